@@ -1,0 +1,47 @@
+# One static library per source folder, sources found by globbing so that adding a file needs no
+# edit here.
+set(QF_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
+set(QF_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+
+function(qf_collect_sources out)
+    cmake_parse_arguments(A "" "" "DIRS;FILES;EXCLUDE" ${ARGN})
+    set(sources ${A_FILES})
+    foreach(dir IN LISTS A_DIRS)
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(ex IN LISTS A_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ex})
+    endforeach()
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(qf_library name)
+    cmake_parse_arguments(A "" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
+    qf_collect_sources(sources DIRS ${A_DIRS} FILES ${A_FILES} EXCLUDE ${A_EXCLUDE})
+    if(NOT sources)
+        set(empty ${CMAKE_BINARY_DIR}/empty/${name}.cpp)
+        if(NOT EXISTS ${empty})
+            file(WRITE ${empty} "// no sources yet\n")
+        endif()
+        set(sources ${empty})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${QF_SOURCE_ROOT} ${QF_GENERATED_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# A test executable per folder; every *.cpp in the folder is part of it.
+function(qf_test_executable name)
+    cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+    qf_collect_sources(sources DIRS ${A_DIRS})
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE qf_globals ${A_DEPS} qf_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QF_HEADLESS=1;LC_ALL=C;QF_SOURCE_DIR=${CMAKE_SOURCE_DIR};QF_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+        TIMEOUT 600)
+endfunction()
