@@ -1,7 +1,11 @@
 // Every process-wide object, defined in one translation unit so that construction runs in this
 // order and destruction in the reverse order.
+#include "App/MainWindow.h"
 #include "Data/PerfClock.h"
 #include "Data/TextTable.h"
+
+// Constant-initialised before any object below.
+SDL_Window* gMainWindowHandle = nullptr;
 
 namespace {
 // Entries are read while later globals are constructed.
@@ -11,14 +15,35 @@ namespace {
 // --- global: font set ---
 // --- global: graphics named entries ---
 // --- global: GameMain ---
+#include "App/GameMain.h"
+Settings* gSettings = nullptr;
+GameMain gGameMain;
+RandomGenerator& gGameRandom = gGameMain.gameRandom;
+RandomGenerator& gEffectRandom = gGameMain.effectRandom;
 // --- global: FrameProfiler ---
+#include "App/FrameProfiler.h"
+FrameProfiler gFrameProfiler;
 // --- global: SoundManager ---
+#include "Sound/SoundManager.h"
+SoundManager gSoundManager;
 // --- global: InputManager ---
+#include "Input/InputManager.h"
+InputManager gInputManager;
 // --- global: VisualManager ---
+#include "Visual/VisualManager.h"
+VisualManager gVisualManager;
 // --- global: PackArchiveSet ---
+#include "Data/PackArchiveSet.h"
+PackArchiveSet gPackArchiveSet;
 // --- global: HttpUploader ---
 // --- global: TweakTableSet ---
+#include "Data/TextIds.h"
+#include "Data/TweakTables.h"
+const char* gTweakDefaultName = Txt(txt::TweakDefaultName);
+TweakTables gTweakTables;
 // --- global: GraphicsDevice ---
+#include "Graphics/GraphicsDevice.h"
+GraphicsDevice gGraphicsDevice;
 
 namespace {
 // The clock's origin is taken after every other global exists.

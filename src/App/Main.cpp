@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "App/Application.h"
+
+int main() {
+    Application application;
+    return application.Run();
+}

@@ -1,0 +1,40 @@
+effect 1
+# Camera-facing billboards: corners arrive in view space, one technique per
+# billboard group name.
+
+param float4x4 xelVSMatrix
+param int xelTextureColorOp = 4
+param texture xelTexture
+
+shader BillboardVS <<END
+uniform mat4 xelVSMatrix;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    gl_Position = xelToClip(xelVSMatrix * vec4(aPos.xyz, 1.0));
+    vColor = aColor;
+    vUv = aUv;
+}
+END
+
+shader BillboardFS <<END
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
+in vec4 vColor;
+in vec2 vUv;
+void main() {
+    vec4 tex = texture(xelTexture, vUv);
+    xelOutput(vec4(xelTextureColorOp == 3 ? vColor.rgb : vColor.rgb * tex.rgb, vColor.a * tex.a));
+}
+END
+
+technique Billboard
+pass
+vertex BillboardVS
+fragment BillboardFS
+state CullMode 1
+state ZWriteEnable 0
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend 6
+state ColorOp xelTextureColorOp

@@ -1,0 +1,267 @@
+// Archive reading against plain reads, cipher throughput and member lookup with many members.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Data/ArchiveVersions.h"
+#include "Data/PackFileSystem.h"
+#include "Data/StreamCipher.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BinaryFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+std::vector<fs::path> DefaultArchives() {
+    std::vector<fs::path> out;
+    for (int i = 0; i < kArchiveCount; ++i) {
+        const fs::path p = BinaryFolder() / ("data0" + std::to_string(i) + ".qmb");
+        if (fs::exists(p)) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> GameKey() {
+    uint8_t key[kArchiveKeyLength];
+    BuildArchiveKey(key);
+    return {key, key + kArchiveKeyLength};
+}
+
+void ReadMembers(PackFileSystem* context, PackFile* root, const std::vector<uint8_t>& key,
+                 std::vector<char>& buffer, int64_t& bytes) {
+    std::vector<PackFile*> pending{root};
+    std::vector<std::string> names;
+    while (!pending.empty()) {
+        PackFile* node = pending.back();
+        pending.pop_back();
+        if (node->directory != nullptr) {
+            pending.insert(pending.end(), node->directory->children.begin(), node->directory->children.end());
+        } else {
+            names.push_back(node->name);
+        }
+    }
+    for (const std::string& name : names) {
+        PackFile* f = pack_open(context, name.c_str(), key.data(), key.size());
+        if (f == nullptr) {
+            continue;
+        }
+        pack_set_key(f, key.data(), key.size());
+        int64_t got;
+        while ((got = pack_read(buffer.data(), 1, buffer.size(), f)) > 0) {
+            bytes += got;
+        }
+        pack_close(f);
+    }
+}
+
+// Every member of the default archives through the file system, as the game reads them
+// (whole-file caching), parsing included.
+void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
+    const std::vector<fs::path> archives = DefaultArchives();
+    if (archives.empty()) {
+        state.SkipWithError("default archives not built beside the benchmark");
+        return;
+    }
+    const std::vector<uint8_t> key = GameKey();
+    std::vector<char> buffer(1 << 16);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const fs::path& archive : archives) {
+            PackFileSystem* context = pack_create_context();
+            context->autoFree = 0;
+            context->cacheThreshold = 0xFFFFFFFFu;
+            PackFile* root = pack_open(context, archive.c_str(), key.data(), key.size());
+            if (root != nullptr) {
+                ReadMembers(context, root, key, buffer, bytes);
+                pack_close(root);
+            }
+            pack_destroy_context(context);
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadDefaultArchiveMembers)->Unit(benchmark::kMillisecond);
+
+// The same archive files read plainly, as the baseline.
+void BM_PlainReadDefaultArchives(benchmark::State& state) {
+    const std::vector<fs::path> archives = DefaultArchives();
+    if (archives.empty()) {
+        state.SkipWithError("default archives not built beside the benchmark");
+        return;
+    }
+    std::vector<char> buffer(1 << 16);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const fs::path& archive : archives) {
+            std::FILE* f = std::fopen(archive.c_str(), "rb");
+            if (f == nullptr) {
+                continue;
+            }
+            std::size_t got;
+            while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+                bytes += static_cast<int64_t>(got);
+            }
+            std::fclose(f);
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_PlainReadDefaultArchives)->Unit(benchmark::kMillisecond);
+
+void BM_CipherApply(benchmark::State& state) {
+    const bool save = state.range(0) != 0;
+    std::vector<uint8_t> data(16u << 20);
+    std::mt19937 random(1);
+    for (uint8_t& b : data) {
+        b = static_cast<uint8_t>(random());
+    }
+    std::vector<uint8_t> key(32, 0x5C);
+    StreamCipher cipher;
+    if (save) {
+        cipher.SetSaveKey(key.data(), key.size());
+    } else {
+        cipher.SetArchiveKey(key.data(), 4);
+    }
+    for (auto _ : state) {
+        if (save) {
+            cipher.ApplySave(data.data(), data.size());
+        } else {
+            cipher.ApplyArchive(data.data(), data.size());
+        }
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetLabel(save ? "save variant" : "archive variant");
+}
+BENCHMARK(BM_CipherApply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Keying cost per member open.
+void BM_CipherArchiveKey(benchmark::State& state) {
+    uint8_t material[4] = {1, 2, 3, 4};
+    StreamCipher cipher;
+    for (auto _ : state) {
+        ++material[3];
+        cipher.SetArchiveKey(material, sizeof(material));
+        benchmark::DoNotOptimize(cipher.tables[0][0]);
+    }
+}
+BENCHMARK(BM_CipherArchiveKey);
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) {
+        out.push_back(static_cast<uint8_t>(v >> s));
+    }
+}
+
+void PutBlock(std::vector<uint8_t>& out, uint32_t id, uint16_t subtype, std::vector<uint8_t> body,
+              const std::vector<uint8_t>& key) {
+    uint8_t material[4] = {key[0], key[1], 0, 0};
+    StreamCipher cipher;
+    cipher.SetArchiveKey(material, sizeof(material));
+    cipher.Reverse();
+    cipher.ApplyArchive(body.data(), body.size());
+    const char magic[8] = {'Q', 'm', 'b', 'o', '.', '.', '.', 0};
+    out.insert(out.end(), magic, magic + 8);
+    PutU32(out, static_cast<uint32_t>(24 + body.size()));
+    PutU32(out, id);
+    out.insert(out.end(), {0, 2, 0, static_cast<uint8_t>(subtype), 0, 0, 0, 0});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// An archive of `count` small members in a temporary folder.
+class ManyMembers {
+public:
+    explicit ManyMembers(int count) {
+        char pattern[] = "/tmp/qf-packbench-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        path_ = folder_ + "/many.qmb";
+        const std::vector<uint8_t> key = GameKey();
+        std::vector<uint8_t> directory;
+        PutU32(directory, static_cast<uint32_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const std::string name =
+                "folder" + std::to_string(i % 37) + "\\member" + std::to_string(i) + ".txt";
+            names_.push_back(folder_ + "/many/" + name);
+            PutU32(directory, static_cast<uint32_t>(i + 1));
+            PutU32(directory, 16);
+            directory.push_back(static_cast<uint8_t>(name.size() >> 8));
+            directory.push_back(static_cast<uint8_t>(name.size()));
+            directory.insert(directory.end(), name.begin(), name.end());
+        }
+        std::vector<uint8_t> bytes;
+        PutBlock(bytes, 0, 1, directory, key);
+        for (int i = 0; i < count; ++i) {
+            PutBlock(bytes, static_cast<uint32_t>(i + 1), 0, std::vector<uint8_t>(16, 'm'), key);
+        }
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    ~ManyMembers() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    const std::string& Path() const { return path_; }
+    const std::vector<std::string>& Names() const { return names_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+    std::vector<std::string> names_;
+};
+
+// pack_open + pack_close of a registered member in an archive of N members.
+void BM_OpenMemberAmongMany(benchmark::State& state) {
+    ManyMembers archive(static_cast<int>(state.range(0)));
+    const std::vector<uint8_t> key = GameKey();
+    PackFileSystem* context = pack_create_context();
+    context->autoFree = 0;
+    PackFile* root = pack_open(context, archive.Path().c_str(), key.data(), key.size());
+    if (root == nullptr) {
+        state.SkipWithError("archive did not open");
+        pack_destroy_context(context);
+        return;
+    }
+    pack_close(pack_open(context, archive.Names()[0].c_str(), key.data(), key.size()));
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        const std::string& name = archive.Names()[random() % archive.Names().size()];
+        PackFile* f = pack_open(context, name.c_str(), key.data(), key.size());
+        benchmark::DoNotOptimize(f != nullptr);
+        pack_close(f);
+    }
+    pack_close(root);
+    pack_destroy_context(context);
+}
+BENCHMARK(BM_OpenMemberAmongMany)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// Parsing an archive of N members (its first open).
+void BM_ParseArchive(benchmark::State& state) {
+    ManyMembers archive(static_cast<int>(state.range(0)));
+    const std::vector<uint8_t> key = GameKey();
+    for (auto _ : state) {
+        PackFileSystem* context = pack_create_context();
+        PackFile* root = pack_open(context, archive.Path().c_str(), key.data(), key.size());
+        benchmark::DoNotOptimize(root != nullptr);
+        pack_close(root);
+        pack_destroy_context(context);
+    }
+}
+BENCHMARK(BM_ParseArchive)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "App/Application.h"
+
+#include "App/FrameProfiler.h"
+#include "App/GameMain.h"
+#include "App/LoadingThread.h"
+#include "App/MainWindow.h"
+#include "App/Settings.h"
+#include "Data/PackArchiveSet.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/Log.h"
+#include "Input/InputManager.h"
+#include "Platform/Locale.h"
+#include "Platform/StringResources.h"
+#include "Platform/VideoCheck.h"
+#include "Platform/Window.h"
+#include "Sound/SoundManager.h"
+#include "Visual/VisualManager.h"
+
+#include <algorithm>
+
+namespace {
+
+// The six screen widths of the launch options; the height is always width * 3 / 4.
+constexpr int kScreenWidths[6] = {320, 640, 800, 1024, 1280, 1600};
+
+bool SettingsEnglish() {
+    return gSettings != nullptr ? gSettings->english : !plat::PrefersJapanese();
+}
+
+} // namespace
+
+std::string load_resource_string(unsigned id) {
+    const plat::Language language = SettingsEnglish() ? plat::Language::English : plat::Language::Japanese;
+    const char* text = plat::ResourceString(id, language);
+    return text != nullptr ? std::string(text) : std::string(Txt(txt::ResourceDefaultText));
+}
+
+void app_message_box(SDL_Window* owner, unsigned messageId, const char* title, plat::MessageIcon icon) {
+    const std::string text = load_resource_string(messageId);
+    plat::ShowMessageBox(owner, title, text.c_str(), icon);
+}
+
+void app_shutdown() {
+    gInputManager.Shutdown();
+    gSoundManager.Close();
+    gGameMain.Teardown();
+    gFrameProfiler.Shutdown();
+    gVisualManager.Shutdown();
+    /* PENDING gHttpUploader.Abort() */
+    gGraphicsDevice.Shutdown();
+    /* PENDING the matrix pool returns its blocks */
+}
+
+Application::Application() = default;
+
+Application::~Application() {
+    window_.reset();
+    gMainWindowHandle = nullptr;
+    if (videoStarted_) {
+        plat::StopVideo();
+    }
+}
+
+int Application::Run() {
+    int exitCode = 0;
+    if (!StartUpToWindow(exitCode)) {
+        return exitCode;
+    }
+    if (StartUpToLoading() == Stage::Continue && PrepareWindowAndDevice(exitCode) == Stage::Continue) {
+        RunLoops(exitCode);
+    }
+    app_shutdown();
+    window_.reset();
+    gMainWindowHandle = nullptr;
+    return exitCode;
+}
+
+bool Application::StartUpToWindow(int& exitCode) {
+    // Step 1: normally already done while the globals were constructed.
+    TextTable::Unscramble();
+
+    // Step 3: one instance per folder. Another one cannot be brought to the
+    // front from here, so this one just ends.
+    switch (instanceLock_.Acquire(Txt(txt::InstanceName))) {
+    case plat::InstanceLock::Result::Acquired:
+        break;
+    case plat::InstanceLock::Result::HeldElsewhere:
+        log_notice("another instance is running in this folder");
+        exitCode = -1;
+        return false;
+    case plat::InstanceLock::Result::Failed:
+        log_error("the instance lock file cannot be opened");
+        exitCode = -1;
+        return false;
+    }
+
+    // Step 4: can we draw at all?
+    switch (plat::CheckVideo()) {
+    case plat::VideoCheckResult::Ok:
+        videoStarted_ = true;
+        break;
+    case plat::VideoCheckResult::NoVideo:
+        app_message_box(nullptr, 118, Txt(txt::ErrorTitle), plat::MessageIcon::None);
+        exitCode = -1;
+        return false;
+    case plat::VideoCheckResult::NoGlContext:
+        plat::StopVideo();
+        app_message_box(nullptr, 119, Txt(txt::ErrorTitle), plat::MessageIcon::None);
+        exitCode = -1;
+        return false;
+    }
+
+    // Step 6: the first data archive.
+    if (!gPackArchiveSet.Init(1)) {
+        app_message_box(nullptr, 112, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        exitCode = -1;
+        return false;
+    }
+
+    // Step 7: the main window, hidden until its size is known.
+    window_ = std::make_unique<MainWindow>();
+    if (!window_->Create(Txt(txt::WindowTitle))) {
+        app_message_box(nullptr, 117, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        exitCode = -1;
+        return false;
+    }
+    gMainWindowHandle = window_->Handle();
+    return true;
+}
+
+Application::Stage Application::StartUpToLoading() {
+    // Step 8: the drawing object for the 640 x 480 logical screen.
+    if (!gGraphicsDevice.Init(640, 480)) {
+        app_message_box(nullptr, 114, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        return Stage::Shutdown;
+    }
+    // Step 9.
+    displaySettings_ = DisplaySettings{};
+
+    // Step 10: all four data archives.
+    if (!gPackArchiveSet.Init(4)) {
+        app_message_box(nullptr, 112, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        return Stage::Shutdown;
+    }
+
+    // Step 11: system data, settings file, random seed, frame clock.
+    gGameMain.Start();
+
+    // Step 13: sound is optional.
+    if (!gSoundManager.Open(gMainWindowHandle)) {
+        app_message_box(nullptr, 116, Txt(txt::SoundTitle), plat::MessageIcon::Warning);
+    }
+
+    // Step 14.
+    gInputManager.EnumerateJoysticks();
+
+    // Steps 15 to 18: the launch menu, the loading thread and the loading dialog.
+    log_notice("launch menu and loading thread not built yet: starting with the saved settings");
+    gLoadAbort.store(false);
+    if (gSettings != nullptr) {
+        displaySettings_.window = gMainWindowHandle;
+        displaySettings_.fullScreen = gSettings->fullScreen ? 1 : 0;
+        displaySettings_.color16 = gSettings->color16 ? 1 : 0;
+        displaySettings_.noVsync = gSettings->noVsync ? 1 : 0;
+        displaySettings_.highQualityGraphics = gSettings->highQuality ? 1 : 0;
+        displaySettings_.optimizedGraphics = gSettings->optimised ? 1 : 0;
+        displaySettings_.softwareVertexShader = gSettings->softwareVertexShader ? 1 : 0;
+    }
+    return Stage::Continue;
+}
+
+Application::Stage Application::PrepareWindowAndDevice(int& exitCode) {
+    // Step 19.
+    window_->activationEnabled = true;
+    const int sizeIndex = gSettings != nullptr ? std::clamp(gSettings->screenSizeIndex, 0, 5) : 1;
+    const bool fullScreen = displaySettings_.fullScreen != 0;
+    const int width = kScreenWidths[sizeIndex];
+    displaySettings_.window = gMainWindowHandle;
+    displaySettings_.width = width;
+    displaySettings_.height = width / 4 * 3;
+    displaySettings_.refreshRate = 60;
+
+    // Step 20.
+    plat::Window& window = window_->Window();
+    window.SetProgramIcon();
+    if (fullScreen) {
+        window.SetFullScreen(true);
+        window_->StartCursorTimer();
+    } else {
+        window.SetClientSize(width, static_cast<int>(width * 0.75));
+        window.Center();
+    }
+    window.Show();
+    if (!window_->PumpMessages(exitCode)) {
+        return Stage::Shutdown;
+    }
+    if (!gGraphicsDevice.CreateDevice(displaySettings_)) {
+        app_message_box(gMainWindowHandle, 117, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        return Stage::Shutdown;
+    }
+
+    // Step 21.
+    gVisualManager.RegisterDeviceListener();
+    window_->deviceReady = true;
+    gGameMain.PrepareLoading();
+    return Stage::Continue;
+}
+
+void Application::RunLoops(int& exitCode) {
+    // Step 22: a quit during loading leaves the flag set and skips the main loop.
+    gLoadAbort.store(true);
+    while (window_->PumpMessages(exitCode)) {
+        if (gGameMain.LoadStep()) {
+            gLoadAbort.store(false);
+            break;
+        }
+        gGameMain.DrawLoadingScreen();
+    }
+    if (gLoadAbort.load()) {
+        return;
+    }
+    // Step 23.
+    log_info("main loop started");
+    while (window_->PumpMessages(exitCode)) {
+        if (!gGameMain.Frame()) {
+            break;
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Measures named sections of the frame with the microsecond clock and keeps the last 60 durations
+// of each. A section is added on its first use and never removed.
+#include "App/FrameClock.h"
+#include "App/ProfileSection.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FrameProfiler {
+public:
+    FrameProfiler();
+    explicit FrameProfiler(FrameClock& clock);
+
+    // The new section's index: the number of sections so far.
+    int AddSection(std::string_view name);
+    bool Begin(std::string_view name);
+    // Stores now minus the section's start (0 when it never began) into the ring.
+    bool End(std::string_view name);
+    void Shutdown() {}
+
+    const std::vector<ProfileSection>& Sections() const { return sections_; }
+    // Null when the name was never used.
+    const ProfileSection* FindSection(std::string_view name) const;
+
+private:
+    int IndexOf(std::string_view name);
+
+    FrameClock* clock_;
+    std::map<std::string, int, std::less<>> indexByName_;
+    std::vector<ProfileSection> sections_;
+};
+
+extern FrameProfiler gFrameProfiler;

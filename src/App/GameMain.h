@@ -1,0 +1,133 @@
+#pragma once
+// The single main game object: paces the program to 60 ticks per second, runs the scene machine,
+// measures the frame rate and reacts to activation. It owns the game session, the two random
+// generators, the settings record and one object per non-game scene.
+#include "Data/RandomGenerator.h"
+#include "Game/GameSession.h"
+
+#include <cstdint>
+#include <memory>
+
+class FrameClock;
+class FrameProfiler;
+class InputManager;
+class SceneEnding;
+class SceneModeSelect;
+class SceneOptions;
+class SceneRanking;
+class SceneReplay;
+class SceneTitle;
+class Settings;
+class SoundManager;
+class VisualManager;
+
+class GameMain {
+public:
+    // The services a tick talks to; the program uses the global objects.
+    struct Services {
+        FrameClock* clock;
+        FrameProfiler* profiler;
+        InputManager* input;
+        SoundManager* sound;
+        VisualManager* visuals;
+    };
+    static Services GlobalServices();
+
+    static constexpr int kSceneTitle = 0;
+    static constexpr int kSceneModeSelect = 1;
+    static constexpr int kSceneGame = 2;
+    static constexpr int kSceneEnding = 3;
+    static constexpr int kSceneRanking = 4;
+    static constexpr int kSceneReplay = 5;
+    static constexpr int kSceneOptions = 6;
+    static constexpr int kSceneQuit = 7;
+    static constexpr int kStay = -1;
+
+    static constexpr std::int64_t kFramePeriod = 16666;
+    static constexpr int kRingSize = 60;
+
+    GameMain();
+    explicit GameMain(const Services& services);
+    ~GameMain();
+    GameMain(const GameMain&) = delete;
+    GameMain& operator=(const GameMain&) = delete;
+
+    // System data, settings file, random seed and the frame clock.
+    bool Start();
+    void LoadSystemData();
+    void PrepareLoading();
+    // True once loading has finished.
+    bool LoadStep();
+    bool DrawLoadingScreen();
+    bool OnActivate(bool active);
+    // False only for the quit scene 7, which leaves the current scene as it is.
+    bool SwitchScene(int scene);
+    // One pass of the main loop; false means quit.
+    bool Frame();
+    // Releases the scenes and the settings record (which saves itself); later calls do nothing.
+    bool Teardown();
+
+    int CurrentScene() const { return currentScene_; }
+    int FrameCounter() const { return frameCounter_; }
+    int LateCount() const { return lateCount_; }
+    std::int64_t NextFrameTime() const { return nextFrameTime_; }
+    bool IsActive() const { return active_; }
+    int TimerPeriod() const { return timerPeriod_; }
+    int VersionMajor() const { return versionMajor_; }
+    int VersionMinor() const { return versionMinor_; }
+    GameSession& Session() { return session_; }
+    Settings& GetSettings() { return *settings_; }
+    SceneReplay& GetSceneReplay() { return *sceneReplay_; }
+    SceneEnding& GetSceneEnding() { return *sceneEnding_; }
+    // Puts another title scene in place, for tools and tests that drive the machine.
+    void SetSceneTitle(std::unique_ptr<SceneTitle> scene);
+
+private:
+    static int RingIndex(int counter);
+    // Frame rate over the ring and the highest frame state of the last 12 ticks.
+    double MeasureFrameRate(std::int64_t now, int& highestRecentState) const;
+    // How many scene updates this tick runs, telling the status display the replay speed.
+    int UpdatesThisTick();
+    void RunUpdates(int updates, int results[7], bool& drawWanted);
+    void AccumulatePlayTime();
+    void UpdateRecords();
+    void ShowSystemDataMessage(unsigned messageId);
+
+    Services services_;
+    int lateCount_ = 0;
+    int allowedSkips_ = 2;
+    int timerPeriod_ = 1;
+    GameSession session_;
+    std::unique_ptr<SceneTitle> sceneTitle_;
+    std::unique_ptr<SceneModeSelect> sceneModeSelect_;
+    std::unique_ptr<SceneReplay> sceneReplay_;
+    std::unique_ptr<SceneEnding> sceneEnding_;
+    std::unique_ptr<SceneOptions> sceneOptions_;
+    std::unique_ptr<SceneRanking> sceneRanking_;
+    int currentScene_ = kSceneTitle;
+    int frameCounter_ = 0;
+
+public:
+    // Published as gEffectRandom and gGameRandom.
+    RandomGenerator effectRandom;
+    RandomGenerator gameRandom;
+
+private:
+    std::unique_ptr<Settings> settings_;
+    bool active_ = true;
+    int versionMajor_ = 0;
+    int versionMinor_ = 0;
+    std::int64_t nextFrameTime_ = 0;
+    int lastMinute_ = 0;
+    int lastSecond_ = 0;
+    int lastMillisecond_ = 0;
+    std::int64_t frameStart_[kRingSize] = {};
+    int frameState_[kRingSize] = {};
+};
+
+extern GameMain gGameMain;
+// The settings record of the program's GameMain.
+extern Settings* gSettings;
+// The generators of game logic and of visual effects, owned by gGameMain.
+extern RandomGenerator& gGameRandom;
+extern RandomGenerator& gEffectRandom;

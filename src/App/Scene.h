@@ -1,0 +1,19 @@
+#pragma once
+// A numbered scene of the scene machine. Every scene is updated on every tick; one that is not the
+// current scene idles and returns -1.
+
+class Scene {
+public:
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    virtual ~Scene() = default;
+
+    virtual bool Enter() = 0;
+    // The next scene number, or -1 to stay.
+    virtual int Update() = 0;
+
+protected:
+    // Logs once per call site that an operation exists but does not work yet.
+    static void NotBuilt(bool& logged, const char* operation);
+};

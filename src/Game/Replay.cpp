@@ -1,0 +1,53 @@
+#include "Game/Replay.h"
+
+#include "Graphics/Log.h"
+
+namespace {
+
+constexpr int kErrorCannotOpen = 1;
+constexpr int kErrorCannotCreate = 2;
+constexpr int kErrorNoMemory = 3;
+
+void NotBuilt(bool& logged, const char* operation) {
+    if (!logged) {
+        logged = true;
+        log_notice("%s is not built yet", operation);
+    }
+}
+
+} // namespace
+
+Replay::Replay() {
+    Reset();
+}
+
+Replay::~Replay() = default;
+
+void Replay::Reset() {
+    static bool logged = false;
+    NotBuilt(logged, "Replay::Reset (id, version, times and name)");
+    header = std::make_unique<ReplayHeader>();
+    sections.clear();
+    ready = 1;
+    current = 0;
+    kind = 5;
+}
+
+int Replay::Load(const std::string&, bool) {
+    static bool logged = false;
+    NotBuilt(logged, "Replay::Load");
+    return kErrorCannotOpen;
+}
+
+int Replay::Save() {
+    static bool logged = false;
+    NotBuilt(logged, "Replay::Save");
+    return kErrorCannotCreate;
+}
+
+int Replay::Encode(std::vector<std::uint8_t>& bytes) {
+    static bool logged = false;
+    NotBuilt(logged, "Replay::Encode");
+    bytes.clear();
+    return kErrorNoMemory;
+}

@@ -1,0 +1,7 @@
+#include "Game/StageScript.h"
+
+#include "Data/TextTable.h"
+
+StageScript::StageScript() {
+    TextTable::Unscramble();
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The one drawing device of the program and the registry of its resources:
+// texture slots, the texture cache, the image table, render-target slots and
+// device listeners. Main thread only.
+
+#include "Graphics/Color.h"
+#include "Graphics/DeviceListener.h"
+#include "Graphics/DisplaySettings.h"
+#include "Graphics/RefPtr.h"
+#include "Graphics/StateBlock.h"
+#include "Graphics/TextureRef.h"
+#include "Graphics/TextureRegion.h"
+#include "Platform/GfxMath.h"
+#include "Platform/GlTypes.h"
+
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+class GlBuffer;
+class GlDevice;
+class GlRenderToSurface;
+} // namespace plat
+
+class Effect;
+class MemoryBlob;
+class ResourceGroup;
+class TextureFileOpener;
+
+enum class TextureFormatKind { SharpAlpha = 0, SmoothAlpha = 1, Opaque = 2, AlphaOnly = 3 };
+
+class GraphicsDevice {
+public:
+    using DeviceFactory = std::function<plat::GlResult(SDL_Window*, const plat::GlPresentParams&,
+                                                       std::unique_ptr<plat::GlDevice>*)>;
+
+    GraphicsDevice();
+    ~GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+
+    // Start-up and shutdown.
+    bool Init(int width, int height);
+    bool IsDisplayModeAvailable(int width, int height, int refresh, int depth);
+    bool CreateDevice(const DisplaySettings& settings);
+    void AddDeviceListener(DeviceListener* listener);
+    void RemoveDeviceListener(DeviceListener* listener);
+    bool Shutdown();
+
+    // Frame.
+    bool BeginScene();
+    bool BeginRenderToTexture(const TextureRef& target);
+    bool EndScene();
+    bool Present();
+    bool Clear();
+    bool ClearDepth();
+    bool Reset(bool toggleWindowed);
+
+    // Queries and utilities.
+    bool IsReady() const { return ready_; }
+    bool IsWindowed() const { return windowed_; }
+    int GetBackBufferWidth() const { return static_cast<int>(windowedParams_.backBufferWidth); }
+    int GetBackBufferHeight() const { return static_cast<int>(windowedParams_.backBufferHeight); }
+    void GetLogicalSize(float& width, float& height) const;
+    void GetScreenScale(float& x, float& y) const;
+    const plat::Matrix* GetWorldMatrix() const { return &world_; }
+    const plat::Matrix* GetViewMatrix() const { return &view_; }
+    const plat::Matrix* GetProjectionMatrix() const { return &projection_; }
+    void SetWorldMatrix(const plat::Matrix& m);
+    void SetViewMatrix(const plat::Matrix& m);
+    void SetProjectionMatrix(const plat::Matrix& m);
+    void ApplyDefaultRenderStates();
+    bool FillScreen(const Color& color);
+    bool FillScreenRgb(uint32_t rgb, float percent);
+    void BeginStateBlock();
+    RefPtr<StateBlock> EndStateBlock();
+    RefPtr<StateBlock> CaptureStateBlock();
+    // Throw CComResult when the buffer cannot be made.
+    std::shared_ptr<plat::GlBuffer> CreateIndexBuffer(uint32_t length, plat::GlIndexFormat format);
+    std::shared_ptr<plat::GlBuffer> CreateVertexBuffer(uint32_t length, uint32_t fvf);
+    bool UsesSoftwareVertexProcessing() const { return softwareVertexProcessing_; }
+
+    // Window hooks; they only keep flags.
+    static constexpr int kSizeMinimized = 1;
+    static constexpr int kSizeMaximized = 2;
+    bool OnWindowMove(SDL_Window* window);
+    bool OnWindowSize(SDL_Window* window, int type, int width, int height);
+    bool OnActivateApp(bool active);
+
+    // The device the batches and nodes draw with (null before CreateDevice).
+    plat::GlDevice* GetDevice() const { return device_.get(); }
+
+    // Textures, slots and the image table.
+    TextureSlot LoadTextureEx(const std::string& name, plat::GlFormat format, uint32_t usage,
+                              plat::GlPool pool, int width, int height, uint32_t mipLevels);
+    TextureSlot LoadTexture(const std::string& name, bool compressed);
+    TextureSlot LoadTextureSharpAlpha(const std::string& name, bool compressed);
+    TextureSlot LoadTextureOpaque(const std::string& name, bool compressed);
+    TextureSlot CreateAlphaTexture(int width, int height);
+    TextureSlot CreateRenderTexture(TextureSlot slot);
+    bool ReleaseTexture(TextureSlot slot);
+    TextureRef GetTexture(TextureSlot slot) const;
+    TextureSlot GetNullImage();
+    TextureRef GetNullImageTexture();
+    ImageTable& GetImageTable() { return imageTable_; }
+    // The format chosen for a kind, plain or compressed.
+    plat::GlFormat GetTextureFormat(TextureFormatKind kind, bool compressed) const;
+    bool UsesCompressedFormats() const { return useCompressedFormats_; }
+    size_t TextureSlotCount() const { return slots_.size(); }
+    size_t TextureCacheSize() const { return textureCache_.size(); }
+
+    // Effect names and the files they stand for.
+    void RegisterEffect(const std::string& name, const std::string& fileName);
+    const std::map<std::string, std::string>& EffectRegistry() const { return effectRegistry_; }
+    // The compiled effect (a new reference), compiled on first use; null when
+    // the name is unknown or the file missing or not compilable.
+    RefPtr<Effect> GetEffect(const std::string& name);
+    size_t EffectCacheSize() const { return effectCache_.size(); }
+
+    // Seams for tests: how devices are made, where texture files come from.
+    void SetDeviceFactory(DeviceFactory factory) { deviceFactory_ = std::move(factory); }
+    void SetTextureFileOpener(std::unique_ptr<TextureFileOpener> opener);
+
+    // The power-of-two size used for render targets: the smallest power of
+    // two not below `size`, at least 2.
+    static int RenderTargetSize(int size);
+
+private:
+    void FillPresentParameters(const DisplaySettings& s, plat::GlPresentParams& p, bool fullScreen) const;
+    void ChooseTextureFormats();
+    TextureSlot LoadTextureOfKind(const std::string& name, TextureFormatKind kind, bool compressed);
+    TextureSlot StoreInSlot(TextureRef ref);
+    void BindEffectTextures(Effect* effect, ResourceGroup* group);
+    void ClearEffectCache();
+    // Reads a whole data file; replaced with the texture opener in tests.
+    MemoryBlob* OpenDataFile(const std::string& name);
+
+    std::unique_ptr<plat::GlDevice> device_;
+    bool initialised_ = false;
+    plat::GlFormat formats_[8] = {};
+    std::unique_ptr<plat::GlRenderToSurface> renderToSurface_;
+    plat::GlPresentParams windowedParams_;
+    plat::GlPresentParams fullScreenParams_;
+    bool softwareVertexProcessing_ = false;
+    int logicalWidth_ = 640;
+    int logicalHeight_ = 480;
+    bool highQualityGraphics_ = false;
+    bool optimizedGraphics_ = false;
+    bool softwareVertexShader_ = false;
+    bool windowed_ = true;
+    RefPtr<StateBlock> stateBlock_;
+    bool ready_ = false;
+    bool active_ = false;
+    bool minimised_ = false;
+    bool useCompressedFormats_ = true;
+    TextureRef renderTarget_;
+    TextureSlot nullImageSlot_ = -1;
+    ImageTable imageTable_;
+    std::vector<TextureRef> slots_;
+    std::map<std::string, TextureRef> textureCache_;
+    std::map<std::string, std::string> effectRegistry_;
+    struct CachedEffect {
+        RefPtr<Effect> effect;
+        RefPtr<ResourceGroup> group;
+    };
+    std::map<std::string, CachedEffect> effectCache_;
+    std::unique_ptr<TextureFileOpener> fileOpener_;
+    std::list<DeviceListener*> listeners_;
+    // Render-target slots released for a reset that has not succeeded yet.
+    std::vector<TextureSlot> lostRenderTargets_;
+    plat::Matrix world_;
+    plat::Matrix view_;
+    plat::Matrix projection_;
+    DeviceFactory deviceFactory_;
+};
+
+extern GraphicsDevice gGraphicsDevice;

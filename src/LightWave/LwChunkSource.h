@@ -1,0 +1,49 @@
+// Where an object reader takes its bytes from: an open file or a buffer in memory.
+#pragma once
+
+#include "Data/PackFileSystem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Bytes come either from an open file or from memory; the chunk loop is the same.
+struct LwChunkSource {
+    PackFile* file = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+
+    bool Read(void* dst, size_t n) {
+        if (n == 0)
+            return true;
+        if (file)
+            return pack_read(dst, 1, n, file) == int64_t(n);
+        if (n > size - pos)
+            return false;
+        memcpy(dst, data + pos, n);
+        pos += n;
+        return true;
+    }
+
+    // Reads n bytes in pieces, so a size field far beyond the data never allocates more than the
+    // data actually holds.
+    bool ReadBody(std::vector<uint8_t>& body, uint32_t n) {
+        body.clear();
+        constexpr size_t kPiece = 65536;
+        size_t done = 0;
+        while (done < n) {
+            size_t piece = std::min<size_t>(kPiece, n - done);
+            body.resize(done + piece);
+            if (!Read(body.data() + done, piece))
+                return false;
+            done += piece;
+        }
+        return true;
+    }
+};
+
+inline uint32_t lw_be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}

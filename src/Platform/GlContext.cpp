@@ -1,0 +1,44 @@
+#include "Platform/GlContext.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+namespace plat {
+
+std::shared_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* error) {
+    if (window == nullptr) {
+        if (error != nullptr)
+            *error = "no window";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext ctx = SDL_GL_CreateContext(window);
+    if (ctx == nullptr) {
+        if (error != nullptr)
+            *error = SDL_GetError();
+        return nullptr;
+    }
+    std::shared_ptr<GlContext> result(new GlContext());
+    result->window_ = window;
+    result->context_ = ctx;
+    SDL_GL_MakeCurrent(window, ctx);
+    result->hasS3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    return result;
+}
+
+GlContext::~GlContext() {
+    if (context_ != nullptr) {
+        if (SDL_GL_GetCurrentContext() == context_)
+            SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+}
+
+void GlContext::MakeCurrent() const {
+    if (SDL_GL_GetCurrentContext() != context_)
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
+} // namespace plat

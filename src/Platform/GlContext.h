@@ -1,0 +1,32 @@
+#pragma once
+// An OpenGL 3.3 core context bound to an SDL window. Resources keep a weak
+// reference so they can delete their objects in the right context, or skip
+// the delete once the context is gone.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace plat {
+
+class GlContext {
+public:
+    // Null with a reason in *error when the window cannot carry a 3.3 core context.
+    static std::shared_ptr<GlContext> Create(SDL_Window* window, std::string* error);
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    void MakeCurrent() const;
+    SDL_Window* Window() const { return window_; }
+    bool HasS3tc() const { return hasS3tc_; }
+
+private:
+    GlContext() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool hasS3tc_ = false;
+};
+
+} // namespace plat

@@ -1,0 +1,1026 @@
+#include "Platform/GlDevice.h"
+
+#include "Platform/GlBuffer.h"
+#include "Platform/GlContext.h"
+#include "Platform/GlStateBlock.h"
+#include "Platform/GlTexture.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+const char* const kVertexSource = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform int uPreTransformed;
+uniform vec4 uViewport;
+uniform mat4 uWvp;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    if (uPreTransformed != 0) {
+        // Pixel centres sit on integer coordinates; targets are stored top row first.
+        vec2 p = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+        gl_Position = vec4(p, aPos.z * 2.0 - 1.0, 1.0) * w;
+    } else {
+        vec4 c = uWvp * vec4(aPos.xyz, 1.0);
+        gl_Position = vec4(c.x, -c.y, 2.0 * c.z - c.w, c.w);
+    }
+}
+)";
+
+const char* const kFragmentSource = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform ivec3 uColorStage;
+uniform ivec3 uAlphaStage;
+uniform vec4 uTFactor;
+uniform int uAlphaTest;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+out vec4 oColor;
+vec4 arg(int a, vec4 tex) {
+    if (a == 2) return tex;
+    if (a == 3) return uTFactor;
+    return vColor;
+}
+vec4 combine(int op, vec4 a1, vec4 a2) {
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 5) return a1 * a2 * 2.0;
+    if (op == 6) return a1 * a2 * 4.0;
+    if (op == 7) return a1 + a2;
+    if (op == 8) return a1 + a2 - 0.5;
+    if (op == 10) return a1 - a2;
+    return vColor;
+}
+bool passes(int f, float a, float r) {
+    if (f == 1) return false;
+    if (f == 2) return a < r;
+    if (f == 3) return a == r;
+    if (f == 4) return a <= r;
+    if (f == 5) return a > r;
+    if (f == 6) return a != r;
+    if (f == 7) return a >= r;
+    return true;
+}
+void main() {
+    vec4 tex = uHasTex != 0 ? texture(uTex, vUv) : vec4(1.0);
+    vec4 c;
+    if (uColorStage.x == 1) {
+        c = vColor;
+    } else {
+        c.rgb = combine(uColorStage.x, arg(uColorStage.y, tex), arg(uColorStage.z, tex)).rgb;
+        c.a = combine(uAlphaStage.x, arg(uAlphaStage.y, tex), arg(uAlphaStage.z, tex)).a;
+    }
+    c = clamp(c, 0.0, 1.0);
+    if (uAlphaTest != 0 && !passes(uAlphaFunc, floor(c.a * 255.0 + 0.5), uAlphaRef))
+        discard;
+    oColor = c;
+}
+)";
+
+enum Uniform {
+    uPreTransformed,
+    uViewport,
+    uWvp,
+    uHasTex,
+    uColorStage,
+    uAlphaStage,
+    uTFactor,
+    uAlphaTest,
+    uAlphaFunc,
+    uAlphaRef,
+    uTex,
+    kUniformCount
+};
+const char* const kUniformNames[kUniformCount] = {"uPreTransformed", "uViewport",   "uWvp",     "uHasTex",
+                                                  "uColorStage",     "uAlphaStage", "uTFactor", "uAlphaTest",
+                                                  "uAlphaFunc",      "uAlphaRef",   "uTex"};
+
+unsigned CompileShader(GLenum type, const char* source, std::string* error) {
+    unsigned s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+        if (error != nullptr)
+            *error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLenum BlendFactor(uint32_t b) {
+    switch (b) {
+    case kGlBlendZero:
+        return GL_ZERO;
+    case kGlBlendOne:
+        return GL_ONE;
+    case kGlBlendSrcColor:
+        return GL_SRC_COLOR;
+    case kGlBlendInvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case kGlBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kGlBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kGlBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case kGlBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case kGlBlendDestColor:
+        return GL_DST_COLOR;
+    case kGlBlendInvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case kGlBlendSrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(uint32_t op) {
+    switch (op) {
+    case kGlBlendOpSubtract:
+        return GL_FUNC_SUBTRACT;
+    case kGlBlendOpRevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case kGlBlendOpMin:
+        return GL_MIN;
+    case kGlBlendOpMax:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum CompareFunc(uint32_t f) {
+    switch (f) {
+    case kGlCmpNever:
+        return GL_NEVER;
+    case kGlCmpLess:
+        return GL_LESS;
+    case kGlCmpEqual:
+        return GL_EQUAL;
+    case kGlCmpLessEqual:
+        return GL_LEQUAL;
+    case kGlCmpGreater:
+        return GL_GREATER;
+    case kGlCmpNotEqual:
+        return GL_NOTEQUAL;
+    case kGlCmpGreaterEqual:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
+    }
+}
+
+GLint AddressMode(uint32_t a) {
+    switch (a) {
+    case kGlAddressMirror:
+        return GL_MIRRORED_REPEAT;
+    case kGlAddressClamp:
+        return GL_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(uint32_t min, uint32_t mip) {
+    bool linear = min == kGlFilterLinear;
+    if (mip == kGlFilterNone)
+        return linear ? GL_LINEAR : GL_NEAREST;
+    if (mip == kGlFilterPoint)
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+bool PrimitiveShape(GlPrimitive type, uint32_t primitives, GLenum* mode, uint32_t* vertices) {
+    switch (type) {
+    case GlPrimitive::PointList:
+        *mode = GL_POINTS;
+        *vertices = primitives;
+        return true;
+    case GlPrimitive::LineList:
+        *mode = GL_LINES;
+        *vertices = primitives * 2;
+        return true;
+    case GlPrimitive::LineStrip:
+        *mode = GL_LINE_STRIP;
+        *vertices = primitives + 1;
+        return true;
+    case GlPrimitive::TriangleList:
+        *mode = GL_TRIANGLES;
+        *vertices = primitives * 3;
+        return true;
+    case GlPrimitive::TriangleStrip:
+        *mode = GL_TRIANGLE_STRIP;
+        *vertices = primitives + 2;
+        return true;
+    case GlPrimitive::TriangleFan:
+        *mode = GL_TRIANGLE_FAN;
+        *vertices = primitives + 2;
+        return true;
+    }
+    return false;
+}
+
+GlMatrix Multiply(const GlMatrix& a, const GlMatrix& b) {
+    GlMatrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    return r;
+}
+
+constexpr uint32_t kMaxPrimitives = 1u << 24;
+
+uint32_t RsIndex(GlRenderState s) {
+    return static_cast<uint32_t>(s);
+}
+
+} // namespace
+
+GlResult GlDevice::Create(SDL_Window* window, const GlPresentParams& params, std::unique_ptr<GlDevice>* out,
+                          std::string* error) {
+    if (out == nullptr)
+        return kGlInvalidCall;
+    out->reset();
+    std::unique_ptr<GlDevice> device(new GlDevice());
+    GlResult r = device->Initialise(window, params, error);
+    if (GlFailed(r))
+        return r;
+    *out = std::move(device);
+    return kGlOk;
+}
+
+GlResult GlDevice::Initialise(SDL_Window* window, const GlPresentParams& params, std::string* error) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || params.backBufferWidth > 16384 ||
+        params.backBufferHeight > 16384) {
+        if (error != nullptr)
+            *error = "bad back-buffer size";
+        return kGlInvalidArg;
+    }
+    context_ = GlContext::Create(window, error);
+    if (!context_)
+        return kGlNotAvailable;
+    params_ = params;
+
+    std::string log;
+    unsigned vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, &log);
+    unsigned fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, kFragmentSource, &log) : 0;
+    if (vs == 0 || fs == 0) {
+        if (vs != 0)
+            glDeleteShader(vs);
+        if (error != nullptr)
+            *error = log;
+        return kGlNotAvailable;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        if (error != nullptr)
+            *error = "link failed";
+        return kGlNotAvailable;
+    }
+    for (int i = 0; i < kUniformCount; ++i)
+        uniform_[i] = glGetUniformLocation(program_, kUniformNames[i]);
+    glUseProgram(program_);
+    glUniform1i(uniform_[uTex], 0);
+
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &scratchVertices_);
+    glGenBuffers(1, &scratchIndices_);
+    glGenSamplers(kGlSamplerCount, samplers_);
+
+    GlResult r = MakeBackBuffer();
+    if (GlFailed(r))
+        return r;
+    ApplyWindowMode();
+    state_ = GlDeviceState::Defaults(params_.backBufferWidth, params_.backBufferHeight);
+    BindTarget(backFramebuffer_, params_.backBufferWidth, params_.backBufferHeight);
+    return kGlOk;
+}
+
+GlDevice::~GlDevice() {
+    recording_.reset();
+    stream_.reset();
+    indices_.reset();
+    for (auto& t : state_.textures)
+        t.reset();
+    if (context_) {
+        context_->MakeCurrent();
+        glDeleteFramebuffers(1, &backFramebuffer_);
+        glDeleteRenderbuffers(1, &backColor_);
+        glDeleteRenderbuffers(1, &backDepth_);
+        glDeleteBuffers(1, &scratchVertices_);
+        glDeleteBuffers(1, &scratchIndices_);
+        glDeleteSamplers(kGlSamplerCount, samplers_);
+        glDeleteVertexArrays(1, &vertexArray_);
+        glDeleteProgram(program_);
+    }
+}
+
+GlResult GlDevice::MakeBackBuffer() {
+    context_->MakeCurrent();
+    if (backFramebuffer_ == 0) {
+        glGenFramebuffers(1, &backFramebuffer_);
+        glGenRenderbuffers(1, &backColor_);
+        glGenRenderbuffers(1, &backDepth_);
+    }
+    GLenum depth = GL_DEPTH_COMPONENT16;
+    if (params_.depthFormat == GlFormat::D24X8)
+        depth = GL_DEPTH_COMPONENT24;
+    else if (params_.depthFormat == GlFormat::D32)
+        depth = GL_DEPTH_COMPONENT32F;
+    auto w = static_cast<GLsizei>(params_.backBufferWidth);
+    auto h = static_cast<GLsizei>(params_.backBufferHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, backColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return kGlOutOfVideoMemory;
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return kGlOk;
+}
+
+void GlDevice::ApplyWindowMode() {
+    SDL_Window* window = context_->Window();
+    SDL_SetWindowFullscreen(window, params_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // A window never waits for the vertical blank; full screen does unless told not to.
+    SDL_GL_SetSwapInterval(!params_.windowed && params_.waitVsync ? 1 : 0);
+}
+
+GlResult GlDevice::TestCooperativeLevel() {
+    return kGlOk;
+}
+
+GlResult GlDevice::Reset(const GlPresentParams& params) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || params.backBufferWidth > 16384 ||
+        params.backBufferHeight > 16384)
+        return kGlInvalidArg;
+    if (inScene_)
+        return kGlInvalidCall;
+    params_ = params;
+    stream_.reset();
+    indices_.reset();
+    recording_.reset();
+    programOverride_ = 0;
+    GlResult r = MakeBackBuffer();
+    if (GlFailed(r))
+        return r;
+    ApplyWindowMode();
+    state_ = GlDeviceState::Defaults(params_.backBufferWidth, params_.backBufferHeight);
+    BindTarget(backFramebuffer_, params_.backBufferWidth, params_.backBufferHeight);
+    return kGlOk;
+}
+
+GlSurfaceDesc GlDevice::GetBackBufferDesc() const {
+    GlSurfaceDesc d;
+    // Every back buffer is stored with 8 bits per channel.
+    d.format = GlFormat::X8R8G8B8;
+    d.usage = kGlUsageRenderTarget;
+    d.pool = GlPool::Default;
+    d.width = params_.backBufferWidth;
+    d.height = params_.backBufferHeight;
+    return d;
+}
+
+bool GlDevice::IsDepthFormatSupported(GlFormat format) {
+    return format == GlFormat::D16 || format == GlFormat::D24X8 || format == GlFormat::D32;
+}
+
+bool GlDevice::CheckDeviceFormat(uint32_t usage, GlResourceType type, GlFormat format) const {
+    if ((usage & kGlUsageDepthStencil) != 0)
+        return type == GlResourceType::Surface && IsDepthFormatSupported(format);
+    if (type != GlResourceType::Texture)
+        return false;
+    return GlTexture::IsFormatSupported(*context_, format, usage);
+}
+
+GlResult GlDevice::BeginScene() {
+    if (inScene_)
+        return kGlInvalidCall;
+    inScene_ = true;
+    return kGlOk;
+}
+
+GlResult GlDevice::EndScene() {
+    if (!inScene_)
+        return kGlInvalidCall;
+    inScene_ = false;
+    context_->MakeCurrent();
+    glFlush();
+    return kGlOk;
+}
+
+GlResult GlDevice::Present() {
+    if (inScene_)
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    SDL_Window* window = context_->Window();
+    int dw = 0;
+    int dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    auto bw = static_cast<int>(params_.backBufferWidth);
+    auto bh = static_cast<int>(params_.backBufferHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (dw > 0 && dh > 0) {
+        // Keep the back buffer's aspect; the rest of the window stays black.
+        int w = dw;
+        int h = static_cast<int>(static_cast<int64_t>(dw) * bh / bw);
+        if (h > dh) {
+            h = dh;
+            w = static_cast<int>(static_cast<int64_t>(dh) * bw / bh);
+        }
+        int x = (dw - w) / 2;
+        int y = (dh - h) / 2;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+        glBlitFramebuffer(0, 0, bw, bh, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT,
+                          (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+    }
+    SDL_GL_SwapWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    return kGlOk;
+}
+
+GlResult GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    context_->MakeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    const GlViewport& v = state_.viewport;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+              static_cast<GLsizei>(v.height));
+    GLbitfield bits = 0;
+    if ((flags & kGlClearTarget) != 0) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(
+            static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>((argb >> 24) & 0xFF) / 255.0f);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & kGlClearZBuffer) != 0) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & kGlClearStencil) != 0) {
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(stencil));
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+    return kGlOk;
+}
+
+void GlDevice::Record(const GlDeviceStateMask& touched) {
+    GlDeviceStateMask& m = recording_->Mask();
+    m.render |= touched.render;
+    for (uint32_t i = 0; i < kGlSamplerCount; ++i)
+        m.sampler[i] |= touched.sampler[i];
+    for (uint32_t i = 0; i < kGlStageCount; ++i)
+        m.stage[i] |= touched.stage[i];
+    m.textures |= touched.textures;
+    m.transforms |= touched.transforms;
+    m.viewport = m.viewport || touched.viewport;
+}
+
+GlResult GlDevice::SetViewport(const GlViewport& viewport) {
+    if (viewport.width == 0 || viewport.height == 0)
+        return kGlInvalidCall;
+    if (recording_) {
+        recording_->Values().viewport = viewport;
+        GlDeviceStateMask t;
+        t.viewport = true;
+        Record(t);
+        return kGlOk;
+    }
+    state_.viewport = viewport;
+    return kGlOk;
+}
+
+GlResult GlDevice::SetRenderState(GlRenderState state, uint32_t value) {
+    uint32_t i = RsIndex(state);
+    if (i >= kGlRenderStateCount)
+        return kGlInvalidCall;
+    if (recording_) {
+        recording_->Values().render[i] = value;
+        GlDeviceStateMask t;
+        t.render.set(i);
+        Record(t);
+        return kGlOk;
+    }
+    state_.render[i] = value;
+    return kGlOk;
+}
+
+uint32_t GlDevice::GetRenderState(GlRenderState state) const {
+    uint32_t i = RsIndex(state);
+    return i < kGlRenderStateCount ? state_.render[i] : 0;
+}
+
+GlResult GlDevice::SetSamplerState(uint32_t sampler, GlSamplerState state, uint32_t value) {
+    auto i = static_cast<uint32_t>(state);
+    if (sampler >= kGlSamplerCount || i >= kGlSamplerStateCount)
+        return kGlInvalidCall;
+    if (recording_) {
+        recording_->Values().sampler[sampler][i] = value;
+        GlDeviceStateMask t;
+        t.sampler[sampler].set(i);
+        Record(t);
+        return kGlOk;
+    }
+    state_.sampler[sampler][i] = value;
+    return kGlOk;
+}
+
+uint32_t GlDevice::GetSamplerState(uint32_t sampler, GlSamplerState state) const {
+    auto i = static_cast<uint32_t>(state);
+    return sampler < kGlSamplerCount && i < kGlSamplerStateCount ? state_.sampler[sampler][i] : 0;
+}
+
+GlResult GlDevice::SetTextureStageState(uint32_t stage, GlStageState state, uint32_t value) {
+    auto i = static_cast<uint32_t>(state);
+    if (stage >= kGlStageCount || i >= kGlStageStateCount)
+        return kGlInvalidCall;
+    if (recording_) {
+        recording_->Values().stage[stage][i] = value;
+        GlDeviceStateMask t;
+        t.stage[stage].set(i);
+        Record(t);
+        return kGlOk;
+    }
+    state_.stage[stage][i] = value;
+    return kGlOk;
+}
+
+uint32_t GlDevice::GetTextureStageState(uint32_t stage, GlStageState state) const {
+    auto i = static_cast<uint32_t>(state);
+    return stage < kGlStageCount && i < kGlStageStateCount ? state_.stage[stage][i] : 0;
+}
+
+GlResult GlDevice::SetTexture(uint32_t stage, std::shared_ptr<GlTexture> texture) {
+    if (stage >= kGlSamplerCount)
+        return kGlInvalidCall;
+    if (recording_) {
+        recording_->Values().textures[stage] = std::move(texture);
+        GlDeviceStateMask t;
+        t.textures.set(stage);
+        Record(t);
+        return kGlOk;
+    }
+    state_.textures[stage] = std::move(texture);
+    return kGlOk;
+}
+
+std::shared_ptr<GlTexture> GlDevice::GetTexture(uint32_t stage) const {
+    return stage < kGlSamplerCount ? state_.textures[stage] : nullptr;
+}
+
+GlResult GlDevice::SetTransform(GlTransform which, const GlMatrix& m) {
+    auto i = static_cast<uint32_t>(which);
+    if (i >= 3)
+        return kGlInvalidCall;
+    if (recording_) {
+        recording_->Values().transforms[i] = m;
+        GlDeviceStateMask t;
+        t.transforms.set(i);
+        Record(t);
+        return kGlOk;
+    }
+    state_.transforms[i] = m;
+    return kGlOk;
+}
+
+GlMatrix GlDevice::GetTransform(GlTransform which) const {
+    auto i = static_cast<uint32_t>(which);
+    return i < 3 ? state_.transforms[i] : GlIdentityMatrix();
+}
+
+GlResult GlDevice::SetFvf(uint32_t fvf) {
+    if (GlFvfStride(fvf) == 0)
+        return kGlInvalidCall;
+    fvf_ = fvf;
+    return kGlOk;
+}
+
+GlResult GlDevice::SetStreamSource(std::shared_ptr<GlBuffer> buffer, uint32_t offset, uint32_t stride) {
+    if (buffer && buffer->GetKind() != GlBuffer::Kind::Vertex)
+        return kGlInvalidCall;
+    stream_ = std::move(buffer);
+    streamOffset_ = offset;
+    streamStride_ = stride;
+    return kGlOk;
+}
+
+GlResult GlDevice::SetIndices(std::shared_ptr<GlBuffer> buffer) {
+    if (buffer && buffer->GetKind() != GlBuffer::Kind::Index)
+        return kGlInvalidCall;
+    indices_ = std::move(buffer);
+    return kGlOk;
+}
+
+void GlDevice::ApplyState(const GlDeviceState& values, const GlDeviceStateMask& mask) {
+    for (uint32_t i = 0; i < kGlRenderStateCount; ++i)
+        if (mask.render.test(i))
+            state_.render[i] = values.render[i];
+    for (uint32_t s = 0; s < kGlSamplerCount; ++s)
+        for (uint32_t i = 0; i < kGlSamplerStateCount; ++i)
+            if (mask.sampler[s].test(i))
+                state_.sampler[s][i] = values.sampler[s][i];
+    for (uint32_t s = 0; s < kGlStageCount; ++s)
+        for (uint32_t i = 0; i < kGlStageStateCount; ++i)
+            if (mask.stage[s].test(i))
+                state_.stage[s][i] = values.stage[s][i];
+    for (uint32_t s = 0; s < kGlSamplerCount; ++s)
+        if (mask.textures.test(s))
+            state_.textures[s] = values.textures[s];
+    for (uint32_t i = 0; i < 3; ++i)
+        if (mask.transforms.test(i))
+            state_.transforms[i] = values.transforms[i];
+    if (mask.viewport)
+        state_.viewport = values.viewport;
+}
+
+GlResult GlDevice::CreateStateBlock(std::shared_ptr<GlStateBlock>* out) {
+    return CreateStateBlock(GlDeviceStateMask::All(), out);
+}
+
+GlResult GlDevice::CreateStateBlock(const GlDeviceStateMask& mask, std::shared_ptr<GlStateBlock>* out) {
+    if (out == nullptr)
+        return kGlInvalidCall;
+    *out = std::make_shared<GlStateBlock>(this, std::weak_ptr<void>(alive_), mask);
+    (*out)->Capture();
+    return kGlOk;
+}
+
+GlResult GlDevice::BeginStateBlock() {
+    if (recording_)
+        return kGlInvalidCall;
+    recording_ = std::make_shared<GlStateBlock>(this, std::weak_ptr<void>(alive_), GlDeviceStateMask{});
+    return kGlOk;
+}
+
+GlResult GlDevice::EndStateBlock(std::shared_ptr<GlStateBlock>* out) {
+    if (out == nullptr || !recording_)
+        return kGlInvalidCall;
+    *out = std::move(recording_);
+    recording_.reset();
+    return kGlOk;
+}
+
+void GlDevice::BindTarget(unsigned framebuffer, uint32_t width, uint32_t height) {
+    context_->MakeCurrent();
+    currentFramebuffer_ = framebuffer != 0 ? framebuffer : backFramebuffer_;
+    targetWidth_ = width;
+    targetHeight_ = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    state_.viewport = GlViewport{0, 0, width, height, 0.0f, 1.0f};
+}
+
+void GlDevice::ApplyPipelineState() {
+    const auto& rs = state_.render;
+    auto R = [&](GlRenderState s) { return rs[RsIndex(s)]; };
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    const GlViewport& v = state_.viewport;
+    glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+               static_cast<GLsizei>(v.height));
+    glDepthRange(v.minZ, v.maxZ);
+    glDisable(GL_SCISSOR_TEST);
+
+    if (R(GlRenderState::ZEnable) != 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(R(GlRenderState::ZFunc)));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(R(GlRenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+
+    if (R(GlRenderState::AlphaBlendEnable) != 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactor(R(GlRenderState::SrcBlend)), BlendFactor(R(GlRenderState::DestBlend)));
+        glBlendEquation(BlendEquation(R(GlRenderState::BlendOp)));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    uint32_t mask = R(GlRenderState::ColorWriteEnable);
+    // Channel bits: 1 red, 2 green, 4 blue, 8 alpha.
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+
+    // Targets are stored top row first, which mirrors the on-screen winding:
+    // a triangle that runs counter-clockwise on screen is clockwise here.
+    uint32_t cull = R(GlRenderState::CullMode);
+    if (cull == kGlCullCcw || cull == kGlCullCw) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glFrontFace(cull == kGlCullCcw ? GL_CW : GL_CCW);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, R(GlRenderState::FillMode) == kGlFillWireframe ? GL_LINE : GL_FILL);
+
+    for (uint32_t s = 0; s < kGlSamplerCount; ++s) {
+        glActiveTexture(GL_TEXTURE0 + s);
+        const auto& tex = state_.textures[s];
+        glBindTexture(GL_TEXTURE_2D, tex ? tex->GlName() : 0);
+        const auto& sm = state_.sampler[s];
+        unsigned smp = samplers_[s];
+        glSamplerParameteri(
+            smp, GL_TEXTURE_MAG_FILTER,
+            sm[static_cast<uint32_t>(GlSamplerState::MagFilter)] == kGlFilterLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER,
+                            MinFilter(sm[static_cast<uint32_t>(GlSamplerState::MinFilter)],
+                                      sm[static_cast<uint32_t>(GlSamplerState::MipFilter)]));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S,
+                            AddressMode(sm[static_cast<uint32_t>(GlSamplerState::AddressU)]));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T,
+                            AddressMode(sm[static_cast<uint32_t>(GlSamplerState::AddressV)]));
+        float bias = 0.0f;
+        uint32_t bits = sm[static_cast<uint32_t>(GlSamplerState::MipLodBias)];
+        std::memcpy(&bias, &bits, sizeof(bias));
+        glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, bias);
+        glBindSampler(s, smp);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    if (programOverride_ != 0) {
+        glUseProgram(programOverride_);
+        return;
+    }
+    glUseProgram(program_);
+    glUniform1i(uniform_[uPreTransformed], (fvf_ & kGlFvfXyzRhw) != 0 ? 1 : 0);
+    glUniform4f(uniform_[uViewport], static_cast<float>(v.x), static_cast<float>(v.y),
+                static_cast<float>(v.width), static_cast<float>(v.height));
+    GlMatrix wvp = Multiply(Multiply(state_.transforms[0], state_.transforms[1]), state_.transforms[2]);
+    glUniformMatrix4fv(uniform_[uWvp], 1, GL_FALSE, wvp.data());
+    glUniform1i(uniform_[uHasTex], state_.textures[0] ? 1 : 0);
+    const auto& st = state_.stage[0];
+    glUniform3i(uniform_[uColorStage], static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::ColorOp)]),
+                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::ColorArg1)]),
+                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::ColorArg2)]));
+    glUniform3i(uniform_[uAlphaStage], static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::AlphaOp)]),
+                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::AlphaArg1)]),
+                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::AlphaArg2)]));
+    uint32_t tf = R(GlRenderState::TextureFactor);
+    glUniform4f(uniform_[uTFactor], static_cast<float>((tf >> 16) & 0xFF) / 255.0f,
+                static_cast<float>((tf >> 8) & 0xFF) / 255.0f, static_cast<float>(tf & 0xFF) / 255.0f,
+                static_cast<float>((tf >> 24) & 0xFF) / 255.0f);
+    glUniform1i(uniform_[uAlphaTest], R(GlRenderState::AlphaTestEnable) != 0 ? 1 : 0);
+    glUniform1i(uniform_[uAlphaFunc], static_cast<GLint>(R(GlRenderState::AlphaFunc)));
+    glUniform1f(uniform_[uAlphaRef], static_cast<float>(R(GlRenderState::AlphaRef) & 0xFF));
+}
+
+GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices,
+                               uintptr_t vertexOffset) {
+    if (GlFvfStride(fvf) == 0 || stride < GlFvfStride(fvf))
+        return kGlInvalidCall;
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices != nullptr ? vertices->GlName() : scratchVertices_);
+    auto s = static_cast<GLsizei>(stride);
+    uintptr_t off = vertexOffset;
+    auto ptr = [](uintptr_t o) { return reinterpret_cast<const void*>(o); };
+    glEnableVertexAttribArray(0);
+    if ((fvf & kGlFvfXyzRhw) != 0) {
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, s, ptr(off));
+        off += 16;
+    } else {
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, ptr(off));
+        off += 12;
+    }
+    if ((fvf & kGlFvfNormal) != 0) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, ptr(off));
+        off += 12;
+    } else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib3f(1, 0.0f, 0.0f, 0.0f);
+    }
+    if ((fvf & kGlFvfDiffuse) != 0) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, ptr(off));
+        off += 4;
+    } else {
+        glDisableVertexAttribArray(2);
+        glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if ((fvf & kGlFvfTex1) != 0) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, s, ptr(off));
+    } else {
+        glDisableVertexAttribArray(3);
+        glVertexAttrib2f(3, 0.0f, 0.0f);
+    }
+    ApplyPipelineState();
+    return kGlOk;
+}
+
+GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
+    GLenum mode = 0;
+    uint32_t count = 0;
+    if (!stream_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
+        !PrimitiveShape(type, primitiveCount, &mode, &count))
+        return kGlInvalidCall;
+    uint64_t end =
+        static_cast<uint64_t>(streamOffset_) + (static_cast<uint64_t>(startVertex) + count) * streamStride_;
+    if (end > stream_->GetLength())
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    if (GlFailed(r))
+        return r;
+    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    ++drawCalls_;
+    return kGlOk;
+}
+
+GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, uint32_t minIndex,
+                                        uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
+    (void)minIndex;
+    (void)numVertices;
+    GLenum mode = 0;
+    uint32_t count = 0;
+    if (!stream_ || !indices_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
+        !PrimitiveShape(type, primitiveCount, &mode, &count))
+        return kGlInvalidCall;
+    uint32_t indexSize = indices_->GetIndexFormat() == GlIndexFormat::Index32 ? 4 : 2;
+    if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    if (GlFailed(r))
+        return r;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
+    glDrawElementsBaseVertex(
+        mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
+    ++drawCalls_;
+    return kGlOk;
+}
+
+GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, const void* vertices,
+                                   uint32_t stride) {
+    GLenum mode = 0;
+    uint32_t count = 0;
+    if (vertices == nullptr || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
+        !PrimitiveShape(type, primitiveCount, &mode, &count))
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    // Drawing from memory forgets the stream source.
+    stream_.reset();
+    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(count) * stride), vertices,
+                 GL_STREAM_DRAW);
+    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    if (GlFailed(r))
+        return r;
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    ++drawCalls_;
+    return kGlOk;
+}
+
+GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, uint32_t numVertices,
+                                          uint32_t primitiveCount, const void* indices,
+                                          GlIndexFormat indexFormat, const void* vertices, uint32_t stride) {
+    GLenum mode = 0;
+    uint32_t count = 0;
+    if (vertices == nullptr || indices == nullptr || numVertices == 0 || primitiveCount == 0 ||
+        primitiveCount > kMaxPrimitives || !PrimitiveShape(type, primitiveCount, &mode, &count))
+        return kGlInvalidCall;
+    uint32_t indexSize = indexFormat == GlIndexFormat::Index32 ? 4 : 2;
+    context_->MakeCurrent();
+    stream_.reset();
+    indices_.reset();
+    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>((static_cast<uint64_t>(minIndex) + numVertices) * stride), vertices,
+                 GL_STREAM_DRAW);
+    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    if (GlFailed(r))
+        return r;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratchIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(count) * indexSize),
+                 indices, GL_STREAM_DRAW);
+    glDrawElements(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   nullptr);
+    ++drawCalls_;
+    return kGlOk;
+}
+
+GlResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 GlFormat format, GlPool pool, std::shared_ptr<GlTexture>* out) {
+    GlResult r = GlTexture::Create(context_, width, height, levels, usage, format, pool, out);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    return r;
+}
+
+GlResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, GlPool pool,
+                                      std::shared_ptr<GlBuffer>* out) {
+    (void)fvf;
+    return GlBuffer::Create(context_, GlBuffer::Kind::Vertex, length, usage, pool, GlIndexFormat::Index16,
+                            out);
+}
+
+GlResult GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, GlIndexFormat format, GlPool pool,
+                                     std::shared_ptr<GlBuffer>* out) {
+    return GlBuffer::Create(context_, GlBuffer::Kind::Index, length, usage, pool, format, out);
+}
+
+GlResult GlDevice::ReadRenderTarget(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                    std::vector<uint32_t>* argb) {
+    if (argb == nullptr || width == 0 || height == 0 || x > targetWidth_ || y > targetHeight_ ||
+        width > targetWidth_ - x || height > targetHeight_ - y)
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    argb->assign(static_cast<size_t>(width) * height, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb->data());
+    return kGlOk;
+}
+
+GlResult GlDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
+    if (argb == nullptr)
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    argb->assign(static_cast<size_t>(params_.backBufferWidth) * params_.backBufferHeight, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(params_.backBufferWidth),
+                 static_cast<GLsizei>(params_.backBufferHeight), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 argb->data());
+    for (uint32_t& p : *argb)
+        p |= 0xFF000000u;
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    return kGlOk;
+}
+
+GlResult GlDevice::CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, uint32_t width,
+                                    uint32_t height) {
+    if (!target || !target->IsRenderTarget() || width == 0 || height == 0)
+        return kGlInvalidCall;
+    GlSurfaceDesc d;
+    target->GetLevelDesc(0, &d);
+    if (width > d.width || height > d.height)
+        return kGlInvalidCall;
+    context_->MakeCurrent();
+    unsigned fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->GlName(), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(params_.backBufferWidth),
+                      static_cast<GLint>(params_.backBufferHeight), 0, 0, static_cast<GLint>(width),
+                      static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
+    glDeleteFramebuffers(1, &fb);
+    return kGlOk;
+}
+
+} // namespace plat

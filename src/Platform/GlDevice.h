@@ -1,0 +1,162 @@
+#pragma once
+// The drawing device on OpenGL 3.3 core: a back buffer of its own (an
+// offscreen framebuffer shown scaled in the window at Present), render
+// states starting from the classic fixed-function defaults, pre-transformed
+// and transformed vertex layouts, buffers, textures and state blocks.
+//
+// Every target is stored top row first, so row 0 of a render-target texture
+// is the top of its picture and texture coordinate v = 0 samples the top.
+
+#include "Platform/GlDeviceState.h"
+#include "Platform/GlTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace plat {
+
+class GlBuffer;
+class GlContext;
+class GlStateBlock;
+class GlTexture;
+
+class GlDevice {
+public:
+    // Makes a context on the window (created with SDL_WINDOW_OPENGL) and
+    // applies the window mode of the parameters.
+    static GlResult Create(SDL_Window* window, const GlPresentParams& params, std::unique_ptr<GlDevice>* out,
+                           std::string* error = nullptr);
+    virtual ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // Devices here are never lost; derived test devices may say otherwise.
+    virtual GlResult TestCooperativeLevel();
+    // New presentation parameters (window/full-screen switch, size); all
+    // states return to their defaults and the back buffer is the target.
+    virtual GlResult Reset(const GlPresentParams& params);
+
+    const GlPresentParams& GetPresentParams() const { return params_; }
+    const std::shared_ptr<GlContext>& GetContext() const { return context_; }
+    GlSurfaceDesc GetBackBufferDesc() const;
+    bool CheckDeviceFormat(uint32_t usage, GlResourceType type, GlFormat format) const;
+    static bool IsDepthFormatSupported(GlFormat format);
+
+    GlResult BeginScene();
+    GlResult EndScene();
+    GlResult Present();
+    GlResult Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+
+    GlResult SetViewport(const GlViewport& viewport);
+    GlViewport GetViewport() const { return state_.viewport; }
+    GlResult SetRenderState(GlRenderState state, uint32_t value);
+    uint32_t GetRenderState(GlRenderState state) const;
+    GlResult SetSamplerState(uint32_t sampler, GlSamplerState state, uint32_t value);
+    uint32_t GetSamplerState(uint32_t sampler, GlSamplerState state) const;
+    GlResult SetTextureStageState(uint32_t stage, GlStageState state, uint32_t value);
+    uint32_t GetTextureStageState(uint32_t stage, GlStageState state) const;
+    GlResult SetTexture(uint32_t stage, std::shared_ptr<GlTexture> texture);
+    std::shared_ptr<GlTexture> GetTexture(uint32_t stage) const;
+    GlResult SetTransform(GlTransform which, const GlMatrix& m);
+    GlMatrix GetTransform(GlTransform which) const;
+
+    GlResult SetFvf(uint32_t fvf);
+    uint32_t GetFvf() const { return fvf_; }
+    GlResult SetStreamSource(std::shared_ptr<GlBuffer> buffer, uint32_t offset, uint32_t stride);
+    GlResult SetIndices(std::shared_ptr<GlBuffer> buffer);
+
+    GlResult DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount);
+    GlResult DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, uint32_t minIndex,
+                                  uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount);
+    GlResult DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, const void* vertices,
+                             uint32_t stride);
+    GlResult DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, uint32_t numVertices,
+                                    uint32_t primitiveCount, const void* indices, GlIndexFormat indexFormat,
+                                    const void* vertices, uint32_t stride);
+
+    GlResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GlFormat format,
+                           GlPool pool, std::shared_ptr<GlTexture>* out);
+    GlResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, GlPool pool,
+                                std::shared_ptr<GlBuffer>* out);
+    GlResult CreateIndexBuffer(uint32_t length, uint32_t usage, GlIndexFormat format, GlPool pool,
+                               std::shared_ptr<GlBuffer>* out);
+
+    // D3D-style state blocks: a block of everything, or one recording the
+    // states set between BeginStateBlock and EndStateBlock.
+    GlResult CreateStateBlock(std::shared_ptr<GlStateBlock>* out);
+    // A captured block of only the masked entries.
+    GlResult CreateStateBlock(const GlDeviceStateMask& mask, std::shared_ptr<GlStateBlock>* out);
+    GlResult BeginStateBlock();
+    GlResult EndStateBlock(std::shared_ptr<GlStateBlock>* out);
+
+    // The back buffer as 0xAARRGGBB words, top row first (alpha is 0xFF).
+    GlResult ReadBackBuffer(std::vector<uint32_t>* argb);
+    // The current target (back buffer or render target) read the same way.
+    GlResult ReadRenderTarget(uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                              std::vector<uint32_t>* argb);
+    // Copies the whole back buffer, stretched with linear filtering, into
+    // the rectangle (0, 0)-(width, height) of level 0 of a render target.
+    GlResult CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);
+
+    // A program that replaces the built-in one for the following draws
+    // (0 = built-in). Such programs take the attribute locations
+    // 0 position, 1 normal, 2 colour, 3 texture coordinate.
+    void SetProgramOverride(unsigned program) { programOverride_ = program; }
+    unsigned GetProgramOverride() const { return programOverride_; }
+
+    // Used by GlRenderToSurface: draw into `framebuffer` (0 = back buffer).
+    void BindTarget(unsigned framebuffer, uint32_t width, uint32_t height);
+    unsigned CurrentTarget() const { return currentFramebuffer_; }
+    uint32_t TargetWidth() const { return targetWidth_; }
+    uint32_t TargetHeight() const { return targetHeight_; }
+
+    // Whole-state access for state blocks.
+    const GlDeviceState& State() const { return state_; }
+    void ApplyState(const GlDeviceState& values, const GlDeviceStateMask& mask);
+
+    uint32_t DrawCallCount() const { return drawCalls_; }
+
+protected:
+    GlDevice() = default;
+    GlResult Initialise(SDL_Window* window, const GlPresentParams& params, std::string* error);
+
+private:
+    GlResult MakeBackBuffer();
+    void ApplyWindowMode();
+    void Record(const GlDeviceStateMask& touched);
+    GlResult PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices, uintptr_t vertexOffset);
+    void ApplyPipelineState();
+
+    std::shared_ptr<GlContext> context_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    GlPresentParams params_;
+    GlDeviceState state_;
+    uint32_t fvf_ = 0;
+    std::shared_ptr<GlBuffer> stream_;
+    uint32_t streamOffset_ = 0;
+    uint32_t streamStride_ = 0;
+    std::shared_ptr<GlBuffer> indices_;
+    bool inScene_ = false;
+    std::shared_ptr<GlStateBlock> recording_;
+
+    unsigned backFramebuffer_ = 0;
+    unsigned backColor_ = 0;
+    unsigned backDepth_ = 0;
+    unsigned currentFramebuffer_ = 0;
+    uint32_t targetWidth_ = 0;
+    uint32_t targetHeight_ = 0;
+
+    unsigned vertexArray_ = 0;
+    unsigned scratchVertices_ = 0;
+    unsigned scratchIndices_ = 0;
+    unsigned samplers_[kGlSamplerCount] = {0, 0};
+    unsigned program_ = 0;
+    unsigned programOverride_ = 0;
+    int uniform_[24] = {};
+    uint32_t drawCalls_ = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,97 @@
+#include "Platform/GlDeviceState.h"
+
+#include "Platform/GlTexture.h"
+
+#include <cstring>
+
+namespace plat {
+
+GlMatrix GlIdentityMatrix() {
+    GlMatrix m{};
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+    return m;
+}
+
+uint32_t GlFvfStride(uint32_t fvf) {
+    switch (fvf) {
+    case kGlFvfXyzRhwDiffuse:
+        return 20;
+    case kGlFvfXyzRhwDiffuseTex1:
+        return 28;
+    case kGlFvfXyzDiffuseTex1:
+        return 24;
+    case kGlFvfXyzNormalDiffuseTex1:
+        return 36;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+void SetRs(GlDeviceState& s, GlRenderState rs, uint32_t v) {
+    s.render[static_cast<uint32_t>(rs)] = v;
+}
+} // namespace
+
+GlDeviceState GlDeviceState::Defaults(uint32_t backBufferWidth, uint32_t backBufferHeight) {
+    GlDeviceState s;
+    SetRs(s, GlRenderState::ZEnable, 1);
+    SetRs(s, GlRenderState::FillMode, kGlFillSolid);
+    SetRs(s, GlRenderState::ShadeMode, 2);
+    SetRs(s, GlRenderState::ZWriteEnable, 1);
+    SetRs(s, GlRenderState::AlphaTestEnable, 0);
+    SetRs(s, GlRenderState::SrcBlend, kGlBlendOne);
+    SetRs(s, GlRenderState::DestBlend, kGlBlendZero);
+    SetRs(s, GlRenderState::CullMode, kGlCullCcw);
+    SetRs(s, GlRenderState::ZFunc, kGlCmpLessEqual);
+    SetRs(s, GlRenderState::AlphaRef, 0);
+    SetRs(s, GlRenderState::AlphaFunc, kGlCmpAlways);
+    SetRs(s, GlRenderState::AlphaBlendEnable, 0);
+    SetRs(s, GlRenderState::FogEnable, 0);
+    SetRs(s, GlRenderState::SpecularEnable, 0);
+    SetRs(s, GlRenderState::StencilEnable, 0);
+    SetRs(s, GlRenderState::TextureFactor, 0xFFFFFFFFu);
+    SetRs(s, GlRenderState::Lighting, 1);
+    SetRs(s, GlRenderState::NormalizeNormals, 0);
+    SetRs(s, GlRenderState::DiffuseMaterialSource, kGlMcsColor1);
+    SetRs(s, GlRenderState::AmbientMaterialSource, kGlMcsMaterial);
+    SetRs(s, GlRenderState::ScissorTestEnable, 0);
+    SetRs(s, GlRenderState::ColorWriteEnable, 0xF);
+    SetRs(s, GlRenderState::BlendOp, kGlBlendOpAdd);
+    for (auto& smp : s.sampler) {
+        smp[static_cast<uint32_t>(GlSamplerState::AddressU)] = kGlAddressWrap;
+        smp[static_cast<uint32_t>(GlSamplerState::AddressV)] = kGlAddressWrap;
+        smp[static_cast<uint32_t>(GlSamplerState::MagFilter)] = kGlFilterPoint;
+        smp[static_cast<uint32_t>(GlSamplerState::MinFilter)] = kGlFilterPoint;
+        smp[static_cast<uint32_t>(GlSamplerState::MipFilter)] = kGlFilterNone;
+        smp[static_cast<uint32_t>(GlSamplerState::MipLodBias)] = 0;
+    }
+    for (uint32_t i = 0; i < kGlStageCount; ++i) {
+        auto& st = s.stage[i];
+        st[static_cast<uint32_t>(GlStageState::ColorOp)] = i == 0 ? kGlTopModulate : kGlTopDisable;
+        st[static_cast<uint32_t>(GlStageState::ColorArg1)] = kGlTaTexture;
+        st[static_cast<uint32_t>(GlStageState::ColorArg2)] = kGlTaCurrent;
+        st[static_cast<uint32_t>(GlStageState::AlphaOp)] = i == 0 ? kGlTopSelectArg1 : kGlTopDisable;
+        st[static_cast<uint32_t>(GlStageState::AlphaArg1)] = kGlTaTexture;
+        st[static_cast<uint32_t>(GlStageState::AlphaArg2)] = kGlTaCurrent;
+    }
+    for (auto& m : s.transforms)
+        m = GlIdentityMatrix();
+    s.viewport = GlViewport{0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
+    return s;
+}
+
+GlDeviceStateMask GlDeviceStateMask::All() {
+    GlDeviceStateMask m;
+    m.render.set();
+    for (auto& b : m.sampler)
+        b.set();
+    for (auto& b : m.stage)
+        b.set();
+    m.textures.set();
+    m.transforms.set();
+    m.viewport = true;
+    return m;
+}
+
+} // namespace plat

@@ -1,0 +1,330 @@
+#include "Platform/IniFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+std::atomic<unsigned> gTempCounter{0};
+
+bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool file_replace(const std::string& path, const void* data, size_t size) {
+    if (path.empty()) {
+        return false;
+    }
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()),
+                  gTempCounter.fetch_add(1));
+    const std::string temp = path + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
+bool file_read_all(const std::string& path, std::string& contents) {
+    contents.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        return false;
+    }
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        contents.append(chunk, n);
+    }
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string Trim(const std::string& s, size_t begin, size_t end) {
+    while (begin < end && IsBlank(s[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(s[end - 1])) {
+        --end;
+    }
+    return s.substr(begin, end - begin);
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+    const size_t n = std::strlen(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct Line {
+    std::string text; // without its line end
+    LineKind kind = LineKind::Other;
+    std::string name;  // section or key name, trimmed
+    std::string value; // key value, trimmed
+};
+
+std::vector<Line> Split(const std::string& text) {
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > pos && text[end - 1] == '\r') {
+            --end;
+        }
+        Line line;
+        line.text = text.substr(pos, end - pos);
+        // A UTF-8 byte-order mark written by some editors is kept in the text but not parsed.
+        const size_t skip = (pos == 0 && line.text.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
+        const std::string trimmed = Trim(line.text, skip, line.text.size());
+        if (!trimmed.empty() && trimmed[0] == '[') {
+            const size_t close = trimmed.find(']');
+            line.kind = LineKind::Section;
+            line.name = Trim(trimmed, 1, close == std::string::npos ? trimmed.size() : close);
+        } else if (!trimmed.empty() && trimmed[0] != ';') {
+            const size_t eq = trimmed.find('=');
+            if (eq != std::string::npos) {
+                line.kind = LineKind::Key;
+                line.name = Trim(trimmed, 0, eq);
+                line.value = Trim(trimmed, eq + 1, trimmed.size());
+            }
+        }
+        lines.push_back(std::move(line));
+        pos = next;
+    }
+    return lines;
+}
+
+// Index of the first section line of that name, or -1.
+long FindSection(const std::vector<Line>& lines, const char* section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::Section && EqualNoCase(lines[i].name, section)) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+// One past the last line that belongs to the section starting at index s.
+size_t SectionEnd(const std::vector<Line>& lines, size_t s) {
+    size_t i = s + 1;
+    while (i < lines.size() && lines[i].kind != LineKind::Section) {
+        ++i;
+    }
+    return i;
+}
+
+long FindKey(const std::vector<Line>& lines, size_t s, const char* key) {
+    const size_t end = SectionEnd(lines, s);
+    for (size_t i = s + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key && EqualNoCase(lines[i].name, key)) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+// A value is one line: anything from a line break on is dropped so that a value cannot
+// inject further keys or sections.
+std::string OneLine(const char* value) {
+    std::string v(value);
+    const size_t cut = v.find_first_of("\r\n");
+    if (cut != std::string::npos) {
+        v.resize(cut);
+    }
+    return v;
+}
+
+std::string Join(const std::vector<Line>& lines) {
+    std::string out;
+    for (const Line& line : lines) {
+        out += line.text;
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+bool IniFile::FindValue(const std::string& text, const char* section, const char* key, std::string& value) {
+    if (!section || !key) {
+        return false;
+    }
+    const std::vector<Line> lines = Split(text);
+    const long s = FindSection(lines, section);
+    if (s < 0) {
+        return false;
+    }
+    const long k = FindKey(lines, static_cast<size_t>(s), key);
+    if (k < 0) {
+        return false;
+    }
+    value = lines[static_cast<size_t>(k)].value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return true;
+}
+
+std::string IniFile::Edit(const std::string& text, const char* section, const char* key, const char* value) {
+    if (!section || !key) {
+        return text;
+    }
+    std::vector<Line> lines = Split(text);
+    const long s = FindSection(lines, section);
+    if (s < 0) {
+        if (!value) {
+            return text;
+        }
+        if (!lines.empty() && !Trim(lines.back().text, 0, lines.back().text.size()).empty()) {
+            lines.push_back(Line{});
+        }
+        lines.push_back(Line{std::string("[") + section + "]", LineKind::Section, section, {}});
+        lines.push_back(Line{std::string(key) + "=" + OneLine(value), LineKind::Key, key, {}});
+        return Join(lines);
+    }
+    const long k = FindKey(lines, static_cast<size_t>(s), key);
+    if (k >= 0) {
+        if (value) {
+            lines[static_cast<size_t>(k)].text = std::string(key) + "=" + OneLine(value);
+        } else {
+            lines.erase(lines.begin() + k);
+        }
+        return Join(lines);
+    }
+    if (!value) {
+        return text;
+    }
+    // After the section's last non-blank line, so blank separators stay before the next section.
+    size_t at = SectionEnd(lines, static_cast<size_t>(s));
+    while (at > static_cast<size_t>(s) + 1 &&
+           Trim(lines[at - 1].text, 0, lines[at - 1].text.size()).empty()) {
+        --at;
+    }
+    lines.insert(lines.begin() + static_cast<long>(at),
+                 Line{std::string(key) + "=" + OneLine(value), LineKind::Key, key, {}});
+    return Join(lines);
+}
+
+int IniFile::ReadInt(const std::string& path, const char* section, const char* key, int defaultValue) {
+    std::string text;
+    std::string value;
+    if (!file_read_all(path, text) || !FindValue(text, section, key, value)) {
+        return defaultValue;
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && value[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    uint32_t magnitude = 0; // wraps like a 32-bit register instead of overflowing
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        magnitude = magnitude * 10u + static_cast<uint32_t>(value[i] - '0');
+    }
+    if (negative) {
+        magnitude = 0u - magnitude;
+    }
+    return static_cast<int>(magnitude);
+}
+
+size_t IniFile::ReadString(const std::string& path, const char* section, const char* key,
+                           const char* defaultValue, char* buffer, size_t size) {
+    if (!buffer || size == 0) {
+        return 0;
+    }
+    std::string text;
+    std::string value;
+    if (!file_read_all(path, text) || !FindValue(text, section, key, value)) {
+        value = defaultValue ? defaultValue : "";
+    }
+    const size_t n = value.size() < size - 1 ? value.size() : size - 1;
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+bool IniFile::WriteString(const std::string& path, const char* section, const char* key, const char* value) {
+    if (!section || !key) {
+        return false;
+    }
+    std::string text;
+    if (!file_read_all(path, text)) {
+        // Only a file that does not exist yet may start empty; any other failure must not
+        // replace a file we could not read.
+        if (file_exists(path)) {
+            return false;
+        }
+        text.clear();
+    }
+    const std::string edited = Edit(text, section, key, value);
+    if (edited == text && (!value || file_exists(path))) {
+        return true;
+    }
+    return file_replace(path, edited.data(), edited.size());
+}
+
+} // namespace plat

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace plat {
+
+// Replaces the file's contents so that a failure at any point leaves the old file untouched:
+// the bytes go to a new temporary file in the same folder, every write, the flush to disk and
+// the close are checked, and only then is the temporary file renamed over the path.
+bool file_replace(const std::string& path, const void* data, size_t size);
+
+// Reads the whole file; false when it cannot be opened or read.
+bool file_read_all(const std::string& path, std::string& contents);
+
+// True when the path names an existing file system entry of any kind.
+bool file_exists(const std::string& path);
+
+// Initialisation files with the private-profile rules the settings code relies on: "[section]"
+// lines, "key=value" lines, section and key names compared without regard to ASCII case,
+// blanks around names and values trimmed, other lines kept as they are when the file is
+// rewritten. Every call reads the file afresh; every write replaces it atomically.
+class IniFile {
+public:
+    // The value as an integer: an optional '-' then decimal digits up to the first non-digit
+    // ("12ab" is 12, "abc" is 0); the default when the file, section or key is missing.
+    static int ReadInt(const std::string& path, const char* section, const char* key, int defaultValue);
+
+    // Copies the value (one pair of surrounding quotes removed) or the default (null reads as "")
+    // into the buffer, cut to size - 1 bytes and terminated; returns the number of bytes copied.
+    static size_t ReadString(const std::string& path, const char* section, const char* key,
+                             const char* defaultValue, char* buffer, size_t size);
+
+    // Sets the key, creating the file and the section as needed; a null value deletes the key.
+    // The new contents go to a temporary file in the same folder that is renamed over the old
+    // one only after every write and the close succeeded; false when anything failed.
+    static bool WriteString(const std::string& path, const char* section, const char* key, const char* value);
+
+    // The same edits on text in memory (the file's contents), for the readers above and tests.
+    static bool FindValue(const std::string& text, const char* section, const char* key, std::string& value);
+    static std::string Edit(const std::string& text, const char* section, const char* key, const char* value);
+};
+
+} // namespace plat

@@ -1,0 +1,60 @@
+#include "Platform/MessageBox.h"
+
+#include "Graphics/Log.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+bool IsSet(const char* value) {
+    return value != nullptr && value[0] != '\0';
+}
+
+} // namespace
+
+bool IsHeadless(const EnvLookup& lookup) {
+    const char* headless = lookup("QF_HEADLESS");
+    if (IsSet(headless) && std::strcmp(headless, "0") != 0) {
+        return true;
+    }
+    const char* driver = lookup("SDL_VIDEODRIVER");
+    if (IsSet(driver) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        return true;
+    }
+    return !IsSet(lookup("DISPLAY")) && !IsSet(lookup("WAYLAND_DISPLAY"));
+}
+
+bool IsHeadless() {
+    return IsHeadless([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+MessageAnswer ShowMessageBox(SDL_Window* owner, const char* title, const char* text, MessageIcon icon) {
+    title = title ? title : "";
+    text = text ? text : "";
+    if (!IsHeadless()) {
+        Uint32 flags = 0;
+        switch (icon) {
+        case MessageIcon::Error:
+            flags = SDL_MESSAGEBOX_ERROR;
+            break;
+        case MessageIcon::Warning:
+            flags = SDL_MESSAGEBOX_WARNING;
+            break;
+        case MessageIcon::Information:
+        case MessageIcon::None:
+            flags = SDL_MESSAGEBOX_INFORMATION;
+            break;
+        }
+        if (SDL_ShowSimpleMessageBox(flags, title, text, owner) == 0) {
+            return MessageAnswer::Ok;
+        }
+    }
+    log_notice("message box [%s] %s", title, text);
+    return MessageAnswer::Ok;
+}
+
+} // namespace plat

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Data/StreamCipher.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Variant { Archive, Save };
+
+const Bytes kArchiveKey = {0x12, 0x34, 0x56, 0x78};
+
+Bytes SaveKey() {
+    Bytes key(32);
+    for (int i = 0; i < 32; ++i) {
+        key[i] = static_cast<uint8_t>(i + 1);
+    }
+    return key;
+}
+
+Bytes Plain32() {
+    const char* text = "QUILLFIRE# golden vector 0123456";
+    return Bytes(text, text + 32);
+}
+
+StreamCipher Keyed(Variant variant, const Bytes& key) {
+    StreamCipher state;
+    const int ok = variant == Variant::Archive ? state.SetArchiveKey(key.data(), key.size())
+                                               : state.SetSaveKey(key.data(), key.size());
+    EXPECT_EQ(ok, 1);
+    return state;
+}
+
+void Apply(Variant variant, StreamCipher& state, uint8_t* data, std::size_t length) {
+    if (variant == Variant::Archive) {
+        state.ApplyArchive(data, length);
+    } else {
+        state.ApplySave(data, length);
+    }
+}
+
+Bytes Encipher(Variant variant, const Bytes& key, Bytes data) {
+    StreamCipher state = Keyed(variant, key);
+    state.Reverse();
+    Apply(variant, state, data.data(), data.size());
+    return data;
+}
+
+Bytes Decipher(Variant variant, const Bytes& key, Bytes data) {
+    StreamCipher state = Keyed(variant, key);
+    Apply(variant, state, data.data(), data.size());
+    return data;
+}
+
+bool SameRecord(const StreamCipher& a, const StreamCipher& b) {
+    return std::memcmp(&a, &b, sizeof(StreamCipher)) == 0;
+}
+
+struct CipherCase {
+    const char* name;
+    Variant variant;
+    Bytes key;
+};
+
+std::vector<CipherCase> Cases() {
+    return {{"archive", Variant::Archive, kArchiveKey}, {"save", Variant::Save, SaveKey()}};
+}
+
+// Frozen outputs: authored archives and saves must stay readable across builds.
+TEST(StreamCipherTest, GoldenVectorsPerVariant) {
+    struct Golden {
+        Variant variant;
+        Bytes key;
+        Bytes enciphered;    // Reverse, then apply to the plain text
+        Bytes decipheredRaw; // a fresh state applied to the plain text
+    };
+    const Golden goldens[] = {
+        {Variant::Archive,
+         kArchiveKey,
+         {0x4B, 0xB8, 0x7A, 0xB8, 0xA7, 0x2A, 0x43, 0xF2, 0x30, 0x70, 0x3C, 0x15, 0xCE, 0x8B, 0x75, 0xE4,
+          0xEB, 0x06, 0x4D, 0x4D, 0xD4, 0x50, 0x56, 0xA3, 0x41, 0x4F, 0x8B, 0x4A, 0xD0, 0x4B, 0xDD, 0xE0},
+         {0x75, 0x42, 0x92, 0xDB, 0xC7, 0x07, 0x7A, 0xFD, 0x11, 0x6C, 0x17, 0x41, 0x4D, 0xAC, 0x8D, 0xFF,
+          0x04, 0x29, 0xBE, 0xD2, 0x9F, 0xDE, 0x81, 0x6D, 0x08, 0xEE, 0xB7, 0x48, 0x7B, 0x41, 0xB4, 0xE5}},
+        {Variant::Save,
+         SaveKey(),
+         {0xC8, 0xBC, 0x74, 0x9C, 0x1F, 0xB7, 0x8A, 0x0B, 0x5E, 0xFE, 0xFF, 0xEC, 0xAF, 0x53, 0xFD, 0xD4,
+          0xC7, 0x1C, 0x5E, 0x69, 0x53, 0xEE, 0x69, 0xB3, 0xD1, 0xC1, 0xF8, 0x4A, 0x0C, 0x5D, 0xE6, 0x81},
+         {0xDB, 0xF9, 0xFD, 0x9C, 0x01, 0x9D, 0xFA, 0xCF, 0x94, 0x6D, 0x6D, 0xD0, 0x44, 0x77, 0x04, 0xAA,
+          0x98, 0xB5, 0xBF, 0xE2, 0xB7, 0x01, 0x30, 0x3F, 0x8A, 0xC7, 0xBF, 0x96, 0x0D, 0xE4, 0x25, 0xCD}},
+    };
+    for (const Golden& g : goldens) {
+        SCOPED_TRACE(g.variant == Variant::Archive ? "archive" : "save");
+        EXPECT_EQ(Encipher(g.variant, g.key, Plain32()), g.enciphered);
+        EXPECT_EQ(Decipher(g.variant, g.key, g.enciphered), Plain32());
+        EXPECT_EQ(Decipher(g.variant, g.key, Plain32()), g.decipheredRaw);
+    }
+}
+
+TEST(StreamCipherTest, RoundTripSplitAtRandomBoundaries) {
+    std::mt19937 random(20261214);
+    Bytes plain(5000);
+    for (uint8_t& b : plain) {
+        b = static_cast<uint8_t>(random());
+    }
+    for (const CipherCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = Encipher(c.variant, c.key, plain);
+        EXPECT_NE(whole, plain);
+        for (int trial = 0; trial < 5; ++trial) {
+            // Encipher and decipher in independent random pieces.
+            StreamCipher enc = Keyed(c.variant, c.key);
+            enc.Reverse();
+            StreamCipher dec = Keyed(c.variant, c.key);
+            Bytes data = plain;
+            std::size_t at = 0;
+            while (at < data.size()) {
+                const std::size_t n = std::min<std::size_t>(random() % 700, data.size() - at);
+                Apply(c.variant, enc, data.data() + at, n);
+                at += n;
+            }
+            EXPECT_EQ(data, whole);
+            at = 0;
+            while (at < data.size()) {
+                const std::size_t n = std::min<std::size_t>(random() % 700, data.size() - at);
+                Apply(c.variant, dec, data.data() + at, n);
+                at += n;
+            }
+            EXPECT_EQ(data, plain);
+        }
+    }
+}
+
+TEST(StreamCipherTest, SecondHalfAloneDecipheresWrongly) {
+    Bytes plain(64);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        plain[i] = static_cast<uint8_t>(i * 7);
+    }
+    for (const CipherCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes cipher = Encipher(c.variant, c.key, plain);
+        const Bytes secondHalf(cipher.begin() + 32, cipher.end());
+        const Bytes expected(plain.begin() + 32, plain.end());
+        EXPECT_NE(Decipher(c.variant, c.key, secondHalf), expected);
+    }
+}
+
+TEST(StreamCipherTest, ReverseTwiceRestoresTheDecipherer) {
+    for (const CipherCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const StreamCipher fresh = Keyed(c.variant, c.key);
+        StreamCipher state = fresh;
+        state.Reverse();
+        EXPECT_EQ(state.direction, 1);
+        EXPECT_FALSE(SameRecord(state, fresh));
+        state.Reverse();
+        EXPECT_TRUE(SameRecord(state, fresh));
+    }
+}
+
+TEST(StreamCipherTest, ArchiveKeyBytesPastTheFourthAreIgnored) {
+    const Bytes shortKey = {0xA1, 0xB2, 0xC3, 0xD4};
+    const Bytes longKey = {0xA1, 0xB2, 0xC3, 0xD4, 0x00, 0xFF, 0x42};
+    EXPECT_TRUE(SameRecord(Keyed(Variant::Archive, shortKey), Keyed(Variant::Archive, longKey)));
+    EXPECT_EQ(Encipher(Variant::Archive, shortKey, Plain32()),
+              Encipher(Variant::Archive, longKey, Plain32()));
+    const Bytes otherSalt = {0xA1, 0xB2, 0xC3, 0xD5};
+    EXPECT_NE(Encipher(Variant::Archive, shortKey, Plain32()),
+              Encipher(Variant::Archive, otherSalt, Plain32()));
+}
+
+TEST(StreamCipherTest, RefusedKeysLeaveTheStateUnchanged) {
+    const Bytes key = SaveKey();
+    StreamCipher state = Keyed(Variant::Archive, kArchiveKey);
+    Bytes scratch = Plain32();
+    state.ApplyArchive(scratch.data(), 5);
+    const StreamCipher before = state;
+    struct Refusal {
+        const char* name;
+        bool save;
+        std::size_t length;
+    };
+    // Lengths 1-3 would read a seed past the key; any save length but 32 would read past it in
+    // the chunked table schedule.
+    const Refusal refusals[] = {{"archive 0", false, 0}, {"archive 3", false, 3}, {"save 0", true, 0},
+                                {"save 16", true, 16},   {"save 31", true, 31},   {"save 33", true, 33}};
+    Bytes longKey(40, 0x5A);
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const int result =
+            r.save ? state.SetSaveKey(longKey.data(), r.length) : state.SetArchiveKey(key.data(), r.length);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(SameRecord(state, before));
+    }
+}
+
+TEST(StreamCipherTest, RestartReplaysTheKeystreamWithTheSameTables) {
+    Bytes cipher = Encipher(Variant::Archive, kArchiveKey, Plain32());
+    StreamCipher state = Keyed(Variant::Archive, kArchiveKey);
+    Bytes first = cipher;
+    state.ApplyArchive(first.data(), first.size());
+    ASSERT_EQ(first, Plain32());
+    state.Restart();
+    Bytes again = cipher;
+    state.ApplyArchive(again.data(), again.size());
+    EXPECT_EQ(again, Plain32());
+}
+
+TEST(StreamCipherTest, TablesArePermutations) {
+    for (const CipherCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const StreamCipher state = Keyed(c.variant, c.key);
+        for (const auto& table : state.tables) {
+            bool seen[256] = {};
+            for (uint8_t v : table) {
+                EXPECT_FALSE(seen[v]);
+                seen[v] = true;
+            }
+        }
+    }
+}
+
+} // namespace

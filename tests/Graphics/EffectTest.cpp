@@ -1,0 +1,287 @@
+#include "Graphics/Effect.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Platform/GlDevice.h"
+#include "Platform/GlTexture.h"
+#include "Support/GlTestContext.h"
+#include "Support/GraphicsTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const char* const kSimple = R"(effect 1
+param float4x4 xelVSMatrix
+param float4 xelTFactor = 0 0 0 1
+param int xelCullMode = 3
+param int xelZEnable = 1
+param texture xelTexture
+annotate xelTexture File "fx\a.dds"
+technique Flat
+annotate Flat Override "Transform"
+pass
+shader VS <<END
+uniform mat4 xelVSMatrix;
+out vec4 vColor;
+void main() { gl_Position = xelToClip(xelVSMatrix * vec4(aPos.xyz, 1.0)); vColor = aColor; }
+END
+shader FS <<END
+uniform vec4 xelTFactor;
+in vec4 vColor;
+void main() { xelOutput(vec4(vColor.rgb + xelTFactor.rgb, vColor.a * xelTFactor.a)); }
+END
+vertex VS
+fragment FS
+state CullMode xelCullMode
+state ZEnable xelZEnable
+state AlphaTestEnable 0
+)";
+
+class EffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dev = GlTestContext::FreshDevice(64, 48);
+        if (dev == nullptr)
+            GTEST_SKIP() << "no OpenGL 3.3 context";
+    }
+    Effect* Make(const std::string& text, std::string* errors = nullptr) {
+        std::string e;
+        return Effect::Create(dev, text.data(), text.size(), errors != nullptr ? errors : &e);
+    }
+    plat::GlDevice* dev = nullptr;
+};
+
+TEST_F(EffectTest, RejectsBrokenSources) {
+    const char* cases[] = {
+        "",
+        "effect 2\n",
+        "param float x\n",                                               // no header
+        "effect 1\nbogus\n",                                             // unknown statement
+        "effect 1\nparam float3 x\n",                                    // unknown type
+        "effect 1\nparam float x\nparam int x\n",                        // defined twice
+        "effect 1\nparam float x = abc\n",                               // bad number
+        "effect 1\npass\n",                                              // pass outside a technique
+        "effect 1\ntechnique T\nstate ZEnable 1\n",                      // state before a pass
+        "effect 1\ntechnique T\npass\nstate Fog 1\n",                    // unknown state
+        "effect 1\nparam float f\ntechnique T\npass\nstate ZEnable f\n", // float cannot drive a state
+        "effect 1\ntechnique T\npass\nvertex Missing\n",                 // unknown shader
+        "effect 1\nshader S <<END\nvoid main() {}\n",                    // no end tag
+        "effect 1\nannotate Nobody File \"x\"\n",                        // unknown owner
+        "effect 1\ntechnique T\npass\n",                                 // pass without shaders
+    };
+    for (const char* c : cases) {
+        std::string errors;
+        Effect* fx = Make(c, &errors);
+        EXPECT_EQ(nullptr, fx) << c;
+        EXPECT_FALSE(errors.empty()) << c;
+        if (fx != nullptr)
+            fx->Release();
+    }
+}
+
+TEST_F(EffectTest, ReportsGlslErrors) {
+    std::string src = kSimple;
+    src.replace(src.find("vColor = aColor;"), 16, "vColor = nothing;");
+    std::string errors;
+    EXPECT_EQ(nullptr, Make(src, &errors));
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(EffectTest, ParametersTechniquesAndAnnotations) {
+    RefPtr<Effect> fx = RefPtr<Effect>::Adopt(Make(kSimple));
+    ASSERT_TRUE(fx);
+    EXPECT_EQ(5, fx->GetParameterCount());
+    EXPECT_EQ(EffectParamType::Texture, fx->GetParameterType(4));
+    EXPECT_STREQ("fx\\a.dds", fx->GetAnnotation("xelTexture", "File"));
+    EXPECT_STREQ("Transform", fx->GetAnnotation("Flat", "Override"));
+    EXPECT_EQ(nullptr, fx->GetAnnotation("xelTFactor", "File"));
+    EXPECT_TRUE(fx->HasTechnique("Flat"));
+    EXPECT_FALSE(fx->SetTechnique("Other"));
+    plat::Vec4 v;
+    ASSERT_TRUE(fx->GetVector("xelTFactor", &v));
+    EXPECT_EQ(1.0f, v.w);
+    EXPECT_FALSE(fx->SetInt("xelTFactor", 1)) << "type must match";
+    EXPECT_TRUE(fx->SetInt("xelCullMode", static_cast<int>(0xFF808080u)));
+    int got = 0;
+    ASSERT_TRUE(fx->GetInt("xelCullMode", &got));
+    EXPECT_EQ(static_cast<int>(0xFF808080u), got) << "ints keep all their bits";
+}
+
+TEST_F(EffectTest, PassesDrawAndEndPutsTheirStatesBack) {
+    RefPtr<Effect> fx = RefPtr<Effect>::Adopt(Make(kSimple));
+    ASSERT_TRUE(fx);
+    ASSERT_EQ(plat::kGlOk, dev->BeginScene());
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+    dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, 1);
+    fx->SetInt("xelCullMode", plat::kGlCullNone);
+    fx->SetInt("xelZEnable", 0);
+    fx->SetVector("xelTFactor", plat::Vec4{0.0f, 0.0f, 1.0f, 1.0f});
+    unsigned passes = 0;
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    ASSERT_EQ(1u, passes);
+    ASSERT_TRUE(fx->BeginPass(0));
+    EXPECT_EQ(0u, dev->GetRenderState(plat::GlRenderState::ZEnable));
+    EXPECT_EQ(plat::kGlCullNone, dev->GetRenderState(plat::GlRenderState::CullMode));
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    // Counter-clockwise on screen: drawn only because the pass turned culling off.
+    V tri[3] = {
+        {-1, 1, 0.5f, 0xFFFF0000u, 0, 0}, {-1, -1, 0.5f, 0xFFFF0000u, 0, 0}, {1, 1, 0.5f, 0xFFFF0000u, 0, 0}};
+    dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
+    ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 1, tri, sizeof(V)));
+    fx->EndPass();
+    fx->End();
+    EXPECT_EQ(1u, dev->GetRenderState(plat::GlRenderState::ZEnable));
+    EXPECT_EQ(plat::kGlCullCcw, dev->GetRenderState(plat::GlRenderState::CullMode));
+    EXPECT_EQ(1u, dev->GetRenderState(plat::GlRenderState::AlphaTestEnable));
+    EXPECT_EQ(0u, dev->GetProgramOverride());
+    std::vector<uint32_t> px;
+    ASSERT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));
+    dev->EndScene();
+    EXPECT_EQ(0xFFFF00FFu, px[2 * 64 + 2]) << "vertex red plus the factor's blue, top-left";
+    EXPECT_EQ(0xFF000000u, px[45 * 64 + 60]);
+}
+
+TEST_F(EffectTest, MatrixParametersApplyAsRowVectorMatrices) {
+    RefPtr<Effect> fx = RefPtr<Effect>::Adopt(Make(kSimple));
+    ASSERT_TRUE(fx);
+    ASSERT_EQ(plat::kGlOk, dev->BeginScene());
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+    plat::Matrix m; // translation by (1, -1) in the last row
+    m.m[3][0] = 1.0f;
+    m.m[3][1] = -1.0f;
+    fx->SetMatrixTranspose("xelVSMatrix", m);
+    fx->SetInt("xelCullMode", plat::kGlCullNone);
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    V quad[6] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}, {0, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                 {0, 0, 0.5f, 0xFFFFFFFFu, 0, 0},  {0, 0, 0.5f, 0xFFFFFFFFu, 0, 0},
+                 {-1, 0, 0.5f, 0xFFFFFFFFu, 0, 0}, {-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}};
+    unsigned passes = 0;
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    ASSERT_TRUE(fx->BeginPass(0));
+    dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
+    ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad, sizeof(V)));
+    fx->EndPass();
+    fx->End();
+    std::vector<uint32_t> px;
+    ASSERT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));
+    dev->EndScene();
+    EXPECT_EQ(0xFF000000u, px[10 * 64 + 10]);
+    EXPECT_EQ(0xFFFFFFFFu, px[40 * 64 + 50]);
+}
+
+class EffectCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GlTestContext::Window() == nullptr)
+            GTEST_SKIP() << "no window";
+        ASSERT_TRUE(gfx.Init(640, 480));
+        DisplaySettings s;
+        s.window = GlTestContext::Window();
+        s.width = 64;
+        s.height = 48;
+        ASSERT_TRUE(gfx.CreateDevice(s));
+        auto o = std::make_unique<MemoryFileOpener>();
+        opener = o.get();
+        opener->asked = &asked;
+        gfx.SetTextureFileOpener(std::move(o));
+    }
+    void TearDown() override { gfx.Shutdown(); }
+    int Reads(const std::string& path) const {
+        int n = 0;
+        for (const auto& a : asked)
+            n += a == path;
+        return n;
+    }
+
+    GraphicsDevice gfx;
+    MemoryFileOpener* opener = nullptr;
+    std::vector<std::string> asked;
+};
+
+TEST_F(EffectCacheTest, CompilesOnceAndKeepsTheFirstRegistration) {
+    opener->AddData("fx\\simple.fx", kSimple);
+    gfx.RegisterEffect("Simple", "fx\\simple.fx");
+    EXPECT_FALSE(gfx.GetEffect("Unregistered"));
+    RefPtr<Effect> a = gfx.GetEffect("Simple");
+    RefPtr<Effect> b = gfx.GetEffect("Simple");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(1, Reads("fx\\simple.fx"));
+    gfx.RegisterEffect("Simple", "fx\\other.fx");
+    EXPECT_EQ(a.Get(), gfx.GetEffect("Simple").Get());
+}
+
+TEST_F(EffectCacheTest, FileAnnotatedTexturesAreLoadedIntoAGroup) {
+    std::string src = std::string(kSimple);
+    src.insert(src.find("technique"),
+               "param texture second\nannotate second File \"fx\\b.dds\"\nparam texture bare\n");
+    opener->AddData("fx\\two.fx", src);
+    opener->AddTexture("fx\\a.dds", TestDds(4, 4, 1, false));
+    opener->AddTexture("fx\\b.dds", TestDds(4, 4, 1, false));
+    gfx.RegisterEffect("Two", "fx\\two.fx");
+    ASSERT_TRUE(gfx.GetEffect("Two"));
+    EXPECT_EQ(2u, gfx.TextureSlotCount());
+    EXPECT_FALSE(gfx.GetTexture(0).IsEmpty());
+    EXPECT_FALSE(gfx.GetTexture(1).IsEmpty());
+    gfx.Shutdown();
+    EXPECT_EQ(0u, gfx.EffectCacheSize());
+    EXPECT_EQ(0u, gfx.TextureSlotCount());
+}
+
+TEST_F(EffectCacheTest, FailedCompilesAreNotCachedAndAreTriedAgain) {
+    opener->AddData("fx\\bad.fx", std::string("effect 1\nnonsense\n"));
+    gfx.RegisterEffect("Bad", "fx\\bad.fx");
+    EXPECT_FALSE(gfx.GetEffect("Bad"));
+    EXPECT_FALSE(gfx.GetEffect("Bad"));
+    EXPECT_EQ(2, Reads("fx\\bad.fx"));
+    EXPECT_EQ(0u, gfx.EffectCacheSize());
+    opener->AddData("fx\\bad.fx", kSimple);
+    EXPECT_TRUE(gfx.GetEffect("Bad"));
+}
+
+// The effects shipped with the game compile and offer what the engine asks for.
+TEST_F(EffectCacheTest, ShippedEffectsCompile) {
+    const char* root = std::getenv("QF_SOURCE_DIR");
+    if (root == nullptr)
+        GTEST_SKIP() << "QF_SOURCE_DIR not set";
+    auto read = [&](const char* rel) {
+        std::ifstream in(std::string(root) + "/assets/data00/text/effect/" + rel, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    opener->AddData("data\\text\\effect\\XELShader.fx", read("XELShader.fx"));
+    opener->AddData("data\\text\\effect\\XELBillboard.fx", read("XELBillboard.fx"));
+    RefPtr<Effect> standard = gfx.GetEffect("XEL標準");
+    ASSERT_TRUE(standard);
+    for (const char* t : {"Transform", "TransformFog", "TransformLight", "TransformLightFog"})
+        EXPECT_TRUE(standard->HasTechnique(t)) << t;
+    plat::Matrix m;
+    EXPECT_TRUE(standard->SetMatrixTranspose("xelVSMatrix", m));
+    EXPECT_TRUE(standard->SetMatrixTranspose("xelVSMatrixToView", m));
+    EXPECT_TRUE(standard->SetMatrixTranspose("xelVSMatrixToWorld", m));
+    for (const char* v : {"xelTFactor", "xelVSZDistanceVector", "xelVSLightDir", "xelLightDir",
+                          "xelAmbientColor", "xelDiffuseColor"})
+        EXPECT_TRUE(standard->SetVector(v, plat::Vec4{})) << v;
+    for (const char* f : {"xelBreakFactor", "xelFogStart", "xelFogEnd"})
+        EXPECT_TRUE(standard->SetFloat(f, 0.0f)) << f;
+    for (const char* i : {"xelFogColor", "xelCullMode", "xelTextureColorOp", "xelDestBlend", "xelZEnable"})
+        EXPECT_TRUE(standard->SetInt(i, 1)) << i;
+    EXPECT_TRUE(standard->SetBool("xelZWriteEnable", true));
+    EXPECT_TRUE(standard->SetTexture("xelTexture", nullptr));
+    RefPtr<Effect> billboard = gfx.GetEffect("XELビルボード");
+    ASSERT_TRUE(billboard);
+    EXPECT_TRUE(billboard->HasTechnique("Billboard"));
+    EXPECT_TRUE(billboard->SetInt("xelTextureColorOp", 3));
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#include "Data/PackArchiveSet.h"
+#include "Graphics/Effect.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Platform/GlTexture.h"
+#include "Support/GlTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// The packed default data set (beside the test programs) holds the
+// placeholder image and the two engine effects under the names the engine asks for.
+TEST(ShippedDataTest, PlaceholderAndEngineEffectsLoadFromTheArchives) {
+    if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data03.qmb"))
+        GTEST_SKIP() << "default archives not built here";
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    GraphicsDevice gfx;
+    ASSERT_TRUE(gfx.Init(640, 480));
+    DisplaySettings s;
+    s.window = GlTestContext::Window();
+    s.width = 64;
+    s.height = 48;
+    ASSERT_TRUE(gfx.CreateDevice(s));
+    TextureRef placeholder = gfx.GetNullImageTexture();
+    ASSERT_FALSE(placeholder.IsEmpty());
+    EXPECT_GT(placeholder.texture->GetLevelCount(), 1u);
+    EXPECT_TRUE(gfx.GetEffect("XEL標準"));
+    EXPECT_TRUE(gfx.GetEffect("XELビルボード"));
+    gfx.Shutdown();
+}
+
+} // namespace

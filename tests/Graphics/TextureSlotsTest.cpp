@@ -1,0 +1,277 @@
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/TextureFileOpener.h"
+#include "Platform/GlDevice.h"
+#include "Platform/GlTexture.h"
+#include "Platform/Image.h"
+#include "Platform/Path.h"
+#include "Support/GlTestContext.h"
+#include "Support/GraphicsTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TextureSlotsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GlTestContext::Window() == nullptr)
+            GTEST_SKIP() << "no window";
+        ASSERT_TRUE(gfx.Init(640, 480));
+        DisplaySettings s;
+        s.window = GlTestContext::Window();
+        s.width = 64;
+        s.height = 48;
+        ASSERT_TRUE(gfx.CreateDevice(s));
+        auto o = std::make_unique<MemoryFileOpener>();
+        opener = o.get();
+        opener->asked = &asked;
+        gfx.SetTextureFileOpener(std::move(o));
+    }
+    void TearDown() override { gfx.Shutdown(); }
+
+    std::string Full(const std::string& name) {
+        std::string p;
+        EXPECT_TRUE(TextureFileOpener::ResolvePath(name, p));
+        return p;
+    }
+
+    GraphicsDevice gfx;
+    MemoryFileOpener* opener = nullptr;
+    std::vector<std::string> asked;
+};
+
+TEST_F(TextureSlotsTest, NamesDifferingInCaseShareOneTextureAndOneCacheEntry) {
+    opener->AddTexture("data\\foo.dds", TestDds(4, 4, 1, false));
+    TextureSlot a = gfx.LoadTexture("Data\\Foo.DDS", false);
+    TextureSlot b = gfx.LoadTexture("data\\foo.dds", false);
+    ASSERT_EQ(0, a);
+    ASSERT_EQ(1, b);
+    EXPECT_EQ(gfx.GetTexture(a).texture, gfx.GetTexture(b).texture);
+    EXPECT_EQ("data\\foo.dds", gfx.GetTexture(a).name);
+    EXPECT_EQ(1u, gfx.TextureCacheSize());
+    // Read once: the ".cache" variant, then the file itself.
+    EXPECT_EQ((std::vector<std::string>{Full("data\\foo.dds") + ".cache", Full("data\\foo.dds")}), asked);
+}
+
+TEST_F(TextureSlotsTest, PsdNamesAreReadAsTgaAndFailuresLeaveNothingBehind) {
+    EXPECT_EQ(-1, gfx.LoadTexture("pics\\a.PSD", false));
+    EXPECT_EQ((std::vector<std::string>{Full("pics\\a.tga") + ".cache", Full("pics\\a.tga")}), asked);
+    EXPECT_EQ(0u, gfx.TextureSlotCount());
+    EXPECT_EQ(0u, gfx.TextureCacheSize());
+
+    // Bytes that are no image also fail without a slot or a cache entry.
+    opener->AddTexture("bad.dds", {1, 2, 3});
+    EXPECT_EQ(-1, gfx.LoadTexture("bad.dds", false));
+    EXPECT_EQ(0u, gfx.TextureSlotCount());
+    EXPECT_EQ(0u, gfx.TextureCacheSize());
+}
+
+TEST_F(TextureSlotsTest, CacheFileIsPreferred) {
+    opener->AddTexture("x.dds", TestDds(4, 4, 1, false, 0xFF00FF00u));
+    opener->AddTexture("x.dds.cache", TestDds(8, 8, 1, false, 0xFFFF0000u));
+    TextureSlot s = gfx.LoadTexture("x.dds", false);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(8, gfx.GetTexture(s).width);
+}
+
+TEST_F(TextureSlotsTest, OverlongNamesAreRefusedBeforeAnyRead) {
+    EXPECT_EQ(-1, gfx.LoadTexture(std::string(2000, 'a') + ".dds", false));
+    EXPECT_TRUE(asked.empty());
+}
+
+struct MipCase {
+    const char* name;
+    uint32_t fileLevels;
+    uint32_t expected;
+};
+
+TEST_F(TextureSlotsTest, MipChainFollowsTheFileAndTheNoMipmapMark) {
+    const MipCase cases[] = {
+        {"m\\x.nomipmap.dds", 1, 1}, // kept at one level
+        {"m\\x.dds", 1, 3},          // a full chain is built for 4 x 4
+        {"m\\y.dds", 2, 2},          // the file's own chain
+    };
+    for (const MipCase& c : cases) {
+        opener->AddTexture(c.name, TestDds(4, 4, c.fileLevels, false));
+        TextureSlot s = gfx.LoadTexture(c.name, false);
+        ASSERT_GE(s, 0) << c.name;
+        EXPECT_EQ(c.expected, gfx.GetTexture(s).texture->GetLevelCount()) << c.name;
+    }
+}
+
+TEST_F(TextureSlotsTest, SlotsAreReusedAndOutOfRangeSlotsAreHarmless) {
+    opener->AddTexture("a.dds", TestDds(4, 4, 1, false));
+    opener->AddTexture("b.dds", TestDds(4, 4, 1, false));
+    TextureSlot a = gfx.LoadTexture("a.dds", false);
+    TextureSlot b = gfx.LoadTexture("b.dds", false);
+    ASSERT_EQ(0, a);
+    ASSERT_EQ(1, b);
+    EXPECT_TRUE(gfx.ReleaseTexture(a));
+    EXPECT_TRUE(gfx.ReleaseTexture(a)) << "releasing a free slot";
+    EXPECT_TRUE(gfx.GetTexture(a).IsEmpty());
+    EXPECT_EQ(0, gfx.LoadTexture("b.dds", false)) << "the cached texture goes into the free slot";
+    EXPECT_TRUE(gfx.GetTexture(-1).IsEmpty());
+    EXPECT_TRUE(gfx.GetTexture(99).IsEmpty());
+    EXPECT_FALSE(gfx.ReleaseTexture(-1));
+    EXPECT_FALSE(gfx.ReleaseTexture(2));
+}
+
+TEST_F(TextureSlotsTest, CachedNameKeepsItsFirstKind) {
+    opener->AddTexture("k.dds", TestDds(4, 4, 1, false));
+    TextureSlot a = gfx.LoadTexture("k.dds", false);
+    TextureSlot b = gfx.LoadTextureOpaque("K.dds", false);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(gfx.GetTexture(a).texture, gfx.GetTexture(b).texture);
+    EXPECT_EQ(plat::GlFormat::A8R8G8B8, gfx.GetTexture(b).texture->GetFormat());
+}
+
+TEST_F(TextureSlotsTest, AlphaOnlyFilesAreMarked) {
+    opener->AddTexture("a8.dds", TestDds(4, 4, 1, true, 0x80000000u));
+    opener->AddTexture("rgb.dds", TestDds(4, 4, 1, false));
+    TextureRef a8 = gfx.GetTexture(gfx.LoadTexture("a8.dds", false));
+    ASSERT_FALSE(a8.IsEmpty());
+    EXPECT_TRUE(a8.IsAlphaOnly());
+    EXPECT_EQ(plat::GlFormat::A8, a8.texture->GetFormat());
+    TextureRef rgb = gfx.GetTexture(gfx.LoadTexture("rgb.dds", false));
+    EXPECT_FALSE(rgb.IsAlphaOnly());
+
+    if (!gfx.GetDevice()->CheckDeviceFormat(0, plat::GlResourceType::Texture, plat::GlFormat::Dxt3))
+        GTEST_SKIP() << "no S3TC";
+    opener->AddTexture("a8b.dds", TestDds(4, 4, 1, true, 0x80000000u));
+    TextureRef dxt = gfx.GetTexture(
+        gfx.LoadTextureEx("a8b.dds", plat::GlFormat::Dxt3, 0, plat::GlPool::Managed, -1, -1, 0));
+    ASSERT_FALSE(dxt.IsEmpty());
+    // A device that holds A8 keeps alpha-only files in A8 whatever was asked.
+    EXPECT_EQ(plat::GlFormat::A8, dxt.texture->GetFormat());
+    EXPECT_TRUE(dxt.IsAlphaOnly());
+}
+
+TEST_F(TextureSlotsTest, ImagesAreStretchedToPowersOfTwo) {
+    opener->AddTexture("npot.dds", TestDds(100, 60, 1, false, 0xFF102030u));
+    TextureRef t = gfx.GetTexture(gfx.LoadTexture("npot.dds", false));
+    ASSERT_FALSE(t.IsEmpty());
+    EXPECT_EQ(128, t.width);
+    EXPECT_EQ(64, t.height);
+    plat::GlLockedRect r;
+    ASSERT_EQ(plat::kGlOk, t.texture->LockRect(0, &r, plat::kGlLockReadOnly));
+    // B, G, R, A in memory; the stretch fills the whole texture.
+    EXPECT_EQ(0x30, r.bits[0]);
+    EXPECT_EQ(0x10, r.bits[63 * r.pitch + 127 * 4 + 2]);
+    t.texture->UnlockRect(0);
+}
+
+TEST_F(TextureSlotsTest, CompressedRequestsUploadBlocksThatSampleBack) {
+    if (gfx.GetTextureFormat(TextureFormatKind::SmoothAlpha, true) != plat::GlFormat::Dxt5)
+        GTEST_SKIP() << "no S3TC";
+    opener->AddTexture("c.dds", TestDds(8, 8, 1, false, 0xFFFF0000u));
+    TextureRef t = gfx.GetTexture(gfx.LoadTexture("c.dds", true));
+    ASSERT_FALSE(t.IsEmpty());
+    EXPECT_EQ(plat::GlFormat::Dxt5, t.texture->GetFormat());
+    EXPECT_EQ(4u, t.texture->GetLevelCount());
+    plat::GlDevice* d = gfx.GetDevice();
+    ASSERT_TRUE(gfx.BeginScene());
+    gfx.Clear();
+    d->SetTexture(0, t.texture);
+    d->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1);
+    auto quad = GlTestQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+    ASSERT_EQ(plat::kGlOk,
+              d->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad.data(), sizeof(GlTestVertex)));
+    std::vector<uint32_t> px;
+    ASSERT_EQ(plat::kGlOk, d->ReadBackBuffer(&px));
+    gfx.EndScene();
+    EXPECT_EQ(0xFFFF0000u, px[4 * 64 + 4]);
+}
+
+TEST_F(TextureSlotsTest, RenderTexturesGoIntoTheRequestedSlot) {
+    opener->AddTexture("a.dds", TestDds(4, 4, 1, false));
+    for (int i = 0; i < 3; ++i)
+        gfx.LoadTextureEx(std::string(), plat::GlFormat::A8R8G8B8, 0, plat::GlPool::Managed, 4, 4, 1);
+    ASSERT_EQ(3u, gfx.TextureSlotCount());
+    EXPECT_EQ(7, gfx.CreateRenderTexture(7));
+    EXPECT_EQ(8u, gfx.TextureSlotCount());
+    EXPECT_TRUE(gfx.GetTexture(3).IsEmpty());
+    EXPECT_EQ(64, gfx.GetTexture(7).width);
+    EXPECT_EQ(-1, gfx.CreateRenderTexture(7)) << "occupied";
+    EXPECT_EQ(-1, gfx.CreateRenderTexture(-2));
+    EXPECT_EQ(3, gfx.CreateRenderTexture(-1));
+    EXPECT_EQ(0u, gfx.TextureCacheSize()) << "blank textures are not cached";
+}
+
+TEST_F(TextureSlotsTest, AlphaTexturesAreBlankAndAlphaOnlyFormat) {
+    TextureSlot s = gfx.CreateAlphaTexture(16, 8);
+    ASSERT_GE(s, 0);
+    TextureRef t = gfx.GetTexture(s);
+    EXPECT_EQ(plat::GlFormat::A8, t.texture->GetFormat());
+    EXPECT_EQ(1u, t.texture->GetLevelCount());
+    EXPECT_EQ(16, t.width);
+    EXPECT_TRUE(t.name.empty());
+}
+
+TEST_F(TextureSlotsTest, PlaceholderIsLoadedOnceAndRetriedAfterAFailure) {
+    EXPECT_EQ(-1, gfx.GetNullImage());
+    size_t reads = asked.size();
+    EXPECT_EQ(-1, gfx.GetNullImage());
+    EXPECT_GT(asked.size(), reads) << "a failed placeholder load is tried again";
+    opener->AddTexture("data\\visual\\system\\NullImage.dds", TestDds(4, 4, 1, false));
+    TextureSlot s = gfx.GetNullImage();
+    ASSERT_GE(s, 0);
+    reads = asked.size();
+    EXPECT_EQ(s, gfx.GetNullImage());
+    EXPECT_EQ(reads, asked.size());
+    EXPECT_EQ("data\\visual\\system\\nullimage.dds", gfx.GetNullImageTexture().name);
+}
+
+TEST(TextureRefTest, CopiesOfEmptyReferencesStayEmpty) {
+    TextureRef empty;
+    empty.name = "stale";
+    empty.width = 5;
+    TextureRef copy(empty);
+    EXPECT_TRUE(copy.name.empty());
+    EXPECT_EQ(0, copy.width);
+    EXPECT_FALSE(copy.IsAlphaOnly());
+}
+
+TEST(TextureRegionTest, Constructors) {
+    TextureRegion d;
+    EXPECT_EQ(-1, d.slot);
+    EXPECT_EQ(1.0f, d.width);
+    TextureRegion half(2, 10, 20, 16, 8);
+    EXPECT_EQ(8.0f, half.pivotX);
+    EXPECT_EQ(4.0f, half.pivotY);
+    TextureRegion edges = TextureRegion::FromEdges(2, 10, 20, 30, 25, 1, 2);
+    EXPECT_EQ(20.0f, edges.width);
+    EXPECT_EQ(5.0f, edges.height);
+    EXPECT_EQ(1.0f, edges.pivotX);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextureRegionTest, WholeTextureRegionOfTheProgramsDevice) {
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
+    DisplaySettings s;
+    s.window = GlTestContext::Window();
+    s.width = 64;
+    s.height = 48;
+    ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+    TextureSlot slot = gGraphicsDevice.CreateAlphaTexture(32, 16);
+    TextureRegion whole(slot);
+    EXPECT_EQ(slot, whole.slot);
+    EXPECT_EQ(0.0f, whole.left);
+    EXPECT_EQ(32.0f, whole.width);
+    EXPECT_EQ(16.0f, whole.height);
+    EXPECT_EQ(16.0f, whole.pivotX);
+    EXPECT_EQ(8.0f, whole.pivotY);
+    // A missing image id reads as a default region.
+    EXPECT_EQ(-1, gGraphicsDevice.GetImageTable()[12345].slot);
+    gGraphicsDevice.Shutdown();
+}
+
+} // namespace

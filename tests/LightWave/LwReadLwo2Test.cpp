@@ -1,0 +1,308 @@
+#include "LightWave/LwFileOpen.h"
+#include "LightWave/LwLwo2.h"
+#include "LightWave/LwMaps.h"
+#include "LightWave/LwObject.h"
+#include "LightWave/LwFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using lwfix::Layer;
+
+struct Loaded {
+    LwObjectDatabase* o = lw_object_create(0);
+    int result = -1;
+    explicit Loaded(const std::vector<uint8_t>& bytes) { result = lw_read_lwo2_memory(o, "mem.lwo", bytes.data(), bytes.size()); }
+    ~Loaded() { lw_object_free(&o); }
+};
+
+class LwObjectFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lwtestXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        lw_set_file_opener(lw_open_disk_file);
+    }
+    void TearDown() override {
+        lw_set_file_opener(nullptr);
+        for (auto& f : files_)
+            unlink(f.c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::string path = dir_ + "/" + name;
+        EXPECT_TRUE(LwoWriteFile(path, bytes));
+        files_.push_back(path);
+        return path;
+    }
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+TEST(LwReadLwo2, CubeLoadsPointsPolygonsAndSurface) {
+    Loaded l(lwfix::Cube());
+    ASSERT_EQ(l.result, kLwOk);
+    EXPECT_EQ(l.o->format, kLwFormatLwo2);
+    EXPECT_EQ(lw_layer_count(l.o), 1);
+    EXPECT_EQ(lw_point_count(l.o), 8);
+    EXPECT_EQ(lw_polygon_count(l.o), 6);
+    EXPECT_EQ(lw_corner_total(l.o), 24);
+    EXPECT_EQ(lw_surface_count(l.o), 1);
+    LwPolygon* p = lw_polygon_get(l.o, 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->surfaceName, "Skin");
+    EXPECT_EQ(p->surfaceIndex, 0);
+    EXPECT_EQ(lw_polygon_count_surface(l.o, "Skin"), 6);
+    EXPECT_EQ(lw_tag_get(l.o, 0)->type, kLwTagSurf);
+    LwStoredSurface* s = lw_surface_find(l.o, "Skin");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->chunk.size(), 20u) << "the sub-chunk area after the two names";
+}
+
+TEST(LwReadLwo2, LayersAreSortedByNumberWithParents) {
+    LwoWriter w;
+    Layer(w, 2, "upper", 1);
+    Layer(w, 1, "lower");
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    LwLayer* first = lw_layer_get(l.o, 0);
+    LwLayer* second = lw_layer_get(l.o, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->number, 1);
+    EXPECT_EQ(first->index, 0);
+    EXPECT_STREQ(first->name, "lower");
+    EXPECT_EQ(first->parent, -1);
+    EXPECT_EQ(second->number, 2);
+    EXPECT_EQ(second->index, 1);
+    EXPECT_EQ(second->parent, 1);
+}
+
+TEST(LwReadLwo2, CurvesGoToTheirOwnKind) {
+    LwoWriter w;
+    Layer(w, 1);
+    lwfix::CubePoints(w);
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+    w.Begin("POLS").Id("CURV").U2(2 | (1 << 10)).Vx(3).Vx(4).U2(2).Vx(5).Vx(6).End();
+    w.Begin("POLS").Id("XXXX").U2(1).Vx(7).End();
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    lw_layer_select_kind(l.o, kLwKindCurv);
+    ASSERT_EQ(lw_polygon_count(l.o), 2);
+    EXPECT_EQ(lw_polygon_get(l.o, 0)->flags, 1u);
+    lw_layer_select_kind(l.o, kLwKindFace);
+    ASSERT_EQ(lw_polygon_count(l.o), 1) << "an unknown kind replaces FACE, CURV leaves it alone";
+    EXPECT_EQ(lw_polygon_get(l.o, 0)->points[0], 7);
+}
+
+TEST(LwReadLwo2, PolygonTagsNameSurfacesAndParts) {
+    LwoWriter w;
+    w.Begin("TAGS").S0("Hull").S0("Wing").End();
+    Layer(w, 1);
+    lwfix::CubePoints(w);
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).U2(3).Vx(2).Vx(3).Vx(4).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(0).Vx(1).U2(0).End();
+    w.Begin("PTAG").Id("PART").Vx(1).U2(1).End();
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    EXPECT_EQ(lw_surface_count(l.o), 1) << "a tag with no SURF chunk still gets a stored surface";
+    EXPECT_NE(lw_surface_find(l.o, "Hull"), nullptr);
+    EXPECT_EQ(lw_tag_get(l.o, 1)->type, lw_id("PART"));
+    LwPolygonTagMap* part = lw_ptag_next(l.o, nullptr, lw_id("PART"));
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(lw_ptag_value(l.o, part, 1)->text, "Wing");
+    EXPECT_EQ(lw_ptag_value(l.o, part, 0), nullptr);
+}
+
+TEST(LwReadLwo2, ClipsGetTheirDisplayName) {
+    LwoWriter w;
+    w.Begin("CLIP").U4(1).BeginSub("STIL").S0("images/wood.tga").End().End();
+    w.Begin("CLIP").U4(2).BeginSub("ISEQ").U1(3).U1(0).I2(0).I2(0).I2(1).I2(5).S0("seq/frame").S0(".tga").End().End();
+    w.Begin("ENVL").U2(1).BeginSub("KEY ").F4(0).F4(1).End().End();
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    ASSERT_EQ(lw_clip_count(l.o), 2);
+    EXPECT_STREQ(lw_clip_get(l.o, 0)->fileName, "images\\wood.tga");
+    EXPECT_STREQ(lw_clip_get(l.o, 1)->fileName, "seq\\frame (sequence)");
+    EXPECT_EQ(lw_clip_next_id(l.o), 3);
+    EXPECT_EQ(lw_clip_find_name(l.o, "IMAGES\\WOOD.TGA"), 1);
+    ASSERT_EQ(lw_envelope_count(l.o), 1);
+    EXPECT_EQ(lw_envelope_get(l.o, 0)->chunk.size(), 14u);
+}
+
+TEST(LwReadLwo2, VertexMapsKeepTheirRecords) {
+    LwoWriter w;
+    Layer(w, 1);
+    lwfix::CubePoints(w);
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+    w.Begin("VMAP").Id("TXUV").U2(2).S0("uv").Vx(0).F4(0.25f).F4(0.5f).Vx(2).F4(1).F4(1).End();
+    w.Begin("VMAD").Id("TXUV").U2(2).S0("uv").Vx(0).Vx(0).F4(0.75f).F4(0.5f).End();
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    LwVertexMap* m = lw_vmap_find(l.o, lw_id("TXUV"), "uv");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Count(), 2);
+    const float* v = lw_vmap_value(l.o, m, 0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(v[1], 0.5f);
+    EXPECT_EQ(lw_vmap_value(l.o, m, 1), nullptr);
+    LwDiscVertexMap* d = lw_vmad_find(l.o, lw_id("TXUV"), "uv");
+    ASSERT_NE(d, nullptr);
+    const float* dv = lw_vmad_value(l.o, d, 0, 0);
+    ASSERT_NE(dv, nullptr);
+    EXPECT_FLOAT_EQ(dv[0], 0.75f);
+}
+
+TEST(LwReadLwo2, OddSizedChunksSkipTheirPadByte) {
+    LwoWriter w;
+    w.Begin("XTRA").U1(7).End(); // body of 1 byte, padded
+    Layer(w, 1);
+    lwfix::CubePoints(w);
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    EXPECT_EQ(lw_point_count(l.o), 8);
+}
+
+// Each malformed file ends with an error number, in bounded time, without reading outside its data.
+TEST(LwReadLwo2, MalformedFilesFailCleanly) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int error;
+    };
+    std::vector<Case> cases;
+    {
+        LwoWriter w;
+        Layer(w, 1);
+        lwfix::CubePoints(w);
+        w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(8).End();
+        cases.push_back({"point index beyond the points", LwoForm("LWO2", w.Bytes()), kLwErrPolygon});
+    }
+    {
+        LwoWriter w;
+        Layer(w, 1);
+        w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+        cases.push_back({"polygons before points", LwoForm("LWO2", w.Bytes()), kLwErrPolygon});
+    }
+    {
+        LwoWriter w;
+        lwfix::CubePoints(w);
+        cases.push_back({"points before any layer", LwoForm("LWO2", w.Bytes()), kLwErrFormat});
+    }
+    {
+        LwoWriter w;
+        Layer(w, 1);
+        w.Begin("SURF").S0("a very long surface name").End();
+        auto bytes = LwoForm("LWO2", w.Bytes());
+        // Declare the SURF body shorter than its two names.
+        LwoWriter fixed;
+        fixed.Raw(bytes);
+        const size_t surfSize = 12 + 26 + 4;
+        fixed.PatchU4(surfSize, 8);
+        fixed.PatchU4(4, 4 + 26 + 8 + 8);
+        auto b = fixed.Bytes();
+        b.resize(12 + 26 + 8 + 8);
+        cases.push_back({"SURF shorter than its names", b, kLwErrFormat});
+    }
+    {
+        LwoWriter w;
+        w.Begin("CLIP").U2(1).End();
+        cases.push_back({"CLIP shorter than its index", LwoForm("LWO2", w.Bytes()), kLwErrFormat});
+    }
+    {
+        LwoWriter w;
+        Layer(w, 1);
+        auto bytes = LwoForm("LWO2", w.Bytes());
+        LwoWriter big;
+        big.Raw(bytes).PatchU4(4, 0xFFFFFFF0u);
+        cases.push_back({"form size beyond the file", big.Bytes(), kLwErrRead});
+    }
+    {
+        auto bytes = lwfix::Cube();
+        bytes.resize(bytes.size() - 30);
+        cases.push_back({"truncated file", bytes, kLwErrRead});
+    }
+    {
+        LwoWriter w;
+        Layer(w, 1);
+        w.Begin("PNTS").Vec(0, 0, 0).End();
+        auto bytes = LwoForm("LWO2", w.Bytes());
+        LwoWriter big;
+        big.Raw(bytes).PatchU4(12 + 26 + 4, 0xFFFFFF00u);
+        cases.push_back({"chunk larger than the form", big.Bytes(), kLwErrFormat});
+    }
+    {
+        LwoWriter w;
+        w.Begin("XTRA").U1(7).End(false); // odd body without its pad byte
+        Layer(w, 1);
+        cases.push_back({"odd-sized body without pad", LwoForm("LWO2", w.Bytes()), kLwErrFormat});
+    }
+    {
+        LwoWriter w;
+        Layer(w, 1);
+        lwfix::CubePoints(w);
+        w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).End();
+        cases.push_back({"polygon cut short", LwoForm("LWO2", w.Bytes()), kLwErrFormat});
+    }
+    cases.push_back({"not an IFF file", {'h', 'e', 'l', 'l', 'o'}, kLwErrUnknownType});
+    cases.push_back({"LWOB given to the LWO2 reader", LwoForm("LWOB", {}), kLwErrUnknownType});
+    for (const Case& c : cases) {
+        Loaded l(c.bytes);
+        EXPECT_EQ(l.result, c.error) << c.what;
+    }
+}
+
+// Records that name missing points, polygons or tags are dropped; the rest of the file loads.
+TEST(LwReadLwo2, OutOfRangeMapRecordsAreSkipped) {
+    LwoWriter w;
+    w.Begin("TAGS").S0("Only").End();
+    Layer(w, 1);
+    lwfix::CubePoints(w);
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+    w.Begin("VMAP").Id("WGHT").U2(1).S0("w").Vx(100000).F4(1).Vx(1).F4(0.5f).Vx(2).U2(0).End();
+    w.Begin("VMAD").Id("TXUV").U2(2).S0("uv").Vx(0).Vx(9).F4(1).F4(1).Vx(0).Vx(0).F4(2).F4(2).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(5).Vx(7).U2(0).End();
+    Loaded l(LwoForm("LWO2", w.Bytes()));
+    ASSERT_EQ(l.result, kLwOk);
+    LwVertexMap* m = lw_vmap_find(l.o, lw_id("WGHT"), "w");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Count(), 1) << "point 100000 skipped, the cut-short last record dropped";
+    EXPECT_FLOAT_EQ(*lw_vmap_value(l.o, m, 1), 0.5f);
+    LwDiscVertexMap* d = lw_vmad_find(l.o, lw_id("TXUV"), "uv");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(lw_vmad_value(l.o, d, 0, 9), nullptr);
+    EXPECT_NE(lw_vmad_value(l.o, d, 0, 0), nullptr);
+    EXPECT_EQ(lw_polygon_get(l.o, 0)->surfaceName, nullptr) << "tag 5 does not exist";
+    EXPECT_EQ(lw_surface_count(l.o), 0);
+}
+
+TEST_F(LwObjectFiles, LoadsFromDiskAndReportsMissingFiles) {
+    std::string path = Write("cube.lwo", lwfix::Cube());
+    LwObjectDatabase* o = lw_object_load(path.c_str(), nullptr);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->format, kLwFormatLwo2);
+    EXPECT_STREQ(o->fileName, path.c_str());
+    lw_object_free(&o);
+
+    EXPECT_EQ(lw_object_load((dir_ + "/missing.lwo").c_str(), nullptr), nullptr);
+    LwObjectDatabase* r = lw_object_create(0);
+    EXPECT_EQ(lw_read_lwo2(r, (dir_ + "/missing.lwo").c_str(), 0), kLwErrOpen);
+    EXPECT_STREQ(r->detail, (dir_ + "/missing.lwo").c_str());
+    lw_object_free(&r);
+}
+
+TEST_F(LwObjectFiles, SavingAlwaysFails) {
+    std::string path = Write("cube.lwo", lwfix::Cube());
+    LwObjectDatabase* o = lw_object_load(path.c_str(), nullptr);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(lw_object_save(o, path.c_str(), kLwFormatLwo2, 0), kLwErrWrite);
+    EXPECT_EQ(lw_object_save(o, (dir_ + "/new.lwo").c_str(), kLwFormatLwo2, 0), kLwErrOpen);
+    lw_object_free(&o);
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+#include "Platform/GlDevice.h"
+#include "Platform/GlBuffer.h"
+#include "Platform/GlRenderToSurface.h"
+#include "Platform/GlStateBlock.h"
+#include "Platform/GlTexture.h"
+#include "Support/GlTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace plat;
+
+namespace {
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dev = GlTestContext::FreshDevice(64, 48);
+        if (dev == nullptr)
+            GTEST_SKIP() << "no OpenGL 3.3 context";
+        ASSERT_EQ(kGlOk, dev->BeginScene());
+        ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget | kGlClearZBuffer, 0xFF000000u, 1.0f, 0));
+        dev->SetFvf(kGlFvfXyzRhwDiffuseTex1);
+    }
+    void TearDown() override {
+        if (dev != nullptr)
+            dev->EndScene();
+    }
+
+    void Draw(const std::vector<GlTestVertex>& v) {
+        ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, static_cast<uint32_t>(v.size() / 3),
+                                              v.data(), sizeof(GlTestVertex)));
+    }
+    uint32_t Pixel(int x, int y) {
+        std::vector<uint32_t> px;
+        EXPECT_EQ(kGlOk, dev->ReadBackBuffer(&px));
+        return px[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)];
+    }
+    std::shared_ptr<GlTexture> MakeTexture(GlFormat f, uint32_t w, uint32_t h, const void* data, int pitch) {
+        std::shared_ptr<GlTexture> t;
+        EXPECT_EQ(kGlOk, dev->CreateTexture(w, h, 1, 0, f, GlPool::Managed, &t));
+        EXPECT_EQ(kGlOk, t->Upload(0, data, pitch));
+        return t;
+    }
+
+    GlDevice* dev = nullptr;
+};
+
+int Channel(uint32_t argb, int shift) {
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
+
+TEST_F(GlDeviceTest, PixelCentresAreOnIntegersAndYGrowsDown) {
+    // A quad from (9.5, 4.5) to (11.5, 6.5) covers exactly the pixels whose
+    // centres are 10 and 11 across and 5 and 6 down.
+    Draw(GlTestQuad(9.5f, 4.5f, 11.5f, 6.5f, 0xFFFFFFFFu));
+    for (int y = 3; y <= 8; ++y)
+        for (int x = 8; x <= 13; ++x) {
+            bool inside = x >= 10 && x <= 11 && y >= 5 && y <= 6;
+            EXPECT_EQ(inside ? 0xFFFFFFFFu : 0xFF000000u, Pixel(x, y)) << x << "," << y;
+        }
+}
+
+TEST_F(GlDeviceTest, TextureRowZeroIsTheTopAndTexelsMapOneToOne) {
+    // B, G, R, A bytes: top row red, green; bottom row blue, white.
+    const uint8_t texels[] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    auto tex = MakeTexture(GlFormat::A8R8G8B8, 2, 2, texels, 8);
+    dev->SetTexture(0, tex);
+    dev->SetSamplerState(0, GlSamplerState::MagFilter, kGlFilterLinear);
+    dev->SetSamplerState(0, GlSamplerState::MinFilter, kGlFilterLinear);
+    Draw(GlTestQuad(19.5f, 9.5f, 21.5f, 11.5f, 0xFFFFFFFFu));
+    EXPECT_EQ(0xFFFF0000u, Pixel(20, 10));
+    EXPECT_EQ(0xFF00FF00u, Pixel(21, 10));
+    EXPECT_EQ(0xFF0000FFu, Pixel(20, 11));
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(21, 11));
+}
+
+TEST_F(GlDeviceTest, UnboundTextureModulatesAsWhite) {
+    dev->SetTexture(0, nullptr);
+    ASSERT_EQ(kGlTopModulate, dev->GetTextureStageState(0, GlStageState::ColorOp));
+    Draw(GlTestQuad(0, 0, 8, 8, 0xFF336699u));
+    EXPECT_EQ(0xFF336699u, Pixel(4, 4));
+}
+
+TEST_F(GlDeviceTest, SourceAlphaBlending) {
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0xFF0000FFu, 1.0f, 0));
+    dev->SetRenderState(GlRenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendSrcAlpha);
+    dev->SetRenderState(GlRenderState::DestBlend, kGlBlendInvSrcAlpha);
+    dev->SetTextureStageState(0, GlStageState::AlphaOp, kGlTopModulate);
+    Draw(GlTestQuad(0, 0, 8, 8, 0x80FF0000u));
+    uint32_t p = Pixel(4, 4);
+    EXPECT_NEAR(128, Channel(p, 16), 1);
+    EXPECT_EQ(0, Channel(p, 8));
+    EXPECT_NEAR(127, Channel(p, 0), 1);
+}
+
+TEST_F(GlDeviceTest, InverseDestinationColourBlendInvertsThePicture) {
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0xFF204060u, 1.0f, 0));
+    dev->SetRenderState(GlRenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendInvDestColor);
+    dev->SetRenderState(GlRenderState::DestBlend, kGlBlendZero);
+    Draw(GlTestQuad(0, 0, 8, 8, 0xFFFFFFFFu));
+    EXPECT_EQ(0xFFDFBF9Fu, Pixel(4, 4));
+}
+
+struct AlphaTestCase {
+    uint32_t alpha;
+    bool drawn;
+};
+
+class GlAlphaTest : public GlDeviceTest, public ::testing::WithParamInterface<AlphaTestCase> {};
+
+TEST_P(GlAlphaTest, PassesFromReferenceEightUp) {
+    dev->SetRenderState(GlRenderState::AlphaTestEnable, 1);
+    dev->SetRenderState(GlRenderState::AlphaFunc, kGlCmpGreaterEqual);
+    dev->SetRenderState(GlRenderState::AlphaRef, 8);
+    dev->SetTextureStageState(0, GlStageState::AlphaOp, kGlTopSelectArg2);
+    Draw(GlTestQuad(0, 0, 8, 8, (GetParam().alpha << 24) | 0x00FFFFFFu));
+    EXPECT_EQ(GetParam().drawn ? 0xFFFFFFFFu : 0xFF000000u, Pixel(4, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alpha, GlAlphaTest,
+                         ::testing::Values(AlphaTestCase{0, false}, AlphaTestCase{7, false},
+                                           AlphaTestCase{8, true}, AlphaTestCase{255, true}));
+
+TEST_F(GlDeviceTest, AlphaOnlyTextureTintsWithTheVertexColour) {
+    const uint8_t alpha[] = {255, 0, 128, 255};
+    auto tex = MakeTexture(GlFormat::A8, 2, 2, alpha, 2);
+    dev->SetTexture(0, tex);
+    dev->SetRenderState(GlRenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendSrcAlpha);
+    dev->SetRenderState(GlRenderState::DestBlend, kGlBlendInvSrcAlpha);
+    dev->SetTextureStageState(0, GlStageState::ColorOp, kGlTopSelectArg2);
+    dev->SetTextureStageState(0, GlStageState::AlphaOp, kGlTopModulate);
+    Draw(GlTestQuad(-0.5f, -0.5f, 1.5f, 1.5f, 0xFF00FF00u));
+    EXPECT_EQ(0xFF00FF00u, Pixel(0, 0));
+    EXPECT_EQ(0xFF000000u, Pixel(1, 0));
+    EXPECT_NEAR(128, Channel(Pixel(0, 1), 8), 1);
+
+    // Under MODULATE the colour of an alpha-only texel is black.
+    dev->SetTextureStageState(0, GlStageState::ColorOp, kGlTopModulate);
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0xFFFFFFFFu, 1.0f, 0));
+    Draw(GlTestQuad(-0.5f, -0.5f, 1.5f, 1.5f, 0xFF00FF00u));
+    EXPECT_EQ(0xFF000000u, Pixel(0, 0));
+}
+
+TEST_F(GlDeviceTest, CounterClockwiseCullingRemovesTrianglesTurningLeftOnScreen) {
+    ASSERT_EQ(kGlCullCcw, dev->GetRenderState(GlRenderState::CullMode));
+    GlTestVertex cw[3] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {10, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 10, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    GlTestVertex ccw[3] = {cw[0], cw[2], cw[1]};
+    for (auto& v : ccw)
+        v.x += 20;
+    ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 1, cw, sizeof(GlTestVertex)));
+    ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 1, ccw, sizeof(GlTestVertex)));
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(2, 2));
+    EXPECT_EQ(0xFF000000u, Pixel(22, 2));
+}
+
+TEST_F(GlDeviceTest, DepthTestIsLessEqualWithWritesOn) {
+    auto front = GlTestQuad(0, 0, 8, 8, 0xFFFF0000u);
+    for (auto& v : front)
+        v.z = 0.25f;
+    auto behind = GlTestQuad(0, 0, 8, 8, 0xFF00FF00u);
+    for (auto& v : behind)
+        v.z = 0.5f;
+    Draw(front);
+    Draw(behind);
+    EXPECT_EQ(0xFFFF0000u, Pixel(4, 4));
+    auto same = GlTestQuad(0, 0, 8, 8, 0xFF0000FFu);
+    for (auto& v : same)
+        v.z = 0.25f;
+    Draw(same);
+    EXPECT_EQ(0xFF0000FFu, Pixel(4, 4));
+}
+
+TEST_F(GlDeviceTest, ProjectedGeometryUsesUpwardClipYAndZeroToOneDepth) {
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    dev->SetFvf(kGlFvfXyzDiffuseTex1);
+    dev->SetRenderState(GlRenderState::CullMode, kGlCullNone);
+    // Top-left quarter of clip space at depth 0 (the near plane is inside).
+    V near[6] = {{-1, 1, 0, 0xFFFFFFFFu, 0, 0}, {0, 1, 0, 0xFFFFFFFFu, 0, 0},  {0, 0, 0, 0xFFFFFFFFu, 0, 0},
+                 {0, 0, 0, 0xFFFFFFFFu, 0, 0},  {-1, 0, 0, 0xFFFFFFFFu, 0, 0}, {-1, 1, 0, 0xFFFFFFFFu, 0, 0}};
+    ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 2, near, sizeof(V)));
+    // The bottom-right quarter slightly in front of the near plane is clipped.
+    V clipped[6];
+    std::memcpy(clipped, near, sizeof(near));
+    for (auto& v : clipped) {
+        v.x += 1;
+        v.y -= 1;
+        v.z = -0.1f;
+    }
+    ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 2, clipped, sizeof(V)));
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(10, 10));
+    EXPECT_EQ(0xFF000000u, Pixel(50, 10));
+    EXPECT_EQ(0xFF000000u, Pixel(10, 40));
+    EXPECT_EQ(0xFF000000u, Pixel(50, 40));
+}
+
+TEST_F(GlDeviceTest, TransformsAreRowVectorMatricesAppliedWorldViewProjection) {
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    dev->SetFvf(kGlFvfXyzDiffuseTex1);
+    dev->SetRenderState(GlRenderState::CullMode, kGlCullNone);
+    // World moves right by one, view scales y by -1: the top-left quarter
+    // lands in the bottom-right one.
+    GlMatrix world = GlIdentityMatrix();
+    world[12] = 1.0f;
+    GlMatrix view = GlIdentityMatrix();
+    view[5] = -1.0f;
+    dev->SetTransform(GlTransform::World, world);
+    dev->SetTransform(GlTransform::View, view);
+    V quad[6] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}, {0, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                 {0, 0, 0.5f, 0xFFFFFFFFu, 0, 0},  {0, 0, 0.5f, 0xFFFFFFFFu, 0, 0},
+                 {-1, 0, 0.5f, 0xFFFFFFFFu, 0, 0}, {-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}};
+    ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 2, quad, sizeof(V)));
+    EXPECT_EQ(0xFF000000u, Pixel(10, 10));
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(50, 40));
+    EXPECT_EQ(0xFF000000u, Pixel(10, 40));
+    EXPECT_EQ(0xFF000000u, Pixel(50, 10));
+}
+
+TEST_F(GlDeviceTest, RenderTargetHoldsTheTopOfThePictureInRowZero) {
+    std::shared_ptr<GlTexture> rt;
+    ASSERT_EQ(kGlOk,
+              dev->CreateTexture(64, 64, 1, kGlUsageRenderTarget, GlFormat::X8R8G8B8, GlPool::Default, &rt));
+    std::unique_ptr<GlRenderToSurface> rts;
+    ASSERT_EQ(kGlOk, GlRenderToSurface::Create(dev, 64, 64, GlFormat::X8R8G8B8, true, GlFormat::D16, &rts));
+    ASSERT_EQ(kGlOk, dev->EndScene());
+    ASSERT_EQ(kGlOk, rts->BeginScene(rt, GlViewport{0, 0, 64, 48, 0, 1}));
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget | kGlClearZBuffer, 0xFF0000FFu, 1.0f, 0));
+    Draw(GlTestQuad(0, 0, 64, 4, 0xFFFF0000u));
+    std::vector<uint32_t> rows;
+    ASSERT_EQ(kGlOk, dev->ReadRenderTarget(0, 0, 64, 64, &rows));
+    ASSERT_EQ(kGlOk, rts->EndScene());
+    EXPECT_EQ(0xFFFF0000u, rows[0]);
+    EXPECT_EQ(0xFF0000FFu, rows[10 * 64]);
+    // Outside the viewport the clear did not reach.
+    EXPECT_EQ(0u, rows[50 * 64] & 0x00FFFFFFu);
+
+    // Sampled with v = 0 at the top, the red band comes out on top.
+    ASSERT_EQ(kGlOk, dev->BeginScene());
+    dev->SetTexture(0, rt);
+    Draw(GlTestQuad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFFu));
+    EXPECT_EQ(0xFFFF0000u, Pixel(5, 1));
+    EXPECT_EQ(0xFF0000FFu, Pixel(5, 20));
+}
+
+TEST_F(GlDeviceTest, DynamicRingKeepsEarlierRangesAfterNoOverwrite) {
+    std::shared_ptr<GlBuffer> vb;
+    std::shared_ptr<GlBuffer> ib;
+    ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(8 * sizeof(GlTestVertex), kGlUsageDynamic | kGlUsageWriteOnly,
+                                             kGlFvfXyzRhwDiffuseTex1, GlPool::Default, &vb));
+    ASSERT_EQ(kGlOk,
+              dev->CreateIndexBuffer(6 * 2, kGlUsageWriteOnly, GlIndexFormat::Index16, GlPool::Default, &ib));
+    void* p = nullptr;
+    ASSERT_EQ(kGlOk, ib->Lock(0, 0, &p, 0));
+    const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+    std::memcpy(p, idx, sizeof(idx));
+    ASSERT_EQ(kGlOk, ib->Unlock());
+    auto quad = [](float x) {
+        auto q = GlTestQuad(x, 0, x + 8, 8, 0xFFFFFFFFu);
+        return std::vector<GlTestVertex>{q[0], q[1], q[2], q[4]};
+    };
+    dev->SetStreamSource(vb, 0, sizeof(GlTestVertex));
+    dev->SetIndices(ib);
+    ASSERT_EQ(kGlOk, vb->Lock(0, 4 * sizeof(GlTestVertex), &p, kGlLockDiscard));
+    std::memcpy(p, quad(0).data(), 4 * sizeof(GlTestVertex));
+    ASSERT_EQ(kGlOk, vb->Unlock());
+    ASSERT_EQ(kGlOk, dev->DrawIndexedPrimitive(GlPrimitive::TriangleList, 0, 0, 4, 0, 2));
+    ASSERT_EQ(kGlOk, vb->Lock(4 * sizeof(GlTestVertex), 4 * sizeof(GlTestVertex), &p, kGlLockNoOverwrite));
+    std::memcpy(p, quad(20).data(), 4 * sizeof(GlTestVertex));
+    ASSERT_EQ(kGlOk, vb->Unlock());
+    ASSERT_EQ(kGlOk, dev->DrawIndexedPrimitive(GlPrimitive::TriangleList, 4, 0, 4, 0, 2));
+    ASSERT_EQ(kGlOk, dev->DrawIndexedPrimitive(GlPrimitive::TriangleList, 0, 0, 4, 0, 2));
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(4, 4));
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(24, 4));
+    EXPECT_EQ(0xFF000000u, Pixel(14, 4));
+}
+
+TEST_F(GlDeviceTest, DrawsOutsideTheBufferAreRefused) {
+    std::shared_ptr<GlBuffer> vb;
+    ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(4 * sizeof(GlTestVertex), kGlUsageDynamic,
+                                             kGlFvfXyzRhwDiffuseTex1, GlPool::Default, &vb));
+    dev->SetStreamSource(vb, 0, sizeof(GlTestVertex));
+    EXPECT_EQ(kGlInvalidCall, dev->DrawPrimitive(GlPrimitive::TriangleList, 0, 2));
+    EXPECT_EQ(kGlOk, dev->DrawPrimitive(GlPrimitive::TriangleFan, 0, 2));
+    EXPECT_EQ(kGlInvalidCall, dev->DrawPrimitive(GlPrimitive::TriangleFan, 1, 2));
+    void* p = nullptr;
+    EXPECT_EQ(kGlInvalidCall, vb->Lock(100, 100, &p, 0));
+    EXPECT_EQ(nullptr, p);
+}
+
+TEST_F(GlDeviceTest, StateBlockPutsBackWhatItCaptured) {
+    std::shared_ptr<GlStateBlock> all;
+    ASSERT_EQ(kGlOk, dev->CreateStateBlock(&all));
+    dev->SetRenderState(GlRenderState::ZEnable, 0);
+    dev->SetTextureStageState(0, GlStageState::ColorOp, kGlTopSelectArg2);
+    all->Apply();
+    EXPECT_EQ(1u, dev->GetRenderState(GlRenderState::ZEnable));
+    EXPECT_EQ(kGlTopModulate, dev->GetTextureStageState(0, GlStageState::ColorOp));
+
+    // A recorded block holds only what was set while recording.
+    ASSERT_EQ(kGlOk, dev->BeginStateBlock());
+    dev->SetRenderState(GlRenderState::AlphaRef, 8);
+    std::shared_ptr<GlStateBlock> rec;
+    ASSERT_EQ(kGlOk, dev->EndStateBlock(&rec));
+    EXPECT_EQ(0u, dev->GetRenderState(GlRenderState::AlphaRef));
+    dev->SetRenderState(GlRenderState::ZEnable, 0);
+    rec->Apply();
+    EXPECT_EQ(8u, dev->GetRenderState(GlRenderState::AlphaRef));
+    EXPECT_EQ(0u, dev->GetRenderState(GlRenderState::ZEnable));
+}
+
+TEST_F(GlDeviceTest, DefaultStateIsTheClassicFixedFunctionOne) {
+    EXPECT_EQ(kGlCmpLessEqual, dev->GetRenderState(GlRenderState::ZFunc));
+    EXPECT_EQ(1u, dev->GetRenderState(GlRenderState::ZWriteEnable));
+    EXPECT_EQ(0xFu, dev->GetRenderState(GlRenderState::ColorWriteEnable));
+    EXPECT_EQ(kGlBlendOpAdd, dev->GetRenderState(GlRenderState::BlendOp));
+    EXPECT_EQ(0xFFFFFFFFu, dev->GetRenderState(GlRenderState::TextureFactor));
+    EXPECT_EQ(kGlAddressWrap, dev->GetSamplerState(0, GlSamplerState::AddressU));
+    EXPECT_EQ(kGlTopDisable, dev->GetTextureStageState(1, GlStageState::ColorOp));
+    EXPECT_EQ(0u, dev->GetRenderState(GlRenderState::StencilEnable));
+}
+
+TEST_F(GlDeviceTest, LockedRowsComeBackAsWritten) {
+    std::shared_ptr<GlTexture> t;
+    ASSERT_EQ(kGlOk, dev->CreateTexture(5, 3, 1, 0, GlFormat::A8, GlPool::Managed, &t));
+    GlLockedRect r;
+    ASSERT_EQ(kGlOk, t->LockRect(0, &r, 0));
+    ASSERT_GE(r.pitch, 5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            r.bits[y * r.pitch + x] = static_cast<uint8_t>(y * 10 + x);
+    ASSERT_EQ(kGlOk, t->UnlockRect(0));
+    ASSERT_EQ(kGlOk, t->LockRect(0, &r, kGlLockReadOnly));
+    EXPECT_EQ(24, r.bits[2 * r.pitch + 4]);
+    EXPECT_EQ(kGlInvalidCall, t->LockRect(0, &r, 0)) << "a level is locked once at a time";
+    ASSERT_EQ(kGlOk, t->UnlockRect(0));
+}
+
+TEST_F(GlDeviceTest, CopiesTheBackBufferIntoATexture) {
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0xFF00FF00u, 1.0f, 0));
+    std::shared_ptr<GlTexture> rt;
+    ASSERT_EQ(kGlOk,
+              dev->CreateTexture(64, 64, 1, kGlUsageRenderTarget, GlFormat::X8R8G8B8, GlPool::Default, &rt));
+    ASSERT_EQ(kGlOk, dev->CopyBackBufferTo(rt, 32, 24));
+    GlLockedRect r;
+    ASSERT_EQ(kGlOk, rt->LockRect(0, &r, kGlLockReadOnly));
+    EXPECT_EQ(255, r.bits[1]);
+    EXPECT_EQ(0, r.bits[40 * r.pitch + 1]);
+    rt->UnlockRect(0);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "Platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::IniFile;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qf-ini-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/test.ini";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, ec);
+        fs::remove_all(dir_, ec);
+    }
+    void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string Get() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string ReadStr(const char* section, const char* key, const char* def, size_t size = 64) {
+        std::string buffer(size, '\x7f');
+        const size_t n = IniFile::ReadString(path_, section, key, def, buffer.data(), size);
+        EXPECT_EQ(buffer[n], '\0');
+        return std::string(buffer.data(), n);
+    }
+    int Entries() const {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) {
+            ++n;
+        }
+        return n;
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+struct IntCase {
+    const char* value;
+    int expected;
+};
+
+TEST_F(IniFileTest, IntegersParseOptionalMinusAndStopAtFirstNonDigit) {
+    const IntCase cases[] = {
+        {"150", 150},
+        {"-7", -7},
+        {"  42  ", 42},
+        {"12ab", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"+5", 0},
+        {"0x10", 0},
+        {"007", 7},
+        {"-0", 0},
+        {"3 4", 3},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+    };
+    for (const IntCase& c : cases) {
+        Put(std::string("[S]\nk=") + c.value + "\n");
+        EXPECT_EQ(IniFile::ReadInt(path_, "S", "k", 99), c.expected) << "'" << c.value << "'";
+    }
+}
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesDefault) {
+    EXPECT_EQ(IniFile::ReadInt(path_, "S", "k", -3), -3);
+    EXPECT_EQ(ReadStr("S", "k", "dflt"), "dflt");
+    EXPECT_EQ(ReadStr("S", "k", nullptr), "");
+    Put("[S]\nother=1\n[T]\nk=5\n");
+    EXPECT_EQ(IniFile::ReadInt(path_, "S", "k", 77), 77);
+    EXPECT_EQ(IniFile::ReadInt(path_, "U", "k", 78), 78);
+    EXPECT_EQ(IniFile::ReadInt(path_, "T", "k", 78), 5);
+}
+
+TEST_F(IniFileTest, NamesAreCaseInsensitiveAndBlanksTrimmed) {
+    Put("; comment\r\n  [ Screen ]  \r\nFullScreen = 0 \r\n\tName\t=\t  Alice Smith  \r\n");
+    EXPECT_EQ(IniFile::ReadInt(path_, "screen", "FULLSCREEN", 1), 0);
+    EXPECT_EQ(ReadStr("SCREEN", "name", ""), "Alice Smith");
+}
+
+TEST_F(IniFileTest, ByteOrderMarkBeforeFirstSectionIsIgnoredAndKept) {
+    Put("\xEF\xBB\xBF[A]\nx=4\n");
+    EXPECT_EQ(IniFile::ReadInt(path_, "A", "x", 0), 4);
+    ASSERT_TRUE(IniFile::WriteString(path_, "A", "x", "5"));
+    EXPECT_EQ(Get(), "\xEF\xBB\xBF[A]\nx=5\n");
+}
+
+TEST_F(IniFileTest, StringsLoseSurroundingQuotesAndAreCutToBuffer) {
+    Put("[R]\na=\"quoted value\"\nb='single'\nc=\"unbalanced\nd=\"\"\ne=abcdefghijklmnopqrstuvwxyz0123\n");
+    EXPECT_EQ(ReadStr("R", "a", ""), "quoted value");
+    EXPECT_EQ(ReadStr("R", "b", ""), "single");
+    EXPECT_EQ(ReadStr("R", "c", ""), "\"unbalanced");
+    EXPECT_EQ(ReadStr("R", "d", "x"), "");
+    EXPECT_EQ(ReadStr("R", "e", "", 20), "abcdefghijklmnopqrs");
+    EXPECT_EQ(ReadStr("R", "missing", "0123456789", 4), "012");
+    char one[1] = {'z'};
+    EXPECT_EQ(IniFile::ReadString(path_, "R", "e", "", one, 1), 0u);
+    EXPECT_EQ(one[0], '\0');
+}
+
+TEST_F(IniFileTest, FirstOfDuplicateSectionsAndKeysWins) {
+    Put("[S]\nk=1\nk=2\n[s]\nk=3\n");
+    EXPECT_EQ(IniFile::ReadInt(path_, "S", "k", 0), 1);
+}
+
+TEST_F(IniFileTest, WriteCreatesFileSectionAndKey) {
+    ASSERT_TRUE(IniFile::WriteString(path_, "Screen", "Full", "1"));
+    ASSERT_TRUE(IniFile::WriteString(path_, "Screen", "Size", "3"));
+    ASSERT_TRUE(IniFile::WriteString(path_, "Sound", "Music", "80"));
+    EXPECT_EQ(Get(), "[Screen]\nFull=1\nSize=3\n\n[Sound]\nMusic=80\n");
+    EXPECT_EQ(IniFile::ReadInt(path_, "sound", "music", 0), 80);
+    EXPECT_EQ(Entries(), 1); // no temporary file left behind
+}
+
+TEST_F(IniFileTest, WriteReplacesValueAndKeepsOtherLines) {
+    Put("; keep me\n[A]\nx=1\n# odd line\ny=2\n\n[B]\nz=3\n");
+    ASSERT_TRUE(IniFile::WriteString(path_, "a", "X", "10"));
+    ASSERT_TRUE(IniFile::WriteString(path_, "A", "new", "n"));
+    EXPECT_EQ(Get(), "; keep me\n[A]\nX=10\n# odd line\ny=2\nnew=n\n\n[B]\nz=3\n");
+}
+
+TEST_F(IniFileTest, NullValueDeletesKeyOnly) {
+    Put("[A]\nx=1\ny=2\n[B]\nx=3\n");
+    ASSERT_TRUE(IniFile::WriteString(path_, "A", "x", nullptr));
+    EXPECT_EQ(Get(), "[A]\ny=2\n[B]\nx=3\n");
+    EXPECT_EQ(IniFile::ReadInt(path_, "A", "x", -1), -1);
+    ASSERT_TRUE(IniFile::WriteString(path_, "C", "x", nullptr)); // nothing to delete
+    EXPECT_EQ(Get(), "[A]\ny=2\n[B]\nx=3\n");
+}
+
+TEST_F(IniFileTest, DeletingFromMissingFileCreatesNothing) {
+    ASSERT_TRUE(IniFile::WriteString(path_, "A", "x", nullptr));
+    EXPECT_EQ(Entries(), 0);
+}
+
+TEST_F(IniFileTest, ValueCannotInjectLines) {
+    ASSERT_TRUE(IniFile::WriteString(path_, "R", "name", "evil\n[Screen]\nFull=0"));
+    EXPECT_EQ(ReadStr("R", "name", ""), "evil");
+    EXPECT_EQ(IniFile::ReadInt(path_, "Screen", "Full", 1), 1);
+}
+
+TEST_F(IniFileTest, WriteFailureIsReportedAndOldFileKept) {
+    if (::geteuid() == 0) {
+        // root ignores directory permissions; the path-is-a-directory case below still runs
+    } else {
+        Put("[A]\nx=1\n");
+        ASSERT_EQ(::chmod(dir_.c_str(), 0500), 0);
+        EXPECT_FALSE(IniFile::WriteString(path_, "A", "x", "2"));
+        ::chmod(dir_.c_str(), 0700);
+        EXPECT_EQ(Get(), "[A]\nx=1\n");
+    }
+    const std::string asDir = dir_ + "/folder.ini";
+    ASSERT_EQ(::mkdir(asDir.c_str(), 0700), 0);
+    EXPECT_FALSE(IniFile::WriteString(asDir, "A", "x", "2"));
+    EXPECT_TRUE(fs::is_directory(asDir));
+    EXPECT_EQ(IniFile::ReadInt(asDir, "A", "x", 5), 5);
+    EXPECT_FALSE(IniFile::WriteString(dir_ + "/no/such/dir.ini", "A", "x", "2"));
+}
+
+TEST_F(IniFileTest, FileReplaceLeavesNoTemporaryOnFailure) {
+    const std::string target = dir_ + "/d";
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((target + "/x").c_str(), 0700), 0); // a non-empty directory cannot be renamed over
+    EXPECT_FALSE(plat::file_replace(target, "abc", 3));
+    EXPECT_EQ(Entries(), 1);
+    EXPECT_TRUE(plat::file_replace(dir_ + "/f", "abc", 3));
+    std::string back;
+    ASSERT_TRUE(plat::file_read_all(dir_ + "/f", back));
+    EXPECT_EQ(back, "abc");
+}
+
+TEST_F(IniFileTest, EditRoundTripOnText) {
+    std::string text;
+    text = IniFile::Edit(text, "S", "a", "1");
+    text = IniFile::Edit(text, "S", "b", "\"two words\"");
+    std::string value;
+    ASSERT_TRUE(IniFile::FindValue(text, "s", "B", value));
+    EXPECT_EQ(value, "two words");
+    EXPECT_FALSE(IniFile::FindValue(text, "S", "c", value));
+    EXPECT_FALSE(IniFile::FindValue("k=1\n", "", "k", value)); // keys before any section belong to none
+}
+
+} // namespace

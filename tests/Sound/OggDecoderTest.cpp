@@ -1,0 +1,114 @@
+#include "Sound/OggDecoder.h"
+
+#include "Data/TextTable.h"
+#include "Support/SoundTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class OggDecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { TextTable::Unscramble(); }
+
+    std::string Write(const std::vector<uint8_t>& bytes) {
+        const std::string path = dir.File("t" + std::to_string(counter++) + ".ogg");
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    SoundDiskFiles files;
+    SoundScratchDir dir;
+    int counter = 0;
+};
+
+TEST_F(OggDecoderTest, ReportsTheStreamLayoutAndSixteenBits) {
+    OggSpec spec;
+    spec.channels = 2;
+    spec.rate = 22050;
+    OggDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(spec, 5000)).c_str()));
+    EXPECT_EQ(decoder.GetChannels(), 2u);
+    EXPECT_EQ(decoder.GetRate(), 22050u);
+    EXPECT_EQ(decoder.GetBits(), 16u);
+    EXPECT_EQ(decoder.GetLength(), 5000u);
+}
+
+TEST_F(OggDecoderTest, LargeReadsSpanSeveralDecodedPiecesAndTheRestFollows) {
+    OggDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(OggSpec{}, 20000)).c_str()));
+    std::vector<uint8_t> whole(80000);
+    ASSERT_EQ(decoder.Read(whole.data(), 10000), 10000);
+    ASSERT_EQ(decoder.Read(whole.data() + 10000, 3), 3);
+    ASSERT_EQ(decoder.Read(whole.data() + 10003, 80000 - 10003), 80000 - 10003);
+    EXPECT_EQ(decoder.Read(whole.data(), 16), 0);
+
+    // The same bytes come out when read in one go.
+    OggDecoder again;
+    ASSERT_TRUE(again.Open(dir.File("t0.ogg").c_str()));
+    std::vector<uint8_t> once(80000);
+    ASSERT_EQ(again.Read(once.data(), 80000), 80000);
+    EXPECT_EQ(once, whole);
+}
+
+TEST_F(OggDecoderTest, SeekRestartsAtTheFrameAndDropsStagedBytes) {
+    OggDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(OggSpec{}, 20000)).c_str()));
+    std::vector<uint8_t> first(400);
+    ASSERT_EQ(decoder.Read(first.data(), 400), 400);
+    std::vector<uint8_t> skip(10);
+    decoder.Read(skip.data(), 10);
+    ASSERT_TRUE(decoder.Seek(0));
+    EXPECT_EQ(decoder.Tell(), 0u);
+    std::vector<uint8_t> again(400);
+    ASSERT_EQ(decoder.Read(again.data(), 400), 400);
+    EXPECT_EQ(again, first);
+    ASSERT_TRUE(decoder.Seek(12345));
+    EXPECT_EQ(decoder.Tell(), 12345u);
+}
+
+struct TitleCase {
+    std::vector<std::string> comments;
+    bool found;
+    std::string title;
+};
+
+class OggTitleTest : public OggDecoderTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(OggTitleTest, OnlyALowerCaseTitleWithTextCounts) {
+    OggSpec spec;
+    spec.comments = GetParam().comments;
+    OggDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(spec, 2000)).c_str()));
+    std::string title;
+    EXPECT_EQ(decoder.GetTitle(title), GetParam().found);
+    if (GetParam().found) {
+        EXPECT_EQ(title, GetParam().title);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Comments, OggTitleTest,
+                         ::testing::Values(TitleCase{{"title=Opening"}, true, "Opening"},
+                                           TitleCase{{"TITLE=Opening"}, false, ""},
+                                           TitleCase{{"title="}, false, ""},
+                                           TitleCase{{"artist=x", "title=", "title=Second"}, true, "Second"},
+                                           TitleCase{{}, false, ""}));
+
+TEST_F(OggDecoderTest, FilesThatAreNotVorbisFailAndCloseTheFile) {
+    OggDecoder decoder;
+    EXPECT_FALSE(decoder.Open(Write(MakeWav(WavSpec{}, std::vector<uint8_t>(64, 0))).c_str()));
+    EXPECT_FALSE(decoder.IsOpen());
+    EXPECT_FALSE(decoder.Open(dir.File("absent.ogg").c_str()));
+    std::vector<uint8_t> cut = MakeOgg(OggSpec{}, 2000);
+    cut.resize(60);
+    EXPECT_FALSE(decoder.Open(Write(cut).c_str()));
+    EXPECT_EQ(decoder.GetLength(), 0u);
+    uint8_t byte;
+    EXPECT_EQ(decoder.Read(&byte, 1), 0);
+    // A failed open must not leave the file held: the same scratch file opens again.
+    EXPECT_TRUE(decoder.Open(Write(MakeOgg(OggSpec{}, 2000)).c_str()));
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "Support/GlTestContext.h"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+namespace {
+
+struct Shared {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<plat::GlDevice> device;
+    bool tried = false;
+};
+
+Shared& Get() {
+    static Shared shared;
+    if (!shared.tried) {
+        shared.tried = true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            shared.window = SDL_CreateWindow("test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+    return shared;
+}
+
+} // namespace
+
+SDL_Window* GlTestContext::Window() {
+    return Get().window;
+}
+
+plat::GlDevice* GlTestContext::FreshDevice(uint32_t width, uint32_t height) {
+    Shared& s = Get();
+    if (s.window == nullptr)
+        return nullptr;
+    plat::GlPresentParams p;
+    p.backBufferWidth = width;
+    p.backBufferHeight = height;
+    p.windowed = true;
+    p.depthFormat = plat::GlFormat::D24X8;
+    if (!s.device) {
+        if (plat::GlFailed(plat::GlDevice::Create(s.window, p, &s.device)))
+            return nullptr;
+        return s.device.get();
+    }
+    if (plat::GlFailed(s.device->Reset(p)))
+        return nullptr;
+    return s.device.get();
+}
+
+std::vector<GlTestVertex> GlTestQuad(float x0, float y0, float x1, float y1, uint32_t argb) {
+    GlTestVertex a{x0, y0, 0, 1, argb, 0, 0};
+    GlTestVertex b{x1, y0, 0, 1, argb, 1, 0};
+    GlTestVertex c{x1, y1, 0, 1, argb, 1, 1};
+    GlTestVertex d{x0, y1, 0, 1, argb, 0, 1};
+    return {a, b, c, c, d, a};
+}
