@@ -9,8 +9,8 @@
 
 // The fixture generators of the sound tests and the archive builder of the data tests; the
 // benchmark is not linked with the test support library.
-#include "Support/ArchiveWriter.cpp"
-#include "Support/SoundTestFiles.cpp"
+#include "Support/ArchiveWriter.h"
+#include "Support/SoundTestFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,10 +42,10 @@ struct MusicFiles {
     SoundScratchDir dir;
     std::string plain;
     MusicFiles() {
-        OggSpec spec;
-        spec.channels = 2;
-        spec.rate = kMusicRate;
-        const std::vector<uint8_t> ogg = MakeOgg(spec, kMusicRate * kMusicSeconds);
+        OggLayout layout;
+        layout.channels = 2;
+        layout.rate = kMusicRate;
+        const std::vector<uint8_t> ogg = MakeOgg(layout, kMusicRate * kMusicSeconds);
         plain = dir.File("music.ogg");
         WriteBytes(plain, ogg);
         ArchiveWriter writer;

@@ -1,6 +1,9 @@
 #include "App/Application.h"
 
 #include "App/FrameProfiler.h"
+#include "App/GameLoadingSteps.h"
+#include "App/LaunchMenuDialog.h"
+#include "App/LoadingDialog.h"
 #include "App/GameMain.h"
 #include "App/LoadingThread.h"
 #include "App/MainWindow.h"
@@ -11,14 +14,19 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/Log.h"
 #include "Input/InputManager.h"
+#include "Platform/DialogWindow.h"
 #include "Platform/Locale.h"
 #include "Platform/StringResources.h"
+#include "Platform/Thread.h"
 #include "Platform/VideoCheck.h"
 #include "Platform/Window.h"
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -27,6 +35,35 @@ constexpr int kScreenWidths[6] = {320, 640, 800, 1024, 1280, 1600};
 
 bool SettingsEnglish() {
     return gSettings != nullptr ? gSettings->english : !plat::PrefersJapanese();
+}
+
+// Which sizes each way of showing the game allows: full screen as the display reports its modes,
+// a window when it fits the screen.
+DisplayModeTable ProbeDisplayModes() {
+    DisplayModeTable modes;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    plat::GetScreenSize(screenWidth, screenHeight);
+    for (int i = 0; i < 6; ++i) {
+        const int w = kScreenWidths[i];
+        const int h = w * 3 / 4;
+        modes.possible[DisplayModeTable::kFullScreen32][i] = gGraphicsDevice.IsDisplayModeAvailable(w, h, 60, 32);
+        modes.possible[DisplayModeTable::kFullScreen16][i] = gGraphicsDevice.IsDisplayModeAvailable(w, h, 60, 16);
+        modes.possible[DisplayModeTable::kWindow][i] = screenWidth >= w && screenHeight >= h;
+    }
+    return modes;
+}
+
+// The second Cancel: the loading thread may be anywhere in its work, so nothing it touches is torn
+// down. What the main thread owns is saved and the process ends at once.
+[[noreturn]] void AbandonLoading() {
+    log_notice("loading abandoned");
+    if (gSettings != nullptr) {
+        gSettings->WriteIni();
+        gSettings->SaveSystemData();
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace
@@ -157,16 +194,63 @@ Application::Stage Application::StartUpToLoading() {
     gInputManager.EnumerateJoysticks();
 
     // Steps 15 to 18: the launch menu, the loading thread and the loading dialog.
-    log_notice("launch menu and loading thread not built yet: starting with the saved settings");
-    gLoadAbort.store(false);
-    if (gSettings != nullptr) {
-        displaySettings_.window = gMainWindowHandle;
-        displaySettings_.fullScreen = gSettings->fullScreen ? 1 : 0;
-        displaySettings_.color16 = gSettings->color16 ? 1 : 0;
-        displaySettings_.noVsync = gSettings->noVsync ? 1 : 0;
-        displaySettings_.highQualityGraphics = gSettings->highQuality ? 1 : 0;
-        displaySettings_.optimizedGraphics = gSettings->optimised ? 1 : 0;
-        displaySettings_.softwareVertexShader = gSettings->softwareVertexShader ? 1 : 0;
+    if (gSettings == nullptr) {
+        return Stage::Shutdown;
+    }
+    const bool japanese = !gSettings->english;
+    plat::Thread loadingThread;
+    GameLoadingSteps loadingSteps;
+    {
+        LaunchMenuServices services;
+        services.gamepads = gInputManager.gamepads;
+        for (const GamepadEntry& pad : services.gamepads) {
+            services.joystickSlots = std::max(services.joystickSlots, pad.joystickId + 1);
+        }
+        services.startLoadingThread = [&] {
+            return loadingThread.Start([&] { return loading_thread_main(loadingSteps); },
+                                       plat::ThreadPriority::BelowNormal);
+        };
+        services.reportThreadFailure = [] {
+            app_message_box(nullptr, 109, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        };
+        services.setJoystickId = [](int id) { gInputManager.joystickId = id; };
+        services.writeSettings = [] { gSettings->WriteIni(); };
+        LaunchMenuDialog menu(*gSettings, ProbeDisplayModes(), std::move(services), japanese);
+        menu.versionText = LaunchMenuDialog::FormatVersion(gGameMain.VersionMajor(), gGameMain.VersionMinor());
+        plat::RunDialogModal(menu, japanese);
+        if (menu.result != LaunchMenuDialog::kLaunch || menu.sizeIndex < 0) {
+            gLoadAbort.store(true);
+        } else {
+            displaySettings_.window = gMainWindowHandle;
+            displaySettings_.fullScreen = gSettings->fullScreen ? 1 : 0;
+            displaySettings_.color16 = gSettings->color16 ? 1 : 0;
+            displaySettings_.noVsync = gSettings->noVsync ? 1 : 0;
+            displaySettings_.highQualityGraphics = gSettings->highQuality ? 1 : 0;
+            displaySettings_.optimizedGraphics = gSettings->optimised ? 1 : 0;
+            displaySettings_.softwareVertexShader = gSettings->softwareVertexShader ? 1 : 0;
+        }
+    }
+    if (!loadingThread.IsStarted()) {
+        return Stage::Shutdown;
+    }
+    if (!loadingThread.IsFinished()) {
+        LoadingDialog dialog([&] { return loadingThread.IsFinished(); }, gLoadAbort, japanese);
+        const int code = plat::RunDialogModal(dialog, japanese);
+        if (code == LoadingDialog::kAbandoned) {
+            AbandonLoading();
+        }
+        if (code != LoadingDialog::kDone) {
+            gLoadAbort.store(true);
+        }
+    }
+    const int loadingResult = loadingThread.Join();
+    gPackArchiveSet.SetOwnerThread(std::this_thread::get_id());
+    if (gLoadAbort.load()) {
+        return Stage::Shutdown;
+    }
+    if (loadingResult != kLoadingDone) {
+        log_error("loading ended with code %d", loadingResult);
+        return Stage::Shutdown;
     }
     return Stage::Continue;
 }

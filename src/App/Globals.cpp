@@ -1,11 +1,13 @@
 // Every process-wide object, defined in one translation unit so that construction runs in this
 // order and destruction in the reverse order.
 #include "App/MainWindow.h"
+#include "Data/LoadAbort.h"
 #include "Data/PerfClock.h"
 #include "Data/TextTable.h"
 
 // Constant-initialised before any object below.
 SDL_Window* gMainWindowHandle = nullptr;
+std::atomic<bool> gLoadAbort{false};
 
 namespace {
 // Entries are read while later globals are constructed.
@@ -44,6 +46,11 @@ TweakTables gTweakTables;
 // --- global: GraphicsDevice ---
 #include "Graphics/GraphicsDevice.h"
 GraphicsDevice gGraphicsDevice;
+// --- global: sprite buffers ---
+#include "Graphics/SpriteBatch.h"
+std::shared_ptr<plat::GlBuffer> gSpriteVertexBuffer;
+std::shared_ptr<plat::GlBuffer> gSpriteIndexBuffer;
+int gSpriteVertexCursor = 0;
 
 namespace {
 // The clock's origin is taken after every other global exists.

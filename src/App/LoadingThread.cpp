@@ -2,8 +2,6 @@
 
 #include "Graphics/Log.h"
 
-std::atomic<bool> gLoadAbort{false};
-
 namespace {
 bool Aborted() { return gLoadAbort.load(std::memory_order_acquire); }
 } // namespace

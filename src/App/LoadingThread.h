@@ -1,9 +1,6 @@
 #pragma once
 // The body of the loading thread, which reads the game data while the launch menu is open.
-#include <atomic>
-
-// Raised by the loading dialog's Cancel; the loading work polls it.
-extern std::atomic<bool> gLoadAbort;
+#include "Data/LoadAbort.h"
 
 enum LoadingExitCode {
     kLoadingDone = 0,

@@ -54,10 +54,10 @@ int GameSession::RunScriptEvents(int, int, bool) {
     return -1;
 }
 
-bool GameSession::RunScriptFile(const std::string&, bool) {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::RunScriptFile");
-    return false;
+bool GameSession::RunScriptFile(const std::string& name, bool) {
+    // Without an interpreter there is nothing a script could set up, so start-up goes on.
+    log_notice("GameSession::RunScriptFile is not built yet: %s is not run", name.c_str());
+    return true;
 }
 
 void GameSession::RunExitScript() {

@@ -6,10 +6,14 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/Effect.h"
+#include "Graphics/LineBatch.h"
 #include "Graphics/Log.h"
+#include "Graphics/PolygonBatch.h"
 #include "Graphics/ResourceGroup.h"
 #include "Graphics/ResultName.h"
+#include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureFileOpener.h"
+#include "Graphics/TriangleBatch.h"
 #include "Platform/GlBuffer.h"
 #include "Platform/GlDevice.h"
 #include "Platform/GlDisplayModes.h"
@@ -153,6 +157,7 @@ bool GraphicsDevice::CreateDevice(const DisplaySettings& settings) {
     RegisterEffect(Txt(txt::EffectStandardName), Txt(txt::EffectStandardFile));
     RegisterEffect(Txt(txt::EffectBillboardName), Txt(txt::EffectBillboardFile));
     ApplyDefaultRenderStates();
+    SpriteBatch::CreateBuffers();
     fileOpener_ = std::make_unique<TextureFileOpener>();
 
     plat::GlSurfaceDesc bb = device_->GetBackBufferDesc();
@@ -222,6 +227,7 @@ void GraphicsDevice::RemoveDeviceListener(DeviceListener* listener) {
 }
 
 bool GraphicsDevice::Shutdown() {
+    DestroySceneRegistries();
     if (device_) {
         std::vector<DeviceListener*> list(listeners_.begin(), listeners_.end());
         for (DeviceListener* l : list)
@@ -231,6 +237,9 @@ bool GraphicsDevice::Shutdown() {
             l->Release();
         ClearEffectCache();
         effectRegistry_.clear();
+        SpriteBatch::ReleaseBuffers();
+        for (auto& [layer, batch] : polygonBatches_)
+            batch->OnDeviceLost();
     }
     ClearEffectCache();
     stateBlock_.Reset();
@@ -239,6 +248,10 @@ bool GraphicsDevice::Shutdown() {
     nullImageSlot_ = -1;
     slots_.clear();
     textureCache_.clear();
+    lineBatches_.clear();
+    triangleBatches_.clear();
+    spriteBatches_.clear();
+    polygonBatches_.clear();
     imageTable_.clear();
     lostRenderTargets_.clear();
     renderTarget_ = TextureRef();
@@ -323,6 +336,10 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
     std::vector<DeviceListener*> list(listeners_.begin(), listeners_.end());
     for (DeviceListener* l : list)
         l->OnDeviceLost();
+    NotifyNodes(true);
+    SpriteBatch::ReleaseBuffers();
+    for (auto& [layer, batch] : polygonBatches_)
+        batch->OnDeviceLost();
     for (auto& [name, cached] : effectCache_)
         cached.effect->OnLostDevice();
     // Render targets are remembered until a reset succeeds, so a failed
@@ -353,6 +370,10 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
         renderToSurface_->OnResetDevice();
     for (DeviceListener* l : list)
         l->OnDeviceReset();
+    NotifyNodes(false);
+    SpriteBatch::CreateBuffers();
+    for (auto& [layer, batch] : polygonBatches_)
+        batch->OnDeviceReset();
     for (auto& [name, cached] : effectCache_)
         cached.effect->OnResetDevice();
     stateBlock_ = CaptureStateBlock();
@@ -717,4 +738,35 @@ TextureSlot GraphicsDevice::GetNullImage() {
 
 TextureRef GraphicsDevice::GetNullImageTexture() {
     return GetTexture(GetNullImage());
+}
+
+RefPtr<LineBatch> GraphicsDevice::GetLineBatch(RenderLayer layer) {
+    RefPtr<LineBatch>& b = lineBatches_[layer];
+    if (!b)
+        b = RefPtr<LineBatch>::Adopt(new LineBatch());
+    return b;
+}
+
+RefPtr<TriangleBatch> GraphicsDevice::GetTriangleBatch(RenderLayer layer) {
+    RefPtr<TriangleBatch>& b = triangleBatches_[layer];
+    if (!b)
+        b = RefPtr<TriangleBatch>::Adopt(new TriangleBatch());
+    return b;
+}
+
+RefPtr<SpriteBatch> GraphicsDevice::GetSpriteBatch(RenderLayer layer) {
+    RefPtr<SpriteBatch>& b = spriteBatches_[layer];
+    if (!b)
+        b = RefPtr<SpriteBatch>::Adopt(new SpriteBatch());
+    return b;
+}
+
+RefPtr<PolygonBatch> GraphicsDevice::GetPolygonBatch(RenderLayer layer) {
+    auto found = polygonBatches_.find(layer);
+    if (found != polygonBatches_.end())
+        return found->second;
+    RefPtr<PolygonBatch> b = RefPtr<PolygonBatch>::Adopt(PolygonBatch::Create());
+    b->OnDeviceReset();
+    polygonBatches_[layer] = b;
+    return b;
 }

@@ -7,6 +7,7 @@
 #include "Graphics/DeviceListener.h"
 #include "Graphics/DisplaySettings.h"
 #include "Graphics/RefPtr.h"
+#include "Graphics/RenderLayer.h"
 #include "Graphics/StateBlock.h"
 #include "Graphics/TextureRef.h"
 #include "Graphics/TextureRegion.h"
@@ -30,6 +31,12 @@ class Effect;
 class MemoryBlob;
 class ResourceGroup;
 class TextureFileOpener;
+class LineBatch;
+class TriangleBatch;
+class SpriteBatch;
+class PolygonBatch;
+class SceneNode;
+class CameraNode;
 
 enum class TextureFormatKind { SharpAlpha = 0, SmoothAlpha = 1, Opaque = 2, AlphaOnly = 3 };
 
@@ -121,6 +128,29 @@ public:
     RefPtr<Effect> GetEffect(const std::string& name);
     size_t EffectCacheSize() const { return effectCache_.size(); }
 
+    // Scene nodes and cameras; ids are the handles game objects keep. Node
+    // ids are registry indexes, camera k has node id -100 - k.
+    SceneNode* GetNode(int id) const;
+    CameraNode* GetCamera(int index) const;
+    int AllocNodeSlot();
+    int AllocCameraSlot();
+    int CreateNode();
+    int CreateCamera();
+    int LoadScene(const char* path, const char* folder);
+    int LoadModel(const char* path, const char* folder);
+    int InstantiateNodeTree(SceneNode* source);
+    bool DestroyNodeTree(SceneNode* node);
+    CameraNode* FindCamera(const char* name) const;
+    size_t NodeRegistrySize() const { return nodes_.size(); }
+    size_t CameraRegistrySize() const { return cameras_.size(); }
+
+    // The 2-D batches of a layer, made empty on first request and kept
+    // until Shutdown (a new reference each time).
+    RefPtr<LineBatch> GetLineBatch(RenderLayer layer);
+    RefPtr<TriangleBatch> GetTriangleBatch(RenderLayer layer);
+    RefPtr<SpriteBatch> GetSpriteBatch(RenderLayer layer);
+    RefPtr<PolygonBatch> GetPolygonBatch(RenderLayer layer);
+
     // Seams for tests: how devices are made, where texture files come from.
     void SetDeviceFactory(DeviceFactory factory) { deviceFactory_ = std::move(factory); }
     void SetTextureFileOpener(std::unique_ptr<TextureFileOpener> opener);
@@ -176,6 +206,14 @@ private:
     plat::Matrix view_;
     plat::Matrix projection_;
     DeviceFactory deviceFactory_;
+    std::map<RenderLayer, RefPtr<LineBatch>> lineBatches_;
+    std::map<RenderLayer, RefPtr<TriangleBatch>> triangleBatches_;
+    std::map<RenderLayer, RefPtr<SpriteBatch>> spriteBatches_;
+    std::map<RenderLayer, RefPtr<PolygonBatch>> polygonBatches_;
+    void DestroySceneRegistries();
+    void NotifyNodes(bool lost);
+    std::vector<SceneNode*> nodes_;
+    std::vector<CameraNode*> cameras_;
 };
 
 extern GraphicsDevice gGraphicsDevice;

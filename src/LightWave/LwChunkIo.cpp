@@ -10,9 +10,13 @@ void lw_mem_stream_init(LwMemStream* s, const void* buffer, size_t size) {
     s->error = 0;
 }
 
-void lw_mem_stream_init_write(LwMemStream* s, void* buffer, size_t size) { lw_mem_stream_init(s, buffer, size); }
+void lw_mem_stream_init_write(LwMemStream* s, void* buffer, size_t size) {
+    lw_mem_stream_init(s, buffer, size);
+}
 
-int lw_vx_size(uint32_t index) { return index < 0xFF00 ? 2 : 4; }
+int lw_vx_size(uint32_t index) {
+    return index < 0xFF00 ? 2 : 4;
+}
 
 int lw_s0_size(const char* text) {
     if (!text)
@@ -94,7 +98,9 @@ int lw_mget_u4(void* dst, int n, LwMemStream* s) {
     return 4 * n;
 }
 
-int lw_mget_vec12(float* dst, int n, LwMemStream* s) { return lw_mget_u4(dst, 3 * n, s); }
+int lw_mget_vec12(float* dst, int n, LwMemStream* s) {
+    return lw_mget_u4(dst, 3 * n, s);
+}
 
 int lw_mget_raw4(void* dst, int n, LwMemStream* s) {
     if (n <= 0)
@@ -196,9 +202,13 @@ int lw_mput_u4(const void* src, int n, LwMemStream* s) {
     return n > 0 ? 4 * n : 0;
 }
 
-int lw_mput_u4_value(uint32_t value, LwMemStream* s) { return lw_mput_u4(&value, 1, s); }
+int lw_mput_u4_value(uint32_t value, LwMemStream* s) {
+    return lw_mput_u4(&value, 1, s);
+}
 
-int lw_mput_vec12(const float* src, int n, LwMemStream* s) { return lw_mput_u4(src, 3 * n, s); }
+int lw_mput_vec12(const float* src, int n, LwMemStream* s) {
+    return lw_mput_u4(src, 3 * n, s);
+}
 
 int lw_mput_raw4(const void* src, int n, LwMemStream* s) {
     if (n <= 0)
@@ -243,10 +253,24 @@ static int measure(int bytes, int result, LwFileStream* s) {
     return 0;
 }
 
-int lw_fput_bytes(const void*, int n, LwFileStream* s) { return measure(n, n, s); }
-int lw_fput_u2(const void*, int n, LwFileStream* s) { return measure(2 * n, n, s); }
-int lw_fput_u4(const void*, int n, LwFileStream* s) { return measure(4 * n, n, s); }
-int lw_fput_id4(uint32_t, LwFileStream* s) { return measure(4, 1, s); }
-int lw_fput_vec12(const float*, int n, LwFileStream* s) { return measure(12 * n, n, s); }
-int lw_fput_vx(uint32_t index, LwFileStream* s) { return measure(lw_vx_size(index), 1, s); }
-int lw_fput_s0(const char* text, LwFileStream* s) { return measure(lw_s0_size(text), 1, s); }
+int lw_fput_bytes(const void*, int n, LwFileStream* s) {
+    return measure(n, n, s);
+}
+int lw_fput_u2(const void*, int n, LwFileStream* s) {
+    return measure(2 * n, n, s);
+}
+int lw_fput_u4(const void*, int n, LwFileStream* s) {
+    return measure(4 * n, n, s);
+}
+int lw_fput_id4(uint32_t, LwFileStream* s) {
+    return measure(4, 1, s);
+}
+int lw_fput_vec12(const float*, int n, LwFileStream* s) {
+    return measure(12 * n, n, s);
+}
+int lw_fput_vx(uint32_t index, LwFileStream* s) {
+    return measure(lw_vx_size(index), 1, s);
+}
+int lw_fput_s0(const char* text, LwFileStream* s) {
+    return measure(lw_s0_size(text), 1, s);
+}

@@ -37,7 +37,9 @@ struct LwMemStream {
 void lw_file_stream_init(LwFileStream* s, PackFile* file);
 void lw_mem_stream_init(LwMemStream* s, const void* buffer, size_t size);
 void lw_mem_stream_init_write(LwMemStream* s, void* buffer, size_t size);
-inline size_t lw_mem_left(const LwMemStream* s) { return s->count < s->size ? s->size - s->count : 0; }
+inline size_t lw_mem_left(const LwMemStream* s) {
+    return s->count < s->size ? s->size - s->count : 0;
+}
 
 int lw_vx_size(uint32_t index);
 int lw_s0_size(const char* text);

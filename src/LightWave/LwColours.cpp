@@ -19,7 +19,9 @@ constexpr double kEps = 1.1920929e-7;
 constexpr LwId kRgba = lw_id("RGBA");
 constexpr LwId kRgb = lw_id("RGB ");
 
-int needed_dimension(LwId type) { return type == kRgba ? 4 : 3; }
+int needed_dimension(LwId type) {
+    return type == kRgba ? 4 : 3;
+}
 
 struct Rgba {
     float r, g, b, a;
@@ -175,8 +177,8 @@ int read_vcl(LwObjectDatabase* o, PackFile* file, std::vector<int>& first, std::
         counts.assign(size_t(points), 0);
         for (long pt = 0; pt < points; ++pt) {
             long n = 0;
-            if (!lw_read_line(line, sizeof line, file) || lw_split_tokens(line, 2, tok) < 1 || !parse_int(tok[0], n) ||
-                n < 0 || n > total - long(entries.size()))
+            if (!lw_read_line(line, sizeof line, file) || lw_split_tokens(line, 2, tok) < 1 ||
+                !parse_int(tok[0], n) || n < 0 || n > total - long(entries.size()))
                 return kLwErrFormat;
             first[size_t(pt)] = int(entries.size());
             counts[size_t(pt)] = int(n);
@@ -201,7 +203,9 @@ int read_vcl(LwObjectDatabase* o, PackFile* file, std::vector<int>& first, std::
 
 } // namespace
 
-int lw_colour_count(LwObjectDatabase* o) { return o->currentLayer ? int(o->currentLayer->colours.size()) : 0; }
+int lw_colour_count(LwObjectDatabase* o) {
+    return o->currentLayer ? int(o->currentLayer->colours.size()) : 0;
+}
 
 LwColour* lw_colour_get(LwObjectDatabase* o, int index) {
     LwLayer* l = o->currentLayer;
@@ -246,8 +250,8 @@ int lw_colour_find_or_add(LwObjectDatabase* o, int point, float r, float g, floa
         if (i < 0 || size_t(i) >= l->colours.size())
             return -1;
         const LwColour& c = l->colours[size_t(i)];
-        const bool same = std::fabs(c.r - r) < kEps && std::fabs(c.g - g) < kEps && std::fabs(c.b - b) < kEps &&
-                          std::fabs(c.a - a) < kEps;
+        const bool same = std::fabs(c.r - r) < kEps && std::fabs(c.g - g) < kEps &&
+                          std::fabs(c.b - b) < kEps && std::fabs(c.a - a) < kEps;
         return same ? i : -1;
     };
     if (const LwUseList* list = lw_point_polygons(o, point)) {

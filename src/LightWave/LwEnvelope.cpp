@@ -17,7 +17,9 @@ struct Span {
 };
 
 // A ratio of key-time differences; a zero-length denominator counts as 1.
-double ratio(double num, double den) { return den != 0 ? num / den : 1.0; }
+double ratio(double num, double den) {
+    return den != 0 ? num / den : 1.0;
+}
 
 double outgoing(const Span& s) {
     const LwKeyValues& k0 = *s.k0;
@@ -67,7 +69,9 @@ double incoming(const Span& s) {
     }
 }
 
-double cubic(double a, double b, double c, double d, double s) { return ((a * s + b) * s + c) * s + d; }
+double cubic(double a, double b, double c, double d, double s) {
+    return ((a * s + b) * s + c) * s + d;
+}
 
 double bezier2(const Span& s, double t) {
     const LwKeyValues& k0 = *s.k0;
@@ -119,7 +123,9 @@ double shift_count(double distance, double range) {
     return n > 0 ? n : 0;
 }
 
-bool odd(double n) { return std::fmod(n, 2.0) == 1.0; }
+bool odd(double n) {
+    return std::fmod(n, 2.0) == 1.0;
+}
 
 struct Ends {
     const LwKeyValues* first;
@@ -203,7 +209,8 @@ bool apply_behaviour(const Ends& e, int32_t pre, int32_t post, double eps, doubl
 
 } // namespace
 
-double lw_bezier_find_param(double x0, double x1, double x2, double x3, double target, double* low, double* high) {
+double lw_bezier_find_param(double x0, double x1, double x2, double x3, double target, double* low,
+                            double* high) {
     const double c = 3 * (x1 - x0), b = 3 * (x2 - x1) - c, a = x3 - x0 - c - b;
     double s = *low + (*high - *low) / 2;
     for (int i = 0; i < kBezierIterations; ++i) {
@@ -240,7 +247,8 @@ double lw_eval_envelope(const LwChannel* channel, double time) {
     if (i1 >= count)
         i1 = count - 1;
     const size_t i0 = i1 - 1;
-    const Span span{i0 > 0 ? &keys[i0 - 1] : nullptr, &keys[i0], &keys[i1], i1 + 1 < count ? &keys[i1 + 1] : nullptr};
+    const Span span{i0 > 0 ? &keys[i0 - 1] : nullptr, &keys[i0], &keys[i1],
+                    i1 + 1 < count ? &keys[i1 + 1] : nullptr};
     return eval_span(span, t, offset);
 }
 

@@ -69,4 +69,5 @@ void lw_scene_envelope_free_keys(LwSceneEnvelope* envelope);
 
 // Bisection on a cubic time curve; stops within 1e-4 of the target or after a bounded number of
 // halvings, whichever comes first.
-double lw_bezier_find_param(double x0, double x1, double x2, double x3, double target, double* low, double* high);
+double lw_bezier_find_param(double x0, double x1, double x2, double x3, double target, double* low,
+                            double* high);

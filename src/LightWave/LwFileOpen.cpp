@@ -5,7 +5,9 @@
 
 static LwFileOpener gLwOpener = nullptr;
 
-void lw_set_file_opener(LwFileOpener opener) { gLwOpener = opener; }
+void lw_set_file_opener(LwFileOpener opener) {
+    gLwOpener = opener;
+}
 
 PackFile* lw_file_open(const char* path) {
     if (!path || !*path)
@@ -18,4 +20,6 @@ void lw_file_close(PackFile* file) {
         pack_close(file);
 }
 
-PackFile* lw_open_disk_file(const char* path) { return pack_open(nullptr, path, nullptr, 0); }
+PackFile* lw_open_disk_file(const char* path) {
+    return pack_open(nullptr, path, nullptr, 0);
+}

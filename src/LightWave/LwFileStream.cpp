@@ -27,7 +27,9 @@ static bool read_all(void* dst, size_t size, int n, LwFileStream* s) {
     return true;
 }
 
-int lw_fget_bytes(void* dst, int n, LwFileStream* s) { return read_all(dst, 1, n, s) ? (n > 0 ? n : 0) : 0; }
+int lw_fget_bytes(void* dst, int n, LwFileStream* s) {
+    return read_all(dst, 1, n, s) ? (n > 0 ? n : 0) : 0;
+}
 
 int lw_fget_u2(void* dst, int n, LwFileStream* s) {
     if (!read_all(dst, 2, n, s) || n <= 0)
@@ -55,7 +57,9 @@ int lw_fget_u4(void* dst, int n, LwFileStream* s) {
     return 4 * n;
 }
 
-int lw_fget_vec12(float* dst, int n, LwFileStream* s) { return lw_fget_u4(dst, 3 * n, s) ? 12 * n : 0; }
+int lw_fget_vec12(float* dst, int n, LwFileStream* s) {
+    return lw_fget_u4(dst, 3 * n, s) ? 12 * n : 0;
+}
 
 static int getc_checked(LwFileStream* s) {
     int c = pack_getc(s->file);

@@ -1,3 +1,4 @@
+#include "LightWave/LwFileName.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
@@ -21,7 +22,9 @@ template <typename T> bool grow_for_append(std::vector<T>& v, size_t step) {
     return true;
 }
 
-void copy_text(char* dst, size_t cap, const char* src) { snprintf(dst, cap, "%s", src ? src : ""); }
+void copy_text(char* dst, size_t cap, const char* src) {
+    snprintf(dst, cap, "%s", src ? src : "");
+}
 
 int kind_position(LwId kind) {
     for (int i = 0; i < 5; ++i)
@@ -54,7 +57,9 @@ LwLayer* lw_layer_create(LwObjectDatabase* o, const char* name) {
     return layer;
 }
 
-LwLayer* lw_layer_next(LwObjectDatabase* o, LwLayer* layer) { return layer ? layer->next : o->firstLayer; }
+LwLayer* lw_layer_next(LwObjectDatabase* o, LwLayer* layer) {
+    return layer ? layer->next : o->firstLayer;
+}
 
 LwLayer* lw_layer_last(LwObjectDatabase* o) {
     LwLayer* l = o->firstLayer;
@@ -63,7 +68,9 @@ LwLayer* lw_layer_last(LwObjectDatabase* o) {
     return l;
 }
 
-int lw_layer_count(LwObjectDatabase* o) { return o->layerCount; }
+int lw_layer_count(LwObjectDatabase* o) {
+    return o->layerCount;
+}
 
 LwLayer* lw_layer_get(LwObjectDatabase* o, int position) {
     if (position < 0)
@@ -166,7 +173,9 @@ int lw_layer_select_kind(LwObjectDatabase* o, LwId kind) {
 }
 
 // The current kind's tables live in their kind block already; nothing is stale.
-int lw_layer_store_kind(LwObjectDatabase*) { return kLwOk; }
+int lw_layer_store_kind(LwObjectDatabase*) {
+    return kLwOk;
+}
 
 LwId lw_layer_next_kind(LwObjectDatabase*, LwId kind) {
     if (kind == 0)
@@ -177,7 +186,9 @@ LwId lw_layer_next_kind(LwObjectDatabase*, LwId kind) {
 
 // ---- tag strings ----
 
-int lw_tag_count(LwObjectDatabase* o) { return int(o->contents->tags.size()); }
+int lw_tag_count(LwObjectDatabase* o) {
+    return int(o->contents->tags.size());
+}
 
 int lw_tag_add(LwObjectDatabase* o, const char* text, LwId type) {
     auto& tags = o->contents->tags;
@@ -218,7 +229,9 @@ int lw_tag_free_all(LwObjectDatabase* o) {
 
 // ---- points ----
 
-int lw_point_count(LwObjectDatabase* o) { return o->currentLayer ? int(o->currentLayer->points.size()) : 0; }
+int lw_point_count(LwObjectDatabase* o) {
+    return o->currentLayer ? int(o->currentLayer->points.size()) : 0;
+}
 
 int lw_point_add(LwObjectDatabase* o, double x, double y, double z) {
     LwLayer* l = o->currentLayer;
@@ -253,7 +266,9 @@ int lw_point_free_all(LwObjectDatabase* o) {
 
 // ---- polygons ----
 
-int lw_polygon_count(LwObjectDatabase* o) { return o->currentLayer ? int(o->currentLayer->Polygons().size()) : 0; }
+int lw_polygon_count(LwObjectDatabase* o) {
+    return o->currentLayer ? int(o->currentLayer->Polygons().size()) : 0;
+}
 
 int lw_corner_total(LwObjectDatabase* o) {
     if (!o->currentLayer)
@@ -447,7 +462,9 @@ int lw_polygon_free_all(LwObjectDatabase* o) {
 
 // ---- normals ----
 
-int lw_normal_count(LwObjectDatabase* o) { return o->currentLayer ? int(o->currentLayer->normals.size()) : 0; }
+int lw_normal_count(LwObjectDatabase* o) {
+    return o->currentLayer ? int(o->currentLayer->normals.size()) : 0;
+}
 
 int lw_normal_add(LwObjectDatabase* o, double x, double y, double z) {
     LwLayer* l = o->currentLayer;
@@ -519,7 +536,9 @@ int lw_normal_free_all(LwObjectDatabase* o) {
 
 // ---- stored surfaces ----
 
-int lw_surface_count(LwObjectDatabase* o) { return int(o->contents->surfaces.size()); }
+int lw_surface_count(LwObjectDatabase* o) {
+    return int(o->contents->surfaces.size());
+}
 
 const char* lw_surface_add(LwObjectDatabase* o, const char* name) {
     if (LwStoredSurface* s = lw_surface_find(o, name))
@@ -600,7 +619,9 @@ int lw_surface_free_all(LwObjectDatabase* o) {
 
 // ---- stored clips ----
 
-int lw_clip_count(LwObjectDatabase* o) { return int(o->contents->clips.size()); }
+int lw_clip_count(LwObjectDatabase* o) {
+    return int(o->contents->clips.size());
+}
 
 int lw_clip_next_id(LwObjectDatabase* o) {
     int next = 1;
@@ -668,7 +689,7 @@ int lw_clip_find_name(LwObjectDatabase* o, const char* text) {
     if (!text)
         return 0;
     for (auto& c : o->contents->clips)
-        if (strcasecmp(c->fileName, text) == 0)
+        if (lw_text_equal_nocase(c->fileName, text) == 0)
             return c->id;
     return 0;
 }
@@ -680,7 +701,9 @@ int lw_clip_free_all(LwObjectDatabase* o) {
 
 // ---- stored envelopes ----
 
-int lw_envelope_count(LwObjectDatabase* o) { return int(o->contents->envelopes.size()); }
+int lw_envelope_count(LwObjectDatabase* o) {
+    return int(o->contents->envelopes.size());
+}
 
 int lw_envelope_add(LwObjectDatabase* o, int id) {
     auto& list = o->contents->envelopes;

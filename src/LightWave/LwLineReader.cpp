@@ -26,7 +26,9 @@ int lw_read_line(char* buffer, int cap, PackFile* file) {
     }
 }
 
-static bool blank(char c) { return c == ' ' || c == '\t'; }
+static bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 int lw_split_tokens(char* line, int n, char** out) {
     for (int i = 0; i < n; ++i)

@@ -65,7 +65,9 @@ void normalise(double* v) {
     }
 }
 
-bool is_zero(const double* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; }
+bool is_zero(const double* v) {
+    return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
 
 double angle_between(const double* a, const double* b) {
     if (is_zero(a) || is_zero(b))
@@ -188,7 +190,9 @@ int lw_sort_polygons(LwObjectDatabase* o) {
             oldToNew[size_t(polys[i].index)] = int32_t(i);
         polys[i].index = int(i);
     }
-    auto remap = [&](int32_t old) { return (old >= 0 && size_t(old) < n && oldToNew[size_t(old)] >= 0) ? oldToNew[size_t(old)] : old; };
+    auto remap = [&](int32_t old) {
+        return (old >= 0 && size_t(old) < n && oldToNew[size_t(old)] >= 0) ? oldToNew[size_t(old)] : old;
+    };
     for (auto& m : l->Ptags()) {
         for (auto& poly : m.polygons)
             poly = remap(poly);

@@ -7,7 +7,9 @@
 
 namespace {
 
-void copy_text(char* dst, size_t cap, const char* src) { snprintf(dst, cap, "%s", src ? src : ""); }
+void copy_text(char* dst, size_t cap, const char* src) {
+    snprintf(dst, cap, "%s", src ? src : "");
+}
 
 template <typename T> bool append_room(std::vector<T>& v, size_t step) {
     if (v.size() < v.capacity())
@@ -225,8 +227,12 @@ int lw_build_normal_polygons(LwObjectDatabase* o) {
     return r;
 }
 
-int lw_free_point_polygons(LwObjectDatabase* o) { return lw_point_free_user(o); }
-int lw_free_normal_polygons(LwObjectDatabase* o) { return lw_normal_free_user(o); }
+int lw_free_point_polygons(LwObjectDatabase* o) {
+    return lw_point_free_user(o);
+}
+int lw_free_normal_polygons(LwObjectDatabase* o) {
+    return lw_normal_free_user(o);
+}
 
 const LwUseList* lw_point_polygons(LwObjectDatabase* o, int point) {
     LwLayer* l = o->currentLayer;
@@ -309,7 +315,8 @@ const char* lw_ptag_set(LwObjectDatabase* o, int polygon, LwId type, const char*
     return stored;
 }
 
-LwPolygonTagMap* lw_ptag_find_polygon(LwObjectDatabase* o, LwPolygonTagMap* previous, int polygon, LwId type) {
+LwPolygonTagMap* lw_ptag_find_polygon(LwObjectDatabase* o, LwPolygonTagMap* previous, int polygon,
+                                      LwId type) {
     for (LwPolygonTagMap* m = lw_ptag_next(o, previous, type); m; m = lw_ptag_next(o, m, type))
         if (polygon >= 0 && polygon < m->capacity) {
             int e = m->inverse[size_t(polygon)];
@@ -356,7 +363,9 @@ int lw_ptag_remove(LwObjectDatabase* o, int index) {
 
 // ---- vertex maps ----
 
-int lw_vmap_count(LwObjectDatabase* o, LwId type) { return o->currentLayer ? count_of(o->currentLayer->vmaps, type) : 0; }
+int lw_vmap_count(LwObjectDatabase* o, LwId type) {
+    return o->currentLayer ? count_of(o->currentLayer->vmaps, type) : 0;
+}
 
 LwVertexMap* lw_vmap_next(LwObjectDatabase* o, LwVertexMap* previous, LwId type) {
     return o->currentLayer ? next_of(o->currentLayer->vmaps, previous, type) : nullptr;
@@ -388,7 +397,8 @@ int lw_vmap_set(LwObjectDatabase* o, int mapIndex, int point, const float* value
     const size_t dim = size_t(m.dimension);
     if (point < m.capacity && m.inverse[size_t(point)] >= 0) {
         if (dim && values)
-            std::copy(values, values + dim, m.values.begin() + ptrdiff_t(size_t(m.inverse[size_t(point)]) * dim));
+            std::copy(values, values + dim,
+                      m.values.begin() + ptrdiff_t(size_t(m.inverse[size_t(point)]) * dim));
         return kLwOk;
     }
     if (point >= m.capacity || m.Count() >= m.capacity)
@@ -473,7 +483,9 @@ int lw_vmap_rename(LwObjectDatabase* o, int index, const char* name) {
 
 // ---- discontinuous vertex maps ----
 
-int lw_vmad_count(LwObjectDatabase* o, LwId type) { return o->currentLayer ? count_of(o->currentLayer->vmads, type) : 0; }
+int lw_vmad_count(LwObjectDatabase* o, LwId type) {
+    return o->currentLayer ? count_of(o->currentLayer->vmads, type) : 0;
+}
 
 LwDiscVertexMap* lw_vmad_next(LwObjectDatabase* o, LwDiscVertexMap* previous, LwId type) {
     return o->currentLayer ? next_of(o->currentLayer->vmads, previous, type) : nullptr;

@@ -1,7 +1,7 @@
 #include "LightWave/LwMemoryTracker.h"
 
-#include "Data/TextTable.h"
 #include "Data/TextIds.h"
+#include "Data/TextTable.h"
 
 #include <cstdio>
 #include <cstdlib>

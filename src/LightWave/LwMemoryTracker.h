@@ -10,7 +10,7 @@ struct LwMemoryTracker {
     int debug = 0;
     int entryCount = 0;
     long long byteTotal = 0;
-    int* sizes = nullptr;    // kLwTrackerEntries slots, created lazily
+    int* sizes = nullptr; // kLwTrackerEntries slots, created lazily
     void** pointers = nullptr;
     void* (*alloc)(LwMemoryTracker*, int) = nullptr;
     void* (*realloc)(LwMemoryTracker*, void*, int) = nullptr;

@@ -100,7 +100,9 @@ const char* lw_format_name(int format) {
     return text_of(names[format >= 0 && format < 4 ? format : 0]);
 }
 
-const char* lw_object_version(LwObjectDatabase*) { return text_of(txt::LwVersion); }
+const char* lw_object_version(LwObjectDatabase*) {
+    return text_of(txt::LwVersion);
+}
 
 void lw_object_message(LwObjectDatabase* o, const char* format, ...) {
     static char buffer[4096];

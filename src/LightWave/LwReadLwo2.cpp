@@ -12,7 +12,9 @@
 
 namespace {
 
-void copy_text(char* dst, size_t cap, const char* src) { snprintf(dst, cap, "%s", src ? src : ""); }
+void copy_text(char* dst, size_t cap, const char* src) {
+    snprintf(dst, cap, "%s", src ? src : "");
+}
 
 // Each handler parses one chunk body; a malformed body stores an error and returns false to stop
 // the load.

@@ -9,7 +9,9 @@
 
 namespace {
 
-void copy_text(char* dst, size_t cap, const char* src) { snprintf(dst, cap, "%s", src ? src : ""); }
+void copy_text(char* dst, size_t cap, const char* src) {
+    snprintf(dst, cap, "%s", src ? src : "");
+}
 
 struct Reader {
     LwObjectDatabase* o;

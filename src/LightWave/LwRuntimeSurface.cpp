@@ -1,6 +1,7 @@
 #include "LightWave/LwRuntimeSurface.h"
 
 #include "LightWave/LwClip.h"
+#include "LightWave/LwEnvelopeChunk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,9 @@
 
 namespace {
 
-void copy_text(char* dst, size_t cap, const char* src) { snprintf(dst, cap, "%s", src ? src : ""); }
+void copy_text(char* dst, size_t cap, const char* src) {
+    snprintf(dst, cap, "%s", src ? src : "");
+}
 
 void derive_colours(LwRuntimeSurface* s) {
     const float a = 1.0f - s->transparency;
@@ -19,6 +22,24 @@ void derive_colours(LwRuntimeSurface* s) {
     s->specularColour = {(1 - h) * s->specular + h * c.r, (1 - h) * s->specular + h * c.g,
                          (1 - h) * s->specular + h * c.b, a};
     s->luminousColour = {s->luminosity * c.r, s->luminosity * c.g, s->luminosity * c.b, a};
+}
+
+// A value with its envelope index: an index e > 0 names the stored envelope at position e - 1,
+// whose value at the object's time replaces the stored one.
+float enveloped(LwObjectDatabase* o, uint32_t e, float value) {
+    if (e == 0)
+        return value;
+    LwEnvCurve* curve = lw_build_envelope(o, int(e) - 1);
+    if (!curve)
+        return value;
+    const float v = lw_eval_envelope2(curve, o->time);
+    lw_free_env_curve(&curve);
+    return v;
+}
+
+float read_value(LwObjectDatabase* o, LwMemStream* s) {
+    const float v = lw_mread_f4(s);
+    return enveloped(o, lw_mread_vx(s), v);
 }
 
 // One texture block of an LWO2 surface, as far as run-time texture layers use it.
@@ -72,7 +93,10 @@ void parse_header(LwMemStream& h, Block& b) {
 
 void parse_tmap(LwMemStream& t, Block& b) {
     each_sub(t.base, t.size, [&b](LwId id, LwMemStream& s) {
-        float* target = id == lw_id("CNTR") ? b.centre : id == lw_id("SIZE") ? b.size : id == lw_id("ROTA") ? b.rotation : nullptr;
+        float* target = id == lw_id("CNTR")   ? b.centre
+                        : id == lw_id("SIZE") ? b.size
+                        : id == lw_id("ROTA") ? b.rotation
+                                              : nullptr;
         if (target)
             lw_mget_vec12(target, 1, &s);
         else if (id == lw_id("OREF"))
@@ -84,7 +108,8 @@ Block parse_blok(LwMemStream& blok) {
     Block b;
     bool first = true;
     each_sub(blok.base, blok.size, [&b, &first](LwId id, LwMemStream& s) {
-        if (first && (id == lw_id("IMAP") || id == lw_id("PROC") || id == lw_id("GRAD") || id == lw_id("SHDR"))) {
+        if (first &&
+            (id == lw_id("IMAP") || id == lw_id("PROC") || id == lw_id("GRAD") || id == lw_id("SHDR"))) {
             parse_header(s, b);
         } else if (id == lw_id("TMAP")) {
             parse_tmap(s, b);
@@ -173,26 +198,32 @@ void convert_lwo2(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vector<ui
         if (id == lw_id("COLR")) {
             float rgb[3];
             lw_mget_vec12(rgb, 1, &sub);
+            const uint32_t e = lw_mread_vx(&sub);
+            // The three colour envelopes are used only together.
+            if (e > 0 && lw_envelope_get(o, int(e) + 1)) {
+                for (int k = 0; k < 3; ++k)
+                    rgb[k] = enveloped(o, e + uint32_t(k), rgb[k]);
+            }
             s->colour.r = rgb[0];
             s->colour.g = rgb[1];
             s->colour.b = rgb[2];
         } else if (id == lw_id("DIFF")) {
-            s->diffuse = lw_mread_f4(&sub);
+            s->diffuse = read_value(o, &sub);
         } else if (id == lw_id("LUMI")) {
-            s->luminosity = lw_mread_f4(&sub);
+            s->luminosity = read_value(o, &sub);
         } else if (id == lw_id("SPEC")) {
-            s->specular = lw_mread_f4(&sub);
+            s->specular = read_value(o, &sub);
         } else if (id == lw_id("GLOS")) {
             s->specularPower = lw_mread_f4(&sub) * 128.0f;
         } else if (id == lw_id("TRAN")) {
-            s->transparency = lw_mread_f4(&sub);
+            s->transparency = read_value(o, &sub);
         } else if (id == lw_id("CLRH")) {
             s->flagsB |= kLwSurfColourHighlights;
-            s->colourHighlights = lw_mread_f4(&sub);
+            s->colourHighlights = read_value(o, &sub);
         } else if (id == lw_id("REFL")) {
-            s->reflection = lw_mread_f4(&sub);
+            s->reflection = read_value(o, &sub);
         } else if (id == lw_id("RIND")) {
-            s->refractionIndex = lw_mread_f4(&sub);
+            s->refractionIndex = read_value(o, &sub);
         } else if (id == lw_id("SMAN")) {
             s->flagsA |= kLwSurfSmoothing;
             s->smoothingAngle = lw_mread_f4(&sub);

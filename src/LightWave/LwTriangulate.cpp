@@ -17,7 +17,9 @@ struct V2 {
     double x, y;
 };
 
-double cross(V2 o, V2 a, V2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double cross(V2 o, V2 a, V2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 double dist2(const LwPoint& a, const LwPoint& b) {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -34,7 +36,8 @@ void drop_repeats(LwLayer* l, LwPolygon& p) {
         return;
     std::vector<int> keep{0};
     for (int i = 1; i < n; ++i)
-        if (dist2(l->points[size_t(p.points[size_t(i)])], l->points[size_t(p.points[size_t(keep.back())])]) >= kSame)
+        if (dist2(l->points[size_t(p.points[size_t(i)])], l->points[size_t(p.points[size_t(keep.back())])]) >=
+            kSame)
             keep.push_back(i);
     if (keep.size() > 1 &&
         dist2(l->points[size_t(p.points[size_t(keep.back())])], l->points[size_t(p.points[0])]) < kSame)
@@ -93,7 +96,8 @@ void separate_bridge(const LwPolygon& p, std::vector<V2>& v) {
     const int n = int(v.size());
     for (int i = 3; i < n; ++i)
         for (int j = 0; j + 1 < i - 1; ++j)
-            if (p.points[size_t(i)] == p.points[size_t(j)] && p.points[size_t(i - 1)] == p.points[size_t(j + 1)]) {
+            if (p.points[size_t(i)] == p.points[size_t(j)] &&
+                p.points[size_t(i - 1)] == p.points[size_t(j + 1)]) {
                 V2& a = v[size_t(i - 1)];
                 V2& b = v[size_t(i)];
                 const double dx = b.x - a.x, dy = b.y - a.y;
@@ -116,7 +120,9 @@ bool segments_cross(V2 a, V2 b, V2 c, V2 d) {
         return false;
     const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / det;
     const double u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / det;
-    auto inside = [](double w) { return w >= 0 && w <= 1 && std::fabs(w) >= kEps && std::fabs(w - 1) >= kEps; };
+    auto inside = [](double w) {
+        return w >= 0 && w <= 1 && std::fabs(w) >= kEps && std::fabs(w - 1) >= kEps;
+    };
     return inside(t) && inside(u);
 }
 
@@ -149,7 +155,9 @@ std::vector<Tri> clip_ears(const std::vector<V2>& in, double sign) {
         prev[size_t(i)] = (i + n - 1) % n;
         next[size_t(i)] = (i + 1) % n;
     }
-    auto convexAt = [&](int i) { return cross(v[size_t(prev[size_t(i)])], v[size_t(i)], v[size_t(next[size_t(i)])]); };
+    auto convexAt = [&](int i) {
+        return cross(v[size_t(prev[size_t(i)])], v[size_t(i)], v[size_t(next[size_t(i)])]);
+    };
     auto isEar = [&](int i) {
         const int a = prev[size_t(i)], c = next[size_t(i)];
         const double turn = convexAt(i);

@@ -57,7 +57,9 @@ void rotate(double& x, double& y, double& z, const float* hpb) {
 }
 
 // A size of zero would divide by zero; it maps like a unit size.
-double safe_size(float s) { return std::fabs(s) < kEps ? 1.0 : double(s); }
+double safe_size(float s) {
+    return std::fabs(s) < kEps ? 1.0 : double(s);
+}
 
 double snap(double v) {
     if (!std::isfinite(v))
@@ -125,7 +127,9 @@ void apply_uv_tag(LwObjectDatabase* o, int polygon, std::vector<LwUvCorner>& out
 
 } // namespace
 
-int lw_uv_count(LwObjectDatabase* o) { return o->currentLayer ? int(o->currentLayer->uvs.size()) : 0; }
+int lw_uv_count(LwObjectDatabase* o) {
+    return o->currentLayer ? int(o->currentLayer->uvs.size()) : 0;
+}
 
 LwTexCoord* lw_uv_get(LwObjectDatabase* o, int index) {
     LwLayer* l = o->currentLayer;
@@ -256,7 +260,8 @@ int lw_project_polygon(LwObjectDatabase* o, const LwRuntimeTexture* t, uint32_t 
     int kind = t->projection;
     int axis = t->axis;
     if (kind == kCubic) {
-        const double nx = std::fabs(p->faceNormal[0]), ny = std::fabs(p->faceNormal[1]), nz = std::fabs(p->faceNormal[2]);
+        const double nx = std::fabs(p->faceNormal[0]), ny = std::fabs(p->faceNormal[1]),
+                     nz = std::fabs(p->faceNormal[2]);
         kind = kPlanar;
         axis = (nx > ny && nx > nz) ? 0 : (ny > nz ? 1 : 2);
     }
@@ -383,7 +388,8 @@ int lw_make_uv_channel(LwObjectDatabase* o, uint16_t bit, uint16_t layer, uint32
         }
         indices.clear();
         for (const auto& c : corners) {
-            const int idx = (flags & kLwUvShare) ? lw_uv_find_or_add(o, c.point, c.u, c.v, c.w) : lw_uv_add(o, c.u, c.v, c.w);
+            const int idx = (flags & kLwUvShare) ? lw_uv_find_or_add(o, c.point, c.u, c.v, c.w)
+                                                 : lw_uv_add(o, c.u, c.v, c.w);
             if (idx < 0) {
                 o->error = kLwErrMemory;
                 return o->error;

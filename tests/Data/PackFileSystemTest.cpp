@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Data/PackFileSystem.h"
@@ -699,6 +700,52 @@ TEST_F(PackFileSystemTest, NullContextMeansTheDefault) {
     EXPECT_EQ(f->context, pack_default_context());
     EXPECT_EQ(ReadAll(f), "default");
     EXPECT_EQ(pack_close(f), 1);
+}
+
+// Opening and closing take the context lock, so threads may open and close their own members
+// of one archive while others do the same; reads of cached members touch nothing shared.
+TEST_F(PackFileSystemTest, ThreadsOpenAndCloseTheirOwnMembers) {
+    constexpr int kThreads = 4;
+    std::vector<ArchiveEntry> entries;
+    ArchiveWriter w;
+    for (int i = 0; i < kThreads; ++i) {
+        entries.push_back({uint32_t(i + 1), 3000, "m" + std::to_string(i)});
+    }
+    w.Directory(0, kSalt, entries);
+    for (int i = 0; i < kThreads; ++i) {
+        w.Member(uint32_t(i + 1), kSalt, std::string(3000, char('a' + i)));
+    }
+    ASSERT_TRUE(w.Save("threads.qmb"));
+    PackFileSystem* context = MakeContext(0xFFFFFFFFu);
+    // Register the archive and cache every member first, as the archive set's loading does.
+    for (int i = 0; i < kThreads; ++i) {
+        PackFile* f = OpenKeyed("threads\\m" + std::to_string(i), context);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(pack_cache(f), 1);
+        Close(f);
+    }
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string name = "threads\\m" + std::to_string(t);
+            for (int round = 0; round < 200; ++round) {
+                PackFile* f = pack_open(context, name.c_str(), key_.data(), key_.size());
+                if (f == nullptr || pack_set_key(f, key_.data(), key_.size()) != 1) {
+                    ++failures[t];
+                    continue;
+                }
+                if (ReadAll(f) != std::string(3000, char('a' + t))) {
+                    ++failures[t];
+                }
+                pack_close(f);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }
 
 struct PathCase {

@@ -34,7 +34,7 @@ TEST(TextTable, ReadableAfterStartUpAndSecondCallChangesNothing) {
 }
 
 TEST(TextTable, ScrambleRoundTripsAndHidesText) {
-    const std::string plain = "data%02d.qmb\0QUILLFIRE#.qfsys";
+    const std::string plain = std::string("alpha.qmb") + '\0' + "beta gamma";
     std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
     textscramble::Apply(bytes.data(), bytes.size(), true);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("qmb"), std::string::npos);
@@ -42,19 +42,22 @@ TEST(TextTable, ScrambleRoundTripsAndHidesText) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), plain);
 }
 
-TEST(TextTable, LongEntriesDoNotAppearReadableInTheProgramFile) {
+// A text may also stand in the program as an ordinary literal, but a run of the table that spans
+// the end of one entry and the start of the next can only come from the table itself.
+TEST(TextTable, TheTableIsNotStoredReadable) {
     std::ifstream exe("/proc/self/exe", std::ios::binary);
     ASSERT_TRUE(exe);
     const std::string image((std::istreambuf_iterator<char>(exe)), std::istreambuf_iterator<char>());
+    const std::string table(gTextTable, TextTable::Size());
+    constexpr std::size_t kWindow = 24;
     int checked = 0;
-    for (const std::string& text : Entries()) {
-        if (text.size() < 12) {
-            continue;
-        }
+    for (std::size_t nul = table.find('\0', kWindow / 2); nul != std::string::npos && nul + kWindow / 2 < table.size();
+         nul = table.find('\0', nul + kWindow)) {
+        const std::string window = table.substr(nul - kWindow / 2, kWindow);
         ++checked;
-        EXPECT_EQ(image.find(text), std::string::npos) << text;
+        EXPECT_EQ(image.find(window), std::string::npos) << "table bytes near offset " << nul;
     }
     if (checked == 0) {
-        GTEST_SKIP() << "no entry long enough to look for";
+        GTEST_SKIP() << "table too small to look for";
     }
 }

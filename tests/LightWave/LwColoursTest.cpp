@@ -1,10 +1,10 @@
 #include "LightWave/LwColours.h"
 #include "LightWave/LwFileOpen.h"
+#include "LightWave/LwFixtures.h"
 #include "LightWave/LwLineReader.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
-#include "LightWave/LwFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +41,24 @@ struct Loaded {
         EXPECT_EQ(lw_read_lwo2_memory(o, name, bytes.data(), bytes.size()), kLwOk);
     }
     ~Loaded() { lw_object_free(&o); }
-    LwColour Corner(int polygon, int corner) { return *lw_colour_get(o, lw_polygon_get(o, polygon)->colours[size_t(corner)]); }
+    LwColour Corner(int polygon, int corner) {
+        return *lw_colour_get(o, lw_polygon_get(o, polygon)->colours[size_t(corner)]);
+    }
 };
 
 TEST(LwColours, RgbMapThroughPolygonTagsWithSurfaceFallback) {
     LwoWriter w = TwoTriangles();
-    w.Begin("VMAP").Id("RGB ").U2(3).S0("paint").Vx(0).Vec(1, 0, 0).Vx(1).Vec(0, 1, 0).Vx(2).Vec(0, 0, 1).End();
+    w.Begin("VMAP")
+        .Id("RGB ")
+        .U2(3)
+        .S0("paint")
+        .Vx(0)
+        .Vec(1, 0, 0)
+        .Vx(1)
+        .Vec(0, 1, 0)
+        .Vx(2)
+        .Vec(0, 0, 1)
+        .End();
     w.Begin("PTAG").Id("RGB ").Vx(0).U2(1).Vx(1).U2(1).End();
     Surface(w, false);
     Loaded l(LwoForm("LWO2", w.Bytes()));
@@ -165,7 +177,8 @@ TEST_F(LwVclFile, MalformedFilesAreRejected) {
         {"trailing blank on the first line", std::string("VCLFILE \n1\n2\n4\n0\n0\n0\n0\n0\n")},
         {"wrong point count", std::string("VCLFILE\na\nb\n3\n0\n")},
         {"negative entry count", std::string("VCLFILE\na\nb\n4\n-1\n0\n0\n0\n0\n")},
-        {"per-point counts beyond the total", std::string("VCLFILE\na\nb\n4\n1\n2\n0 1 1 1 1\n0 1 1 1 1\n0\n0\n0\n")},
+        {"per-point counts beyond the total",
+         std::string("VCLFILE\na\nb\n4\n1\n2\n0 1 1 1 1\n0 1 1 1 1\n0\n0\n0\n")},
         {"negative per-point count", std::string("VCLFILE\na\nb\n4\n1\n-1\n0\n0\n0\n")},
         {"ends early", std::string("VCLFILE\na\nb\n4\n6\n2\n0 255 0 0 255\n")},
         {"short entry line", std::string("VCLFILE\na\nb\n4\n1\n1\n0 255\n0\n0\n0\n")},

@@ -17,7 +17,8 @@ LwKeyValues Key(double time, double value, int32_t shape, std::vector<double> pa
     return k;
 }
 
-LwChannel Channel(std::vector<LwKeyValues> keys, int32_t pre = kLwBehaviourConstant, int32_t post = kLwBehaviourConstant) {
+LwChannel Channel(std::vector<LwKeyValues> keys, int32_t pre = kLwBehaviourConstant,
+                  int32_t post = kLwBehaviourConstant) {
     LwChannel c;
     c.pre = pre;
     c.post = post;
@@ -58,12 +59,13 @@ TEST(LwEnvelope, EmptyAndSingleKeyChannels) {
 
 TEST(LwEnvelope, SpansHitTheirKeyValues) {
     for (int32_t shape : {kLwShapeTcb, kLwShapeHermite, kLwShapeBezier, kLwShapeLinear}) {
-        LwChannel c = Channel({Key(0, 1, shape, {0.5, 2}), Key(1, 4, shape, {-1, 3}), Key(3, -2, shape, {0, 0.5}),
-                               Key(4, 6, shape)});
+        LwChannel c = Channel({Key(0, 1, shape, {0.5, 2}), Key(1, 4, shape, {-1, 3}),
+                               Key(3, -2, shape, {0, 0.5}), Key(4, 6, shape)});
         SceneEnvelope s(c);
         lw_scene_store_tangents(&s.env);
         for (const auto& k : c.keys) {
-            EXPECT_NEAR(lw_eval_envelope(&c, k.time), k.value, 1e-12) << "shape " << shape << " at " << k.time;
+            EXPECT_NEAR(lw_eval_envelope(&c, k.time), k.value, 1e-12)
+                << "shape " << shape << " at " << k.time;
             EXPECT_NEAR(s.At(k.time), k.value, 1e-12) << "shape " << shape << " at " << k.time;
         }
     }
@@ -139,7 +141,8 @@ TEST(LwEnvelope, BezierSearchEndsOnCurvesThatCannotReachTheTarget) {
 }
 
 TEST(LwEnvelope, StepsAndZeroLengthSpans) {
-    LwChannel c = Channel({Key(0, 1, kLwShapeStepped), Key(1, 5, kLwShapeStepped), Key(1, 9, kLwShapeLinear)});
+    LwChannel c =
+        Channel({Key(0, 1, kLwShapeStepped), Key(1, 5, kLwShapeStepped), Key(1, 9, kLwShapeLinear)});
     EXPECT_EQ(lw_eval_envelope(&c, 0.5), 1);
     EXPECT_EQ(lw_eval_envelope(&c, 1), 5) << "keys sharing the last time: a span of no length";
     EXPECT_TRUE(std::isfinite(lw_eval_envelope(&c, 1)));

@@ -1,6 +1,6 @@
-#include "LightWave/LwLwo2.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwFixtures.h"
+#include "LightWave/LwLwo2.h"
 
 #include <gtest/gtest.h>
 

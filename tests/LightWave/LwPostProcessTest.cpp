@@ -1,8 +1,8 @@
+#include "LightWave/LwFixtures.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
-#include "LightWave/LwFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,8 @@ TEST(LwRuntimeSurface, ColourOnlyAndTransparency) {
     EXPECT_EQ(lw_rsurf_get(l.o, 0), plain) << "the same record at the same time";
     LwRuntimeSurface* glass = lw_rsurf_get(l.o, 1);
     ASSERT_NE(glass, nullptr);
-    for (float a : {glass->colour.a, glass->diffuseColour.a, glass->specularColour.a, glass->luminousColour.a})
+    for (float a :
+         {glass->colour.a, glass->diffuseColour.a, glass->specularColour.a, glass->luminousColour.a})
         EXPECT_FLOAT_EQ(a, 0.75f);
     EXPECT_TRUE(glass->flagsA & kLwSurfDoubleSided) << "SIDE with 4 bytes; the next sub-chunk still reads";
     EXPECT_TRUE(glass->flagsA & kLwSurfSmoothing);

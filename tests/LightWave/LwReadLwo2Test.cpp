@@ -1,8 +1,9 @@
 #include "LightWave/LwFileOpen.h"
+#include "LightWave/LwFixtures.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
-#include "LightWave/LwFixtures.h"
+#include "LightWave/LwUv.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@ using lwfix::Layer;
 struct Loaded {
     LwObjectDatabase* o = lw_object_create(0);
     int result = -1;
-    explicit Loaded(const std::vector<uint8_t>& bytes) { result = lw_read_lwo2_memory(o, "mem.lwo", bytes.data(), bytes.size()); }
+    explicit Loaded(const std::vector<uint8_t>& bytes) {
+        result = lw_read_lwo2_memory(o, "mem.lwo", bytes.data(), bytes.size());
+    }
     ~Loaded() { lw_object_free(&o); }
 };
 
@@ -122,7 +125,19 @@ TEST(LwReadLwo2, PolygonTagsNameSurfacesAndParts) {
 TEST(LwReadLwo2, ClipsGetTheirDisplayName) {
     LwoWriter w;
     w.Begin("CLIP").U4(1).BeginSub("STIL").S0("images/wood.tga").End().End();
-    w.Begin("CLIP").U4(2).BeginSub("ISEQ").U1(3).U1(0).I2(0).I2(0).I2(1).I2(5).S0("seq/frame").S0(".tga").End().End();
+    w.Begin("CLIP")
+        .U4(2)
+        .BeginSub("ISEQ")
+        .U1(3)
+        .U1(0)
+        .I2(0)
+        .I2(0)
+        .I2(1)
+        .I2(5)
+        .S0("seq/frame")
+        .S0(".tga")
+        .End()
+        .End();
     w.Begin("ENVL").U2(1).BeginSub("KEY ").F4(0).F4(1).End().End();
     Loaded l(LwoForm("LWO2", w.Bytes()));
     ASSERT_EQ(l.result, kLwOk);
@@ -249,6 +264,11 @@ TEST(LwReadLwo2, MalformedFilesFailCleanly) {
         w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).End();
         cases.push_back({"polygon cut short", LwoForm("LWO2", w.Bytes()), kLwErrFormat});
     }
+    {
+        LwoWriter w;
+        w.Begin("ENVL").U1(1).End();
+        cases.push_back({"ENVL shorter than its index", LwoForm("LWO2", w.Bytes()), kLwErrFormat});
+    }
     cases.push_back({"not an IFF file", {'h', 'e', 'l', 'l', 'o'}, kLwErrUnknownType});
     cases.push_back({"LWOB given to the LWO2 reader", LwoForm("LWOB", {}), kLwErrUnknownType});
     for (const Case& c : cases) {
@@ -296,12 +316,93 @@ TEST_F(LwObjectFiles, LoadsFromDiskAndReportsMissingFiles) {
     lw_object_free(&r);
 }
 
+TEST_F(LwObjectFiles, AFailingStepFailsTheLoadEvenWhenLaterStepsSucceed) {
+    // A UV-mapped texture whose map misses a corner: the UV step reports 13; the polygon sort that
+    // runs after it must not turn the load into a success.
+    LwoWriter w;
+    w.Begin("TAGS").S0("T").End();
+    Layer(w, 1);
+    w.Begin("PNTS").Vec(0, 0, 0).Vec(1, 0, 0).Vec(0, 1, 0).End();
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(0).End();
+    w.Begin("VMAP").Id("TXUV").U2(2).S0("uv").Vx(0).F4(0).F4(0).End();
+    w.Begin("SURF").S0("T").S0("");
+    w.BeginSub("BLOK");
+    w.BeginSub("IMAP").S0("\x80").BeginSub("CHAN").Id("COLR").End().End();
+    w.BeginSub("PROJ").U2(5).End();
+    w.BeginSub("VMAP").S0("uv").End();
+    w.End();
+    w.End();
+    std::string path = Write("partial.lwo", LwoForm("LWO2", w.Bytes()));
+    LwLoadOptions options;
+    options.flags = kLwLoadUvs | kLwLoadSortPolygons;
+    LwObjectDatabase* o = lw_object_create(0);
+    EXPECT_EQ(lw_object_load_format(o, path.c_str(), kLwFormatLwo2, &options), kLwErrUvTexture);
+    lw_object_free(&o);
+    EXPECT_EQ(lw_object_load(path.c_str(), &options), nullptr);
+    options.flags = kLwLoadSortPolygons;
+    o = lw_object_load(path.c_str(), &options);
+    EXPECT_NE(o, nullptr);
+    lw_object_free(&o);
+}
+
 TEST_F(LwObjectFiles, SavingAlwaysFails) {
     std::string path = Write("cube.lwo", lwfix::Cube());
     LwObjectDatabase* o = lw_object_load(path.c_str(), nullptr);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(lw_object_save(o, path.c_str(), kLwFormatLwo2, 0), kLwErrWrite);
     EXPECT_EQ(lw_object_save(o, (dir_ + "/new.lwo").c_str(), kLwFormatLwo2, 0), kLwErrOpen);
+    lw_object_free(&o);
+}
+
+} // namespace
+
+namespace {
+
+// The engine's own load: coordinates, normals, triangles and the polygon sort in one pass.
+TEST_F(LwObjectFiles, EngineOptionsGiveTrianglesWithNormalsAndCoordinates) {
+    LwoWriter w;
+    w.Begin("TAGS").S0("T").End();
+    w.Begin("CLIP").U4(1).BeginSub("STIL").S0("images/ship.tga").End().End();
+    Layer(w, 1);
+    w.Begin("PNTS").Vec(0, 0, 0).Vec(1, 0, 0).Vec(1, 1, 0).Vec(0.5f, 0.4f, 0).Vec(0, 1, 0).End();
+    w.Begin("POLS").Id("FACE").U2(5).Vx(0).Vx(1).Vx(2).Vx(3).Vx(4).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(0).End();
+    w.Begin("VMAP").Id("TXUV").U2(2).S0("uv");
+    for (int i = 0; i < 5; ++i)
+        w.Vx(uint32_t(i)).F4(0.1f * i).F4(0.2f * i);
+    w.End();
+    w.Begin("SURF").S0("T").S0("");
+    w.BeginSub("SMAN").F4(1.5620f).End();
+    w.BeginSub("BLOK");
+    w.BeginSub("IMAP").S0("\x80").BeginSub("CHAN").Id("COLR").End().End();
+    w.BeginSub("PROJ").U2(5).End();
+    w.BeginSub("IMAG").Vx(1).End();
+    w.BeginSub("VMAP").S0("uv").End();
+    w.End();
+    w.End();
+    std::string path = Write("ship.lwo", LwoForm("LWO2", w.Bytes()));
+    LwLoadOptions options;
+    options.flags = 0x0F;
+    options.channelMask = 3;
+    options.projectionFlags = 2;
+    LwObjectDatabase* o = lw_object_load(path.c_str(), &options);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(lw_polygon_count(o), 3);
+    for (int i = 0; i < 3; ++i) {
+        LwPolygon* p = lw_polygon_get(o, i);
+        EXPECT_EQ(p->index, i);
+        ASSERT_EQ(p->CornerCount(), 3);
+        ASSERT_EQ(p->normals.size(), 3u);
+        ASSERT_GE(p->selectedSet, 0);
+        for (int c = 0; c < 3; ++c) {
+            const LwTexCoord* t = lw_uv_get(o, p->cornerSets[size_t(p->selectedSet)].uvs[size_t(c)]);
+            ASSERT_NE(t, nullptr);
+            EXPECT_NEAR(t->u, 0.1 * p->points[size_t(c)], 1e-6) << "coordinates follow their corners";
+            EXPECT_NEAR(lw_normal_get(o, p->normals[size_t(c)])->z, p->faceNormal[2], 1e-9);
+        }
+    }
+    EXPECT_EQ(lw_uv_count(o), 5) << "shared at each point";
     lw_object_free(&o);
 }
 

@@ -1,8 +1,8 @@
 #include "LightWave/LwFileOpen.h"
+#include "LightWave/LwFixtures.h"
 #include "LightWave/LwLwob.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
-#include "LightWave/LwFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,18 @@ TEST(LwReadLwob, PolygonsDetailsAndCurves) {
     w.U2(2).U2(1).U2(2).U2(4).U2(2);        // one short: word 4 > 2 surfaces is a corner
     w.End();
     w.Begin("CRVS").U2(2).U2(0).U2(4).U2(1).U2(3).End();
-    w.Begin("SURF").S0("Red").BeginSub("COLR").U1(200).U1(100).U1(50).U1(0).End().BeginSub("FLAG").U2(0x104).End().End();
+    w.Begin("SURF")
+        .S0("Red")
+        .BeginSub("COLR")
+        .U1(200)
+        .U1(100)
+        .U1(50)
+        .U1(0)
+        .End()
+        .BeginSub("FLAG")
+        .U2(0x104)
+        .End()
+        .End();
     Loaded l(LwoForm("LWOB", w.Bytes()));
     ASSERT_EQ(l.result, kLwOk);
     EXPECT_EQ(l.o->format, kLwFormatLwob);

@@ -1,6 +1,6 @@
+#include "LightWave/LwTriangulate.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
-#include "LightWave/LwTriangulate.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,8 @@ struct Case {
     std::vector<P2> points;
     std::vector<int32_t> corners;
     uint32_t flags;
-    int polygons;    // after triangulation; -1: any count up to corners - 2 (collinear runs drop slivers)
-    bool checkArea;  // false for outlines that cross themselves
+    int polygons;   // after triangulation; -1: any count up to corners - 2 (collinear runs drop slivers)
+    bool checkArea; // false for outlines that cross themselves
 };
 
 std::vector<P2> Comb(int corners) {
@@ -95,7 +95,12 @@ TEST(LwTriangulate, OutlinesBecomeTrianglesCoveringThePolygon) {
         {"convex quad kept", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, {0, 1, 2, 3}, kLwTriKeepQuads, 1, true},
         {"clockwise quad", {{0, 0}, {0, 1}, {2, 1}, {2, 0}}, {0, 1, 2, 3}, 0, 2, true},
         {"pentagon with a reflex corner", {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}, Iota(5), 0, 3, true},
-        {"reflex pentagon, quads kept", {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}, Iota(5), kLwTriKeepQuads, 3, true},
+        {"reflex pentagon, quads kept",
+         {{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}},
+         Iota(5),
+         kLwTriKeepQuads,
+         3,
+         true},
         {"repeated corners", {{0, 0}, {0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, Iota(6), 0, 2, true},
         {"repeats leaving three corners", {{0, 0}, {1, 0}, {1, 0}, {0, 1}}, Iota(4), 0, 1, true},
         {"bow tie as a fan", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, Iota(4), 0, 2, false},

@@ -1,13 +1,14 @@
+#include "LightWave/LwUv.h"
+#include "LightWave/LwFixtures.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
-#include "LightWave/LwUv.h"
-#include "LightWave/LwFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -127,7 +128,8 @@ TEST(LwUv, CubicUsesThePlanarAxisTheFaceLooksAlong) {
 
 TEST(LwUv, CylindricalSeamQuadStaysNarrow) {
     // A quad around y straddling the seam behind the axis (negative z).
-    Loaded l(Textured({{-0.2f, 0, -1}, {0.2f, 0, -1}, {0.2f, 1, -1}, {-0.2f, 1, -1}}, {{0, 1, 2, 3}}, Tex{1, 1, 2, ""}));
+    Loaded l(Textured({{-0.2f, 0, -1}, {0.2f, 0, -1}, {0.2f, 1, -1}, {-0.2f, 1, -1}}, {{0, 1, 2, 3}},
+                      Tex{1, 1, 2, ""}));
     ASSERT_EQ(lw_make_uvs(l.o, 1, 1, 0), kLwOk);
     auto uv = l.Uvs(0);
     ASSERT_EQ(uv.size(), 4u);
@@ -141,10 +143,23 @@ TEST(LwUv, CylindricalSeamQuadStaysNarrow) {
 
 TEST(LwUv, UvMapGivesCoordinatesAndAMissingCornerGivesError13) {
     LwoWriter maps;
-    maps.Begin("VMAP").Id("TXUV").U2(2).S0("uv").Vx(0).F4(0.1f).F4(0.2f).Vx(1).F4(0.3f).F4(0.4f).Vx(2).F4(0.5f).F4(0.6f).End();
+    maps.Begin("VMAP")
+        .Id("TXUV")
+        .U2(2)
+        .S0("uv")
+        .Vx(0)
+        .F4(0.1f)
+        .F4(0.2f)
+        .Vx(1)
+        .F4(0.3f)
+        .F4(0.4f)
+        .Vx(2)
+        .F4(0.5f)
+        .F4(0.6f)
+        .End();
     maps.Begin("VMAD").Id("TXUV").U2(2).S0("uv").Vx(1).Vx(0).F4(0.9f).F4(0.9f).End();
-    Loaded full(Textured({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}}, Tex{5, 2, 1, "uv"},
-                         maps.Bytes()));
+    Loaded full(Textured({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}},
+                         Tex{5, 2, 1, "uv"}, maps.Bytes()));
     EXPECT_EQ(lw_make_uvs(full.o, 1, 1, 0), kLwErrUvTexture) << "point 3 has no value";
     auto uv = full.Uvs(0);
     ASSERT_EQ(uv.size(), 3u);
@@ -186,6 +201,18 @@ TEST(LwUv, PolygonTagOverridesCoordinates) {
     EXPECT_DOUBLE_EQ(uv[2].first, 1) << "a third pair is missing: the projection stays";
 }
 
+TEST(LwUv, ExtraTagPairsStopAtTheLastCorner) {
+    LwoWriter tags;
+    tags.Begin("TAGS").S0("0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0").End();
+    tags.Begin("PTAG").Id("TXUV").Vx(0).U2(1).End();
+    Loaded l(Textured({{1, 1, 0}, {-1, -1, 0}, {1, -1, 0}}, {{0, 1, 2}}, Tex{}, tags.Bytes()));
+    ASSERT_EQ(lw_make_uvs(l.o, 1, 1, 0), kLwOk);
+    auto uv = l.Uvs(0);
+    ASSERT_EQ(uv.size(), 3u);
+    EXPECT_DOUBLE_EQ(uv[2].first, 0.5);
+    EXPECT_DOUBLE_EQ(uv[2].second, 0.6);
+}
+
 TEST(LwUv, UnknownClipLeavesNoImage) {
     LwoWriter w;
     lwfix::Layer(w, 1);
@@ -201,6 +228,20 @@ TEST(LwUv, UnknownClipLeavesNoImage) {
     ASSERT_EQ(s->textureCount, 1);
     EXPECT_FALSE(s->textures->flagsA & 0x02);
     EXPECT_STREQ(s->textures->image, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LwUv, NonFiniteCoordinatesStayHarmless) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int projection : {0, 1, 2, 3}) {
+        Loaded l(Textured({{nan, 0, 0}, {inf, 1, 0}, {0, -inf, 1}}, {{0, 1, 2}}, Tex{projection, 1, 0, ""}));
+        EXPECT_EQ(lw_make_uvs(l.o, 1, 1, kLwUvWholeUnits), kLwOk);
+        EXPECT_EQ(l.Uvs(0).size(), 3u);
+    }
 }
 
 } // namespace

@@ -25,11 +25,11 @@ protected:
 };
 
 TEST_F(OggDecoderTest, ReportsTheStreamLayoutAndSixteenBits) {
-    OggSpec spec;
-    spec.channels = 2;
-    spec.rate = 22050;
+    OggLayout layout;
+    layout.channels = 2;
+    layout.rate = 22050;
     OggDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeOgg(spec, 5000)).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(layout, 5000)).c_str()));
     EXPECT_EQ(decoder.GetChannels(), 2u);
     EXPECT_EQ(decoder.GetRate(), 22050u);
     EXPECT_EQ(decoder.GetBits(), 16u);
@@ -38,7 +38,7 @@ TEST_F(OggDecoderTest, ReportsTheStreamLayoutAndSixteenBits) {
 
 TEST_F(OggDecoderTest, LargeReadsSpanSeveralDecodedPiecesAndTheRestFollows) {
     OggDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeOgg(OggSpec{}, 20000)).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(OggLayout{}, 20000)).c_str()));
     std::vector<uint8_t> whole(80000);
     ASSERT_EQ(decoder.Read(whole.data(), 10000), 10000);
     ASSERT_EQ(decoder.Read(whole.data() + 10000, 3), 3);
@@ -55,7 +55,7 @@ TEST_F(OggDecoderTest, LargeReadsSpanSeveralDecodedPiecesAndTheRestFollows) {
 
 TEST_F(OggDecoderTest, SeekRestartsAtTheFrameAndDropsStagedBytes) {
     OggDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeOgg(OggSpec{}, 20000)).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(OggLayout{}, 20000)).c_str()));
     std::vector<uint8_t> first(400);
     ASSERT_EQ(decoder.Read(first.data(), 400), 400);
     std::vector<uint8_t> skip(10);
@@ -78,10 +78,10 @@ struct TitleCase {
 class OggTitleTest : public OggDecoderTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(OggTitleTest, OnlyALowerCaseTitleWithTextCounts) {
-    OggSpec spec;
-    spec.comments = GetParam().comments;
+    OggLayout layout;
+    layout.comments = GetParam().comments;
     OggDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeOgg(spec, 2000)).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeOgg(layout, 2000)).c_str()));
     std::string title;
     EXPECT_EQ(decoder.GetTitle(title), GetParam().found);
     if (GetParam().found) {
@@ -98,17 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Comments, OggTitleTest,
 
 TEST_F(OggDecoderTest, FilesThatAreNotVorbisFailAndCloseTheFile) {
     OggDecoder decoder;
-    EXPECT_FALSE(decoder.Open(Write(MakeWav(WavSpec{}, std::vector<uint8_t>(64, 0))).c_str()));
+    EXPECT_FALSE(decoder.Open(Write(MakeWav(WavLayout{}, std::vector<uint8_t>(64, 0))).c_str()));
     EXPECT_FALSE(decoder.IsOpen());
     EXPECT_FALSE(decoder.Open(dir.File("absent.ogg").c_str()));
-    std::vector<uint8_t> cut = MakeOgg(OggSpec{}, 2000);
+    std::vector<uint8_t> cut = MakeOgg(OggLayout{}, 2000);
     cut.resize(60);
     EXPECT_FALSE(decoder.Open(Write(cut).c_str()));
     EXPECT_EQ(decoder.GetLength(), 0u);
     uint8_t byte;
     EXPECT_EQ(decoder.Read(&byte, 1), 0);
     // A failed open must not leave the file held: the same scratch file opens again.
-    EXPECT_TRUE(decoder.Open(Write(MakeOgg(OggSpec{}, 2000)).c_str()));
+    EXPECT_TRUE(decoder.Open(Write(MakeOgg(OggLayout{}, 2000)).c_str()));
 }
 
 } // namespace

@@ -27,9 +27,9 @@ protected:
         plat::AudioDevice::SetManualMixing(false);
     }
 
-    std::string Wav(const WavSpec& spec, const std::vector<uint8_t>& data) {
+    std::string Wav(const WavLayout& layout, const std::vector<uint8_t>& data) {
         const std::string path = dir.File("v" + std::to_string(counter++) + ".wav");
-        WriteBytes(path, MakeWav(spec, data));
+        WriteBytes(path, MakeWav(layout, data));
         return path;
     }
 
@@ -70,9 +70,9 @@ protected:
 };
 
 TEST_F(SoundVoiceTest, LoadedVoiceKeepsTheWholeSoundAndPlaysIt) {
-    WavSpec spec;
-    spec.rate = 44100;
-    ASSERT_TRUE(Load(3, Wav(spec, Pcm16Bytes({10, -10, 20, -20, 30, -30})), 1, 1));
+    WavLayout layout;
+    layout.rate = 44100;
+    ASSERT_TRUE(Load(3, Wav(layout, Pcm16Bytes({10, -10, 20, -20, 30, -30})), 1, 1));
     SoundVoice* voice = engine.GetVoice(3);
     EXPECT_EQ(voice->GetId(), (1 << 16) | 3);
     EXPECT_EQ(voice->GetState(), SoundVoice::kStateLoaded);
@@ -83,14 +83,14 @@ TEST_F(SoundVoiceTest, LoadedVoiceKeepsTheWholeSoundAndPlaysIt) {
 }
 
 TEST_F(SoundVoiceTest, DirectFillGivesTheSameBuffer) {
-    ASSERT_TRUE(Load(1, Wav(WavSpec{}, Pcm16Bytes({1, 2, 3, 4})), 1, 1, SoundVoice::kFlagDirectFill));
+    ASSERT_TRUE(Load(1, Wav(WavLayout{}, Pcm16Bytes({1, 2, 3, 4})), 1, 1, SoundVoice::kFlagDirectFill));
     EXPECT_EQ(Contents(engine.GetVoice(1)->GetBuffer(0)), Pcm16Bytes({1, 2, 3, 4}));
 }
 
 TEST_F(SoundVoiceTest, LoadingUnderAnExistingNumberReplacesTheVoice) {
-    ASSERT_TRUE(Load(7, Wav(WavSpec{}, Pcm16Bytes({1, 1})), 1));
+    ASSERT_TRUE(Load(7, Wav(WavLayout{}, Pcm16Bytes({1, 1})), 1));
     SoundVoice* first = engine.GetVoice(7);
-    ASSERT_TRUE(Load(7, Wav(WavSpec{}, Pcm16Bytes({2, 2, 2, 2})), 2));
+    ASSERT_TRUE(Load(7, Wav(WavLayout{}, Pcm16Bytes({2, 2, 2, 2})), 2));
     SoundVoice* second = engine.GetVoice(7);
     EXPECT_NE(first, second);
     EXPECT_EQ(second->BufferCount(), 2u);
@@ -100,9 +100,9 @@ TEST_F(SoundVoiceTest, LoadingUnderAnExistingNumberReplacesTheVoice) {
 }
 
 TEST_F(SoundVoiceTest, AllBuffersBusyRestartsTheOneThatPlayedLongest) {
-    WavSpec spec;
-    spec.rate = 44100;
-    ASSERT_TRUE(Load(1, Wav(spec, std::vector<uint8_t>(4000, 1)), 3));
+    WavLayout layout;
+    layout.rate = 44100;
+    ASSERT_TRUE(Load(1, Wav(layout, std::vector<uint8_t>(4000, 1)), 3));
     SoundVoice* voice = engine.GetVoice(1);
     EXPECT_EQ(voice->Play(false, 1.0f, false), 0);
     Pull(30);
@@ -130,7 +130,7 @@ TEST_F(SoundVoiceTest, DefaultVoiceFailsQuietly) {
 }
 
 TEST_F(SoundVoiceTest, EmptyDataGivesAFourByteSilentBuffer) {
-    ASSERT_TRUE(Load(1, Wav(WavSpec{}, {}), 1));
+    ASSERT_TRUE(Load(1, Wav(WavLayout{}, {}), 1));
     SoundBuffer* buffer = engine.GetVoice(1)->GetBuffer(0);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->GetDeviceBuffer()->Size(), 4u);
@@ -138,19 +138,19 @@ TEST_F(SoundVoiceTest, EmptyDataGivesAFourByteSilentBuffer) {
 }
 
 TEST_F(SoundVoiceTest, EightBitSoundsArePaddedWith0x80) {
-    WavSpec spec;
-    spec.channels = 1;
-    spec.bits = 8;
+    WavLayout layout;
+    layout.channels = 1;
+    layout.bits = 8;
     for (int32_t flags : {0, SoundVoice::kFlagDirectFill}) {
-        ASSERT_TRUE(Load(1, Wav(spec, {10, 20}), 1, 1, flags));
+        ASSERT_TRUE(Load(1, Wav(layout, {10, 20}), 1, 1, flags));
         EXPECT_EQ(Contents(engine.GetVoice(1)->GetBuffer(0)), (std::vector<uint8_t>{10, 20, 0x80, 0x80}))
             << flags;
     }
 }
 
 TEST_F(SoundVoiceTest, GroupOperationsSelectByGroupAndZeroSelectsAll) {
-    ASSERT_TRUE(Load(1, Wav(WavSpec{}, std::vector<uint8_t>(400, 1)), 2, 1));
-    ASSERT_TRUE(Load(2, Wav(WavSpec{}, std::vector<uint8_t>(400, 1)), 1, 2));
+    ASSERT_TRUE(Load(1, Wav(WavLayout{}, std::vector<uint8_t>(400, 1)), 2, 1));
+    ASSERT_TRUE(Load(2, Wav(WavLayout{}, std::vector<uint8_t>(400, 1)), 1, 2));
     engine.GetVoice(1)->Play(true, 1.0f, false);
     engine.GetVoice(2)->Play(true, 1.0f, false);
     EXPECT_TRUE(engine.StopGroup(1));
@@ -173,7 +173,7 @@ TEST_F(SoundVoiceTest, GroupOperationsSelectByGroupAndZeroSelectsAll) {
 }
 
 TEST_F(SoundVoiceTest, SettersHonourTheMaskAndIndex) {
-    ASSERT_TRUE(Load(1, Wav(WavSpec{}, std::vector<uint8_t>(400, 1)), 2));
+    ASSERT_TRUE(Load(1, Wav(WavLayout{}, std::vector<uint8_t>(400, 1)), 2));
     SoundVoice* voice = engine.GetVoice(1);
     voice->Play(true, 1.0f, false); // buffer 0 plays, 1 does not
     ASSERT_TRUE(voice->SetPan(0.5f, -1, SoundVoice::kMaskPlaying));
@@ -191,7 +191,7 @@ TEST_F(SoundVoiceTest, SettersHonourTheMaskAndIndex) {
 }
 
 TEST_F(SoundVoiceTest, LoadVoicesCountsAndNegatesOnFailure) {
-    const std::string a = Wav(WavSpec{}, Pcm16Bytes({1, 1}));
+    const std::string a = Wav(WavLayout{}, Pcm16Bytes({1, 1}));
     SoundLoadRequest list[4];
     list[0] = {a.c_str(), 1, SoundLoadRequest::kDecoderWave, 1, 1, 0};
     list[1] = {a.c_str(), 2, SoundLoadRequest::kDecoderWave, 1, 2, 0};

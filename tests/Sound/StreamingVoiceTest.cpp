@@ -358,10 +358,10 @@ TEST_F(StreamingVoiceTest, OggMusicLoopsSampleExactlyOnTheWorker) {
     TextTable::Unscramble();
     SoundDiskFiles files;
     SoundScratchDir dir;
-    OggSpec spec;
-    spec.rate = 44100;
+    OggLayout layout;
+    layout.rate = 44100;
     const std::string path = dir.File("music.ogg");
-    WriteBytes(path, MakeOgg(spec, 30000));
+    WriteBytes(path, MakeOgg(layout, 30000));
 
     OggDecoder reference;
     ASSERT_TRUE(reference.Open(path.c_str()));

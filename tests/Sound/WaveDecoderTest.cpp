@@ -30,12 +30,12 @@ class WaveFmtSizeTest : public WaveDecoderTest, public ::testing::WithParamInter
 
 // A 16-byte fmt chunk lacks the extra-size field; longer ones are read as 18 bytes and skipped.
 TEST_P(WaveFmtSizeTest, AcceptsPcmAndFindsTheData) {
-    WavSpec spec;
-    spec.fmtSize = GetParam().fmtSize;
-    spec.listChunk = GetParam().listChunk;
+    WavLayout layout;
+    layout.fmtSize = GetParam().fmtSize;
+    layout.listChunk = GetParam().listChunk;
     const std::vector<uint8_t> data = Pcm16Bytes({1, 2, 3, 4, 5, 6});
     WaveDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeWav(spec, data)).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeWav(layout, data)).c_str()));
     EXPECT_EQ(decoder.GetFormat().extraSize, 0);
     EXPECT_EQ(decoder.GetChannels(), 2u);
     EXPECT_EQ(decoder.GetRate(), 22050u);
@@ -54,40 +54,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WaveFmtSizeTest,
 
 TEST_F(WaveDecoderTest, StereoSixteenBitThousandBytesIs250Frames) {
     WaveDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeWav(WavSpec{}, std::vector<uint8_t>(1000, 0))).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeWav(WavLayout{}, std::vector<uint8_t>(1000, 0))).c_str()));
     EXPECT_EQ(decoder.GetLength(), 250u);
 }
 
 struct RefusedCase {
     const char* name;
-    WavSpec spec;
+    WavLayout layout;
 };
 
 class WaveRefusedTest : public WaveDecoderTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(WaveRefusedTest, OpenFailsAndLeavesTheDecoderClosed) {
     WaveDecoder decoder;
-    EXPECT_FALSE(decoder.Open(Write(MakeWav(GetParam().spec, std::vector<uint8_t>(16, 0))).c_str()));
+    EXPECT_FALSE(decoder.Open(Write(MakeWav(GetParam().layout, std::vector<uint8_t>(16, 0))).c_str()));
     EXPECT_FALSE(decoder.IsOpen());
     EXPECT_EQ(decoder.GetLength(), 0u);
     uint8_t byte;
     EXPECT_EQ(decoder.Read(&byte, 1), 0);
 }
 
-WavSpec Tag(uint16_t tag) {
-    WavSpec s;
+WavLayout Tag(uint16_t tag) {
+    WavLayout s;
     s.formatTag = tag;
     return s;
 }
 
-WavSpec Align(uint16_t align) {
-    WavSpec s;
+WavLayout Align(uint16_t align) {
+    WavLayout s;
     s.blockAlign = align;
     return s;
 }
 
-WavSpec ShortFmt() {
-    WavSpec s;
+WavLayout ShortFmt() {
+    WavLayout s;
     s.fmtSize = 4; // too short to hold a PCM tag and layout
     return s;
 }
@@ -116,7 +116,7 @@ TEST_F(WaveDecoderTest, MissingOrEmptyNamesFail) {
 TEST_F(WaveDecoderTest, NonRiffAndTruncatedFilesFail) {
     WaveDecoder decoder;
     EXPECT_FALSE(decoder.Open(Write({'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}).c_str()));
-    std::vector<uint8_t> whole = MakeWav(WavSpec{}, std::vector<uint8_t>(16, 1));
+    std::vector<uint8_t> whole = MakeWav(WavLayout{}, std::vector<uint8_t>(16, 1));
     for (size_t cut : {size_t{12}, size_t{20}, size_t{30}, size_t{40}}) {
         std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(cut));
         EXPECT_FALSE(decoder.Open(Write(part).c_str())) << cut;
@@ -124,10 +124,10 @@ TEST_F(WaveDecoderTest, NonRiffAndTruncatedFilesFail) {
 }
 
 TEST_F(WaveDecoderTest, DataSizeBeyondTheFileIsCutToTheBytesPresent) {
-    WavSpec spec;
-    spec.claimedDataSize = 0xFFFFFFF0;
+    WavLayout layout;
+    layout.claimedDataSize = 0xFFFFFFF0;
     WaveDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeWav(spec, std::vector<uint8_t>(40, 7))).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeWav(layout, std::vector<uint8_t>(40, 7))).c_str()));
     EXPECT_EQ(decoder.GetLength(), 10u);
     std::vector<uint8_t> out(100);
     EXPECT_EQ(decoder.Read(out.data(), 100), 40);
@@ -135,7 +135,7 @@ TEST_F(WaveDecoderTest, DataSizeBeyondTheFileIsCutToTheBytesPresent) {
 
 TEST_F(WaveDecoderTest, SeekMovesInFramesAndStopsAtTheDataEnd) {
     WaveDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeWav(WavSpec{}, Pcm16Bytes({0, 0, 1, 1, 2, 2, 3, 3}))).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeWav(WavLayout{}, Pcm16Bytes({0, 0, 1, 1, 2, 2, 3, 3}))).c_str()));
     ASSERT_TRUE(decoder.Seek(2));
     EXPECT_EQ(decoder.Tell(), 2u);
     std::vector<uint8_t> out(4);
@@ -152,7 +152,7 @@ TEST_F(WaveDecoderTest, SeekMovesInFramesAndStopsAtTheDataEnd) {
 
 TEST_F(WaveDecoderTest, EmptyDataChunkHasNoFramesAndNoTitle) {
     WaveDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Write(MakeWav(WavSpec{}, {})).c_str()));
+    ASSERT_TRUE(decoder.Open(Write(MakeWav(WavLayout{}, {})).c_str()));
     EXPECT_EQ(decoder.GetLength(), 0u);
     uint8_t byte;
     EXPECT_EQ(decoder.Read(&byte, 1), 0);
@@ -161,7 +161,7 @@ TEST_F(WaveDecoderTest, EmptyDataChunkHasNoFramesAndNoTitle) {
 }
 
 TEST_F(WaveDecoderTest, CloseAllowsReopening) {
-    const std::string path = Write(MakeWav(WavSpec{}, Pcm16Bytes({5, 6})));
+    const std::string path = Write(MakeWav(WavLayout{}, Pcm16Bytes({5, 6})));
     WaveDecoder decoder;
     ASSERT_TRUE(decoder.Open(path.c_str()));
     decoder.Close();

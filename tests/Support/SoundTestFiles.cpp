@@ -47,26 +47,26 @@ ContextPool& Pool() {
 
 } // namespace
 
-std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> MakeWav(const WavLayout& layout, const std::vector<uint8_t>& data) {
     const uint16_t blockAlign =
-        spec.blockAlign != 0 ? spec.blockAlign : static_cast<uint16_t>(spec.channels * spec.bits / 8);
+        layout.blockAlign != 0 ? layout.blockAlign : static_cast<uint16_t>(layout.channels * layout.bits / 8);
     std::vector<uint8_t> body;
     PutId(body, "WAVE");
     PutId(body, "fmt ");
-    Put32(body, spec.fmtSize);
+    Put32(body, layout.fmtSize);
     std::vector<uint8_t> fmt;
-    Put16(fmt, spec.formatTag);
-    Put16(fmt, spec.channels);
-    Put32(fmt, spec.rate);
-    Put32(fmt, spec.rate * blockAlign);
+    Put16(fmt, layout.formatTag);
+    Put16(fmt, layout.channels);
+    Put32(fmt, layout.rate);
+    Put32(fmt, layout.rate * blockAlign);
     Put16(fmt, blockAlign);
-    Put16(fmt, spec.bits);
-    fmt.resize(spec.fmtSize, 0);
+    Put16(fmt, layout.bits);
+    fmt.resize(layout.fmtSize, 0);
     body.insert(body.end(), fmt.begin(), fmt.end());
-    if (spec.fmtSize & 1u) {
+    if (layout.fmtSize & 1u) {
         body.push_back(0);
     }
-    if (spec.listChunk) {
+    if (layout.listChunk) {
         PutId(body, "LIST");
         Put32(body, 5);
         PutId(body, "INFO");
@@ -74,8 +74,8 @@ std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<uint8_t>& da
         body.push_back(0); // pad byte
     }
     PutId(body, "data");
-    Put32(body, spec.claimedDataSize >= 0 ? static_cast<uint32_t>(spec.claimedDataSize)
-                                          : static_cast<uint32_t>(data.size()));
+    Put32(body, layout.claimedDataSize >= 0 ? static_cast<uint32_t>(layout.claimedDataSize)
+                                            : static_cast<uint32_t>(data.size()));
     body.insert(body.end(), data.begin(), data.end());
     std::vector<uint8_t> out;
     PutId(out, "RIFF");
@@ -92,16 +92,16 @@ std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& samples) {
     return out;
 }
 
-std::vector<uint8_t> MakeOgg(const OggSpec& spec, uint32_t frames) {
+std::vector<uint8_t> MakeOgg(const OggLayout& layout, uint32_t frames) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, spec.channels, spec.rate, 0.3f) != 0) {
+    if (vorbis_encode_init_vbr(&info, layout.channels, layout.rate, 0.3f) != 0) {
         vorbis_info_clear(&info);
         throw std::runtime_error("vorbis encoder refused the format");
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
-    for (const std::string& text : spec.comments) {
+    for (const std::string& text : layout.comments) {
         vorbis_comment_add(&comment, text.c_str());
     }
     vorbis_dsp_state dsp;
@@ -137,8 +137,8 @@ std::vector<uint8_t> MakeOgg(const OggSpec& spec, uint32_t frames) {
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
             for (uint32_t i = 0; i < n; ++i) {
-                const double t = static_cast<double>(done + i) / static_cast<double>(spec.rate);
-                for (int c = 0; c < spec.channels; ++c) {
+                const double t = static_cast<double>(done + i) / static_cast<double>(layout.rate);
+                for (int c = 0; c < layout.channels; ++c) {
                     buffer[c][i] =
                         static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * (440.0 + 110.0 * c) * t));
                 }

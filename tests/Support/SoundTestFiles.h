@@ -9,7 +9,7 @@
 
 struct PackFile;
 
-struct WavSpec {
+struct WavLayout {
     uint16_t formatTag = 1;
     uint16_t channels = 2;
     uint32_t rate = 22050;
@@ -24,17 +24,17 @@ struct WavSpec {
     bool listChunk = false;
 };
 
-std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<uint8_t>& data);
+std::vector<uint8_t> MakeWav(const WavLayout& layout, const std::vector<uint8_t>& data);
 // Interleaved 16-bit samples as little-endian bytes.
 std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& samples);
 
-struct OggSpec {
+struct OggLayout {
     int channels = 2;
     long rate = 22050;
     std::vector<std::string> comments;
 };
 // Encodes `frames` frames of a quiet sine with libvorbisenc.
-std::vector<uint8_t> MakeOgg(const OggSpec& spec, uint32_t frames);
+std::vector<uint8_t> MakeOgg(const OggLayout& layout, uint32_t frames);
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 

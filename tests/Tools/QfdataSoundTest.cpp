@@ -64,10 +64,10 @@ SoundToolRun RunSoundTool(const SoundScratchDir& dir, const std::vector<std::str
 
 TEST(QfdataSoundTest, PrintsTheLayoutAndPeakOfAWav) {
     SoundScratchDir dir;
-    WavSpec spec;
-    spec.channels = 1;
-    spec.rate = 11025;
-    WriteBytes(dir.File("a.wav"), MakeWav(spec, Pcm16Bytes({0, 1000, -16384, 200, 7})));
+    WavLayout layout;
+    layout.channels = 1;
+    layout.rate = 11025;
+    WriteBytes(dir.File("a.wav"), MakeWav(layout, Pcm16Bytes({0, 1000, -16384, 200, 7})));
     const SoundToolRun run = RunSoundTool(dir, {dir.File("a.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "format wav\nchannels 1\nrate 11025\nbits 16\nframes 5\npeak 0.500000\n");
@@ -75,10 +75,10 @@ TEST(QfdataSoundTest, PrintsTheLayoutAndPeakOfAWav) {
 
 TEST(QfdataSoundTest, DecodesAnOggFile) {
     SoundScratchDir dir;
-    OggSpec spec;
-    spec.channels = 2;
-    spec.rate = 22050;
-    WriteBytes(dir.File("m.ogg"), MakeOgg(spec, 3000));
+    OggLayout layout;
+    layout.channels = 2;
+    layout.rate = 22050;
+    WriteBytes(dir.File("m.ogg"), MakeOgg(layout, 3000));
     const SoundToolRun run = RunSoundTool(dir, {dir.File("m.ogg")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("format ogg\nchannels 2\nrate 22050\nbits 16\nframes 3000\npeak 0."),
@@ -88,9 +88,9 @@ TEST(QfdataSoundTest, DecodesAnOggFile) {
 
 TEST(QfdataSoundTest, RefusesWhatItCannotDecode) {
     SoundScratchDir dir;
-    WavSpec floatWav;
-    floatWav.formatTag = 3;
-    WriteBytes(dir.File("f.wav"), MakeWav(floatWav, std::vector<uint8_t>(16, 0)));
+    WavLayout floatLayout;
+    floatLayout.formatTag = 3;
+    WriteBytes(dir.File("f.wav"), MakeWav(floatLayout, std::vector<uint8_t>(16, 0)));
     for (const std::string& name : {std::string("f.wav"), std::string("missing.ogg")}) {
         const SoundToolRun run = RunSoundTool(dir, {dir.File(name)});
         EXPECT_EQ(run.exitCode, 1) << name;

@@ -1,0 +1,125 @@
+// The graphics device's node and camera registries.
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Graphics/CameraNode.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/Log.h"
+#include "Graphics/SceneNode.h"
+
+#include <cstring>
+
+SceneNode* GraphicsDevice::GetNode(int id) const {
+    if (id < 0 || static_cast<size_t>(id) >= nodes_.size())
+        return nullptr;
+    return nodes_[static_cast<size_t>(id)];
+}
+
+CameraNode* GraphicsDevice::GetCamera(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= cameras_.size())
+        return nullptr;
+    return cameras_[static_cast<size_t>(index)];
+}
+
+int GraphicsDevice::AllocNodeSlot() { return AllocRegistrySlot(nodes_); }
+
+int GraphicsDevice::AllocCameraSlot() {
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        if (cameras_[i] == nullptr)
+            return static_cast<int>(i);
+    cameras_.push_back(nullptr);
+    return static_cast<int>(cameras_.size() - 1);
+}
+
+int GraphicsDevice::CreateNode() {
+    const int id = AllocNodeSlot();
+    nodes_[static_cast<size_t>(id)] = new SceneNode(NodeDesc(id));
+    return id;
+}
+
+int GraphicsDevice::CreateCamera() {
+    const int index = AllocCameraSlot();
+    cameras_[static_cast<size_t>(index)] = new CameraNode(GetBackBufferWidth(), GetBackBufferHeight(), index);
+    return index;
+}
+
+int GraphicsDevice::LoadScene(const char* path, const char* /*folder*/) {
+    if (path == nullptr)
+        return -1;
+    // Scene cameras are built from LightWave scenes, which this build cannot read yet.
+    log_warning("%s %s", Txt(txt::LogModelLoaderMissing), path);
+    return -1;
+}
+
+int GraphicsDevice::LoadModel(const char* path, const char* /*folder*/) {
+    if (path == nullptr || std::strrchr(path, '.') == nullptr)
+        return -1;
+    log_warning("%s %s", Txt(txt::LogModelLoaderMissing), path);
+    return -1;
+}
+
+int GraphicsDevice::InstantiateNodeTree(SceneNode* source) {
+    if (source == nullptr)
+        return -1;
+    const int id = AllocNodeSlot();
+    auto* root = new SceneNode(NodeDesc(id));
+    nodes_[static_cast<size_t>(id)] = root;
+    root->InstanceFrom(source);
+    // The recursion below may grow the registry; only ids are kept across it.
+    const std::vector<SceneNode*> children = source->GetChildren();
+    for (SceneNode* child : children) {
+        const int childId = InstantiateNodeTree(child);
+        if (childId >= 0)
+            GetNode(childId)->SetParent(GetNode(id), false);
+    }
+    return id;
+}
+
+bool GraphicsDevice::DestroyNodeTree(SceneNode* node) {
+    if (node == nullptr)
+        return false;
+    std::vector<int> ids;
+    node->DestroyTree(&ids);
+    delete node;
+    for (int id : ids) {
+        if (id >= 0) {
+            if (static_cast<size_t>(id) < nodes_.size())
+                nodes_[static_cast<size_t>(id)] = nullptr;
+        } else if (id <= -100) {
+            const size_t index = static_cast<size_t>(-id - 100);
+            if (index < cameras_.size())
+                cameras_[index] = nullptr;
+        }
+    }
+    return true;
+}
+
+CameraNode* GraphicsDevice::FindCamera(const char* name) const {
+    if (name == nullptr)
+        return nullptr;
+    for (CameraNode* c : cameras_)
+        if (c != nullptr && c->GetName() == name)
+            return c;
+    return nullptr;
+}
+
+void GraphicsDevice::DestroySceneRegistries() {
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        if (cameras_[i] != nullptr)
+            DestroyNodeTree(cameras_[i]);
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i] != nullptr)
+            DestroyNodeTree(nodes_[i]);
+    cameras_.clear();
+    nodes_.clear();
+}
+
+void GraphicsDevice::NotifyNodes(bool lost) {
+    for (SceneNode* n : nodes_) {
+        if (n == nullptr)
+            continue;
+        if (lost)
+            n->OnDeviceLost();
+        else
+            n->OnDeviceReset();
+    }
+}
