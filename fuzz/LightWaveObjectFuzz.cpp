@@ -6,6 +6,7 @@
 #include "LightWave/LwLwob.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
+#include "LightWave/LwSurface2.h"
 #include "LightWave/LwTriangulate.h"
 #include "LightWave/LwUv.h"
 
@@ -74,8 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const int r = route % 3 == 0 ? lw_read_lwo2_memory(o, "fuzz.lwo", data, size)
                                  : lw_read_lwob_memory(o, "fuzz.lwo", data, size);
-    if (r == kLwOk)
+    if (r == kLwOk) {
         PostProcess(o, options);
+        // The engine parses every stored body with the LWO2 surface parser, whatever the format.
+        for (auto& stored : o->contents->surfaces) {
+            LwSurface surface;
+            lw_read_surf2(o, stored->chunk.size(), stored->chunk.data(), &surface);
+            lw_surf2_image_block(o, &surface, lw_id("COLR"), 0);
+        }
+    }
     lw_object_free(&o);
     return 0;
 }

@@ -186,7 +186,7 @@ Application::Stage Application::StartUpToLoading() {
     gGameMain.Start();
 
     // Step 13: sound is optional.
-    if (!gSoundManager.Open(gMainWindowHandle)) {
+    if (gSettings != nullptr && gSettings->soundEnabled && !gSoundManager.Open(gMainWindowHandle)) {
         app_message_box(nullptr, 116, Txt(txt::SoundTitle), plat::MessageIcon::Warning);
     }
 

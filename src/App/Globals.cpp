@@ -15,6 +15,8 @@ namespace {
 } // namespace
 
 // --- global: font set ---
+#include "Graphics/FontSet.h"
+FontSet gFontSet;
 // --- global: graphics named entries ---
 // --- global: GameMain ---
 #include "App/GameMain.h"

@@ -568,7 +568,14 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
         }
     } else {
         PackFile* archive = state.archiveNode;
-        std::FILE* stream = (archive != nullptr && archive != file) ? archive->state->stream : state.stream;
+        const bool shared = archive != nullptr && archive != file;
+        std::FILE* stream = shared ? archive->state->stream : state.stream;
+        // Members share their archive's stream position; positioning and reading must not
+        // interleave with another thread doing the same (re-keying re-reads a cached member).
+        std::unique_lock<std::recursive_mutex> guard;
+        if (shared && context->lock != nullptr) {
+            guard = std::unique_lock<std::recursive_mutex>(*context->lock);
+        }
         if (stream == nullptr || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
             return 0;
         }

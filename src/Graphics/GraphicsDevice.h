@@ -135,6 +135,7 @@ public:
     int AllocNodeSlot();
     int AllocCameraSlot();
     int CreateNode();
+    int CreateMeshNode();
     int CreateCamera();
     int LoadScene(const char* path, const char* folder);
     int LoadModel(const char* path, const char* folder);

@@ -19,6 +19,8 @@ public:
     const plat::Matrix* Get() const { return block_; }
     plat::Matrix& operator*() { return *block_; }
     const plat::Matrix& operator*() const { return *block_; }
+    plat::Matrix* operator->() { return block_; }
+    const plat::Matrix* operator->() const { return block_; }
     bool HasBlock() const { return block_ != nullptr; }
 
     void Set(const plat::Matrix& m) { *block_ = m; }

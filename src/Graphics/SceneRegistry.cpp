@@ -4,6 +4,7 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/Log.h"
+#include "Graphics/MeshNode.h"
 #include "Graphics/SceneNode.h"
 
 #include <cstring>
@@ -36,6 +37,12 @@ int GraphicsDevice::CreateNode() {
     return id;
 }
 
+int GraphicsDevice::CreateMeshNode() {
+    const int id = AllocNodeSlot();
+    nodes_[static_cast<size_t>(id)] = new MeshNode(NodeDesc(id));
+    return id;
+}
+
 int GraphicsDevice::CreateCamera() {
     const int index = AllocCameraSlot();
     cameras_[static_cast<size_t>(index)] = new CameraNode(GetBackBufferWidth(), GetBackBufferHeight(), index);
@@ -61,7 +68,8 @@ int GraphicsDevice::InstantiateNodeTree(SceneNode* source) {
     if (source == nullptr)
         return -1;
     const int id = AllocNodeSlot();
-    auto* root = new SceneNode(NodeDesc(id));
+    // Object nodes of LightWave data come with the model loaders.
+    SceneNode* root = QueryMeshNode(source) != nullptr ? new MeshNode(NodeDesc(id)) : new SceneNode(NodeDesc(id));
     nodes_[static_cast<size_t>(id)] = root;
     root->InstanceFrom(source);
     // The recursion below may grow the registry; only ids are kept across it.

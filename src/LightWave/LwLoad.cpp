@@ -1,11 +1,14 @@
 // Loading an object in a given format and the post-processing steps run on every layer:
 // normals, polygon and surface sorting.
+#include "LightWave/LwClip.h"
 #include "LightWave/LwColours.h"
+#include "LightWave/LwEnvelopeChunk.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwLwob.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
+#include "LightWave/LwSurface2.h"
 #include "LightWave/LwTriangulate.h"
 #include "LightWave/LwUv.h"
 
@@ -234,4 +237,25 @@ int lw_sort_surfaces(LwObjectDatabase* o) {
         list[i]->index = indices[i];
     lw_object_resolve_surfaces(o);
     return kLwOk;
+}
+
+// Visits everything the object holds and parses every stored chunk once, keeping nothing; its only
+// lasting effect is on the object's error and message.
+void lw_object_walk(LwObjectDatabase* o, int flag) {
+    if (!flag)
+        return;
+    LwLayer* saved = o->currentLayer;
+    if (o->format == kLwFormatLwo2)
+        for (auto& stored : o->contents->surfaces) {
+            LwSurface surface;
+            lw_read_surf2(o, stored->chunk.size(), stored->chunk.data(), &surface);
+        }
+    char name[kLwTextSize];
+    for (auto& clip : o->contents->clips)
+        lw_clip_body_display_name(clip->chunk.data(), clip->chunk.size(), name, sizeof name);
+    for (auto& envelope : o->contents->envelopes) {
+        LwEnvelope2 parsed;
+        lw_read_envelope(envelope->chunk.data(), envelope->chunk.size(), &parsed);
+    }
+    o->currentLayer = saved;
 }

@@ -343,3 +343,4 @@ int lw_translate(LwObjectDatabase* o, double dx, double dy, double dz);
 int lw_scale(LwObjectDatabase* o, double sx, double sy, double sz);
 int lw_sort_polygons(LwObjectDatabase* o);
 int lw_sort_surfaces(LwObjectDatabase* o);
+void lw_object_walk(LwObjectDatabase* o, int flag);

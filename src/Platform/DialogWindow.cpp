@@ -60,6 +60,24 @@ struct Clicked {
     int comboIndex = -1;
 };
 
+// Buttons and radio buttons flow side by side and wrap when the line is full.
+class Flow {
+public:
+    void Place(float width) {
+        if (pending_) {
+            ImGui::SameLine();
+            if (ImGui::GetContentRegionAvail().x < width) {
+                ImGui::NewLine();
+            }
+        }
+        pending_ = true;
+    }
+    void Break() { pending_ = false; }
+
+private:
+    bool pending_ = false;
+};
+
 Clicked DrawControls(const Dialog& dialog) {
     Clicked clicked;
     std::vector<std::string> groups;
@@ -72,32 +90,36 @@ Clicked DrawControls(const Dialog& dialog) {
             groups.push_back(c.group);
         }
     }
+    const ImGuiStyle& style = ImGui::GetStyle();
     for (const std::string& group : groups) {
         if (!group.empty()) {
             ImGui::Separator();
             ImGui::TextUnformatted(group.c_str());
         }
+        Flow flow;
         for (const DialogControl& c : dialog.Controls()) {
             if (c.group != group) {
                 continue;
             }
+            const float textWidth = ImGui::CalcTextSize(c.text.c_str()).x;
             ImGui::PushID(c.id);
             ImGui::BeginDisabled(!c.enabled);
             switch (c.kind) {
             case ControlKind::PushButton:
             case ControlKind::DefaultButton:
+                flow.Place(textWidth + style.FramePadding.x * 2.0f);
                 if (ImGui::Button(c.text.c_str())) {
                     clicked.id = c.id;
                 }
-                ImGui::SameLine();
                 break;
             case ControlKind::RadioButton:
+                flow.Place(textWidth + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x);
                 if (ImGui::RadioButton(c.text.c_str(), c.checked)) {
                     clicked.id = c.id;
                 }
-                ImGui::SameLine();
                 break;
             case ControlKind::CheckBox: {
+                flow.Break();
                 bool value = c.checked;
                 if (ImGui::Checkbox(c.text.c_str(), &value)) {
                     clicked.id = c.id;
@@ -105,6 +127,7 @@ Clicked DrawControls(const Dialog& dialog) {
                 break;
             }
             case ControlKind::ComboBox: {
+                flow.Break();
                 const char* preview = c.selection >= 0 && c.selection < static_cast<int>(c.items.size())
                                           ? c.items[static_cast<size_t>(c.selection)].text.c_str()
                                           : "";
@@ -122,13 +145,13 @@ Clicked DrawControls(const Dialog& dialog) {
             case ControlKind::Text:
             case ControlKind::RightText:
             case ControlKind::CentredText:
+                flow.Break();
                 ImGui::TextUnformatted(c.text.c_str());
                 break;
             }
             ImGui::EndDisabled();
             ImGui::PopID();
         }
-        ImGui::NewLine();
     }
     return clicked;
 }
@@ -147,7 +170,7 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 520,
-                                          560, SDL_WINDOW_OPENGL);
+                                          600, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         log_warning("dialog window: %s", SDL_GetError());

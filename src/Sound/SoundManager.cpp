@@ -1,6 +1,7 @@
 #include "Sound/SoundManager.h"
 
 #include "Graphics/Log.h"
+#include "Sound/SoundEngine.h"
 
 #include <algorithm>
 
@@ -20,17 +21,30 @@ float ClampVolume(float volume) {
 
 } // namespace
 
+SoundManager::SoundManager() = default;
+
 SoundManager::~SoundManager() = default;
 
-bool SoundManager::Open(SDL_Window*) {
-    static bool logged = false;
-    NotBuilt(logged, "SoundManager::Open");
-    return false;
+bool SoundManager::Open(SDL_Window* mainWindow) {
+    // 22,050 Hz, 8-bit, stereo primary format.
+    constexpr std::uint32_t kPrimaryFormat = 9;
+    engine_ = std::make_unique<SoundEngine>();
+    if (!engine_->Open(mainWindow, kPrimaryFormat)) {
+        engine_.reset();
+        return false;
+    }
+    isOpen = true;
+    engine_->StopGroup(0);
+    return true;
 }
 
 void SoundManager::Close() {
-    static bool logged = false;
-    NotBuilt(logged, "SoundManager::Close");
+    if (engine_) {
+        engine_->StopGroup(0);
+        engine_->Close();
+        engine_.reset();
+    }
+    isOpen = false;
 }
 
 bool SoundManager::LoadDefinitions(bool) {

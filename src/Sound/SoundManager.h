@@ -3,23 +3,25 @@
 // with the sound subsystem; until then the operations do nothing, answer "nothing playing" and say
 // so in the log.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
 class Settings;
 class SoundCuePlayer;
+class SoundEngine;
 
 class SoundManager {
 public:
     // Passed instead of a cue handle: every playing cue.
     static constexpr int kAllCues = -1000;
 
-    SoundManager() = default;
+    SoundManager();
     virtual ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
-    // False only when the sound device cannot be opened.
+    // Opens the sound device; false only when it cannot be opened.
     virtual bool Open(SDL_Window* mainWindow);
     virtual void Close();
     // True when every definition file was parsed.
@@ -56,6 +58,9 @@ public:
     std::int32_t muteMode = 0;
     // The current music, null when none plays.
     SoundCuePlayer* musicPlayer = nullptr;
+
+private:
+    std::unique_ptr<SoundEngine> engine_;
 };
 
 extern SoundManager gSoundManager;

@@ -105,7 +105,9 @@ TEST(MotionTrackTest, GivenTangentInTheMiddleSplitsTheFit) {
     for (float t : {0.25f, 0.9f, 1.5f, 1.99f})
         ExpectNear(a.GetPositionAt(t), b.GetPositionAt(t));
     ExpectNear(a.GetVelocityAt(2.0f), {1.0f, -1.0f, 0.0f});
-    ExpectNear(a.GetVelocityAt(2.5f), a.GetVelocityAt(2.5f));
+    // Both runs meet the middle key with its tangent.
+    ExpectNear(a.GetVelocityAt(1.999f), {1.0f, -1.0f, 0.0f}, 0.05f);
+    ExpectNear(a.GetVelocityAt(2.001f), {1.0f, -1.0f, 0.0f}, 0.05f);
 }
 
 TEST(MotionTrackTest, KeysInsideTheCachedRunInvalidateButLaterKeysDoNot) {

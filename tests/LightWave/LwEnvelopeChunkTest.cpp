@@ -1,7 +1,7 @@
 #include "LightWave/LwEnvelopeChunk.h"
+#include "LightWave/LwFixtures.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwRuntimeSurface.h"
-#include "LightWave/LwFixtures.h"
 
 #include <gtest/gtest.h>
 

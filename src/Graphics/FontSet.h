@@ -1,0 +1,57 @@
+#pragma once
+// The loaded bitmap fonts and the pen where the last text ended. Text is
+// queued into a sprite batch one glyph per sprite.
+
+#include "Graphics/BitmapFont.h"
+
+#include <cstdint>
+#include <vector>
+
+class SpriteBatch;
+struct PackFile;
+
+class FontSet {
+public:
+    FontSet() = default;
+
+    // Loads a "#? XELF/1.1" description into the first free record (or a
+    // new one); the font index, or -1.
+    int Load(const char* path);
+    // Loads into record `index` whatever happens, so that a missing or bad
+    // file leaves an empty font there rather than moving later fonts.
+    int Load(const char* path, int index);
+
+    bool DrawText(SpriteBatch* batch, float x, float y, const char* text, int font, float scaleX, float scaleY,
+                  float angle, float alpha, uint32_t colour, float right, float bottom);
+    bool DrawTextAtPen(SpriteBatch* batch, const char* text, int font, float scaleX, float scaleY, float angle,
+                       float alpha, uint32_t colour, float right, float bottom);
+    bool DrawNumber(SpriteBatch* batch, float x, float y, int number, int font, float scaleX, float scaleY,
+                    float angle, float alpha, uint32_t colour, float right, float bottom);
+    float GetTextWidth(const char* text, int font, float scale) const;
+    float GetNumberWidth(int number, int font, float scale) const;
+    float GetLineHeight(int number, int font, float scale) const;
+
+    int FontCount() const { return static_cast<int>(fonts_.size()); }
+    const BitmapFont* Font(int index) const;
+    float PenX() const { return penX_; }
+    float PenY() const { return penY_; }
+    void Clear();
+
+private:
+    // Reads the statements of an opened description into record `index`;
+    // false (record left as it was found) on the first invalid statement.
+    bool Parse(PackFile* file, int index);
+    bool ParseInto(PackFile* file, BitmapFont& font);
+    const BitmapFont* UsableFont(int index) const;
+
+    std::vector<BitmapFont> fonts_;
+    float penX_ = 0.0f;
+    float penY_ = 0.0f;
+};
+
+// Key of a description statement: 0 surface, 1 height, 2 width,
+// 3 character, 4 fixed, 5 file, 6 proportional or a comment, 7 ambiguous,
+// 8 unrecognised. `rest` is set past the ":" (or to the end of the line).
+int font_parse_key(const char* line, const char** rest);
+
+extern FontSet gFontSet;
