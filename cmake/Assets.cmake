@@ -1,15 +1,50 @@
 # The default data set: each assets/dataNN folder becomes bin/dataNN.qmb, packed by our own tool.
+# The sixteen bitmap fonts are rendered at build time from the machine's DejaVu fonts into a
+# staged copy of data00 (font/<Face><Size>.xelf and .dds).
+set(QF_FONT_SOURCE /usr/share/fonts/truetype/dejavu)
+set(QF_FONT_FACES Sans=DejaVuSans.ttf SansBold=DejaVuSans-Bold.ttf Mono=DejaVuSansMono.ttf Serif=DejaVuSerif.ttf)
+set(QF_FONT_SIZES 12 16 24 32)
+set(QF_FONT_COMMANDS)
+set(QF_FONT_FILES)
+set(QF_FONT_STAGE ${CMAKE_BINARY_DIR}/assets/data00)
+foreach(face ${QF_FONT_FACES})
+    string(REPLACE "=" ";" pair ${face})
+    list(GET pair 0 name)
+    list(GET pair 1 file)
+    if(EXISTS ${QF_FONT_SOURCE}/${file})
+        list(APPEND QF_FONT_FILES ${QF_FONT_SOURCE}/${file})
+        foreach(size ${QF_FONT_SIZES})
+            list(APPEND QF_FONT_COMMANDS COMMAND qfdata font ${QF_FONT_SOURCE}/${file} ${size} ${QF_FONT_STAGE}/font
+                 ${name}${size})
+        endforeach()
+    else()
+        message(WARNING "${QF_FONT_SOURCE}/${file} not found: the ${name} fonts are left out")
+    endif()
+endforeach()
+
 set(QF_ARCHIVES)
 foreach(n 00 01 02 03)
     set(src ${CMAKE_SOURCE_DIR}/assets/data${n})
     set(out ${CMAKE_BINARY_DIR}/bin/data${n}.qmb)
     file(GLOB_RECURSE members CONFIGURE_DEPENDS ${src}/*)
-    add_custom_command(
-        OUTPUT ${out}
-        COMMAND qfdata pack ${src} ${out}
-        DEPENDS qfdata ${members}
-        COMMENT "Packing data${n}.qmb"
-        VERBATIM)
+    if(n STREQUAL "00" AND QF_FONT_COMMANDS)
+        add_custom_command(
+            OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -E remove_directory ${QF_FONT_STAGE}
+            COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} ${QF_FONT_STAGE}
+            ${QF_FONT_COMMANDS}
+            COMMAND qfdata pack ${QF_FONT_STAGE} ${out}
+            DEPENDS qfdata ${members} ${QF_FONT_FILES}
+            COMMENT "Rendering fonts and packing data${n}.qmb"
+            VERBATIM)
+    else()
+        add_custom_command(
+            OUTPUT ${out}
+            COMMAND qfdata pack ${src} ${out}
+            DEPENDS qfdata ${members}
+            COMMENT "Packing data${n}.qmb"
+            VERBATIM)
+    endif()
     list(APPEND QF_ARCHIVES ${out})
 endforeach()
 add_custom_target(qf_assets ALL DEPENDS ${QF_ARCHIVES})

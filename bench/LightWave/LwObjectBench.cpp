@@ -5,7 +5,7 @@
 #include "LightWave/LwObject.h"
 #include "LightWave/LwTriangulate.h"
 // The benchmarks do not link the test support library; its small IFF writer is compiled in here.
-#include "Support/LwoWriter.cpp"
+#include "Support/LwoWriter.h"
 
 #include <benchmark/benchmark.h>
 

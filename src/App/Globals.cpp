@@ -53,6 +53,11 @@ GraphicsDevice gGraphicsDevice;
 std::shared_ptr<plat::GlBuffer> gSpriteVertexBuffer;
 std::shared_ptr<plat::GlBuffer> gSpriteIndexBuffer;
 int gSpriteVertexCursor = 0;
+// --- global: billboard buffers ---
+#include "Graphics/BillboardGroup.h"
+std::shared_ptr<plat::GlBuffer> gBillboardVertexBuffer;
+std::shared_ptr<plat::GlBuffer> gBillboardIndexBuffer;
+int gBillboardVertexCount = 0;
 
 namespace {
 // The clock's origin is taken after every other global exists.

@@ -11,7 +11,30 @@ CameraNode::CameraNode() { Setup(640, 480, 0); }
 
 CameraNode::CameraNode(int width, int height, int index) { Setup(width, height, index); }
 
-CameraNode::~CameraNode() = default;
+CameraNode::~CameraNode() { billboardGroups_.clear(); }
+
+void CameraNode::AddBillboard(const std::string& technique, const TextureRegion& region,
+                              const plat::Vec3& worldPosition, float width, float height, float angle,
+                              const Color& color) {
+    AddViewBillboard(technique, region, plat::vec3_transform_coord(worldPosition, *viewMatrix_), width, height, angle,
+                     color);
+}
+
+void CameraNode::AddViewBillboard(const std::string& technique, const TextureRegion& region,
+                                  const plat::Vec3& viewPosition, float width, float height, float angle,
+                                  const Color& color) {
+    Billboard b;
+    b.source = SpriteSource(region);
+    b.position = viewPosition;
+    b.color = color;
+    b.width = width;
+    b.height = height;
+    b.angle = angle;
+    RefPtr<BillboardGroup>& group = billboardGroups_[technique];
+    if (!group)
+        group = RefPtr<BillboardGroup>::Adopt(new BillboardGroup(technique));
+    group->Append(b);
+}
 
 bool CameraNode::Setup(int width, int height, int index) {
     Init(NodeDesc(-100 - index));
@@ -226,6 +249,16 @@ bool CameraNode::RenderScene(const RenderPassSettings* settings) {
             effect->SetBool(Txt(txt::XelZWriteEnable), true);
         if (!settings->zTest)
             effect->SetInt(Txt(txt::XelZEnable), 1);
+    }
+
+    if (!overrideMode && !billboardGroups_.empty()) {
+        if (RefPtr<Effect> bb = gGraphicsDevice.GetEffect(Txt(txt::EffectBillboardName)))
+            bb->SetMatrixTranspose(Txt(txt::XelVSMatrix), *gGraphicsDevice.GetProjectionMatrix());
+        for (auto& [name, group] : billboardGroups_) {
+            group->Draw();
+            group->FreeBlocks();
+        }
+        billboardGroups_.clear();
     }
     return true;
 }

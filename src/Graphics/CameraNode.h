@@ -2,9 +2,15 @@
 // Root of a 3-D scene: projection, view, the logical-screen mapping, one
 // directional light. Draws its tree in a lit and an unlit pass.
 
+#include "Graphics/BillboardGroup.h"
 #include "Graphics/Color.h"
 #include "Graphics/MatrixRef.h"
+#include "Graphics/RefPtr.h"
 #include "Graphics/SceneNode.h"
+#include "Graphics/TextureRegion.h"
+
+#include <map>
+#include <string>
 
 struct RenderPassSettings;
 
@@ -42,6 +48,13 @@ public:
     int GetRight() const { return right_; }
     int GetBottom() const { return bottom_; }
 
+    // Queued until the next render that is not in override mode.
+    void AddBillboard(const std::string& technique, const TextureRegion& region, const plat::Vec3& worldPosition,
+                      float width, float height, float angle, const Color& color);
+    void AddViewBillboard(const std::string& technique, const TextureRegion& region, const plat::Vec3& viewPosition,
+                          float width, float height, float angle, const Color& color);
+    const std::map<std::string, RefPtr<BillboardGroup>>& BillboardGroups() const { return billboardGroups_; }
+
 private:
     bool RunPass(RenderPassSettings& ctx, const RenderPassSettings* settings, bool lit, bool overrideMode,
                  const std::string& overrideValue);
@@ -55,5 +68,6 @@ private:
     plat::Vec3 lightDirection_;
     Color diffuseColor_;
     Color ambientColor_;
+    std::map<std::string, RefPtr<BillboardGroup>> billboardGroups_;
     MatrixRef viewMatrix_;
 };

@@ -11,6 +11,7 @@
 #include "Graphics/PolygonBatch.h"
 #include "Graphics/ResourceGroup.h"
 #include "Graphics/ResultName.h"
+#include "Graphics/BillboardGroup.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureFileOpener.h"
 #include "Graphics/TriangleBatch.h"
@@ -158,6 +159,7 @@ bool GraphicsDevice::CreateDevice(const DisplaySettings& settings) {
     RegisterEffect(Txt(txt::EffectBillboardName), Txt(txt::EffectBillboardFile));
     ApplyDefaultRenderStates();
     SpriteBatch::CreateBuffers();
+    CreateBillboardBuffers();
     fileOpener_ = std::make_unique<TextureFileOpener>();
 
     plat::GlSurfaceDesc bb = device_->GetBackBufferDesc();
@@ -238,6 +240,7 @@ bool GraphicsDevice::Shutdown() {
         ClearEffectCache();
         effectRegistry_.clear();
         SpriteBatch::ReleaseBuffers();
+        ReleaseBillboardBuffers();
         for (auto& [layer, batch] : polygonBatches_)
             batch->OnDeviceLost();
     }
@@ -338,6 +341,7 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
         l->OnDeviceLost();
     NotifyNodes(true);
     SpriteBatch::ReleaseBuffers();
+    ReleaseBillboardBuffers();
     for (auto& [layer, batch] : polygonBatches_)
         batch->OnDeviceLost();
     for (auto& [name, cached] : effectCache_)
@@ -372,6 +376,7 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
         l->OnDeviceReset();
     NotifyNodes(false);
     SpriteBatch::CreateBuffers();
+    CreateBillboardBuffers();
     for (auto& [layer, batch] : polygonBatches_)
         batch->OnDeviceReset();
     for (auto& [name, cached] : effectCache_)

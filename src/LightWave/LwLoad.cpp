@@ -95,7 +95,8 @@ int lw_compute_normals(LwObjectDatabase* o, uint32_t flags) {
         return kLwErrParam;
     lw_normal_free_all(o);
     auto& polys = l->Polygons();
-    if (polys.empty())
+    // Without points no polygon has a corner to give a normal to.
+    if (polys.empty() || l->points.empty())
         return kLwOk;
     int r = lw_build_point_polygons(o);
     if (r != kLwOk)

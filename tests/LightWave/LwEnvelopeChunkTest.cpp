@@ -103,6 +103,9 @@ TEST(LwEnvelopeChunk, SurfaceValuesFollowTheirEnvelopes) {
     EXPECT_FLOAT_EQ(s->colour.r, 0.1f);
     EXPECT_FLOAT_EQ(s->colour.b, 0.3f);
     EXPECT_FLOAT_EQ(s->diffuse, 0.5f);
+    lw_object_walk(l.o, 1); // parses every stored chunk again and keeps nothing
+    EXPECT_EQ(l.o->error, 0);
+    EXPECT_EQ(lw_rsurf_get(l.o, 0), s);
 }
 
 } // namespace

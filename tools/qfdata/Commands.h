@@ -8,3 +8,4 @@ int QfdataList(int argc, char** argv);
 int QfdataExtract(int argc, char** argv);
 int QfdataLwo(int argc, char** argv);
 int QfdataSound(int argc, char** argv);
+int QfdataFont(int argc, char** argv);

@@ -23,6 +23,7 @@ constexpr Subcommand kSubcommands[] = {
     {"lwo", "lwo FILE", "load a LightWave object from disk and print its summary", QfdataLwo},
     {"sound", "sound FILE", "decode a WAV or Ogg Vorbis file and print its format and peak level",
      QfdataSound},
+    {"font", "font TTF SIZE OUTDIR NAME", "render ASCII 32-127 of a TrueType font into NAME.dds and NAME.xelf", QfdataFont},
 };
 
 void PrintHelp(std::FILE* out) {

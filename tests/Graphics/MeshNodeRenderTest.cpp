@@ -1,0 +1,217 @@
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Graphics/CameraNode.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/MeshNode.h"
+#include "Graphics/RenderPassSettings.h"
+#include "Platform/GlDevice.h"
+#include "Support/GlTestContext.h"
+#include "Support/GraphicsTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kW = 64, kH = 48;
+
+std::string ShippedStandardEffect() {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint8_t Red(uint32_t argb) { return static_cast<uint8_t>(argb >> 16); }
+uint8_t Green(uint32_t argb) { return static_cast<uint8_t>(argb >> 8); }
+uint8_t Blue(uint32_t argb) { return static_cast<uint8_t>(argb); }
+
+// A camera-facing square of half size `half` at view depth z.
+void AddSquare(MeshNode& n, float half, float z, int rgb) {
+    const int m = n.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), true);
+    const float c[4][2] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Color col = ColorFromRgbAlpha(rgb, 1.0f);
+        v[i] = n.AddVertexRecord(MeshVertex{c[i][0], c[i][1], z, 0.0f, 0.0f, -1.0f, col.ToArgb(), 0.0f, 0.0f});
+    }
+    n.AddTriangle(v[0], v[1], v[2], m);
+    n.AddTriangle(v[0], v[2], v[3], m);
+}
+
+class MeshNodeRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GlTestContext::Window() == nullptr)
+            GTEST_SKIP() << "no window";
+        const std::string fx = ShippedStandardEffect();
+        if (fx.empty())
+            GTEST_SKIP() << "standard effect source not found";
+        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
+        DisplaySettings s;
+        s.window = GlTestContext::Window();
+        s.width = kW;
+        s.height = kH;
+        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+        auto o = std::make_unique<MemoryFileOpener>();
+        o->AddData(Txt(txt::EffectStandardFile), fx);
+        o->AddTexture(Txt(txt::NullImageFile), TestDds(4, 4, 1, false, 0xFFFFFFFFu));
+        gGraphicsDevice.SetTextureFileOpener(std::move(o));
+        ASSERT_TRUE(gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)));
+        camera = std::make_unique<CameraNode>(kW, kH, 0);
+    }
+    void TearDown() override {
+        for (MeshNode* n : {&unlit, &lit, &farRed})
+            n->SetParent(nullptr, false);
+        camera.reset();
+        gGraphicsDevice.Shutdown();
+    }
+    std::vector<uint32_t> Frame(const RenderPassSettings* s, uint32_t clearArgb = 0xFF000000u) {
+        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+        dev->BeginScene();
+        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, clearArgb, 1.0f, 0);
+        camera->RenderScene(s);
+        std::vector<uint32_t> px;
+        dev->ReadBackBuffer(&px);
+        dev->EndScene();
+        return px;
+    }
+    static uint32_t Centre(const std::vector<uint32_t>& px) { return px[(kH / 2) * kW + kW / 2]; }
+
+    std::unique_ptr<CameraNode> camera;
+    MeshNode unlit{NodeDesc(1)};
+    MeshNode lit{[] {
+        NodeDesc d(2);
+        d.lighting = true;
+        return d;
+    }()};
+    MeshNode farRed{NodeDesc(3)};
+};
+
+TEST_F(MeshNodeRenderTest, UnlitAndLitNodesDrawInTheirOwnPass) {
+    AddSquare(unlit, 1.0f, 5.0f, 0xFF0000);
+    unlit.SetParent(camera.get(), false);
+    std::vector<uint32_t> px = Frame(nullptr);
+    EXPECT_EQ(Centre(px), 0xFFFF0000u);
+    EXPECT_EQ(px[0], 0xFF000000u); // corners stay clear
+
+    unlit.SetParent(nullptr, false);
+    AddSquare(lit, 1.0f, 5.0f, 0xFF0000);
+    lit.SetParent(camera.get(), false);
+    px = Frame(nullptr);
+    // Ambient 0.3 plus diffuse 0.7 times the light's slant onto a face looking at the camera.
+    EXPECT_NEAR(Red(Centre(px)), 149, 3);
+    EXPECT_EQ(Green(Centre(px)), 0);
+}
+
+TEST_F(MeshNodeRenderTest, FogBlendAndDepthOptions) {
+    AddSquare(unlit, 1.0f, 5.0f, 0xFF0000);
+    unlit.SetParent(camera.get(), false);
+
+    RenderPassSettings fog;
+    fog.fog = true;
+    fog.fogStart = 0.0f;
+    fog.fogEnd = 5.0f;
+    fog.fogColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(Centre(Frame(&fog)), 0xFF0000FFu);
+    fog.fogEnd = 10.0f; // half way: half fog
+    const uint32_t half = Centre(Frame(&fog));
+    EXPECT_NEAR(Red(half), 128, 3);
+    EXPECT_NEAR(Blue(half), 128, 3);
+
+    RenderPassSettings add;
+    add.destBlendMode = 1;
+    EXPECT_EQ(Centre(Frame(&add, 0xFF00FF00u)), 0xFFFFFF00u);
+    EXPECT_EQ(Centre(Frame(nullptr, 0xFF00FF00u)), 0xFFFF0000u); // restored afterwards
+
+    // A nearer blue square drawn first hides a farther red one, unless the depth test is off.
+    unlit.SetParent(nullptr, false);
+    MeshNode nearBlue{NodeDesc(4)};
+    AddSquare(nearBlue, 1.0f, 4.0f, 0x0000FF);
+    AddSquare(farRed, 1.0f, 6.0f, 0xFF0000);
+    nearBlue.SetParent(camera.get(), false);
+    farRed.SetParent(camera.get(), false);
+    EXPECT_EQ(Centre(Frame(nullptr)), 0xFF0000FFu);
+    RenderPassSettings noZ;
+    noZ.zTest = false;
+    EXPECT_EQ(Centre(Frame(&noZ)), 0xFFFF0000u);
+    nearBlue.SetParent(nullptr, false);
+}
+
+TEST_F(MeshNodeRenderTest, ColourFactorAddsAndScalesAlpha) {
+    AddSquare(unlit, 1.0f, 5.0f, 0x000080);
+    unlit.SetParent(camera.get(), false);
+    unlit.SetColorRGBA(0.5f, 0.0f, 0.0f, 1.0f, false);
+    const uint32_t c = Centre(Frame(nullptr));
+    EXPECT_NEAR(Red(c), 128, 2);
+    EXPECT_NEAR(Blue(c), 128, 2);
+    unlit.SetColorRGBA(0.0f, 0.0f, 0.0f, 0.0f, false);
+    EXPECT_EQ(Centre(Frame(nullptr, 0xFF00FF00u)), 0xFF00FF00u);
+}
+
+TEST_F(MeshNodeRenderTest, SamePictureAfterADeviceReset) {
+    AddSquare(unlit, 1.0f, 5.0f, 0xFF0000);
+    AddSquare(lit, 0.5f, 4.0f, 0x00FF00);
+    unlit.SetParent(camera.get(), false);
+    lit.SetParent(camera.get(), false);
+    const std::vector<uint32_t> before = Frame(nullptr);
+    ASSERT_TRUE(gGraphicsDevice.Reset(false));
+    EXPECT_EQ(Frame(nullptr), before);
+}
+
+TEST(MeshNodeTest, MaterialRunsMakeGroupsAndBadTrianglesAreRefused) {
+    MeshNode n;
+    for (int i = 0; i < 6; ++i)
+        n.AddVertex(static_cast<float>(i), 0.0f, 0.0f, 0xFFFFFF, 1.0f, 0.0f, 0.0f);
+    n.AddMaterialWithTexture(-1, Color(), false);
+    n.AddMaterialWithTexture(-1, Color(), true);
+    EXPECT_EQ(n.AddTriangle(0, 1, 2, 0), 0);
+    EXPECT_EQ(n.AddTriangle(3, 4, 5, 1), 1);
+    EXPECT_EQ(n.AddTriangle(1, 2, 3, 0), 2);
+    for (auto bad : {std::array<int, 4>{0, 1, 6, 0}, {-1, 1, 2, 0}, {0, 1, 2, 2}})
+        EXPECT_EQ(n.AddTriangle(bad[0], bad[1], bad[2], bad[3]), 0);
+    ASSERT_TRUE(n.Rebuild());
+    ASSERT_EQ(n.Groups().size(), 3u);
+    EXPECT_EQ(n.DrawMaterials().size(), 3u);
+    EXPECT_TRUE(n.DrawMaterials()[1].twoSided);
+    EXPECT_EQ(n.Groups()[1].firstVertex, 3);
+    EXPECT_EQ(n.Groups()[1].vertexCount, 3);
+    EXPECT_EQ(n.Groups()[2].firstIndex, 6);
+    EXPECT_EQ(n.Indices16(), (std::vector<uint16_t>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
+    EXPECT_THROW(n.GetMaterial(2), std::out_of_range);
+}
+
+TEST(MeshNodeTest, GroupsSplitBeforeSixteenBitIndicesWrap) {
+    MeshNode n;
+    const int m = n.AddMaterialWithTexture(-1, Color(), false);
+    const int count = 70000;
+    for (int i = 0; i < count; ++i)
+        n.AddVertex(0.0f, 0.0f, 0.0f, 0, 1.0f, 0.0f, 0.0f);
+    for (int i = 0; i + 2 < count; i += 3)
+        n.AddTriangle(i, i + 1, i + 2, m);
+    ASSERT_TRUE(n.Rebuild());
+    ASSERT_GE(n.Groups().size(), 2u);
+    size_t k = 0;
+    for (const MeshGroup& g : n.Groups()) {
+        EXPECT_LE(g.vertexCount, 65536);
+        for (int i = 0; i < 3 * g.triangleCount; ++i, ++k)
+            EXPECT_EQ(static_cast<int>(n.Indices16()[k]) + g.firstVertex, static_cast<int>(k)) << k;
+    }
+}
+
+TEST(MeshNodeTest, ColorFromRgbAlphaTruncatesTheAlphaByte) {
+    const Color c = ColorFromRgbAlpha(0xFF8000, 0.5f);
+    EXPECT_EQ(c.r, 1.0f);
+    EXPECT_EQ(c.g, 128.0f / 255.0f);
+    EXPECT_EQ(c.b, 0.0f);
+    EXPECT_EQ(c.a, 127.0f / 255.0f);
+    EXPECT_EQ(ColorFromRgbAlpha(0, 2.0f).a, 1.0f);
+    EXPECT_EQ(ColorFromRgbAlpha(0, -1.0f).a, 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// qfdata font TTF SIZE OUTDIR NAME: renders the ASCII codes 32 to 127 of a TrueType font at a
+// pixel height into OUTDIR/NAME.dds (white glyphs, coverage in alpha) and describes where each
+// glyph lies in OUTDIR/NAME.xelf. OUTDIR must lie inside a dataNN folder of the data set; the
+// description names its texture by the game's "data\..." path.
+#include "Commands.h"
+
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Platform/Image.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFirstCode = 32;
+constexpr int kLastCode = 127;
+constexpr int kPadding = 2;
+constexpr int kMinSize = 4;
+constexpr int kMaxSize = 128;
+
+int Fail(const char* message, const std::string& detail = std::string()) {
+    std::fprintf(stderr, "qfdata font: %s%s%s\n", message, detail.empty() ? "" : ": ", detail.c_str());
+    return 1;
+}
+
+bool IsDataFolder(const std::string& part) {
+    return part.size() == 6 && part.compare(0, 4, "data") == 0 && std::isdigit(static_cast<unsigned char>(part[4])) &&
+           std::isdigit(static_cast<unsigned char>(part[5]));
+}
+
+// "data\sub\folder\" for a folder below the last dataNN component; false when there is none.
+bool DataPathOf(const std::filesystem::path& folder, std::string& out) {
+    std::vector<std::string> parts;
+    for (const auto& p : std::filesystem::absolute(folder).lexically_normal())
+        parts.push_back(p.string());
+    for (size_t i = parts.size(); i-- > 0;) {
+        if (!IsDataFolder(parts[i]))
+            continue;
+        out = "data\\";
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            if (!parts[j].empty())
+                out += parts[j] + "\\";
+        return true;
+    }
+    return false;
+}
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name.size() > 64)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+    });
+}
+
+uint32_t PowerOfTwoAtLeast(uint32_t n) {
+    uint32_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+struct Cell {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+};
+
+} // namespace
+
+int QfdataFont(int argc, char** argv) {
+    if (argc != 4)
+        return Fail("usage: qfdata font TTF SIZE OUTDIR NAME");
+    const std::string ttfPath = argv[0];
+    char* end = nullptr;
+    long size = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || size < kMinSize || size > kMaxSize)
+        return Fail("SIZE must be a pixel height from 4 to 128", argv[1]);
+    const std::filesystem::path outDir = argv[2];
+    const std::string name = argv[3];
+    if (!IsPlainName(name))
+        return Fail("NAME may hold only letters, digits, '-' and '_'", name);
+    std::string dataFolder;
+    if (!DataPathOf(outDir, dataFolder))
+        return Fail("OUTDIR is not inside a dataNN folder", outDir.string());
+
+    std::ifstream in(ttfPath, std::ios::binary);
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return Fail("cannot read", ttfPath);
+    stbtt_fontinfo font;
+    int offset = ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&font, ttf.data(), offset))
+        return Fail("not a TrueType font", ttfPath);
+
+    const float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(size));
+    int ascent = 0;
+    int descent = 0;
+    int lineGap = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
+    const int baseline = static_cast<int>(std::ceil(static_cast<float>(ascent) * scale));
+    // The engine draws one row and one column less than a glyph's cell.
+    const int height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * scale)) + 1;
+    int spaceAdvance = 0;
+    stbtt_GetCodepointHMetrics(&font, ' ', &spaceAdvance, nullptr);
+
+    const int textureWidth = size <= 24 ? 256 : 512;
+    Cell cells[kLastCode - kFirstCode + 1];
+    int x = kPadding;
+    int y = kPadding;
+    for (int code = kFirstCode; code <= kLastCode; ++code) {
+        int advance = spaceAdvance;
+        if (code != kLastCode)
+            stbtt_GetCodepointHMetrics(&font, code, &advance, nullptr);
+        int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(advance) * scale)));
+        if (x + width + kPadding > textureWidth) {
+            x = kPadding;
+            y += height + kPadding;
+        }
+        cells[code - kFirstCode] = Cell{x, y, width};
+        x += width + kPadding;
+    }
+    const uint32_t textureHeight = PowerOfTwoAtLeast(static_cast<uint32_t>(y + height + kPadding));
+
+    plat::Image image;
+    image.format = plat::ImageFormat::A8R8G8B8;
+    plat::ImageLevel level;
+    level.width = static_cast<uint32_t>(textureWidth);
+    level.height = textureHeight;
+    level.pixels.assign(static_cast<size_t>(level.width) * level.height * 4, 0);
+    for (size_t i = 0; i < level.pixels.size(); i += 4)
+        level.pixels[i] = level.pixels[i + 1] = level.pixels[i + 2] = 0xFF;
+    for (int code = kFirstCode; code < kLastCode; ++code) {
+        const Cell& cell = cells[code - kFirstCode];
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        stbtt_GetCodepointBitmapBox(&font, code, scale, scale, &x0, &y0, &x1, &y1);
+        int w = x1 - x0;
+        int h = y1 - y0;
+        if (w <= 0 || h <= 0)
+            continue;
+        std::vector<unsigned char> glyph(static_cast<size_t>(w) * static_cast<size_t>(h));
+        stbtt_MakeCodepointBitmap(&font, glyph.data(), w, h, w, scale, scale, code);
+        for (int gy = 0; gy < h; ++gy) {
+            int ty = baseline + y0 + gy;
+            if (ty < 0 || ty >= height - 1)
+                continue;
+            for (int gx = 0; gx < w; ++gx) {
+                int tx = x0 + gx;
+                if (tx < 0 || tx >= cell.width - 1)
+                    continue;
+                size_t at = (static_cast<size_t>(cell.y + ty) * level.width + static_cast<size_t>(cell.x + tx)) * 4;
+                level.pixels[at + 3] = std::max(level.pixels[at + 3], glyph[static_cast<size_t>(gy * w + gx)]);
+            }
+        }
+    }
+    image.levels.push_back(std::move(level));
+
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    std::vector<uint8_t> dds;
+    if (!plat::image_write_dds(image, dds))
+        return Fail("cannot encode the texture");
+    const std::filesystem::path texturePath = outDir / (name + ".dds");
+    std::ofstream tex(texturePath, std::ios::binary);
+    tex.write(reinterpret_cast<const char*>(dds.data()), static_cast<std::streamsize>(dds.size()));
+    if (!tex)
+        return Fail("cannot write", texturePath.string());
+
+    const std::filesystem::path descriptionPath = outDir / (name + ".xelf");
+    std::FILE* out = std::fopen(descriptionPath.string().c_str(), "wb");
+    if (out == nullptr)
+        return Fail("cannot write", descriptionPath.string());
+    std::fprintf(out, "%s made by qfdata from %s at %ld pixels\n", Txt(txt::FontHeader),
+                 std::filesystem::path(ttfPath).filename().string().c_str(), size);
+    std::fprintf(out, "file: %s%s.dds\n", dataFolder.c_str(), name.c_str());
+    std::fprintf(out, "height: %d\n", height);
+    for (int code = kFirstCode; code <= kLastCode; ++code) {
+        const Cell& cell = cells[code - kFirstCode];
+        std::fprintf(out, "character: %d, %d, %d, %d\n", code, cell.x, cell.y, cell.width);
+    }
+    bool ok = std::fclose(out) == 0;
+    if (!ok)
+        return Fail("cannot write", descriptionPath.string());
+    std::printf("%s: %d x %u, line height %d\n", name.c_str(), textureWidth, textureHeight, height);
+    return 0;
+}
