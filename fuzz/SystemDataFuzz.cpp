@@ -11,28 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzScratchFile.h"
+
 namespace {
 
-// An in-memory file, so that each input costs no disk write; it is opened by its /proc path.
-int ScratchFd() {
-    static const int fd = ::memfd_create("qf-sysdata-fuzz", 0);
-    if (fd < 0) {
-        std::abort();
-    }
-    return fd;
-}
-
-const std::string& ScratchPath() {
-    static const std::string path = "/proc/self/fd/" + std::to_string(ScratchFd());
-    return path;
-}
-
-bool WriteScratch(const uint8_t* data, size_t size) {
-    if (::ftruncate(ScratchFd(), 0) != 0) {
-        return false;
-    }
-    return ::pwrite(ScratchFd(), data, size, 0) == static_cast<ssize_t>(size);
-}
+using fuzz::ScratchPath;
+using fuzz::WriteScratch;
 
 void Parse(const uint8_t* data, size_t size) {
     Settings settings;

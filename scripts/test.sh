@@ -7,6 +7,8 @@ start=$(date +%s)
 bash scripts/setup.sh
 
 jobs=$(nproc)
+# Cache hits across clones in different folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON
 cmake --build "$build" -j "$jobs"

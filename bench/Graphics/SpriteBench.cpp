@@ -27,8 +27,8 @@ struct Scene {
         if (!gGraphicsDevice.CreateDevice(settings))
             return false;
         for (TextureSlot& t : textures) {
-            t = gGraphicsDevice.LoadTextureEx(std::string(), plat::GlFormat::A8R8G8B8, 0, plat::GlPool::Managed, 16,
-                                              16, 1);
+            t = gGraphicsDevice.LoadTextureEx(std::string(), plat::GlFormat::A8R8G8B8, 0,
+                                              plat::GlPool::Managed, 16, 16, 1);
             if (t < 0)
                 return false;
         }

@@ -91,7 +91,8 @@ HRESULT BillboardGroup::Draw() {
             for (unsigned pass = 0; pass < passes; ++pass) {
                 fx->BeginPass(pass);
                 hr.Check(device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, base, 0,
-                                                      static_cast<uint32_t>(4 * n), 0, static_cast<uint32_t>(2 * n)));
+                                                      static_cast<uint32_t>(4 * n), 0,
+                                                      static_cast<uint32_t>(2 * n)));
                 fx->EndPass();
             }
         }
@@ -114,9 +115,10 @@ HRESULT CreateBillboardBuffers() {
     if (device == nullptr)
         return kEFail;
     std::shared_ptr<plat::GlBuffer> vertices, indices;
-    plat::GlResult r = device->CreateVertexBuffer(BillboardGroup::kRingVertices * sizeof(BillboardVertex),
-                                                  plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
-                                                  BillboardGroup::kVertexFormat, plat::GlPool::Default, &vertices);
+    plat::GlResult r =
+        device->CreateVertexBuffer(BillboardGroup::kRingVertices * sizeof(BillboardVertex),
+                                   plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
+                                   BillboardGroup::kVertexFormat, plat::GlPool::Default, &vertices);
     if (plat::GlFailed(r))
         return r;
     r = device->CreateIndexBuffer(BillboardGroup::kBlockSize * 6 * sizeof(uint16_t), plat::kGlUsageWriteOnly,

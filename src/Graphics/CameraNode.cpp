@@ -7,17 +7,23 @@
 #include "Graphics/RenderPassSettings.h"
 #include "Platform/GlDevice.h"
 
-CameraNode::CameraNode() { Setup(640, 480, 0); }
+CameraNode::CameraNode() {
+    Setup(640, 480, 0);
+}
 
-CameraNode::CameraNode(int width, int height, int index) { Setup(width, height, index); }
+CameraNode::CameraNode(int width, int height, int index) {
+    Setup(width, height, index);
+}
 
-CameraNode::~CameraNode() { billboardGroups_.clear(); }
+CameraNode::~CameraNode() {
+    billboardGroups_.clear();
+}
 
 void CameraNode::AddBillboard(const std::string& technique, const TextureRegion& region,
                               const plat::Vec3& worldPosition, float width, float height, float angle,
                               const Color& color) {
-    AddViewBillboard(technique, region, plat::vec3_transform_coord(worldPosition, *viewMatrix_), width, height, angle,
-                     color);
+    AddViewBillboard(technique, region, plat::vec3_transform_coord(worldPosition, *viewMatrix_), width,
+                     height, angle, color);
 }
 
 void CameraNode::AddViewBillboard(const std::string& technique, const TextureRegion& region,
@@ -153,8 +159,8 @@ bool CameraNode::SpaceToLocal(float* x, float* y, float* z, SceneSpace space) {
     return true;
 }
 
-bool CameraNode::RunPass(RenderPassSettings& ctx, const RenderPassSettings* settings, bool lit, bool overrideMode,
-                         const std::string& overrideValue) {
+bool CameraNode::RunPass(RenderPassSettings& ctx, const RenderPassSettings* settings, bool lit,
+                         bool overrideMode, const std::string& overrideValue) {
     Effect* effect = ctx.effect.Get();
     std::string technique = lit ? (ctx.fog ? Txt(txt::TechTransformLightFog) : Txt(txt::TechTransformLight))
                                 : (ctx.fog ? Txt(txt::TechTransformFog) : Txt(txt::TechTransform));
@@ -169,9 +175,12 @@ bool CameraNode::RunPass(RenderPassSettings& ctx, const RenderPassSettings* sett
     if (lit) {
         DirectionalLight light;
         GetLight(&light);
-        effect->SetVector(Txt(txt::XelAmbientColor), {light.ambient.r, light.ambient.g, light.ambient.b, 0.0f});
-        effect->SetVector(Txt(txt::XelDiffuseColor), {light.diffuse.r, light.diffuse.g, light.diffuse.b, 0.0f});
-        effect->SetVector(Txt(txt::XelLightDir), {light.direction.x, light.direction.y, light.direction.z, 0.0f});
+        effect->SetVector(Txt(txt::XelAmbientColor),
+                          {light.ambient.r, light.ambient.g, light.ambient.b, 0.0f});
+        effect->SetVector(Txt(txt::XelDiffuseColor),
+                          {light.diffuse.r, light.diffuse.g, light.diffuse.b, 0.0f});
+        effect->SetVector(Txt(txt::XelLightDir),
+                          {light.direction.x, light.direction.y, light.direction.z, 0.0f});
     }
     unsigned passes = 0;
     effect->Begin(&passes, 0);

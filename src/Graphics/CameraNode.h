@@ -49,10 +49,12 @@ public:
     int GetBottom() const { return bottom_; }
 
     // Queued until the next render that is not in override mode.
-    void AddBillboard(const std::string& technique, const TextureRegion& region, const plat::Vec3& worldPosition,
-                      float width, float height, float angle, const Color& color);
-    void AddViewBillboard(const std::string& technique, const TextureRegion& region, const plat::Vec3& viewPosition,
-                          float width, float height, float angle, const Color& color);
+    void AddBillboard(const std::string& technique, const TextureRegion& region,
+                      const plat::Vec3& worldPosition, float width, float height, float angle,
+                      const Color& color);
+    void AddViewBillboard(const std::string& technique, const TextureRegion& region,
+                          const plat::Vec3& viewPosition, float width, float height, float angle,
+                          const Color& color);
     const std::map<std::string, RefPtr<BillboardGroup>>& BillboardGroups() const { return billboardGroups_; }
 
 private:

@@ -100,9 +100,9 @@ int font_parse_key(const char* line, const char** rest) {
     if (length == 0 || (*p != ':' && *p != '\0'))
         return kUnrecognised;
     *rest = *p == ':' ? p + 1 : p;
-    static const TextId kKeys[] = {txt::FontKeySurface,   txt::FontKeyHeight, txt::FontKeyWidth,
-                                        txt::FontKeyCharacter, txt::FontKeyFixed,  txt::FontKeyFile,
-                                        txt::FontKeyProportional};
+    static const TextId kKeys[] = {txt::FontKeySurface,     txt::FontKeyHeight, txt::FontKeyWidth,
+                                   txt::FontKeyCharacter,   txt::FontKeyFixed,  txt::FontKeyFile,
+                                   txt::FontKeyProportional};
     int found = kUnrecognised;
     for (int k = 0; k < 7; ++k) {
         const char* key = Txt(kKeys[k]);
@@ -134,31 +134,34 @@ void FontSet::Clear() {
 
 namespace {
 
-// The description opened and its header checked; null otherwise.
-PackFile* OpenDescription(const char* path) {
-    if (path == nullptr)
-        return nullptr;
-    PackFile* file = pack_open_data(path);
-    if (file == nullptr)
-        return nullptr;
+// Reads the first line of a description; true when it carries the header.
+bool ReadHeader(PackFile* file) {
     char header[kHeaderBuffer];
     int got = pack_gets(header, kHeaderBuffer, file);
-    if (got <= 0 || std::strncmp(header, Txt(txt::FontHeader), kHeaderLength) != 0) {
-        pack_close(file);
-        return nullptr;
-    }
+    if (got <= 0 || std::strncmp(header, Txt(txt::FontHeader), kHeaderLength) != 0)
+        return false;
     // The rest of an overlong first line is part of the header, not a statement.
     std::string rest;
     if (std::strchr(header, '\n') == nullptr)
         font_read_line(file, rest);
-    return file;
+    return true;
 }
 
 } // namespace
 
 int FontSet::Load(const char* path) {
-    PackFile* file = OpenDescription(path);
+    if (path == nullptr)
+        return -1;
+    PackFile* file = pack_open_data(path);
     if (file == nullptr)
+        return -1;
+    int index = LoadOpened(file);
+    pack_close(file);
+    return index;
+}
+
+int FontSet::LoadOpened(PackFile* file) {
+    if (file == nullptr || !ReadHeader(file))
         return -1;
     int index = -1;
     for (size_t i = 0; i < fonts_.size(); ++i)
@@ -170,9 +173,7 @@ int FontSet::Load(const char* path) {
         fonts_.emplace_back();
         index = FontCount() - 1;
     }
-    bool ok = Parse(file, index);
-    pack_close(file);
-    if (!ok) {
+    if (!Parse(file, index)) {
         fonts_[static_cast<size_t>(index)].lineHeight = -1;
         return -1;
     }
@@ -186,10 +187,10 @@ int FontSet::Load(const char* path, int index) {
         fonts_.resize(static_cast<size_t>(index) + 1);
     // Emptied first: whatever happens below, nothing of an older font stays.
     fonts_[static_cast<size_t>(index)].Reset();
-    PackFile* file = OpenDescription(path);
+    PackFile* file = path == nullptr ? nullptr : pack_open_data(path);
     if (file == nullptr)
         return -1;
-    bool ok = Parse(file, index);
+    bool ok = ReadHeader(file) && Parse(file, index);
     pack_close(file);
     if (!ok) {
         fonts_[static_cast<size_t>(index)].Reset();
@@ -276,8 +277,10 @@ bool FontSet::ParseInto(PackFile* file, BitmapFont& font) {
             if (!haveFile || height == 0 || !values.Next(first) || !values.Next(last) || !values.Next(x) ||
                 !values.Next(y))
                 return false;
-            // A run that ends before it starts sets nothing.
-            long columns = last >= first ? last - first + 1 : 0;
+            // A run that ends before it starts sets nothing. (Ranges are checked
+            // below; the default is only used once they hold.)
+            bool inRange = InCodeRange(first) && InCodeRange(last);
+            long columns = inRange && last >= first ? last - first + 1 : 0;
             long gapX = 0;
             long gapY = 0;
             long w = width;
@@ -293,8 +296,8 @@ bool FontSet::ParseInto(PackFile* file, BitmapFont& font) {
                     }
                 }
             }
-            if (!InCodeRange(first) || !InCodeRange(last) || x < 0 || y < 0 || columns < 0 || gapX < 0 ||
-                gapY < 0 || w <= 0 || x > INT_MAX || y > INT_MAX || w > INT_MAX)
+            if (!inRange || x < 0 || y < 0 || columns < 0 || gapX < 0 || gapY < 0 || w <= 0 || x > INT_MAX ||
+                y > INT_MAX || w > INT_MAX || gapX > INT_MAX || gapY > INT_MAX)
                 return false;
             for (long k = 0; first + k <= last; ++k) {
                 long column = columns == 0 ? k : k % columns;
@@ -338,8 +341,9 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
     float dy = h * c * scaleY;
     float lineX = x;
     float lineY = y;
-    Color tint(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
+    Color tint(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+               static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
+               1.0f);
     for (const char* p = text; *p != '\0'; ++p) {
         int code = static_cast<signed char>(*p);
         if (code == '\n') {
@@ -369,8 +373,8 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
             drawnH = (bottom - penY_) / scaleY;
         float gx = static_cast<float>(f->glyphX[i]);
         float gy = static_cast<float>(f->glyphY[i]);
-        batch->AddSpriteRect(f->slot, gx, gy, gx + drawnW, gy + drawnH, penX_, penY_, scaleX, scaleY, angle, 0.0f,
-                             0.0f, alpha, tint, 0, 0.0f);
+        batch->AddSpriteRect(f->slot, gx, gy, gx + drawnW, gy + drawnH, penX_, penY_, scaleX, scaleY, angle,
+                             0.0f, 0.0f, alpha, tint, 0, 0.0f);
         penX_ = nextX;
         penY_ = nextY;
     }
@@ -382,8 +386,8 @@ bool FontSet::DrawTextAtPen(SpriteBatch* batch, const char* text, int font, floa
     return DrawText(batch, penX_, penY_, text, font, scaleX, scaleY, angle, alpha, colour, right, bottom);
 }
 
-bool FontSet::DrawNumber(SpriteBatch* batch, float x, float y, int number, int font, float scaleX, float scaleY,
-                         float angle, float alpha, uint32_t colour, float right, float bottom) {
+bool FontSet::DrawNumber(SpriteBatch* batch, float x, float y, int number, int font, float scaleX,
+                         float scaleY, float angle, float alpha, uint32_t colour, float right, float bottom) {
     char text[16];
     std::snprintf(text, sizeof(text), Txt(txt::FontNumberFormat), number);
     return DrawText(batch, x, y, text, font, scaleX, scaleY, angle, alpha, colour, right, bottom);

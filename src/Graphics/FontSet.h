@@ -17,14 +17,16 @@ public:
     // Loads a "#? XELF/1.1" description into the first free record (or a
     // new one); the font index, or -1.
     int Load(const char* path);
+    // The same from a file opened by the caller (read from its start, not closed).
+    int LoadOpened(PackFile* file);
     // Loads into record `index` whatever happens, so that a missing or bad
     // file leaves an empty font there rather than moving later fonts.
     int Load(const char* path, int index);
 
-    bool DrawText(SpriteBatch* batch, float x, float y, const char* text, int font, float scaleX, float scaleY,
-                  float angle, float alpha, uint32_t colour, float right, float bottom);
-    bool DrawTextAtPen(SpriteBatch* batch, const char* text, int font, float scaleX, float scaleY, float angle,
-                       float alpha, uint32_t colour, float right, float bottom);
+    bool DrawText(SpriteBatch* batch, float x, float y, const char* text, int font, float scaleX,
+                  float scaleY, float angle, float alpha, uint32_t colour, float right, float bottom);
+    bool DrawTextAtPen(SpriteBatch* batch, const char* text, int font, float scaleX, float scaleY,
+                       float angle, float alpha, uint32_t colour, float right, float bottom);
     bool DrawNumber(SpriteBatch* batch, float x, float y, int number, int font, float scaleX, float scaleY,
                     float angle, float alpha, uint32_t colour, float right, float bottom);
     float GetTextWidth(const char* text, int font, float scale) const;

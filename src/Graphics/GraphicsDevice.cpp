@@ -158,7 +158,9 @@ bool GraphicsDevice::CreateDevice(const DisplaySettings& settings) {
     RegisterEffect(Txt(txt::EffectStandardName), Txt(txt::EffectStandardFile));
     RegisterEffect(Txt(txt::EffectBillboardName), Txt(txt::EffectBillboardFile));
     ApplyDefaultRenderStates();
-    SpriteBatch::CreateBuffers();
+    // The shared sprite buffers belong to the global device the batches draw with.
+    if (this == &gGraphicsDevice)
+        SpriteBatch::CreateBuffers();
     CreateBillboardBuffers();
     fileOpener_ = std::make_unique<TextureFileOpener>();
 
@@ -239,7 +241,8 @@ bool GraphicsDevice::Shutdown() {
             l->Release();
         ClearEffectCache();
         effectRegistry_.clear();
-        SpriteBatch::ReleaseBuffers();
+        if (this == &gGraphicsDevice)
+            SpriteBatch::ReleaseBuffers();
         ReleaseBillboardBuffers();
         for (auto& [layer, batch] : polygonBatches_)
             batch->OnDeviceLost();
@@ -340,7 +343,8 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
     for (DeviceListener* l : list)
         l->OnDeviceLost();
     NotifyNodes(true);
-    SpriteBatch::ReleaseBuffers();
+    if (this == &gGraphicsDevice)
+        SpriteBatch::ReleaseBuffers();
     ReleaseBillboardBuffers();
     for (auto& [layer, batch] : polygonBatches_)
         batch->OnDeviceLost();
@@ -375,7 +379,8 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
     for (DeviceListener* l : list)
         l->OnDeviceReset();
     NotifyNodes(false);
-    SpriteBatch::CreateBuffers();
+    if (this == &gGraphicsDevice)
+        SpriteBatch::CreateBuffers();
     CreateBillboardBuffers();
     for (auto& [layer, batch] : polygonBatches_)
         batch->OnDeviceReset();

@@ -36,13 +36,14 @@ void LineBatch::MakeOutline(float x1, float y1, float x2, float y2, uint32_t col
     out[3] = MakeLine(x1, y2, x1, y1, colour, alpha, colour, alpha, z, z);
 }
 
-bool LineBatch::AddLine(float x1, float y1, float x2, float y2, uint32_t colour1, float alpha1, uint32_t colour2,
-                        float alpha2, float z1, float z2) {
+bool LineBatch::AddLine(float x1, float y1, float x2, float y2, uint32_t colour1, float alpha1,
+                        uint32_t colour2, float alpha2, float z1, float z2) {
     lines_->Append(MakeLine(x1, y1, x2, y2, colour1, alpha1, colour2, alpha2, z1, z2));
     return true;
 }
 
-bool LineBatch::AddRectOutline(float x1, float y1, float x2, float y2, uint32_t colour, float alpha, float z) {
+bool LineBatch::AddRectOutline(float x1, float y1, float x2, float y2, uint32_t colour, float alpha,
+                               float z) {
     BatchLine four[4];
     MakeOutline(x1, y1, x2, y2, colour, alpha, z, four);
     for (const BatchLine& l : four)
@@ -70,7 +71,7 @@ int32_t LineBatch::DrawLinesNow(const ColorVertex* vertices, int lineCount) {
         batch_begin_untextured(device);
         CComResult hr;
         hr.Assign(batch_draw_up(device, plat::GlPrimitive::LineList, static_cast<uint32_t>(lineCount),
-                                          vertices, sizeof(ColorVertex)));
+                                vertices, sizeof(ColorVertex)));
     } catch (const CComResult& failed) {
         result = failed.Code();
     } catch (...) {

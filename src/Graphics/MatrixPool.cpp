@@ -54,8 +54,12 @@ void ReleaseAll() {
     gMatrixPoolFreeList = nullptr;
 }
 
-std::size_t ChunkCount() { return gMatrixPoolChunks == nullptr ? 0 : gMatrixPoolChunks->size(); }
+std::size_t ChunkCount() {
+    return gMatrixPoolChunks == nullptr ? 0 : gMatrixPoolChunks->size();
+}
 
-std::size_t FreeCount() { return gMatrixPoolFreeList == nullptr ? 0 : gMatrixPoolFreeList->size(); }
+std::size_t FreeCount() {
+    return gMatrixPoolFreeList == nullptr ? 0 : gMatrixPoolFreeList->size();
+}
 
 } // namespace MatrixPool

@@ -28,7 +28,9 @@ MatrixRef::~MatrixRef() {
     block_ = nullptr;
 }
 
-void MatrixRef::SetIdentity() { *block_ = plat::mat_identity(); }
+void MatrixRef::SetIdentity() {
+    *block_ = plat::mat_identity();
+}
 
 void MatrixRef::Scale(float sx, float sy, float sz) {
     const float f[3] = {sx, sy, sz};
@@ -55,9 +57,13 @@ void MatrixRef::Rotate(const plat::Quat& q) {
     *block_ = plat::mat_multiply(*block_, plat::mat_rotation_quaternion(q));
 }
 
-void MatrixRef::PostMultiply(const plat::Matrix& n) { *block_ = plat::mat_multiply(*block_, n); }
+void MatrixRef::PostMultiply(const plat::Matrix& n) {
+    *block_ = plat::mat_multiply(*block_, n);
+}
 
-void MatrixRef::PreMultiply(const plat::Matrix& n) { *block_ = plat::mat_multiply(n, *block_); }
+void MatrixRef::PreMultiply(const plat::Matrix& n) {
+    *block_ = plat::mat_multiply(n, *block_);
+}
 
 void MatrixRef::PreScale(float sx, float sy, float sz) {
     const float f[3] = {sx, sy, sz};
@@ -84,4 +90,6 @@ void MatrixRef::PreRotate(const plat::Quat& q) {
     *block_ = plat::mat_multiply(plat::mat_rotation_quaternion(q), *block_);
 }
 
-plat::Matrix MultiplyMatrices(const plat::Matrix& a, const plat::Matrix& b) { return plat::mat_multiply(a, b); }
+plat::Matrix MultiplyMatrices(const plat::Matrix& a, const plat::Matrix& b) {
+    return plat::mat_multiply(a, b);
+}

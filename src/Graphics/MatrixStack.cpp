@@ -2,11 +2,17 @@
 
 #include <cassert>
 
-MatrixStack::MatrixStack() { SetIdentity(); }
+MatrixStack::MatrixStack() {
+    SetIdentity();
+}
 
-MatrixStack::~MatrixStack() { Clear(); }
+MatrixStack::~MatrixStack() {
+    Clear();
+}
 
-void MatrixStack::Push() { saved_.emplace_back(static_cast<const MatrixRef&>(*this)); }
+void MatrixStack::Push() {
+    saved_.emplace_back(static_cast<const MatrixRef&>(*this));
+}
 
 void MatrixStack::Pop() {
     assert(!saved_.empty());

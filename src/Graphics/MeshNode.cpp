@@ -6,6 +6,7 @@
 #include "Graphics/RenderPassSettings.h"
 #include "Platform/GlDevice.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -20,9 +21,13 @@ Color ColorFromRgbAlpha(int rgb, float alpha) {
                  static_cast<float>(u & 0xFF) / 255.0f, static_cast<float>(a) / 255.0f);
 }
 
-MeshNode::MeshNode(const NodeDesc& desc) : SceneNode(NodeDesc()) { Init(desc); }
+MeshNode::MeshNode(const NodeDesc& desc) : SceneNode(NodeDesc()) {
+    Init(desc);
+}
 
-MeshNode::~MeshNode() { Clear(); }
+MeshNode::~MeshNode() {
+    Clear();
+}
 
 void MeshNode::Init(const NodeDesc& desc) {
     SceneNode::Init(desc);
@@ -59,7 +64,8 @@ HRESULT MeshNode::QueryType(const NodeTypeId& type, void** out) {
 }
 
 int MeshNode::AddVertex(float x, float y, float z, int rgb, float alpha, float u, float v) {
-    return AddVertexRecord(MeshVertex{x, y, z, 0.0f, 0.0f, 0.0f, ColorFromRgbAlpha(rgb, alpha).ToArgb(), u, v});
+    return AddVertexRecord(
+        MeshVertex{x, y, z, 0.0f, 0.0f, 0.0f, ColorFromRgbAlpha(rgb, alpha).ToArgb(), u, v});
 }
 
 int MeshNode::AddVertexRecord(const MeshVertex& vertex) {
@@ -142,8 +148,16 @@ int MeshNode::AddTriangle(int a, int b, int c, int material) {
 bool MeshNode::Rebuild() {
     if (!trianglesDirty_ && !verticesDirty_ && !materialsDirty_)
         return true;
-    // The platform mesh object is not available: the node draws through its own groups.
-    useMeshBuffer_ = false;
+    if (useMeshBuffer_) {
+        std::stable_sort(
+            triangles_.begin(), triangles_.end(),
+            [](const MeshTriangle& a, const MeshTriangle& b) { return a.material < b.material; });
+        if (CComResult().Set(meshBuffer_.Build(vertices_, triangles_, materials_)).Succeeded()) {
+            trianglesDirty_ = verticesDirty_ = materialsDirty_ = false;
+            return true;
+        }
+        useMeshBuffer_ = false;
+    }
     groups_.clear();
     drawMaterials_.clear();
     indexList_.clear();
@@ -155,7 +169,7 @@ bool MeshNode::Rebuild() {
     } cur{};
     auto drawMaterialFor = [&](int material) {
         const MeshMaterial& m = materials_[static_cast<size_t>(material)];
-        MeshDrawMaterial d;
+        MeshBufferMaterial d;
         if (m.slot > 0)
             d.texture = gGraphicsDevice.GetTexture(m.slot);
         d.twoSided = m.twoSided;
@@ -173,7 +187,8 @@ bool MeshNode::Rebuild() {
     };
     for (size_t i = 0; i < triangles_.size(); ++i) {
         const MeshTriangle& t = triangles_[i];
-        const auto a = static_cast<uint32_t>(t.a), b = static_cast<uint32_t>(t.b), c = static_cast<uint32_t>(t.c);
+        const auto a = static_cast<uint32_t>(t.a), b = static_cast<uint32_t>(t.b),
+                   c = static_cast<uint32_t>(t.c);
         if (i == 0) {
             drawMaterialFor(t.material);
             open(0);
@@ -198,8 +213,8 @@ bool MeshNode::Rebuild() {
         close();
     for (const MeshGroup& g : groups_)
         for (int k = 0; k < 3 * g.triangleCount; ++k)
-            indices16_.push_back(static_cast<uint16_t>(indexList_[static_cast<size_t>(g.firstIndex + k)] -
-                                                       g.firstVertex));
+            indices16_.push_back(
+                static_cast<uint16_t>(indexList_[static_cast<size_t>(g.firstIndex + k)] - g.firstVertex));
     trianglesDirty_ = verticesDirty_ = materialsDirty_ = false;
     return true;
 }
@@ -244,9 +259,13 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
         l = plat::vec4_normalize(l);
         fx->SetVector("xelVSLightDir", {-l.x, -l.y, -l.z, -l.w});
     }
+    if (useMeshBuffer_) {
+        meshBuffer_.Draw(ctx);
+        return true;
+    }
     device->SetFvf(kVertexFormat);
     for (const MeshGroup& g : groups_) {
-        const MeshDrawMaterial& m = drawMaterials_[static_cast<size_t>(g.drawMaterial)];
+        const MeshBufferMaterial& m = drawMaterials_[static_cast<size_t>(g.drawMaterial)];
         fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
         if (!m.texture.IsEmpty()) {
             fx->SetTexture("xelTexture", m.texture.texture);
@@ -257,10 +276,10 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
         }
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
-            device->DrawIndexedPrimitiveUp(plat::GlPrimitive::TriangleList, 0, static_cast<uint32_t>(g.vertexCount),
-                                           static_cast<uint32_t>(g.triangleCount),
-                                           indices16_.data() + g.firstIndex, plat::GlIndexFormat::Index16,
-                                           vertices_.data() + g.firstVertex, sizeof(MeshVertex));
+            device->DrawIndexedPrimitiveUp(
+                plat::GlPrimitive::TriangleList, 0, static_cast<uint32_t>(g.vertexCount),
+                static_cast<uint32_t>(g.triangleCount), indices16_.data() + g.firstIndex,
+                plat::GlIndexFormat::Index16, vertices_.data() + g.firstVertex, sizeof(MeshVertex));
             fx->EndPass();
         }
     }

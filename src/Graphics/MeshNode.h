@@ -3,6 +3,7 @@
 // marks the node dirty; the next draw regroups the triangles by material run.
 
 #include "Graphics/Color.h"
+#include "Graphics/MeshBuffer.h"
 #include "Graphics/SceneNode.h"
 #include "Graphics/TextureRef.h"
 
@@ -37,11 +38,6 @@ struct MeshGroup {
     int vertexCount;
 };
 
-struct MeshDrawMaterial {
-    TextureRef texture;
-    bool twoSided = false;
-};
-
 class MeshNode : public SceneNode {
 public:
     static constexpr uint32_t kVertexFormat = 0x152;
@@ -54,6 +50,8 @@ public:
     bool DrawContent(RenderPassSettings& ctx) override;
     HRESULT QueryType(const NodeTypeId& type, void** out) override;
     bool Clear() override;
+    void OnDeviceLost() override { meshBuffer_.InvalidateDeviceObjects(); }
+    void OnDeviceReset() override { meshBuffer_.RestoreDeviceObjects(); }
 
     void Init(const NodeDesc& desc);
     void ClearGeometry();
@@ -62,7 +60,9 @@ public:
     int AddVertexRecord(const MeshVertex& vertex);
     bool SetVertex(int index, float x, float y, float z, int rgb, float alpha, float u, float v);
     bool SetVertexPosition(int index, float x, float y, float z);
-    bool SetVertexPositionVec(int index, const plat::Vec3& p) { return SetVertexPosition(index, p.x, p.y, p.z); }
+    bool SetVertexPositionVec(int index, const plat::Vec3& p) {
+        return SetVertexPosition(index, p.x, p.y, p.z);
+    }
     bool SetVertexColor(int index, int rgb, float alpha);
     int AddMaterial(const char* textureName, const Color& color, bool twoSided);
     // Takes over the slot.
@@ -75,8 +75,10 @@ public:
     int AddTriangle(int a, int b, int c, int material);
 
     bool IsLit() const { return lighting_; }
+    bool UsesMeshBuffer() const { return useMeshBuffer_; }
+    const MeshBuffer& GetMeshBuffer() const { return meshBuffer_; }
     const std::vector<MeshGroup>& Groups() const { return groups_; }
-    const std::vector<MeshDrawMaterial>& DrawMaterials() const { return drawMaterials_; }
+    const std::vector<MeshBufferMaterial>& DrawMaterials() const { return drawMaterials_; }
     const std::vector<uint16_t>& Indices16() const { return indices16_; }
     bool Rebuild();
 
@@ -88,8 +90,9 @@ private:
     std::vector<MeshTriangle> triangles_;
     std::vector<MeshMaterial> materials_;
     std::vector<MeshVertex> vertices_;
+    MeshBuffer meshBuffer_;
     std::vector<MeshGroup> groups_;
-    std::vector<MeshDrawMaterial> drawMaterials_;
+    std::vector<MeshBufferMaterial> drawMaterials_;
     std::vector<int> indexList_;
     std::vector<uint16_t> indices16_;
     bool trianglesDirty_ = false;

@@ -17,7 +17,9 @@ void MotionTrack::AddPositionTangentKeyAt(float time, const plat::Vec3& position
     SetPositionKey(time, PositionKey{position, tangent, true});
 }
 
-void MotionTrack::AddRotationKeyAt(float time, const plat::Quat& rotation) { rotationKeys_[time] = rotation; }
+void MotionTrack::AddRotationKeyAt(float time, const plat::Quat& rotation) {
+    rotationKeys_[time] = rotation;
+}
 
 void MotionTrack::AddPoseKeyAt(float time, const plat::Vec3& position, const plat::Vec3& tangent,
                                const plat::Quat& rotation) {
@@ -207,4 +209,6 @@ plat::Quat MakeRotationYawPitchRoll(float yaw, float pitch, float roll) {
     return plat::quat_rotation_yaw_pitch_roll(yaw, pitch, roll);
 }
 
-plat::Quat MakeRotationAxis(const plat::Vec3& axis, float angle) { return plat::quat_rotation_axis(axis, angle); }
+plat::Quat MakeRotationAxis(const plat::Vec3& axis, float angle) {
+    return plat::quat_rotation_axis(axis, angle);
+}

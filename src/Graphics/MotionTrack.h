@@ -29,14 +29,16 @@ public:
     void AddPositionKeyAt(float time, const plat::Vec3& position);
     void AddPositionTangentKeyAt(float time, const plat::Vec3& position, const plat::Vec3& tangent);
     void AddRotationKeyAt(float time, const plat::Quat& rotation);
-    void AddPoseKeyAt(float time, const plat::Vec3& position, const plat::Vec3& tangent, const plat::Quat& rotation);
+    void AddPoseKeyAt(float time, const plat::Vec3& position, const plat::Vec3& tangent,
+                      const plat::Quat& rotation);
 
     // Relative to the current time.
     void AddPositionKey(float dt, const plat::Vec3& position);
     void AddPositionTangentKey(float dt, const plat::Vec3& position, const plat::Vec3& tangent);
     void AddRotationKey(float dt, const plat::Quat& rotation);
     void AddPoseKey(float dt, const plat::Vec3& position, const plat::Quat& rotation);
-    void AddPoseTangentKey(float dt, const plat::Vec3& position, const plat::Vec3& tangent, const plat::Quat& rotation);
+    void AddPoseTangentKey(float dt, const plat::Vec3& position, const plat::Vec3& tangent,
+                           const plat::Quat& rotation);
 
     bool CoversTime(float time) const;
 

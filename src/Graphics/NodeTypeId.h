@@ -13,7 +13,9 @@ struct NodeTypeId {
     uint8_t data4[8];
 };
 
-inline bool operator==(const NodeTypeId& a, const NodeTypeId& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool operator==(const NodeTypeId& a, const NodeTypeId& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 inline constexpr HRESULT kNodeQueryOk = 0;
 inline constexpr HRESULT kNodeQueryFail = static_cast<HRESULT>(0x80004005u);

@@ -27,9 +27,9 @@ int32_t PolygonBatch::OnDeviceReset() {
         return plat::kGlFail;
     std::shared_ptr<plat::GlBuffer> vb;
     std::shared_ptr<plat::GlBuffer> ib;
-    if (plat::GlFailed(device->CreateVertexBuffer(kRingVertices * sizeof(TexturedVertex),
-                                                  plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
-                                                  plat::kGlFvfXyzRhwDiffuseTex1, plat::GlPool::Default, &vb)) ||
+    if (plat::GlFailed(device->CreateVertexBuffer(
+            kRingVertices * sizeof(TexturedVertex), plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
+            plat::kGlFvfXyzRhwDiffuseTex1, plat::GlPool::Default, &vb)) ||
         plat::GlFailed(device->CreateIndexBuffer(kRingIndices * sizeof(uint16_t),
                                                  plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
                                                  plat::GlIndexFormat::Index16, plat::GlPool::Default, &ib)))
@@ -41,8 +41,9 @@ int32_t PolygonBatch::OnDeviceReset() {
     return plat::kGlOk;
 }
 
-int32_t PolygonBatch::AddPrimitives(plat::GlPrimitive type, int primitiveCount, const TexturedVertex* vertices,
-                                    const uint32_t* indices, int vertexCount, int indexCount, TextureSlot slot) {
+int32_t PolygonBatch::AddPrimitives(plat::GlPrimitive type, int primitiveCount,
+                                    const TexturedVertex* vertices, const uint32_t* indices, int vertexCount,
+                                    int indexCount, TextureSlot slot) {
     if (vertices == nullptr || vertexCount <= 0 || primitiveCount < 0 || indexCount < 0 ||
         (indexCount > 0 && indices == nullptr))
         return plat::kGlInvalidArg;
@@ -54,7 +55,11 @@ int32_t PolygonBatch::AddPrimitives(plat::GlPrimitive type, int primitiveCount, 
             if (indices[i] >= static_cast<uint32_t>(vertexCount))
                 return plat::kGlInvalidArg;
     }
-    Command c{slot, type, static_cast<int>(indices_.size()), primitiveCount, static_cast<int>(vertices_.size()),
+    Command c{slot,
+              type,
+              static_cast<int>(indices_.size()),
+              primitiveCount,
+              static_cast<int>(vertices_.size()),
               vertexCount};
     for (int i = 0; i < indexCount; ++i)
         indices_.push_back(static_cast<uint16_t>(indices[i]));
@@ -78,13 +83,13 @@ int32_t PolygonBatch::AddTriangles(const TexturedVertex* vertices, const uint32_
 }
 
 int32_t PolygonBatch::AddTriangleFan(const TexturedVertex* vertices, int triangleCount, TextureSlot slot) {
-    return AddPrimitives(plat::GlPrimitive::TriangleFan, triangleCount, vertices, nullptr, triangleCount + 2, 0,
-                         slot);
+    return AddPrimitives(plat::GlPrimitive::TriangleFan, triangleCount, vertices, nullptr, triangleCount + 2,
+                         0, slot);
 }
 
 int32_t PolygonBatch::AddTriangleStrip(const TexturedVertex* vertices, int triangleCount, TextureSlot slot) {
-    return AddPrimitives(plat::GlPrimitive::TriangleStrip, triangleCount, vertices, nullptr, triangleCount + 2, 0,
-                         slot);
+    return AddPrimitives(plat::GlPrimitive::TriangleStrip, triangleCount, vertices, nullptr,
+                         triangleCount + 2, 0, slot);
 }
 
 void* PolygonBatch::LockVertices(int n) {
@@ -94,7 +99,8 @@ void* PolygonBatch::LockVertices(int n) {
     vertexCursor_ = at.start;
     void* data = nullptr;
     if (plat::GlFailed(vertexBuffer_->Lock(static_cast<uint32_t>(at.start) * sizeof(TexturedVertex),
-                                           static_cast<uint32_t>(n) * sizeof(TexturedVertex), &data, at.flags)))
+                                           static_cast<uint32_t>(n) * sizeof(TexturedVertex), &data,
+                                           at.flags)))
         return nullptr;
     return data;
 }
@@ -153,10 +159,9 @@ int32_t PolygonBatch::Draw() {
                 indexBuffer_->Unlock();
                 hr.Assign(device->SetIndices(indexBuffer_));
                 hr.Assign(device->SetStreamSource(vertexBuffer_, 0, sizeof(TexturedVertex)));
-                hr.Assign(device->DrawIndexedPrimitive(c.type, vertexCursor_, 0,
-                                                       static_cast<uint32_t>(c.vertexCount),
-                                                       static_cast<uint32_t>(indexCursor_),
-                                                       static_cast<uint32_t>(c.primitiveCount)));
+                hr.Assign(device->DrawIndexedPrimitive(
+                    c.type, vertexCursor_, 0, static_cast<uint32_t>(c.vertexCount),
+                    static_cast<uint32_t>(indexCursor_), static_cast<uint32_t>(c.primitiveCount)));
                 indexCursor_ += n;
             } else {
                 hr.Assign(device->SetStreamSource(vertexBuffer_, 0, sizeof(TexturedVertex)));

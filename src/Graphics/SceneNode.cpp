@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-SceneNode::SceneNode(const NodeDesc& desc) { Init(desc); }
+SceneNode::SceneNode(const NodeDesc& desc) {
+    Init(desc);
+}
 
 SceneNode::~SceneNode() {
     name_.clear();
@@ -97,7 +99,9 @@ void SceneNode::SetBreakFactor(float value, bool subtree) {
             child->SetBreakFactor(value, true);
 }
 
-void SceneNode::RebuildLocalMatrix() { localMatrix_.Set(transform_.ToMatrix()); }
+void SceneNode::RebuildLocalMatrix() {
+    localMatrix_.Set(transform_.ToMatrix());
+}
 
 void SceneNode::SetPosition(const plat::Vec3& position) {
     transform_.position = position;
@@ -119,7 +123,9 @@ void SceneNode::SetScale(const plat::Vec3& scale) {
     RebuildLocalMatrix();
 }
 
-void SceneNode::SetUniformScale(float scale) { SetScale({scale, scale, scale}); }
+void SceneNode::SetUniformScale(float scale) {
+    SetScale({scale, scale, scale});
+}
 
 void SceneNode::SetRotation(const plat::Quat& rotation) {
     transform_.rotation = rotation;
@@ -136,15 +142,18 @@ void SceneNode::SetRotationAngles(float pitch, float yaw, float roll) {
 }
 
 void SceneNode::RotatePitch(float angle) {
-    SetRotation(plat::quat_multiply(plat::quat_rotation_yaw_pitch_roll(0.0f, angle, 0.0f), transform_.rotation));
+    SetRotation(
+        plat::quat_multiply(plat::quat_rotation_yaw_pitch_roll(0.0f, angle, 0.0f), transform_.rotation));
 }
 
 void SceneNode::RotateYaw(float angle) {
-    SetRotation(plat::quat_multiply(plat::quat_rotation_yaw_pitch_roll(angle, 0.0f, 0.0f), transform_.rotation));
+    SetRotation(
+        plat::quat_multiply(plat::quat_rotation_yaw_pitch_roll(angle, 0.0f, 0.0f), transform_.rotation));
 }
 
 void SceneNode::RotateRoll(float angle) {
-    SetRotation(plat::quat_multiply(plat::quat_rotation_yaw_pitch_roll(0.0f, 0.0f, angle), transform_.rotation));
+    SetRotation(
+        plat::quat_multiply(plat::quat_rotation_yaw_pitch_roll(0.0f, 0.0f, angle), transform_.rotation));
 }
 
 void SceneNode::SetLocalMatrix(const plat::Matrix& m) {
@@ -154,7 +163,9 @@ void SceneNode::SetLocalMatrix(const plat::Matrix& m) {
     RebuildLocalMatrix();
 }
 
-void SceneNode::OverrideMatrix(const plat::Matrix& m) { localMatrix_.Set(m); }
+void SceneNode::OverrideMatrix(const plat::Matrix& m) {
+    localMatrix_.Set(m);
+}
 
 SceneNode* SceneNode::GetRoot() {
     SceneNode* n = this;

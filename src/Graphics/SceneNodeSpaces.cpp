@@ -6,7 +6,9 @@
 
 namespace {
 
-void Zero(float* x, float* y, float* z) { *x = *y = *z = 0.0f; }
+void Zero(float* x, float* y, float* z) {
+    *x = *y = *z = 0.0f;
+}
 
 } // namespace
 
@@ -99,7 +101,9 @@ bool SceneNode::GetScreenPositionAndDepth(float* x, float* y, float* viewDepth) 
     return ok;
 }
 
-void SceneNode::GetWorldPosition(float* x, float* y, float* z) { GetPosition(x, y, z, SceneSpace::World); }
+void SceneNode::GetWorldPosition(float* x, float* y, float* z) {
+    GetPosition(x, y, z, SceneSpace::World);
+}
 
 bool SceneNode::Translate(float dx, float dy, float dz, SceneSpace space) {
     plat::Vec3 p = transform_.position;

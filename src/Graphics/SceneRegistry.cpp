@@ -7,6 +7,7 @@
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 SceneNode* GraphicsDevice::GetNode(int id) const {
@@ -21,7 +22,9 @@ CameraNode* GraphicsDevice::GetCamera(int index) const {
     return cameras_[static_cast<size_t>(index)];
 }
 
-int GraphicsDevice::AllocNodeSlot() { return AllocRegistrySlot(nodes_); }
+int GraphicsDevice::AllocNodeSlot() {
+    return AllocRegistrySlot(nodes_);
+}
 
 int GraphicsDevice::AllocCameraSlot() {
     for (size_t i = 0; i < cameras_.size(); ++i)
@@ -69,7 +72,8 @@ int GraphicsDevice::InstantiateNodeTree(SceneNode* source) {
         return -1;
     const int id = AllocNodeSlot();
     // Object nodes of LightWave data come with the model loaders.
-    SceneNode* root = QueryMeshNode(source) != nullptr ? new MeshNode(NodeDesc(id)) : new SceneNode(NodeDesc(id));
+    SceneNode* root =
+        QueryMeshNode(source) != nullptr ? new MeshNode(NodeDesc(id)) : new SceneNode(NodeDesc(id));
     nodes_[static_cast<size_t>(id)] = root;
     root->InstanceFrom(source);
     // The recursion below may grow the registry; only ids are kept across it.
@@ -85,6 +89,12 @@ int GraphicsDevice::InstantiateNodeTree(SceneNode* source) {
 bool GraphicsDevice::DestroyNodeTree(SceneNode* node) {
     if (node == nullptr)
         return false;
+    // Instances draw their template's content through a plain pointer; the
+    // instances of a destroyed template are told to draw nothing instead.
+    std::vector<SceneNode*> doomed{node};
+    for (size_t i = 0; i < doomed.size(); ++i)
+        for (SceneNode* child : doomed[i]->GetChildren())
+            doomed.push_back(child);
     std::vector<int> ids;
     node->DestroyTree(&ids);
     delete node;
@@ -98,6 +108,11 @@ bool GraphicsDevice::DestroyNodeTree(SceneNode* node) {
                 cameras_[index] = nullptr;
         }
     }
+    // Only live entries are left in the registry now.
+    for (SceneNode* n : nodes_)
+        if (n != nullptr && n->GetDrawable() != nullptr &&
+            std::find(doomed.begin(), doomed.end(), n->GetDrawable()) != doomed.end())
+            n->InstanceFrom(nullptr);
     return true;
 }
 

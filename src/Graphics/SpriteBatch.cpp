@@ -55,7 +55,8 @@ template <class Runs> int32_t DrawRuns(const Runs& runs) {
             current = &sprites[0].source;
             BeginTexture(device, *current, hr);
             hr.Assign(device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, base, 0,
-                                                   static_cast<uint32_t>(4 * n), 0, static_cast<uint32_t>(2 * n)));
+                                                   static_cast<uint32_t>(4 * n), 0,
+                                                   static_cast<uint32_t>(2 * n)));
             EndTexture(device, *current);
             current = nullptr;
         });
@@ -89,7 +90,8 @@ Sprite SpriteBatch::MakeSprite(const TextureRegion& region, float x, float y, fl
 bool SpriteBatch::AddSprite(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
                             float angle, float alpha, const Color& tint, uint32_t reserved, float z) {
     (void)reserved;
-    return plat::GlSucceeded(AddSpriteRecord(MakeSprite(region, x, y, scaleX, scaleY, angle, alpha, tint, z)));
+    return plat::GlSucceeded(
+        AddSpriteRecord(MakeSprite(region, x, y, scaleX, scaleY, angle, alpha, tint, z)));
 }
 
 bool SpriteBatch::AddSpriteRect(TextureSlot slot, float left, float top, float right, float bottom, float x,
@@ -102,7 +104,8 @@ bool SpriteBatch::AddSpriteRect(TextureSlot slot, float left, float top, float r
 int32_t SpriteBatch::AddSpriteRecord(const Sprite& sprite) {
     if (groupCount_ > 0) {
         std::vector<Sprite>& last = groups_[static_cast<size_t>(groupCount_ - 1)];
-        if (static_cast<int>(last.size()) < kGroupSize && last.back().source.texture == sprite.source.texture) {
+        if (static_cast<int>(last.size()) < kGroupSize &&
+            last.back().source.texture == sprite.source.texture) {
             last.push_back(sprite);
             return plat::kGlOk;
         }
@@ -153,9 +156,9 @@ bool SpriteBatch::DrawSpriteNow(const TextureRegion& region, float x, float y, f
     return DrawSpriteRecordNow(MakeSprite(region, x, y, scaleX, scaleY, angle, alpha, tint, z));
 }
 
-bool SpriteBatch::DrawSpriteRectNow(TextureSlot slot, float left, float right, float top, float bottom, float x,
-                                    float y, float scaleX, float scaleY, float angle, float pivotX, float pivotY,
-                                    float alpha, const Color& tint, float z) {
+bool SpriteBatch::DrawSpriteRectNow(TextureSlot slot, float left, float right, float top, float bottom,
+                                    float x, float y, float scaleX, float scaleY, float angle, float pivotX,
+                                    float pivotY, float alpha, const Color& tint, float z) {
     TextureRegion r(slot, left, top, right - 1.0f - left, bottom - 1.0f - top, pivotX, pivotY);
     return DrawSpriteNow(r, x, y, scaleX, scaleY, angle, alpha, tint, z);
 }
@@ -188,12 +191,12 @@ bool SpriteBatch::CreateBuffers() {
         return false;
     std::shared_ptr<plat::GlBuffer> vertices;
     std::shared_ptr<plat::GlBuffer> indices;
-    if (plat::GlFailed(device->CreateVertexBuffer(kRingVertices * sizeof(TexturedVertex),
-                                                  plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
-                                                  plat::kGlFvfXyzRhwDiffuseTex1, plat::GlPool::Default,
-                                                  &vertices)) ||
+    if (plat::GlFailed(device->CreateVertexBuffer(
+            kRingVertices * sizeof(TexturedVertex), plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
+            plat::kGlFvfXyzRhwDiffuseTex1, plat::GlPool::Default, &vertices)) ||
         plat::GlFailed(device->CreateIndexBuffer(kQuadIndices * sizeof(uint16_t), plat::kGlUsageWriteOnly,
-                                                 plat::GlIndexFormat::Index16, plat::GlPool::Default, &indices)))
+                                                 plat::GlIndexFormat::Index16, plat::GlPool::Default,
+                                                 &indices)))
         return false;
     void* data = nullptr;
     if (plat::GlFailed(indices->Lock(0, 0, &data, 0)) || data == nullptr)

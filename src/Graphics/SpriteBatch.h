@@ -41,8 +41,8 @@ public:
                               float angle, float alpha, const Color& tint, float z);
     // Note the order of the edges: left, right, top, bottom.
     static bool DrawSpriteRectNow(TextureSlot slot, float left, float right, float top, float bottom, float x,
-                                  float y, float scaleX, float scaleY, float angle, float pivotX, float pivotY,
-                                  float alpha, const Color& tint, float z);
+                                  float y, float scaleX, float scaleY, float angle, float pivotX,
+                                  float pivotY, float alpha, const Color& tint, float z);
     static bool DrawSpriteRecordNow(const Sprite& sprite);
 
     // The shared buffers follow the device: made at creation and after a

@@ -25,7 +25,7 @@ int32_t DrawList(const BatchTriangle* triangles, int count) {
         batch_begin_untextured(device);
         CComResult hr;
         hr.Assign(batch_draw_up(device, plat::GlPrimitive::TriangleList, static_cast<uint32_t>(count),
-                                          triangles, sizeof(ColorVertex)));
+                                triangles, sizeof(ColorVertex)));
     } catch (const CComResult& failed) {
         result = failed.Code();
     } catch (...) {
@@ -38,7 +38,8 @@ int32_t DrawList(const BatchTriangle* triangles, int count) {
 } // namespace
 
 TriangleBatch::TriangleBatch()
-    : triangles_(RefPtr<ReservedArray<BatchTriangle>>::Adopt(new ReservedArray<BatchTriangle>(kInitialCapacity))) {}
+    : triangles_(
+          RefPtr<ReservedArray<BatchTriangle>>::Adopt(new ReservedArray<BatchTriangle>(kInitialCapacity))) {}
 
 bool TriangleBatch::AddTriangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1,
                                 float alpha1, uint32_t colour2, float alpha2, uint32_t colour3, float alpha3,
@@ -93,7 +94,8 @@ int32_t TriangleBatch::DrawTriangleNow(const ColorVertex vertices[3]) {
     return DrawList(&t, 1);
 }
 
-bool TriangleBatch::FillRectNow(float x1, float y1, float x2, float y2, uint32_t colour, float alpha, float z) {
+bool TriangleBatch::FillRectNow(float x1, float y1, float x2, float y2, uint32_t colour, float alpha,
+                                float z) {
     BatchTriangle two[2];
     MakeRect(x1, y1, x2, y2, batch_rgb_alpha(colour, alpha), z, two);
     bool ok = plat::GlSucceeded(DrawTriangleNow(two[0].v));

@@ -20,9 +20,9 @@ public:
 
     TriangleBatch();
 
-    bool AddTriangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1, float alpha1,
-                     uint32_t colour2, float alpha2, uint32_t colour3, float alpha3, float z1, float z2,
-                     float z3);
+    bool AddTriangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1,
+                     float alpha1, uint32_t colour2, float alpha2, uint32_t colour3, float alpha3, float z1,
+                     float z2, float z3);
     bool AddTriangleSolid(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour,
                           float alpha);
     bool AddRect(float x1, float y1, float x2, float y2, uint32_t colour, float alpha, float z);
@@ -38,7 +38,8 @@ public:
     const BatchTriangle& At(int i) const { return (*triangles_)[i]; }
 
 private:
-    static void MakeRect(float x1, float y1, float x2, float y2, uint32_t argb, float z, BatchTriangle out[2]);
+    static void MakeRect(float x1, float y1, float x2, float y2, uint32_t argb, float z,
+                         BatchTriangle out[2]);
     RefPtr<ReservedArray<BatchTriangle>> triangles_;
 };
 

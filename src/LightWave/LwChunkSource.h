@@ -47,3 +47,10 @@ struct LwChunkSource {
 inline uint32_t lw_be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
+
+struct LwObjectDatabase;
+using LwObjectReader = int (*)(LwObjectDatabase* o, LwChunkSource& src);
+
+// Opens an object file through the library's opener and runs a format's reader over it; the path
+// is kept for messages. The open error when the file cannot be had.
+int lw_read_object_file(LwObjectDatabase* o, const char* path, LwObjectReader read);

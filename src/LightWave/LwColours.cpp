@@ -218,19 +218,12 @@ int lw_colour_add(LwObjectDatabase* o, float r, float g, float b, float a) {
     LwLayer* l = o->currentLayer;
     if (!l)
         return -1;
-    try {
-        if (l->colours.size() == l->colours.capacity())
-            l->colours.reserve(l->colours.capacity() + 1024);
-        LwColour c;
-        c.r = r;
-        c.g = g;
-        c.b = b;
-        c.a = a;
-        l->colours.push_back(c);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    return int(l->colours.size()) - 1;
+    LwColour c;
+    c.r = r;
+    c.g = g;
+    c.b = b;
+    c.a = a;
+    return lw_table_append(l->colours, c);
 }
 
 int lw_colour_add_bytes(LwObjectDatabase* o, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 struct LwRuntimeSurface;
@@ -108,6 +109,19 @@ struct LwColour {
     void* user = nullptr;
     float r = 0, g = 0, b = 0, a = 0;
 };
+
+// Appends to one of a layer's growing tables, 1,024 entries at a time; the new index, or -1 when
+// memory runs out.
+template <class T> int lw_table_append(std::vector<T>& table, const T& item) {
+    try {
+        if (table.size() == table.capacity())
+            table.reserve(table.capacity() + 1024);
+        table.push_back(item);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return int(table.size()) - 1;
+}
 
 struct LwCornerSet {
     uint16_t channelMask = 0;

@@ -230,21 +230,7 @@ int read_lwob(LwObjectDatabase* o, LwChunkSource& src) {
 
 } // namespace
 
-int lw_read_lwob(LwObjectDatabase* o, const char* path, uint32_t) {
-    o->error = kLwOk;
-    PackFile* file = lw_file_open(path);
-    if (!file) {
-        o->error = kLwErrOpen;
-        copy_text(o->detail, sizeof o->detail, path);
-        return o->error;
-    }
-    copy_text(o->fileName, sizeof o->fileName, path);
-    LwChunkSource src;
-    src.file = file;
-    const int r = read_lwob(o, src);
-    lw_file_close(file);
-    return r;
-}
+int lw_read_lwob(LwObjectDatabase* o, const char* path, uint32_t) { return lw_read_object_file(o, path, read_lwob); }
 
 int lw_read_lwob_memory(LwObjectDatabase* o, const char* name, const void* data, size_t size) {
     o->error = kLwOk;

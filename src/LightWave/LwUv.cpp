@@ -142,18 +142,11 @@ int lw_uv_add(LwObjectDatabase* o, double u, double v, double w) {
     LwLayer* l = o->currentLayer;
     if (!l)
         return -1;
-    try {
-        if (l->uvs.size() == l->uvs.capacity())
-            l->uvs.reserve(l->uvs.capacity() + 1024);
-        LwTexCoord t;
-        t.u = u;
-        t.v = v;
-        t.w = w;
-        l->uvs.push_back(t);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    return int(l->uvs.size()) - 1;
+    LwTexCoord t;
+    t.u = u;
+    t.v = v;
+    t.w = w;
+    return lw_table_append(l->uvs, t);
 }
 
 int lw_uv_set(LwObjectDatabase* o, int index, double u, double v, double w) {

@@ -157,4 +157,18 @@ TEST_F(CameraRenderTest, InvisibleCameraDrawsNothingOfItsTree) {
     EXPECT_TRUE(node.seen.empty());
 }
 
+TEST_F(CameraRenderTest, BillboardsWaitOutAnOverrideRender) {
+    camera.AddViewBillboard("Glow", TextureRegion(), {0.0f, 0.0f, 5.0f}, 1.0f, 1.0f, 0.0f, Color(1, 1, 1, 1));
+    camera.AddViewBillboard("Add", TextureRegion(), {0.0f, 0.0f, 5.0f}, 1.0f, 1.0f, 0.0f, Color(1, 1, 1, 1));
+    ASSERT_EQ(camera.BillboardGroups().size(), 2u);
+    EXPECT_EQ(camera.BillboardGroups().begin()->first, "Add");
+    RenderPassSettings s;
+    s.techniqueName = "Special";
+    ASSERT_TRUE(camera.RenderScene(&s));
+    EXPECT_EQ(camera.BillboardGroups().size(), 2u);
+    camera.SetVisible(false);
+    ASSERT_TRUE(camera.RenderScene(nullptr));
+    EXPECT_TRUE(camera.BillboardGroups().empty());
+}
+
 } // namespace

@@ -18,10 +18,10 @@ TEST(FontKeys, WordsArePrefixesOfOneKeyFollowedByAColonOrTheEnd) {
         int key;
     };
     const Case cases[] = {
-        {"height: 16", 1},   {"Height : 16", 1}, {"h:16", 1},       {"HEI:1", 1},      {"heights: 16", 8},
-        {"f: 1", 7},         {"fi: 1", 7},       {"fix: 1", 4},     {"file: a.tga", 5}, {"  \tc: 65", 3},
-        {"w", 2},            {"# comment", 6},   {"", 6},           {"  \r\n", 6},     {"pro: 1", 6},
-        {"surface: x", 0},   {"height = 3", 8},  {":16", 8},        {"x-y_z: 1", 8},
+        {"height: 16", 1}, {"Height : 16", 1}, {"h:16", 1},   {"HEI:1", 1},       {"heights: 16", 8},
+        {"f: 1", 7},       {"fi: 1", 7},       {"fix: 1", 4}, {"file: a.tga", 5}, {"  \tc: 65", 3},
+        {"w", 2},          {"# comment", 6},   {"", 6},       {"  \r\n", 6},      {"pro: 1", 6},
+        {"surface: x", 0}, {"height = 3", 8},  {":16", 8},    {"x-y_z: 1", 8},
     };
     for (const Case& c : cases) {
         const char* rest = nullptr;
@@ -71,6 +71,8 @@ TEST_F(FontLoadTest, DescriptionsAreAcceptedOrRejectedWhole) {
         {base + "width: 8\nfixed: 'A', 'C', 0, 0, -1\n", false},
         {base + "width: 8\nf: 'A', 'C', 0, 0, -1\nheights: 1\nsurface: x\nproportional\n", true},
         {base + "height: 2147483648\n", false},
+        {base + "width: 8\nfixed: -9223372036854775808, 99999999999999999999, 0, 0\n", false},
+        {base + "width: 8\nfixed: 'A', 'B', 0, 0, 1, 9223372036854775807\n", false},
         {base + "width: 8\nfixed: 32, 127, 2147483000, 0, 0, 2147483000\n", false},
     };
     for (const Case& c : cases) {
@@ -108,9 +110,11 @@ TEST_F(FontLoadTest, FixedRunsFillAGridAndCharactersTheirOwnCells) {
 }
 
 TEST_F(FontLoadTest, AFailedFontFreesItsRecordForTheNextWithoutLeftovers) {
-    FontTestFiles files({{"font\\a.xelf", kHeader + "file: a.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0\n"},
-                         {"font\\bad.xelf", kHeader + "file: b.tga\nheight: 16\nheight: 16\n"},
-                         {"font\\c.xelf", kHeader + "file: c.tga\nheight: 10\ncharacter: 'A', 1, 2, 3\n"}});
+    FontTestFiles files(
+        {{"font\\a.xelf", kHeader + "file: a.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0\n"},
+         {"font\\bad.xelf",
+          kHeader + "file: b.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0\nheight: 16\n"},
+         {"font\\c.xelf", kHeader + "file: c.tga\nheight: 10\ncharacter: 'A', 1, 2, 3\n"}});
     ASSERT_TRUE(files.Ready());
     EXPECT_EQ(0, fonts.Load("data\\font\\a.xelf"));
     EXPECT_EQ(-1, fonts.Load("data\\font\\bad.xelf"));
@@ -118,9 +122,15 @@ TEST_F(FontLoadTest, AFailedFontFreesItsRecordForTheNextWithoutLeftovers) {
     EXPECT_EQ(1, fonts.Load("data\\font\\c.xelf"));
     EXPECT_EQ(-1, fonts.Load("data\\font\\missing.xelf"));
     EXPECT_EQ(2, fonts.FontCount());
-    // A record reused from a failed font keeps nothing the new one does not define.
-    FontTestFiles again({{"font\\a.xelf", kHeader + "file: a.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0\n"},
-                         {"font\\d.xelf", kHeader + "file: d.tga\nheight: 10\ncharacter: 'A', 1, 2, 3\n"}});
+    // The failed font had placed every glyph before failing; the font that
+    // took its record defines only 'A' and must draw nothing for 'B'.
+    EXPECT_EQ(3, fonts.Font(1)->glyphWidth['A' - 32]);
+    EXPECT_EQ(0, fonts.Font(1)->glyphWidth['B' - 32]);
+    EXPECT_EQ(0, fonts.Font(1)->glyphX['B' - 32]);
+    // A record emptied for a missing file keeps nothing either.
+    FontTestFiles again(
+        {{"font\\a.xelf", kHeader + "file: a.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0\n"},
+         {"font\\d.xelf", kHeader + "file: d.tga\nheight: 10\ncharacter: 'A', 1, 2, 3\n"}});
     FontSet reuse;
     ASSERT_EQ(0, reuse.Load("data\\font\\a.xelf"));
     ASSERT_EQ(0, reuse.Load("data\\font\\a.xelf", 0));
@@ -159,8 +169,9 @@ protected:
             return;
         SolidTexture("data\\font\\t.tga", 128, 64, 0xFFFFFFFFu);
         files_ = std::make_unique<FontTestFiles>(std::map<std::string, std::string>{
-            {"font\\t.xelf", kHeader + "file: data\\font\\t.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0, 16\n"
-                                       "character: '1', 0, 48, 6\n"}});
+            {"font\\t.xelf", kHeader +
+                                 "file: data\\font\\t.tga\nheight: 16\nwidth: 8\nfixed: 32, 127, 0, 0, 16\n"
+                                 "character: '1', 0, 48, 6\n"}});
         ASSERT_TRUE(files_->Ready());
         font = fonts.Load("data\\font\\t.xelf");
         ASSERT_EQ(0, font);

@@ -19,7 +19,9 @@ plat::Matrix Sample() {
     return m;
 }
 
-bool BitEqual(const plat::Matrix& a, const plat::Matrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool BitEqual(const plat::Matrix& a, const plat::Matrix& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(MatrixPoolTest, FreedBlockIsHandedOutNextAndBlocksAreAligned) {
     plat::Matrix* a = MatrixPool::Alloc();

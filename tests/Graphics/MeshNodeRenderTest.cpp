@@ -22,14 +22,21 @@ namespace {
 constexpr uint32_t kW = 64, kH = 48;
 
 std::string ShippedStandardEffect() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
+    const auto path =
+        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint8_t Red(uint32_t argb) { return static_cast<uint8_t>(argb >> 16); }
-uint8_t Green(uint32_t argb) { return static_cast<uint8_t>(argb >> 8); }
-uint8_t Blue(uint32_t argb) { return static_cast<uint8_t>(argb); }
+uint8_t Red(uint32_t argb) {
+    return static_cast<uint8_t>(argb >> 16);
+}
+uint8_t Green(uint32_t argb) {
+    return static_cast<uint8_t>(argb >> 8);
+}
+uint8_t Blue(uint32_t argb) {
+    return static_cast<uint8_t>(argb);
+}
 
 // A camera-facing square of half size `half` at view depth z.
 void AddSquare(MeshNode& n, float half, float z, int rgb) {
@@ -38,7 +45,8 @@ void AddSquare(MeshNode& n, float half, float z, int rgb) {
     int v[4];
     for (int i = 0; i < 4; ++i) {
         const Color col = ColorFromRgbAlpha(rgb, 1.0f);
-        v[i] = n.AddVertexRecord(MeshVertex{c[i][0], c[i][1], z, 0.0f, 0.0f, -1.0f, col.ToArgb(), 0.0f, 0.0f});
+        v[i] =
+            n.AddVertexRecord(MeshVertex{c[i][0], c[i][1], z, 0.0f, 0.0f, -1.0f, col.ToArgb(), 0.0f, 0.0f});
     }
     n.AddTriangle(v[0], v[1], v[2], m);
     n.AddTriangle(v[0], v[2], v[3], m);
@@ -162,6 +170,51 @@ TEST_F(MeshNodeRenderTest, SamePictureAfterADeviceReset) {
     const std::vector<uint32_t> before = Frame(nullptr);
     ASSERT_TRUE(gGraphicsDevice.Reset(false));
     EXPECT_EQ(Frame(nullptr), before);
+}
+
+TEST_F(MeshNodeRenderTest, MeshBufferGivesAnIdPerMaterialRun) {
+    std::vector<MeshVertex> v(6, MeshVertex{0, 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0});
+    const std::vector<MeshTriangle> tris{{0, 1, 2, 0}, {1, 2, 3, 0}, {3, 4, 5, 1}, {0, 4, 5, 0}};
+    const std::vector<MeshMaterial> mats{{0, Color(), false}, {-1, Color(), true}};
+    MeshBuffer mb;
+    EXPECT_LT(mb.RestoreDeviceObjects(), 0); // nothing built yet
+    ASSERT_EQ(mb.Build(v, tris, mats), 0);
+    ASSERT_EQ(mb.Materials().size(), 3u);
+    EXPECT_TRUE(mb.Materials()[0].texture.IsEmpty()); // slot 0 counts as untextured
+    EXPECT_TRUE(mb.Materials()[1].twoSided);
+    const auto& t = mb.AttributeTable();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].faceCount, 2u);
+    EXPECT_EQ(t[2].attribId, 2u);
+    EXPECT_EQ(t[2].faceStart, 3u);
+    EXPECT_TRUE(mb.HasDeviceMesh());
+    EXPECT_EQ(mb.RestoreDeviceObjects(), 0);
+    mb.InvalidateDeviceObjects();
+    RenderPassSettings ctx;
+    EXPECT_LT(mb.Draw(ctx), 0);
+    // A triangle naming a vertex that does not exist fails the build.
+    EXPECT_LT(mb.Build(v, {{0, 1, 6, 0}}, mats), 0);
+    EXPECT_FALSE(mb.HasDeviceMesh());
+}
+
+TEST_F(MeshNodeRenderTest, MeshBufferNodeDrawsLikeTheOwnPathAndSurvivesAReset) {
+    AddSquare(unlit, 1.0f, 5.0f, 0xFF0000);
+    unlit.SetParent(camera.get(), false);
+    const std::vector<uint32_t> own = Frame(nullptr);
+    unlit.SetParent(nullptr, false);
+
+    NodeDesc d(5);
+    d.useMeshBuffer = true;
+    MeshNode viaBuffer(d);
+    AddSquare(viaBuffer, 1.0f, 5.0f, 0xFF0000);
+    viaBuffer.SetParent(camera.get(), false);
+    EXPECT_EQ(Frame(nullptr), own);
+    EXPECT_TRUE(viaBuffer.UsesMeshBuffer());
+    viaBuffer.OnDeviceLost();
+    ASSERT_TRUE(gGraphicsDevice.Reset(false));
+    viaBuffer.OnDeviceReset();
+    EXPECT_EQ(Frame(nullptr), own);
+    viaBuffer.SetParent(nullptr, false);
 }
 
 TEST(MeshNodeTest, MaterialRunsMakeGroupsAndBadTrianglesAreRefused) {

@@ -1,5 +1,5 @@
-#include "Graphics/GraphicsDevice.h"
 #include "Graphics/PolygonBatch.h"
+#include "Graphics/GraphicsDevice.h"
 #include "Platform/GlDevice.h"
 #include "Support/BatchTestDevice.h"
 
@@ -12,7 +12,9 @@ namespace {
 using PolygonBatchTest = BatchTestDevice;
 
 std::vector<TexturedVertex> Square(float x0, float y0, float x1, float y1, uint32_t argb) {
-    return {{x0, y0, 0, 1, argb, 0, 0}, {x1, y0, 0, 1, argb, 1, 0}, {x1, y1, 0, 1, argb, 1, 1},
+    return {{x0, y0, 0, 1, argb, 0, 0},
+            {x1, y0, 0, 1, argb, 1, 0},
+            {x1, y1, 0, 1, argb, 1, 1},
             {x0, y1, 0, 1, argb, 0, 1}};
 }
 

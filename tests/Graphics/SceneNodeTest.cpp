@@ -1,7 +1,7 @@
+#include "Graphics/SceneNode.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/MatrixStack.h"
 #include "Graphics/RenderPassSettings.h"
-#include "Graphics/SceneNode.h"
 
 #include <gtest/gtest.h>
 

@@ -92,4 +92,18 @@ TEST_F(SceneRegistryTest, InstantiatedTreeIsIndependentOfItsTemplate) {
     EXPECT_EQ(gGraphicsDevice.InstantiateNodeTree(nullptr), -1);
 }
 
+TEST_F(SceneRegistryTest, DestroyingATemplateFirstLeavesItsInstancesDrawingNothing) {
+    const int t = gGraphicsDevice.CreateMeshNode();
+    const int c = gGraphicsDevice.CreateNode();
+    gGraphicsDevice.GetNode(c)->SetParent(gGraphicsDevice.GetNode(t), false);
+    const int inst = gGraphicsDevice.InstantiateNodeTree(gGraphicsDevice.GetNode(t));
+    SceneNode* root = gGraphicsDevice.GetNode(inst);
+    ASSERT_NE(QueryMeshNode(root), nullptr);
+    ASSERT_EQ(root->GetChildren().size(), 1u);
+    SceneNode* child = root->GetChildren()[0];
+    ASSERT_TRUE(gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(t)));
+    EXPECT_EQ(root->GetDrawable(), nullptr);
+    EXPECT_EQ(child->GetDrawable(), nullptr);
+}
+
 } // namespace

@@ -1,6 +1,6 @@
+#include "Graphics/SpriteBatch.h"
 #include "Graphics/BatchVertex.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/SpriteBatch.h"
 #include "Platform/GlDevice.h"
 #include "Support/BatchTestDevice.h"
 
@@ -108,12 +108,9 @@ TEST(SpriteRing, LocksAppendUntilTheRequestNoLongerFitsThenDiscard) {
         uint32_t flags;
     };
     const Case cases[] = {
-        {0, 40000, true, 0, plat::kGlLockNoOverwrite},
-        {40000, 4000, true, 0, plat::kGlLockDiscard},
-        {40000, 960, true, 0, plat::kGlLockDiscard},
-        {40000, 959, true, 40000, plat::kGlLockNoOverwrite},
-        {12000, 300, false, 0, plat::kGlLockDiscard},
-        {12000, 288, false, 12000, plat::kGlLockNoOverwrite},
+        {0, 40000, true, 0, plat::kGlLockNoOverwrite}, {40000, 4000, true, 0, plat::kGlLockDiscard},
+        {40000, 960, true, 0, plat::kGlLockDiscard},   {40000, 959, true, 40000, plat::kGlLockNoOverwrite},
+        {12000, 300, false, 0, plat::kGlLockDiscard},  {12000, 288, false, 12000, plat::kGlLockNoOverwrite},
         {12000, 288, true, 0, plat::kGlLockDiscard},
     };
     for (const Case& c : cases) {
@@ -185,7 +182,8 @@ TEST_F(SpriteBatchTest, ImmediateSpriteDrawsAtOnceWithoutTheBatch) {
     TextureSlot white = SolidTexture("data\\t\\w.dds", 16, 16, 0xFFFFFFFFu);
     ClearTo(0xFF000000u);
     uint32_t before = DrawCalls();
-    EXPECT_TRUE(SpriteBatch::DrawSpriteRectNow(white, 0, 9, 0, 9, 20, 20, 1, 1, 0, 0, 0, 1, Color(0, 1, 1, 1), 0));
+    EXPECT_TRUE(
+        SpriteBatch::DrawSpriteRectNow(white, 0, 9, 0, 9, 20, 20, 1, 1, 0, 0, 0, 1, Color(0, 1, 1, 1), 0));
     EXPECT_EQ(before + 1, DrawCalls());
     EXPECT_TRUE(RgbNear(0x00FFFFu, Pixel(20, 20))) << std::hex << Pixel(20, 20);
     EXPECT_TRUE(RgbNear(0x00FFFFu, Pixel(27, 27))) << std::hex << Pixel(27, 27);

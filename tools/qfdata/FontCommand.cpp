@@ -1,5 +1,5 @@
 // qfdata font TTF SIZE OUTDIR NAME: renders the ASCII codes 32 to 127 of a TrueType font at a
-// pixel height into OUTDIR/NAME.dds (white glyphs, coverage in alpha) and describes where each
+// pixel height into OUTDIR/NAME.dds (glyph coverage as an alpha-only texture) and describes where each
 // glyph lies in OUTDIR/NAME.xelf. OUTDIR must lie inside a dataNN folder of the data set; the
 // description names its texture by the game's "data\..." path.
 #include "Commands.h"
@@ -35,7 +35,8 @@ int Fail(const char* message, const std::string& detail = std::string()) {
 }
 
 bool IsDataFolder(const std::string& part) {
-    return part.size() == 6 && part.compare(0, 4, "data") == 0 && std::isdigit(static_cast<unsigned char>(part[4])) &&
+    return part.size() == 6 && part.compare(0, 4, "data") == 0 &&
+           std::isdigit(static_cast<unsigned char>(part[4])) &&
            std::isdigit(static_cast<unsigned char>(part[5]));
 }
 
@@ -134,13 +135,12 @@ int QfdataFont(int argc, char** argv) {
     const uint32_t textureHeight = PowerOfTwoAtLeast(static_cast<uint32_t>(y + height + kPadding));
 
     plat::Image image;
-    image.format = plat::ImageFormat::A8R8G8B8;
+    // Alpha only: the engine then takes the glyph colour from the text colour.
+    image.format = plat::ImageFormat::A8;
     plat::ImageLevel level;
     level.width = static_cast<uint32_t>(textureWidth);
     level.height = textureHeight;
-    level.pixels.assign(static_cast<size_t>(level.width) * level.height * 4, 0);
-    for (size_t i = 0; i < level.pixels.size(); i += 4)
-        level.pixels[i] = level.pixels[i + 1] = level.pixels[i + 2] = 0xFF;
+    level.pixels.assign(static_cast<size_t>(level.width) * level.height, 0);
     for (int code = kFirstCode; code < kLastCode; ++code) {
         const Cell& cell = cells[code - kFirstCode];
         int x0 = 0;
@@ -162,8 +162,8 @@ int QfdataFont(int argc, char** argv) {
                 int tx = x0 + gx;
                 if (tx < 0 || tx >= cell.width - 1)
                     continue;
-                size_t at = (static_cast<size_t>(cell.y + ty) * level.width + static_cast<size_t>(cell.x + tx)) * 4;
-                level.pixels[at + 3] = std::max(level.pixels[at + 3], glyph[static_cast<size_t>(gy * w + gx)]);
+                size_t at = static_cast<size_t>(cell.y + ty) * level.width + static_cast<size_t>(cell.x + tx);
+                level.pixels[at] = std::max(level.pixels[at], glyph[static_cast<size_t>(gy * w + gx)]);
             }
         }
     }

@@ -23,7 +23,8 @@ constexpr Subcommand kSubcommands[] = {
     {"lwo", "lwo FILE", "load a LightWave object from disk and print its summary", QfdataLwo},
     {"sound", "sound FILE", "decode a WAV or Ogg Vorbis file and print its format and peak level",
      QfdataSound},
-    {"font", "font TTF SIZE OUTDIR NAME", "render ASCII 32-127 of a TrueType font into NAME.dds and NAME.xelf", QfdataFont},
+    {"font", "font TTF SIZE OUTDIR NAME", "render ASCII 32-127 of a TrueType font into NAME.dds and .xelf",
+     QfdataFont},
 };
 
 void PrintHelp(std::FILE* out) {

@@ -1,0 +1,128 @@
+#include "Graphics/MeshBuffer.h"
+
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Graphics/Effect.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/Log.h"
+#include "Graphics/MeshNode.h"
+#include "Graphics/RenderPassSettings.h"
+#include "Platform/GlBuffer.h"
+#include "Platform/GlDevice.h"
+
+#include <cstring>
+
+namespace {
+constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
+}
+
+HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
+                          const std::vector<MeshMaterial>& materials) {
+    master_.reset();
+    InvalidateDeviceObjects();
+    materials_.clear();
+    table_.clear();
+    CComResult hr;
+    try {
+        hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
+                                      static_cast<uint32_t>(vertices.size()), MeshNode::kVertexFormat,
+                                      sizeof(MeshVertex), &master_));
+        std::memcpy(master_->LockVertexBuffer(), vertices.data(), vertices.size() * sizeof(MeshVertex));
+        void* idx = master_->LockIndexBuffer();
+        uint32_t* attr = master_->LockAttributeBuffer();
+        const bool wide = master_->GetIndexFormat() == plat::GlIndexFormat::Index32;
+        uint32_t id = 0;
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            const MeshTriangle& t = triangles[i];
+            // Indices name vertices of this mesh; anything else is refused, not drawn.
+            for (int v : {t.a, t.b, t.c})
+                if (v < 0 || static_cast<size_t>(v) >= vertices.size())
+                    hr.Check(kEFail);
+            if (t.material < 0 || static_cast<size_t>(t.material) >= materials.size())
+                hr.Check(kEFail);
+            if (i == 0 || t.material != triangles[i - 1].material) {
+                if (i != 0)
+                    ++id;
+                const MeshMaterial& m = materials[static_cast<size_t>(t.material)];
+                MeshBufferMaterial bm;
+                if (m.slot > 0)
+                    bm.texture = gGraphicsDevice.GetTexture(m.slot);
+                bm.twoSided = m.twoSided;
+                materials_.push_back(bm);
+            }
+            const uint32_t v3[3] = {static_cast<uint32_t>(t.a), static_cast<uint32_t>(t.b),
+                                    static_cast<uint32_t>(t.c)};
+            for (size_t k = 0; k < 3; ++k) {
+                if (wide) {
+                    static_cast<uint32_t*>(idx)[3 * i + k] = v3[k];
+                } else {
+                    static_cast<uint16_t*>(idx)[3 * i + k] = static_cast<uint16_t>(v3[k]);
+                }
+            }
+            attr[i] = id;
+        }
+        master_->SortByAttribute();
+        table_ = master_->GetAttributeTable();
+        hr.Check(CloneForDevice());
+        return 0;
+    } catch (const CComResult&) {
+        master_.reset();
+        InvalidateDeviceObjects();
+        return kEFail;
+    }
+}
+
+HRESULT MeshBuffer::InvalidateDeviceObjects() {
+    deviceVertices_.reset();
+    deviceIndices_.reset();
+    return 0;
+}
+
+HRESULT MeshBuffer::CloneForDevice() {
+    if (!master_)
+        return kEFail;
+    if (deviceVertices_)
+        return 0;
+    plat::GlDevice* device = gGraphicsDevice.GetDevice();
+    if (device == nullptr)
+        return kEFail;
+    std::shared_ptr<plat::GlBuffer> vb, ib;
+    const plat::GlResult r = master_->CloneToDevice(device, &vb, &ib);
+    if (plat::GlFailed(r))
+        return kEFail;
+    deviceVertices_ = std::move(vb);
+    deviceIndices_ = std::move(ib);
+    return 0;
+}
+
+HRESULT MeshBuffer::Draw(RenderPassSettings& ctx) {
+    plat::GlDevice* device = gGraphicsDevice.GetDevice();
+    Effect* fx = ctx.effect.Get();
+    if (!deviceVertices_ || device == nullptr || fx == nullptr) {
+        log_debug("%s", Txt(txt::LogMeshBufferNotRestored));
+        return kEFail;
+    }
+    device->SetFvf(MeshNode::kVertexFormat);
+    device->SetStreamSource(deviceVertices_, 0, sizeof(MeshVertex));
+    device->SetIndices(deviceIndices_);
+    for (const plat::GlAttributeRange& r : table_) {
+        const MeshBufferMaterial& m = materials_[r.attribId];
+        fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
+        if (!m.texture.IsEmpty()) {
+            fx->SetTexture("xelTexture", m.texture.texture);
+            fx->SetInt("xelTextureColorOp", m.texture.IsAlphaOnly() ? 3 : 4);
+        } else {
+            fx->SetTexture("xelTexture", gGraphicsDevice.GetNullImageTexture().texture);
+            fx->SetInt("xelTextureColorOp", 3);
+        }
+        for (int p = 0; p < ctx.passCount; ++p) {
+            fx->BeginPass(static_cast<unsigned>(p));
+            device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, r.vertexStart, r.vertexCount,
+                                         r.faceStart * 3, r.faceCount);
+            fx->EndPass();
+        }
+    }
+    device->SetStreamSource(nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Image.h"
+#include "Support/ArchiveWriter.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ToolPath() {
+    const char* bin = std::getenv("QF_BIN_DIR");
+    return (fs::path(bin != nullptr ? bin : ".") / "qfdata").string();
+}
+
+// Runs qfdata with the arguments, capturing its output in files of the current directory.
+RunResult RunTool(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {ToolPath()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    RunResult result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        result.err = "cannot start " + all[0];
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = Slurp("run.out");
+    result.err = Slurp("run.err");
+    return result;
+}
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class QfdataFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(ToolPath()))
+            GTEST_SKIP() << "qfdata not built at " << ToolPath();
+        if (!fs::exists(kFont))
+            GTEST_SKIP() << "no DejaVu fonts on this machine";
+    }
+    ArchiveTestDir dir_;
+};
+
+TEST_F(QfdataFontTest, RendersEveryCodeIntoAPowerOfTwoAlphaTextureAndDescribesIt) {
+    const RunResult run = RunTool({"font", kFont, "16", "data00/font", "Mono16"});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    std::istringstream xelf(Slurp("data00/font/Mono16.xelf"));
+    std::string line;
+    std::getline(xelf, line);
+    EXPECT_EQ(0u, line.find("#? XELF/1.1"));
+    std::getline(xelf, line);
+    EXPECT_EQ("file: data\\font\\Mono16.dds", line);
+    std::getline(xelf, line);
+    int height = 0;
+    ASSERT_EQ(1, std::sscanf(line.c_str(), "height: %d", &height)) << line;
+
+    const std::string dds = Slurp("data00/font/Mono16.dds");
+    plat::Image image;
+    ASSERT_TRUE(plat::image_decode(dds.data(), dds.size(), image));
+    ASSERT_EQ(plat::ImageFormat::A8, image.format);
+    const uint32_t w = image.Width();
+    const uint32_t h = image.Height();
+    EXPECT_EQ(0u, w & (w - 1));
+    EXPECT_EQ(0u, h & (h - 1));
+    auto ink = [&](int x, int y, int width) {
+        int sum = 0;
+        for (int r = y; r < y + height; ++r)
+            for (int c = x; c < x + width; ++c)
+                sum += image.levels[0].pixels[static_cast<size_t>(r) * w + static_cast<size_t>(c)];
+        return sum;
+    };
+    int count = 0;
+    int firstWidth = 0;
+    while (std::getline(xelf, line)) {
+        int code = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        ASSERT_EQ(4, std::sscanf(line.c_str(), "character: %d, %d, %d, %d", &code, &x, &y, &width)) << line;
+        EXPECT_EQ(32 + count, code);
+        ASSERT_LE(static_cast<uint32_t>(x + width), w);
+        ASSERT_LE(static_cast<uint32_t>(y + height), h);
+        if (count == 0)
+            firstWidth = width;
+        EXPECT_EQ(firstWidth, width) << "a monospaced font advances evenly";
+        if (code == ' ' || code == 127)
+            EXPECT_EQ(0, ink(x, y, width)) << code;
+        else
+            EXPECT_GT(ink(x, y, width), 0) << code;
+        ++count;
+    }
+    EXPECT_EQ(96, count);
+}
+
+TEST_F(QfdataFontTest, RefusesBadArguments) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"font", kFont, "16", "elsewhere", "Mono16"},
+        {"font", kFont, "3", "data00/font", "Mono16"},
+        {"font", kFont, "16x", "data00/font", "Mono16"},
+        {"font", kFont, "16", "data00/font", "../Mono16"},
+        {"font", "missing.ttf", "16", "data00/font", "Mono16"},
+        {"font", kFont, "16", "data00/font"},
+    };
+    for (const auto& args : cases) {
+        const RunResult run = RunTool(args);
+        EXPECT_NE(0, run.exitCode) << args[2] << " " << args[3];
+        EXPECT_NE(std::string::npos, run.err.find("qfdata font:")) << run.err;
+    }
+    EXPECT_FALSE(fs::exists("Mono16.xelf"));
+    EXPECT_FALSE(fs::exists("data00/Mono16.xelf"));
+}
+
+} // namespace
