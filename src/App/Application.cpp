@@ -13,6 +13,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/Log.h"
+#include "Graphics/MatrixPool.h"
 #include "Input/InputManager.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/Locale.h"
@@ -85,9 +86,9 @@ void app_shutdown() {
     gGameMain.Teardown();
     gFrameProfiler.Shutdown();
     gVisualManager.Shutdown();
-    /* PENDING gHttpUploader.Abort() */
+    // The upload client is stopped here once it exists.
     gGraphicsDevice.Shutdown();
-    /* PENDING the matrix pool returns its blocks */
+    MatrixPool::ReleaseAll();
 }
 
 Application::Application() = default;

@@ -83,6 +83,8 @@ HRESULT BillboardGroup::Draw() {
             if (first.texture) {
                 fx->SetTexture("xelTexture", first.texture);
                 fx->SetInt("xelTextureColorOp", first.alphaOnly ? 3 : 4);
+                if (first.alphaOnly)
+                    log_debug("%s", Txt(txt::LogBillboardAlphaOnly));
             } else {
                 fx->SetTexture("xelTexture", gGraphicsDevice.GetNullImageTexture().texture);
                 fx->SetInt("xelTextureColorOp", 3);
