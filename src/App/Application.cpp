@@ -2,9 +2,9 @@
 
 #include "App/FrameProfiler.h"
 #include "App/GameLoadingSteps.h"
+#include "App/GameMain.h"
 #include "App/LaunchMenuDialog.h"
 #include "App/LoadingDialog.h"
-#include "App/GameMain.h"
 #include "App/LoadingThread.h"
 #include "App/MainWindow.h"
 #include "App/Settings.h"
@@ -48,8 +48,10 @@ DisplayModeTable ProbeDisplayModes() {
     for (int i = 0; i < 6; ++i) {
         const int w = kScreenWidths[i];
         const int h = w * 3 / 4;
-        modes.possible[DisplayModeTable::kFullScreen32][i] = gGraphicsDevice.IsDisplayModeAvailable(w, h, 60, 32);
-        modes.possible[DisplayModeTable::kFullScreen16][i] = gGraphicsDevice.IsDisplayModeAvailable(w, h, 60, 16);
+        modes.possible[DisplayModeTable::kFullScreen32][i] =
+            gGraphicsDevice.IsDisplayModeAvailable(w, h, 60, 32);
+        modes.possible[DisplayModeTable::kFullScreen16][i] =
+            gGraphicsDevice.IsDisplayModeAvailable(w, h, 60, 16);
         modes.possible[DisplayModeTable::kWindow][i] = screenWidth >= w && screenHeight >= h;
     }
     return modes;
@@ -217,7 +219,8 @@ Application::Stage Application::StartUpToLoading() {
         services.setJoystickId = [](int id) { gInputManager.joystickId = id; };
         services.writeSettings = [] { gSettings->WriteIni(); };
         LaunchMenuDialog menu(*gSettings, ProbeDisplayModes(), std::move(services), japanese);
-        menu.versionText = LaunchMenuDialog::FormatVersion(gGameMain.VersionMajor(), gGameMain.VersionMinor());
+        menu.versionText =
+            LaunchMenuDialog::FormatVersion(gGameMain.VersionMajor(), gGameMain.VersionMinor());
         plat::RunDialogModal(menu, japanese);
         if (menu.result != LaunchMenuDialog::kLaunch || menu.sizeIndex < 0) {
             gLoadAbort.store(true);

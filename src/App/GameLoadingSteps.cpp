@@ -18,4 +18,6 @@ bool GameLoadingSteps::RunSetupScript() {
     return gGameMain.Session().RunScriptFile(Txt(txt::SetupScriptName), true);
 }
 
-bool GameLoadingSteps::LoadSoundDefinitions() { return gSoundManager.LoadDefinitions(true); }
+bool GameLoadingSteps::LoadSoundDefinitions() {
+    return gSoundManager.LoadDefinitions(true);
+}

@@ -14,8 +14,8 @@ constexpr int kFallbackOrder[6] = {1, 0, 2, 3, 4, 5};
 
 } // namespace
 
-LaunchMenuDialog::LaunchMenuDialog(Settings& settings, const DisplayModeTable& modes, LaunchMenuServices services,
-                                   bool japanese)
+LaunchMenuDialog::LaunchMenuDialog(Settings& settings, const DisplayModeTable& modes,
+                                   LaunchMenuServices services, bool japanese)
     : settings_(settings), modes_(modes), services_(std::move(services)) {
     using plat::ControlKind;
     caption = DialogText(kLaunchMenuCaptionText, japanese);

@@ -6,7 +6,8 @@
 namespace {
 
 std::string Message(unsigned id, bool japanese) {
-    const char* text = plat::ResourceString(id, japanese ? plat::Language::Japanese : plat::Language::English);
+    const char* text =
+        plat::ResourceString(id, japanese ? plat::Language::Japanese : plat::Language::English);
     return text ? text : "";
 }
 

@@ -3,7 +3,9 @@
 #include "Graphics/Log.h"
 
 namespace {
-bool Aborted() { return gLoadAbort.load(std::memory_order_acquire); }
+bool Aborted() {
+    return gLoadAbort.load(std::memory_order_acquire);
+}
 } // namespace
 
 int loading_thread_main(LoadingSteps& steps) {

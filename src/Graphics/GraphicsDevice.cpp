@@ -5,13 +5,13 @@
 #include "Data/PackMemoryBlob.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Graphics/BillboardGroup.h"
 #include "Graphics/Effect.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/Log.h"
 #include "Graphics/PolygonBatch.h"
 #include "Graphics/ResourceGroup.h"
 #include "Graphics/ResultName.h"
-#include "Graphics/BillboardGroup.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureFileOpener.h"
 #include "Graphics/TriangleBatch.h"
@@ -342,14 +342,14 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
     std::vector<DeviceListener*> list(listeners_.begin(), listeners_.end());
     for (DeviceListener* l : list)
         l->OnDeviceLost();
+    for (auto& [name, cached] : effectCache_)
+        cached.effect->OnLostDevice();
     NotifyNodes(true);
     if (this == &gGraphicsDevice)
         SpriteBatch::ReleaseBuffers();
-    ReleaseBillboardBuffers();
     for (auto& [layer, batch] : polygonBatches_)
         batch->OnDeviceLost();
-    for (auto& [name, cached] : effectCache_)
-        cached.effect->OnLostDevice();
+    ReleaseBillboardBuffers();
     // Render targets are remembered until a reset succeeds, so a failed
     // attempt does not lose them for good.
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -378,14 +378,14 @@ bool GraphicsDevice::Reset(bool toggleWindowed) {
         renderToSurface_->OnResetDevice();
     for (DeviceListener* l : list)
         l->OnDeviceReset();
-    NotifyNodes(false);
-    if (this == &gGraphicsDevice)
-        SpriteBatch::CreateBuffers();
-    CreateBillboardBuffers();
-    for (auto& [layer, batch] : polygonBatches_)
-        batch->OnDeviceReset();
     for (auto& [name, cached] : effectCache_)
         cached.effect->OnResetDevice();
+    NotifyNodes(false);
+    CreateBillboardBuffers();
+    if (this == &gGraphicsDevice)
+        SpriteBatch::CreateBuffers();
+    for (auto& [layer, batch] : polygonBatches_)
+        batch->OnDeviceReset();
     stateBlock_ = CaptureStateBlock();
     ApplyDefaultRenderStates();
     return true;

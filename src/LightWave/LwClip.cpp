@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 static void system_form(const char* neutral, char* out, size_t cap) {
     LwFileRequest r;
@@ -58,4 +59,30 @@ const char* lw_clip_name_of(LwObjectDatabase* o, int id) {
     if (!c->fileName[0])
         lw_clip_body_display_name(c->chunk.data(), c->chunk.size(), c->fileName, sizeof c->fileName);
     return c->fileName;
+}
+
+int lw_clip_add_file(LwObjectDatabase* o, const char* fileName) {
+    if (!fileName)
+        return 0;
+    if (const int id = lw_clip_find_name(o, fileName))
+        return id;
+    char neutral[kLwTextSize];
+    LwFileRequest r;
+    r.path = fileName;
+    r.output = neutral;
+    r.capacity = sizeof neutral;
+    if (!lw_file_name(11, &r))
+        return 0;
+    // Body after the index: one STIL sub-chunk, the name zero-terminated and padded to even length.
+    const size_t text = strlen(neutral) + 1;
+    const size_t padded = text + (text & 1);
+    std::vector<uint8_t> body = {'S', 'T', 'I', 'L', uint8_t(padded >> 8), uint8_t(padded & 0xFF)};
+    body.insert(body.end(), neutral, neutral + text);
+    body.resize(6 + padded, 0);
+    const int id = lw_clip_next_id(o);
+    const int position = lw_clip_add(o, id);
+    if (position < 0 || lw_clip_set_data(o, position, int(body.size()), body.data()) != kLwOk)
+        return 0;
+    lw_clip_set_name(o, position, fileName);
+    return id;
 }

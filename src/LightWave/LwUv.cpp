@@ -2,6 +2,7 @@
 
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwRuntimeSurface.h"
+#include "LightWave/LwUvFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -400,6 +401,8 @@ int lw_make_uv_channel(LwObjectDatabase* o, uint16_t bit, uint16_t layer, uint32
 
 int lw_make_uvs(LwObjectDatabase* o, uint16_t mask, uint16_t layers, uint32_t flags) {
     lw_uv_free_all(o);
+    if ((flags & kLwUvSideFile) && lw_load_uv(o, flags) == kLwOk)
+        return kLwOk;
     if ((flags & kLwUvShare) && lw_point_count(o) > 0) {
         const int r = lw_build_point_polygons(o);
         if (r != kLwOk)

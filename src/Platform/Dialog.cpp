@@ -11,7 +11,9 @@ DialogControl* Dialog::Find(int id) {
     return nullptr;
 }
 
-const DialogControl* Dialog::Find(int id) const { return const_cast<Dialog*>(this)->Find(id); }
+const DialogControl* Dialog::Find(int id) const {
+    return const_cast<Dialog*>(this)->Find(id);
+}
 
 bool Dialog::IsChecked(int id) const {
     const DialogControl* c = Find(id);

@@ -169,8 +169,8 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 520,
-                                          600, SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, 520, 600, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         log_warning("dialog window: %s", SDL_GetError());
@@ -196,13 +196,14 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
-            const bool closing = event.type == SDL_QUIT ||
-                                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+            const bool closing = event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
+                                                            event.window.event == SDL_WINDOWEVENT_CLOSE);
             if (closing && !dialog.HasEnded()) {
                 dialog.OnCommand(kCancelCommand);
             }
         }
-        if (dialog.timerMilliseconds > 0 && SDL_GetTicks() - lastTimer >= static_cast<Uint32>(dialog.timerMilliseconds)) {
+        if (dialog.timerMilliseconds > 0 &&
+            SDL_GetTicks() - lastTimer >= static_cast<Uint32>(dialog.timerMilliseconds)) {
             lastTimer = SDL_GetTicks();
             dialog.OnTimer();
         }
@@ -216,7 +217,8 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
         ImGui::SetNextWindowPos(viewport->Pos);
         ImGui::SetNextWindowSize(viewport->Size);
         ImGui::Begin("##dialog", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoSavedSettings);
         const Clicked clicked = DrawControls(dialog);
         ImGui::End();
         ImGui::Render();
