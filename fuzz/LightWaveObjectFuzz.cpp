@@ -1,5 +1,6 @@
 // Arbitrary bytes as a LightWave object file (LWO2 or LWOB) followed by the load post-processing,
-// or as the ".vcl" side file of a small object. The first byte picks the route.
+// or as the ".vcl" or ".uv" side file of a small object. The first byte picks the route; for side
+// files the top bit of the second picks ".uv".
 #include "LightWave/LwColours.h"
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwLwo2.h"
@@ -9,6 +10,7 @@
 #include "LightWave/LwSurface2.h"
 #include "LightWave/LwTriangulate.h"
 #include "LightWave/LwUv.h"
+#include "LightWave/LwUvFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +39,10 @@ const std::string& Folder() {
     return folder;
 }
 
-void SideFile(const uint8_t* data, size_t size) {
-    const std::string vcl = Folder() + "/obj.vcl";
-    FILE* f = std::fopen(vcl.c_str(), "wb");
+void SideFile(const uint8_t* data, size_t size, uint8_t options) {
+    const bool uv = options & 0x80;
+    const std::string side = Folder() + (uv ? "/obj.uv" : "/obj.vcl");
+    FILE* f = std::fopen(side.c_str(), "wb");
     if (!f)
         return;
     std::fwrite(data, 1, size, f);
@@ -49,11 +52,17 @@ void SideFile(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i)
         lw_point_add(o, i & 1, i >> 1, 0);
     const int32_t a[3] = {0, 1, 2}, b[3] = {1, 3, 2};
-    lw_polygon_add(o, 3, a, nullptr);
-    lw_polygon_add(o, 3, b, nullptr);
+    o->format = kLwFormatLwo2;
+    lw_polygon_add(o, 3, a, lw_surface_add(o, "S"));
+    lw_polygon_add(o, 3, b, lw_surface_add(o, "T"));
     std::snprintf(o->fileName, sizeof o->fileName, "%s/obj.lwo", Folder().c_str());
     lw_set_file_opener(lw_open_disk_file);
-    lw_make_vertex_colours(o, 0x03);
+    if (uv) {
+        lw_make_uvs(o, 0x01, 1, kLwUvSideFile | (options & 0x36));
+        lw_triangulate(o, 0);
+    } else {
+        lw_make_vertex_colours(o, 0x03);
+    }
     lw_set_file_opener(nullptr);
     lw_object_free(&o);
 }
@@ -67,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 2;
     size -= 2;
     if (route % 3 == 2) {
-        SideFile(data, size);
+        SideFile(data, size, options);
         return 0;
     }
     LwObjectDatabase* o = lw_object_create(0);

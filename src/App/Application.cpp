@@ -225,6 +225,11 @@ Application::Stage Application::StartUpToLoading() {
         if (menu.result != LaunchMenuDialog::kLaunch || menu.sizeIndex < 0) {
             gLoadAbort.store(true);
         } else {
+            // The input manager cannot see the settings; it keeps its own copy of the bindings.
+            for (int i = 0; i < Settings::kStoredActions; ++i) {
+                gInputManager.padButtons[i] = gSettings->padButtons[i];
+                gInputManager.keyCodes[i] = gSettings->keys[i];
+            }
             displaySettings_.window = gMainWindowHandle;
             displaySettings_.fullScreen = gSettings->fullScreen ? 1 : 0;
             displaySettings_.color16 = gSettings->color16 ? 1 : 0;

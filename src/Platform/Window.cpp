@@ -1,6 +1,7 @@
 #include "Platform/Window.h"
 
 #include "Graphics/Log.h"
+#include "Platform/KeyboardSdl.h"
 #include "Platform/VideoCheck.h"
 #include "Platform/WindowIcon.h"
 
@@ -167,6 +168,8 @@ bool Window::PollMessage(WindowMessage& message) {
             }
         }
         if (e.type == SDL_KEYDOWN) {
+            // Input is polled once a frame; a press released before the poll must still count.
+            KeyboardSdl::Instance().NotePressed(e.key.keysym.scancode);
             message = {WindowMessageKind::KeyDown, 0, 0, 0};
             return true;
         }

@@ -39,7 +39,6 @@ protected:
         auto bytes = QuadAndTriangle();
         o_ = lw_object_create(0);
         ASSERT_EQ(lw_read_lwo2_memory(o_, (dir_ + "/obj.lwo").c_str(), bytes.data(), bytes.size()), kLwOk);
-        lw_object_message(o_, ""); // harmless; keeps the message flag path exercised
     }
     void TearDown() override {
         lw_object_free(&o_);
@@ -201,9 +200,10 @@ TEST_F(LwUvFile, VersionFourWithoutColourFlagsKeepsOnlyCoordinates) {
 TEST_F(LwUvFile, SharingJoinsEqualCoordinatesOfOnePoint) {
     Write(kVersion4);
     ASSERT_EQ(lw_load_uv(o_, kLwUvShare), kLwOk);
-    // Point 1 is corner 1 of the quad and corner 0 of the triangle, both at (0.5, 0.75).
-    EXPECT_EQ(lw_uv_count(o_), 6);
+    // Points 1 and 2 carry equal coordinates in both polygons; the triangle's point 4 is its own.
+    EXPECT_EQ(lw_uv_count(o_), 5);
     EXPECT_EQ(lw_polygon_get(o_, 0)->cornerSets[0].uvs[1], lw_polygon_get(o_, 1)->cornerSets[0].uvs[0]);
+    EXPECT_EQ(lw_polygon_get(o_, 0)->cornerSets[0].uvs[2], lw_polygon_get(o_, 1)->cornerSets[0].uvs[2]);
 }
 
 TEST_F(LwUvFile, CornerValuesOutsideThePolygonOrIncompleteAreDropped) {
@@ -217,14 +217,15 @@ TEST_F(LwUvFile, CornerValuesOutsideThePolygonOrIncompleteAreDropped) {
 }
 
 TEST_F(LwUvFile, MakeUvsReadsTheSideFileFirstWhenAsked) {
-    Write(kVersion4);
-    ASSERT_EQ(lw_make_uvs(o_, 0x01, 1, kLwUvSideFile), kLwOk);
-    EXPECT_DOUBLE_EQ(Corner(0, 1).u, 0.5);
-    ASSERT_EQ(lw_make_uvs(o_, 0x01, 1, 0), kLwOk);
-    EXPECT_EQ(lw_uv_count(o_), 0) << "without the flag only projections count, and there are none";
     Write("3\n");
     ASSERT_EQ(lw_make_uvs(o_, 0x01, 1, kLwUvSideFile), kLwOk);
-    EXPECT_EQ(lw_uv_count(o_), 0) << "a bad side file falls back to projections";
+    EXPECT_EQ(lw_uv_count(o_), 0) << "a bad side file falls back to projections, and there are none";
+    Write(kVersion4);
+    ASSERT_EQ(lw_make_uvs(o_, 0x01, 1, 0), kLwOk);
+    EXPECT_EQ(lw_uv_count(o_), 0) << "without the flag the file is not read";
+    ASSERT_EQ(lw_make_uvs(o_, 0x01, 1, kLwUvSideFile), kLwOk);
+    EXPECT_DOUBLE_EQ(Corner(0, 1).u, 0.5);
+    EXPECT_EQ(lw_uv_count(o_), 7);
 }
 
 } // namespace

@@ -9,3 +9,4 @@ int QfdataExtract(int argc, char** argv);
 int QfdataLwo(int argc, char** argv);
 int QfdataSound(int argc, char** argv);
 int QfdataFont(int argc, char** argv);
+int QfdataPicture(int argc, char** argv);

@@ -3,12 +3,11 @@
 // glyph lies in OUTDIR/NAME.xelf. OUTDIR must lie inside a dataNN folder of the data set; the
 // description names its texture by the game's "data\..." path.
 #include "Commands.h"
+#include "TrueTypeFont.h"
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Platform/Image.h"
-
-#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <cctype>
@@ -96,34 +95,27 @@ int QfdataFont(int argc, char** argv) {
     if (!DataPathOf(outDir, dataFolder))
         return Fail("OUTDIR is not inside a dataNN folder", outDir.string());
 
-    std::ifstream in(ttfPath, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        return Fail("cannot read", ttfPath);
-    stbtt_fontinfo font;
-    int offset = ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&font, ttf.data(), offset))
-        return Fail("not a TrueType font", ttfPath);
+    TrueTypeFont font;
+    std::string loadError;
+    if (!font.Load(ttfPath, loadError))
+        return Fail(loadError.c_str());
 
-    const float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(size));
+    const float scale = font.ScaleForPixelHeight(static_cast<float>(size));
     int ascent = 0;
     int descent = 0;
     int lineGap = 0;
-    stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
+    font.VerticalMetrics(ascent, descent, lineGap);
     const int baseline = static_cast<int>(std::ceil(static_cast<float>(ascent) * scale));
     // The engine draws one row and one column less than a glyph's cell.
     const int height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * scale)) + 1;
-    int spaceAdvance = 0;
-    stbtt_GetCodepointHMetrics(&font, ' ', &spaceAdvance, nullptr);
+    const int spaceAdvance = font.AdvanceWidth(' ');
 
     const int textureWidth = size <= 24 ? 256 : 512;
     Cell cells[kLastCode - kFirstCode + 1];
     int x = kPadding;
     int y = kPadding;
     for (int code = kFirstCode; code <= kLastCode; ++code) {
-        int advance = spaceAdvance;
-        if (code != kLastCode)
-            stbtt_GetCodepointHMetrics(&font, code, &advance, nullptr);
+        const int advance = code != kLastCode ? font.AdvanceWidth(code) : spaceAdvance;
         int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(advance) * scale)));
         if (x + width + kPadding > textureWidth) {
             x = kPadding;
@@ -143,17 +135,11 @@ int QfdataFont(int argc, char** argv) {
     level.pixels.assign(static_cast<size_t>(level.width) * level.height, 0);
     for (int code = kFirstCode; code < kLastCode; ++code) {
         const Cell& cell = cells[code - kFirstCode];
-        int x0 = 0;
-        int y0 = 0;
-        int x1 = 0;
-        int y1 = 0;
-        stbtt_GetCodepointBitmapBox(&font, code, scale, scale, &x0, &y0, &x1, &y1);
-        int w = x1 - x0;
-        int h = y1 - y0;
-        if (w <= 0 || h <= 0)
-            continue;
-        std::vector<unsigned char> glyph(static_cast<size_t>(w) * static_cast<size_t>(h));
-        stbtt_MakeCodepointBitmap(&font, glyph.data(), w, h, w, scale, scale, code);
+        const GlyphBitmap glyph = font.Render(code, scale);
+        const int x0 = glyph.x0;
+        const int y0 = glyph.y0;
+        const int w = glyph.w;
+        const int h = glyph.h;
         for (int gy = 0; gy < h; ++gy) {
             int ty = baseline + y0 + gy;
             if (ty < 0 || ty >= height - 1)
@@ -163,7 +149,7 @@ int QfdataFont(int argc, char** argv) {
                 if (tx < 0 || tx >= cell.width - 1)
                     continue;
                 size_t at = static_cast<size_t>(cell.y + ty) * level.width + static_cast<size_t>(cell.x + tx);
-                level.pixels[at] = std::max(level.pixels[at], glyph[static_cast<size_t>(gy * w + gx)]);
+                level.pixels[at] = std::max(level.pixels[at], glyph.coverage[static_cast<size_t>(gy * w + gx)]);
             }
         }
     }

@@ -25,6 +25,7 @@ constexpr Subcommand kSubcommands[] = {
      QfdataSound},
     {"font", "font TTF SIZE OUTDIR NAME", "render ASCII 32-127 of a TrueType font into NAME.dds and .xelf",
      QfdataFont},
+    {"picture", "picture RECIPE OUTDIR", "draw the picture a recipe describes into OUTDIR as DDS", QfdataPicture},
 };
 
 void PrintHelp(std::FILE* out) {
