@@ -22,20 +22,54 @@ foreach(face ${QF_FONT_FACES})
     endif()
 endforeach()
 
+# Pictures are drawn from the recipes in assets/pictures into the same staged copy: the
+# placeholder into visual/system, everything else into visual/picture. A recipe whose fonts are
+# missing is left out.
+set(QF_PICTURE_COMMANDS)
+set(QF_PICTURE_FILES)
+file(GLOB QF_PICTURE_RECIPES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/pictures/*.recipe)
+foreach(recipe ${QF_PICTURE_RECIPES})
+    get_filename_component(recipe_name ${recipe} NAME_WE)
+    file(STRINGS ${recipe} recipe_fonts REGEX "^font ")
+    set(recipe_ok TRUE)
+    foreach(line ${recipe_fonts})
+        string(REGEX REPLACE "^font +[^ ]+ +" "" font_file "${line}")
+        if(NOT IS_ABSOLUTE ${font_file})
+            set(font_file ${CMAKE_SOURCE_DIR}/assets/pictures/${font_file})
+        endif()
+        if(EXISTS ${font_file})
+            list(APPEND QF_PICTURE_FILES ${font_file})
+        else()
+            message(WARNING "${font_file} not found: the picture ${recipe_name} is left out")
+            set(recipe_ok FALSE)
+        endif()
+    endforeach()
+    if(recipe_ok)
+        if(recipe_name STREQUAL "NullImage")
+            set(picture_dir ${QF_FONT_STAGE}/visual/system)
+        else()
+            set(picture_dir ${QF_FONT_STAGE}/visual/picture)
+        endif()
+        list(APPEND QF_PICTURE_FILES ${recipe})
+        list(APPEND QF_PICTURE_COMMANDS COMMAND qfdata picture ${recipe} ${picture_dir})
+    endif()
+endforeach()
+
 set(QF_ARCHIVES)
 foreach(n 00 01 02 03)
     set(src ${CMAKE_SOURCE_DIR}/assets/data${n})
     set(out ${CMAKE_BINARY_DIR}/bin/data${n}.qmb)
     file(GLOB_RECURSE members CONFIGURE_DEPENDS ${src}/*)
-    if(n STREQUAL "00" AND QF_FONT_COMMANDS)
+    if(n STREQUAL "00" AND (QF_FONT_COMMANDS OR QF_PICTURE_COMMANDS))
         add_custom_command(
             OUTPUT ${out}
             COMMAND ${CMAKE_COMMAND} -E remove_directory ${QF_FONT_STAGE}
             COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} ${QF_FONT_STAGE}
             ${QF_FONT_COMMANDS}
+            ${QF_PICTURE_COMMANDS}
             COMMAND qfdata pack ${QF_FONT_STAGE} ${out}
-            DEPENDS qfdata ${members} ${QF_FONT_FILES}
-            COMMENT "Rendering fonts and packing data${n}.qmb"
+            DEPENDS qfdata ${members} ${QF_FONT_FILES} ${QF_PICTURE_FILES}
+            COMMENT "Rendering fonts and pictures and packing data${n}.qmb"
             VERBATIM)
     else()
         add_custom_command(

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,56 +12,24 @@
 
 #include "Platform/Image.h"
 #include "Support/ArchiveWriter.h"
-
-extern char** environ;
+#include "Support/ToolRunner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = ToolRun;
 
 std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadWholeFile(path.string());
+}
+
+RunResult RunTool(const std::vector<std::string>& args) {
+    return RunQfdata(args);
 }
 
 std::string ToolPath() {
-    const char* bin = std::getenv("QF_BIN_DIR");
-    return (fs::path(bin != nullptr ? bin : ".") / "qfdata").string();
-}
-
-// Runs qfdata with the arguments, capturing its output in files of the current directory.
-RunResult RunTool(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {ToolPath()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "cannot start " + all[0];
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = Slurp("run.out");
-    result.err = Slurp("run.err");
-    return result;
+    return QfdataPath();
 }
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";

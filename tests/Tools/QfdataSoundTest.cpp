@@ -1,10 +1,7 @@
 #include "Support/SoundTestFiles.h"
+#include "Support/ToolRunner.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,53 +10,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct SoundToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using SoundToolRun = ToolRun;
 
 SoundToolRun RunSoundTool(const SoundScratchDir& dir, const std::vector<std::string>& args) {
-    const char* bin = std::getenv("QF_BIN_DIR");
-    std::vector<std::string> all = {(std::filesystem::path(bin != nullptr ? bin : ".") / "qfdata").string(),
-                                    "sound"};
+    std::vector<std::string> all = {"sound"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const std::string outPath = dir.File("tool.out");
-    const std::string errPath = dir.File("tool.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    SoundToolRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = "cannot start " + all[0];
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    return RunQfdata(all, dir.File(""));
 }
 
 TEST(QfdataSoundTest, PrintsTheLayoutAndPeakOfAWav) {
