@@ -2,6 +2,7 @@
 // or as the ".vcl" or ".uv" side file of a small object. The first byte picks the route; for side
 // files the top bit of the second picks ".uv".
 #include "LightWave/LwColours.h"
+#include "LightWave/LwEdges.h"
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwLwob.h"
@@ -28,6 +29,7 @@ void PostProcess(LwObjectDatabase* o, uint8_t options) {
         lw_make_vertex_colours(o, (options >> 3) & 0x03);
         lw_triangulate(o, (options >> 5) & 0x03);
         lw_sort_polygons(o);
+        lw_build_edges(o);
     }
 }
 

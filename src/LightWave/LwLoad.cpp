@@ -2,6 +2,7 @@
 // normals, polygon and surface sorting.
 #include "LightWave/LwClip.h"
 #include "LightWave/LwColours.h"
+#include "LightWave/LwEdges.h"
 #include "LightWave/LwEnvelopeChunk.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwLwob.h"
@@ -50,6 +51,8 @@ int lw_object_load_format(LwObjectDatabase* o, const char* path, int format, con
             step(lw_triangulate(o, options->triangulationFlags));
         if (f & kLwLoadSortPolygons)
             step(lw_sort_polygons(o));
+        if (f & kLwLoadEdges)
+            step(lw_build_edges(o));
     }
     lw_layer_select(o, 0);
     return result;
@@ -213,6 +216,10 @@ int lw_sort_polygons(LwObjectDatabase* o) {
         for (auto& entry : m.entries)
             for (auto& node : entry.nodes)
                 node.polygon = remap(node.polygon);
+    for (auto& e : l->edges) {
+        e.polygonA = remap(e.polygonA);
+        e.polygonB = remap(e.polygonB);
+    }
     lw_point_free_user(o);
     lw_object_resolve_surfaces(o);
     return kLwOk;

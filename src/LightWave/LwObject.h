@@ -192,6 +192,14 @@ struct LwDiscVertexMap {
     int Count() const { return int(entries.size()); }
 };
 
+// One edge shared by up to two polygons, with each polygon's next edge in its corner order.
+struct LwEdge {
+    uint32_t reserved[2] = {0, 0};
+    int32_t first = -1, second = -1; // as walked by polygon A
+    int32_t polygonA = -1, polygonB = -1;
+    int32_t nextA = -1, nextB = -1;
+};
+
 // Polygons (and the corner) that use one point or normal.
 struct LwUseList {
     int count = 0;
@@ -220,6 +228,7 @@ struct LwLayer {
     std::vector<LwColour> colours;
     std::vector<LwVertexMap> vmaps;
     std::vector<LwDiscVertexMap> vmads;
+    std::vector<LwEdge> edges;
     std::vector<LwUseList> pointUser, normalUser; // adjacency lists while built
     std::vector<uint8_t> polygonUserBlock, pointUserBlock, normalUserBlock;
     LwKindBlock kinds[5];

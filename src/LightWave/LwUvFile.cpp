@@ -316,7 +316,8 @@ int read_v4(UvReader& r) {
                     continue;
                 const double u = cuv ? x[1] : x[0], v = cuv ? x[2] : x[1];
                 const int point = p->points[size_t(vert)];
-                const int idx = share ? lw_uv_find_or_add(o, point, u, 1.0 - v, 1.0) : lw_uv_add(o, u, 1.0 - v, 1.0);
+                const int idx =
+                    share ? lw_uv_find_or_add(o, point, u, 1.0 - v, 1.0) : lw_uv_add(o, u, 1.0 - v, 1.0);
                 if (idx < 0)
                     return out_of_memory(o);
                 uvs[size_t(vert)] = idx;

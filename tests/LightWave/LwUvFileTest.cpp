@@ -1,6 +1,7 @@
 #include "LightWave/LwUvFile.h"
 #include "LightWave/LwClip.h"
 #include "LightWave/LwColours.h"
+#include "LightWave/LwEdges.h"
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwFixtures.h"
 #include "LightWave/LwLwo2.h"
@@ -44,6 +45,7 @@ protected:
         lw_object_free(&o_);
         lw_set_file_opener(nullptr);
         unlink((dir_ + "/obj.uv").c_str());
+        unlink((dir_ + "/obj.lwo").c_str());
         rmdir(dir_.c_str());
     }
     void Write(const std::string& text) {
@@ -120,7 +122,7 @@ TEST_F(LwUvFile, BadFilesNameTheFaultAndTheFile) {
         {"2\n0\n2\n7 4\n", "BAD_POLY IDX[7] NUM[4] "},
         {"2\n0\n2\n0 3\n", "BAD_POLY IDX[0] NUM[3] "},
         {"2\n0\n2\n-5 4\n", "BAD_POLY IDX[-5] NUM[4] "},
-        {"1\n2000000000\nA\n", ""},           // announced lines past the end of the file
+        {"1\n2000000000\nA\n", ""},                     // announced lines past the end of the file
         {"1\n1\nA\nimages/a.tga\n2\n0 4\n0 0 1\n", ""}, // corner lines missing
         {"4\nVERSION 3\n", "BAD VERSION [3]"},
         {"4\nVERSIONS 4\n", "BAD VERSION [0]"},
@@ -226,6 +228,19 @@ TEST_F(LwUvFile, MakeUvsReadsTheSideFileFirstWhenAsked) {
     ASSERT_EQ(lw_make_uvs(o_, 0x01, 1, kLwUvSideFile), kLwOk);
     EXPECT_DOUBLE_EQ(Corner(0, 1).u, 0.5);
     EXPECT_EQ(lw_uv_count(o_), 7);
+}
+
+TEST_F(LwUvFile, LoadingWithSideFileAndEdgeStepsRunsBoth) {
+    Write(kVersion4);
+    ASSERT_TRUE(LwoWriteFile(dir_ + "/obj.lwo", QuadAndTriangle()));
+    LwLoadOptions options;
+    options.flags = kLwLoadUvs | kLwLoadEdges;
+    options.projectionFlags = kLwUvSideFile;
+    LwObjectDatabase* o = lw_object_create(0);
+    ASSERT_EQ(lw_object_load_format(o, (dir_ + "/obj.lwo").c_str(), kLwFormatLwo2, &options), kLwOk);
+    EXPECT_EQ(lw_uv_count(o), 7);
+    EXPECT_EQ(lw_edge_count(o), 6) << "four quad edges and two of the triangle's own";
+    lw_object_free(&o);
 }
 
 } // namespace

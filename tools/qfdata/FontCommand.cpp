@@ -149,7 +149,8 @@ int QfdataFont(int argc, char** argv) {
                 if (tx < 0 || tx >= cell.width - 1)
                     continue;
                 size_t at = static_cast<size_t>(cell.y + ty) * level.width + static_cast<size_t>(cell.x + tx);
-                level.pixels[at] = std::max(level.pixels[at], glyph.coverage[static_cast<size_t>(gy * w + gx)]);
+                level.pixels[at] =
+                    std::max(level.pixels[at], glyph.coverage[static_cast<size_t>(gy * w + gx)]);
             }
         }
     }

@@ -43,6 +43,13 @@ constexpr int kMinTextSize = 4;
 constexpr int kMaxTextSize = 256;
 
 const char* const kUsage = "usage: qfdata picture RECIPE OUTDIR";
+const char* const kRecipeFormat =
+    "recipe statements, one per line ('#' comment lines):\n"
+    "  size W H | format argb|a8 | name NAME | languages LANG... | font KEY FILE\n"
+    "  fill L T R B COLOUR | frame L T R B COLOUR | gradient L T R B FROM TO h|v\n"
+    "  circle X Y RADIUS COLOUR | text X Y KEY SIZE COLOUR \"TEXT\"\n"
+    "  COLOUR: AARRGGBB or RRGGBB; a drawing statement prefixed \"LANG:\" is drawn in that language only;\n"
+    "  output NAME.dds, or NAME_LANG.dds per language\n";
 
 struct RecipeError {
     std::string message;
@@ -116,15 +123,16 @@ public:
 
     Colour ColourValue(const char* what) {
         const std::string w = Word(what);
-        bool hex = (w.size() == 6 || w.size() == 8) &&
-                   std::all_of(w.begin(), w.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        bool hex = (w.size() == 6 || w.size() == 8) && std::all_of(w.begin(), w.end(), [](char c) {
+                       return std::isxdigit(static_cast<unsigned char>(c));
+                   });
         if (!hex)
             Error(std::string(what) + " must be AARRGGBB or RRGGBB in hexadecimal: " + w);
         uint32_t v = static_cast<uint32_t>(std::strtoul(w.c_str(), nullptr, 16));
         if (w.size() == 6)
             v |= 0xFF000000u;
-        return Colour{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                      static_cast<uint8_t>(v)};
+        return Colour{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                      static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
     }
 
     std::string Quoted() {
@@ -225,6 +233,8 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
                 in.Error("missing language");
         } else if (word == "font") {
             const std::string key = in.Word("font key");
+            if (recipe.fonts.count(key) != 0)
+                in.Error("font key given twice: " + key);
             std::filesystem::path file = in.Word("font file");
             if (file.is_relative())
                 file = path.parent_path() / file;
@@ -292,7 +302,8 @@ public:
         if (x < 0 || y < 0 || x >= w_ || y >= h_)
             return;
         const int a = c.a * coverage / 255;
-        uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4];
+        uint8_t* p =
+            &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4];
         auto mix = [a](uint8_t dst, uint8_t src) {
             return static_cast<uint8_t>((src * a + dst * (255 - a) + 127) / 255);
         };
@@ -379,7 +390,8 @@ void Draw(Canvas& canvas, const Item& item, const Recipe& recipe) {
     } else if (item.kind == "circle") {
         const long r2 = static_cast<long>(item.r) * item.r;
         for (int y = std::max(0, item.t - item.r); y <= std::min(canvas.Height() - 1, item.t + item.r); ++y)
-            for (int x = std::max(0, item.l - item.r); x <= std::min(canvas.Width() - 1, item.l + item.r); ++x) {
+            for (int x = std::max(0, item.l - item.r); x <= std::min(canvas.Width() - 1, item.l + item.r);
+                 ++x) {
                 const long dx = x - item.l;
                 const long dy = y - item.t;
                 if (dx * dx + dy * dy <= r2)
@@ -418,8 +430,10 @@ int Fail(const std::string& message) {
 } // namespace
 
 int QfdataPicture(int argc, char** argv) {
-    if (argc != 2)
-        return Fail(kUsage);
+    if (argc != 2) {
+        std::fprintf(stderr, "%s\n%s", kUsage, kRecipeFormat);
+        return 1;
+    }
     const std::filesystem::path recipePath = argv[0];
     const std::filesystem::path outDir = argv[1];
     Recipe recipe;

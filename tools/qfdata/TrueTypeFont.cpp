@@ -45,6 +45,7 @@ GlyphBitmap TrueTypeFont::Render(int codepoint, float scale) const {
         return glyph;
     }
     glyph.coverage.assign(static_cast<size_t>(glyph.w) * static_cast<size_t>(glyph.h), 0);
-    stbtt_MakeCodepointBitmap(&info_, glyph.coverage.data(), glyph.w, glyph.h, glyph.w, scale, scale, codepoint);
+    stbtt_MakeCodepointBitmap(&info_, glyph.coverage.data(), glyph.w, glyph.h, glyph.w, scale, scale,
+                              codepoint);
     return glyph;
 }
