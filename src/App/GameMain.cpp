@@ -10,16 +10,26 @@
 #include "App/SceneTitle.h"
 #include "App/Settings.h"
 #include "App/SystemFrameClock.h"
+#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Player.h"
+#include "Graphics/BatchVertex.h"
+#include "Graphics/Color.h"
+#include "Graphics/FontSet.h"
+#include "Graphics/GraphicsDevice.h"
 #include "Graphics/Log.h"
+#include "Graphics/SpriteBatch.h"
+#include "Graphics/TextureRegion.h"
+#include "Graphics/TriangleBatch.h"
 #include "Input/InputManager.h"
+#include "Platform/GlDevice.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Sleep.h"
 #include "Platform/StringResources.h"
 #include "Platform/TickCount.h"
 #include "Sound/SoundManager.h"
+#include "Visual/Visual.h"
 #include "Visual/VisualCapture.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualStatus.h"
@@ -59,6 +69,98 @@ constexpr int kSpeedHalf = 0;
 int DigitValue(char c) {
     return (c >= '0' && c <= '9') ? c - '0' : 0;
 }
+
+// Loader.
+constexpr std::int64_t kLoadBudget = 400000;
+constexpr int kLastScriptStep = 16;
+constexpr int kBuiltInVisualsStep = 17;
+constexpr int kLastLoadingStep = 19;
+// What a script run answers when it executed one event and more may follow.
+constexpr int kScriptEventRun = 7;
+constexpr TextId kLoaderScripts[8] = {txt::LoaderScript1, txt::LoaderScript2, txt::LoaderScript3,
+                                      txt::LoaderScript4, txt::LoaderScript5, txt::LoaderScript6,
+                                      txt::LoaderScript7, txt::LoaderScript8};
+constexpr int kFontCount = 16;
+constexpr TextId kFontDescriptions[kFontCount] = {
+    txt::FontDescription00, txt::FontDescription01, txt::FontDescription02, txt::FontDescription03,
+    txt::FontDescription04, txt::FontDescription05, txt::FontDescription06, txt::FontDescription07,
+    txt::FontDescription08, txt::FontDescription09, txt::FontDescription10, txt::FontDescription11,
+    txt::FontDescription12, txt::FontDescription13, txt::FontDescription14, txt::FontDescription15};
+
+// A regular grid of equal cells one pixel apart; ids follow the walk order.
+struct AtlasFamily {
+    int firstId;
+    int cellWidth;
+    int cellHeight;
+    int across;
+    int down;
+    int x;
+    int y;
+    bool columnByColumn;
+    float pivotX;
+    float pivotY;
+};
+
+constexpr AtlasFamily kAtlasAFamilies[] = {
+    {100, 12, 12, 5, 8, 0, 0, false, 6, 6},
+    {140, 18, 18, 5, 8, 65, 0, false, 9, 9},
+    {180, 41, 11, 4, 3, 160, 0, true, 12, 5},
+    {220, 21, 21, 9, 1, 0, 152, false, 10.5f, 10.5f},
+    {230, 22, 4, 9, 1, 198, 152, false, 11, 2},
+    {240, 11, 11, 12, 1, 0, 174, false, 5.5f, 5.5f},
+    {270, 21, 9, 9, 1, 144, 174, false, 15.5f, 4.5f},
+    {290, 25, 5, 8, 1, 0, 186, false, 12.5f, 2.5f},
+    {298, 24, 5, 1, 1, 208, 186, false, 12.5f, 2.5f},
+    {310, 27, 7, 5, 1, 233, 186, false, 13.5f, 3.5f},
+    {330, 21, 11, 3, 4, 373, 186, false, 10.5f, 5.5f},
+    {350, 23, 23, 2, 8, 439, 186, false, 11.5f, 11.5f},
+    {370, 74, 5, 3, 8, 0, 378, true, 2.5f, 2.5f},
+    {400, 100, 5, 1, 8, 225, 378, false, 2.5f, 2.5f},
+    {410, 11, 11, 1, 1, 326, 378, false, 5.5f, 5.5f},
+    {420, 29, 29, 9, 2, 0, 426, false, 14.5f, 14.5f},
+};
+
+constexpr int kAtlasASingleCount = 14;
+constexpr int kAtlasASingles[kAtlasASingleCount] = {51, 52, 53, 56, 57, 58, 61, 65, 66, 70, 71, 72, 73, 74};
+constexpr int kSinglesAcross = 7;
+constexpr float kSinglesX = 270;
+constexpr float kSinglesY = 426;
+constexpr float kSingleSize = 24;
+constexpr float kSingleCell = kSingleSize + 1;
+
+void CutFamily(ImageTable& images, TextureSlot slot, const AtlasFamily& f) {
+    const int count = f.across * f.down;
+    for (int n = 0; n < count; ++n) {
+        const int column = f.columnByColumn ? n / f.down : n % f.across;
+        const int row = f.columnByColumn ? n % f.down : n / f.across;
+        const float left = static_cast<float>(f.x + column * (f.cellWidth + 1));
+        const float top = static_cast<float>(f.y + row * (f.cellHeight + 1));
+        images[f.firstId + n] =
+            TextureRegion::FromEdges(slot, left, top, left + static_cast<float>(f.cellWidth),
+                                     top + static_cast<float>(f.cellHeight), f.pivotX, f.pivotY);
+    }
+}
+
+// Cell `index` of atlas D's 8-pixel glyph grid, 8 columns wide, starting at (384, firstRow).
+TextureRegion GlyphCell(TextureSlot slot, int firstRow, int index) {
+    const float left = static_cast<float>(384 + 8 * (index % 8));
+    const float top = static_cast<float>(firstRow + 8 * (index / 8));
+    return TextureRegion::FromEdges(slot, left, top, left + 7, top + 7, 3.5f, 3.5f);
+}
+
+const char* LoadingPictureName(const Settings& settings) {
+    return Txt(settings.english ? txt::LoadingPictureEn : txt::LoadingPictureJa);
+}
+
+// Loading screen.
+constexpr float kScreenWidth = 640;
+constexpr float kScreenHeight = 480;
+constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
+constexpr float kPictureSize = 512;
+constexpr float kPictureScale = 1.25f;
+constexpr int kProgressSegments = 20;
+constexpr float kLitAlpha = 0.85f;
+constexpr float kUnlitAlpha = 0.3f;
 
 } // namespace
 
@@ -150,34 +252,177 @@ void GameMain::LoadSystemData() {
 }
 
 void GameMain::PrepareLoading() {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        log_notice("%s is not built yet", "GameMain::PrepareLoading (pass textures, loading picture)");
-    }
+    // The pass targets must be the device's first two slots, which the visual passes render into.
+    gGraphicsDevice.CreateRenderTexture(-1);
+    gGraphicsDevice.CreateRenderTexture(-1);
+    loadingPicture_ = gGraphicsDevice.LoadTexture(LoadingPictureName(*settings_), true);
 }
 
 bool GameMain::LoadStep() {
+    const std::int64_t start = services_.clock->Now();
+    SoundManager& sound = *services_.sound;
+    if (sound.musicPlayer == nullptr) {
+        sound.muteMode = 0;
+        sound.PlayMusic(Txt(txt::MusicLoading), 100);
+        sound.Update();
+    }
+    for (;;) {
+        if (loadingStep_ >= kLastLoadingStep) {
+            FinishLoading();
+            return true;
+        }
+        if (RunLoadingStep()) {
+            ++loadingStep_;
+            loadingSubStep_ = 0;
+        } else {
+            ++loadingSubStep_;
+        }
+        // Checked only between steps, so one long sub-step may overrun the budget.
+        if (services_.clock->Now() - start >= kLoadBudget) {
+            return false;
+        }
+    }
+}
+
+bool GameMain::RunLoadingStep() {
+    const int step = loadingStep_;
+    if (step == 0) {
+        return LoadSpriteTables(loadingSubStep_);
+    }
+    if (step <= kLastScriptStep) {
+        if (step % 2 == 1) {
+            session_.LoadScriptFile(Txt(kLoaderScripts[step / 2]));
+            return true;
+        }
+        return session_.RunScriptEvents(0, loadingSubStep_, false) != kScriptEventRun;
+    }
+    if (step == kBuiltInVisualsStep) {
+        return services_.visuals->CreateBuiltIn(loadingSubStep_);
+    }
+    // The preloaded archive images are not needed once everything is loaded.
+    gPackArchiveSet.FreePreloaded();
+    return true;
+}
+
+void GameMain::FinishLoading() {
+    Visual* fader = services_.visuals->Find(Txt(txt::VisualNameFader));
+    if (fader != nullptr) {
+        fader->Activate();
+    }
     static bool logged = false;
     if (!logged) {
         logged = true;
-        log_notice("%s is not built yet", "GameMain::LoadStep (fonts, images, scripts, visuals)");
+        log_notice("%s is not built yet", "GameMain::LoadStep (fade-in of the fader visual)");
     }
-    // Only the last step, which hands over to the title, runs.
     services_.visuals->FadeToPass(0, 0);
     sceneTitle_->Enter();
     services_.sound->muteMode = 0;
     services_.sound->PlayMusic(Txt(txt::MusicTitle), 100);
-    return true;
+}
+
+bool GameMain::LoadSpriteTables(int subStep) {
+    ImageTable& images = gGraphicsDevice.GetImageTable();
+    switch (subStep) {
+    case 0:
+        for (int i = 0; i < kFontCount; ++i) {
+            gFontSet.Load(Txt(kFontDescriptions[i]), i);
+        }
+        // A camera needs a device's back buffer; the device releases its cameras at shutdown.
+        if (gGraphicsDevice.IsReady()) {
+            gGraphicsDevice.CreateCamera();
+        }
+        return false;
+    case 1: {
+        const TextureSlot slot = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::AtlasA), false);
+        for (const AtlasFamily& f : kAtlasAFamilies) {
+            CutFamily(images, slot, f);
+        }
+        for (int i = 0; i < kAtlasASingleCount; ++i) {
+            const float left = kSinglesX + kSingleCell * static_cast<float>(i % kSinglesAcross);
+            const float top = kSinglesY + kSingleCell * static_cast<float>(i / kSinglesAcross);
+            images[kAtlasASingles[i]] = TextureRegion::FromEdges(
+                slot, left, top, left + kSingleSize, top + kSingleSize, kSingleSize / 2, kSingleSize / 2);
+        }
+        return false;
+    }
+    case 2: {
+        const TextureSlot slot = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::AtlasB), true);
+        images[0] = TextureRegion::FromEdges(slot, 1, 41, 10, 58, 0, 0);
+        images[1] = TextureRegion::FromEdges(slot, 11, 41, 42, 56, 0, 0);
+        return false;
+    }
+    case 3: {
+        const TextureSlot slot = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::AtlasC), true);
+        for (int k = 0; k < 36; ++k) {
+            const float left = 40.0f * static_cast<float>(k % 12);
+            const float top = 40.0f * static_cast<float>(k / 12);
+            images[500 + k] = TextureRegion::FromEdges(slot, left, top, left + 39, top + 39, 20, 20);
+            images[550 + k] = TextureRegion::FromEdges(slot, left, top + 120, left + 39, top + 159, 20, 20);
+        }
+        return false;
+    }
+    case 4: {
+        const TextureSlot slot = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::AtlasD), true);
+        for (int i = 0; i <= 9; ++i) {
+            images[700 + i] = GlyphCell(slot, 336, i);
+        }
+        for (int j = 1; j <= 26; ++j) {
+            images[709 + j] = GlyphCell(slot, 352, j);
+        }
+        return false;
+    }
+    case 5: {
+        const TextureSlot slot = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::AtlasE), true);
+        images[200] = TextureRegion::FromEdges(slot, 470, 135, 506, 144, 0, 0);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool GameMain::DrawLoadingScreen() {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        log_notice("%s is not built yet", "GameMain::DrawLoadingScreen");
+    gGraphicsDevice.BeginScene();
+    const ColorVertex black[4] = {
+        {0, 0, 0, 1, kOpaqueBlack},
+        {kScreenWidth, 0, 0, 1, kOpaqueBlack},
+        {0, kScreenHeight, 0, 1, kOpaqueBlack},
+        {kScreenWidth, kScreenHeight, 0, 1, kOpaqueBlack},
+    };
+    const ColorVertex first[3] = {black[0], black[1], black[2]};
+    const ColorVertex second[3] = {black[1], black[3], black[2]};
+    TriangleBatch::DrawTriangleNow(first);
+    TriangleBatch::DrawTriangleNow(second);
+
+    const Color white(1, 1, 1, 1);
+    const TextureRegion picture =
+        TextureRegion::FromEdges(loadingPicture_, 0, 0, kPictureSize, kPictureSize, 0, 0);
+    SpriteBatch::DrawSpriteNow(picture, 0, 0, kPictureScale, kPictureScale, 0, 1, white, 0);
+
+    plat::GlDevice* device = gGraphicsDevice.GetDevice();
+    if (device != nullptr) {
+        device->SetRenderState(plat::GlRenderState::DestBlend, plat::kGlBlendOne);
     }
+    const TextureRegion segment = TextureRegion::FromEdges(loadingPicture_, 461, 385, 486, 420, 12.5f, 12.5f);
+    for (int i = 0; i < kProgressSegments; ++i) {
+        SpriteBatch::DrawSpriteNow(segment, 7.5f + 15.0f * static_cast<float>(i), 7.5f, 0.6f, 0.6f, 0,
+                                   ProgressSegmentAlpha(i), white, 0);
+    }
+    const TextureRegion mark = TextureRegion::FromEdges(loadingPicture_, 486, 385, 511, 420, 12.5f, 12.5f);
+    for (int j = 0; j < loadingSubStep_; ++j) {
+        SpriteBatch::DrawSpriteNow(mark, 5.0f + 10.0f * static_cast<float>(j), 20.0f, 0.4f, 0.4f, 0,
+                                   kLitAlpha, white, 0);
+    }
+    if (device != nullptr) {
+        device->SetRenderState(plat::GlRenderState::DestBlend, plat::kGlBlendInvSrcAlpha);
+    }
+    gGraphicsDevice.EndScene();
+    gGraphicsDevice.Present();
     return true;
+}
+
+float GameMain::ProgressSegmentAlpha(int segment) const {
+    return segment < loadingStep_ ? kLitAlpha : kUnlitAlpha;
 }
 
 bool GameMain::OnActivate(bool active) {

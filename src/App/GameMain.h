@@ -56,8 +56,10 @@ public:
     bool Start();
     void LoadSystemData();
     void PrepareLoading();
-    // True once loading has finished.
+    // Runs loader steps for about 0.4 s; true once the last step has run.
     bool LoadStep();
+    // Fonts, the first camera and the atlas regions, one part per sub-step; true after the last.
+    bool LoadSpriteTables(int subStep);
     bool DrawLoadingScreen();
     bool OnActivate(bool active);
     // False only for the quit scene 7, which leaves the current scene as it is.
@@ -75,6 +77,11 @@ public:
     int TimerPeriod() const { return timerPeriod_; }
     int VersionMajor() const { return versionMajor_; }
     int VersionMinor() const { return versionMinor_; }
+    int LoadingStep() const { return loadingStep_; }
+    int LoadingSubStep() const { return loadingSubStep_; }
+    int LoadingPicture() const { return loadingPicture_; }
+    // Alpha of progress-bar segment 0..19 on the loading screen.
+    float ProgressSegmentAlpha(int segment) const;
     GameSession& Session() { return session_; }
     Settings& GetSettings() { return *settings_; }
     SceneReplay& GetSceneReplay() { return *sceneReplay_; }
@@ -92,6 +99,9 @@ private:
     void AccumulatePlayTime();
     void UpdateRecords();
     void ShowSystemDataMessage(unsigned messageId);
+    // One run of the current loader step; true when the step is finished.
+    bool RunLoadingStep();
+    void FinishLoading();
 
     Services services_;
     int lateCount_ = 0;
@@ -123,6 +133,9 @@ private:
     int lastMillisecond_ = 0;
     std::int64_t frameStart_[kRingSize] = {};
     int frameState_[kRingSize] = {};
+    int loadingPicture_ = -1;
+    int loadingStep_ = 0;
+    int loadingSubStep_ = 0;
 };
 
 extern GameMain gGameMain;

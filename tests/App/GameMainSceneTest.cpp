@@ -154,8 +154,10 @@ TEST(GameMainScenes, LoadingEndsInTheTitleWithItsMusic) {
     EXPECT_EQ(rig.visuals.shownPass, 0);
     EXPECT_FALSE(rig.visuals.fading);
     EXPECT_EQ(rig.sound.muteMode, 0);
-    ASSERT_EQ(rig.sound.music.size(), 1u);
-    EXPECT_EQ(rig.sound.music[0].first, Txt(txt::MusicTitle));
+    // Nothing played before, so the loading music starts first and the title music follows.
+    ASSERT_EQ(rig.sound.music.size(), 2u);
+    EXPECT_EQ(rig.sound.music[0].first, Txt(txt::MusicLoading));
+    EXPECT_EQ(rig.sound.music[1].first, Txt(txt::MusicTitle));
 }
 
 TEST(GameMainScenes, UnknownSceneNumberIsStoredWithoutAction) {

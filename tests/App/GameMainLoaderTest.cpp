@@ -1,0 +1,253 @@
+#include "App/GameMainFakes.h"
+#include "Data/PackArchiveSet.h"
+#include "Graphics/BitmapFont.h"
+#include "Graphics/FontSet.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/TextureRegion.h"
+#include "Support/GlTestContext.h"
+#include "Visual/Visual.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A clock that moves by a fixed step every time it is read, standing in for work that takes time.
+class SteppingClock : public FakeClock {
+public:
+    std::int64_t Now() override {
+        now += step;
+        return now;
+    }
+    std::int64_t step = 0;
+};
+
+struct LoaderRig {
+    LoaderRig() : profiler(clock), game(GameMain::Services{&clock, &profiler, &input, &sound, &visuals}) {
+        auto scene = std::make_unique<CountingTitle>(&game.GetSettings());
+        title = scene.get();
+        game.SetSceneTitle(std::move(scene));
+    }
+
+    SteppingClock clock;
+    FrameProfiler profiler;
+    ScriptedInput input;
+    RecordingSound sound;
+    RecordingVisuals visuals;
+    GameMain game;
+    CountingTitle* title = nullptr;
+};
+
+constexpr std::int64_t kBudget = 400000;
+
+// With every clock read past the budget, each call runs exactly one step or sub-step.
+std::vector<std::pair<int, int>> PositionsOneRunPerCall(LoaderRig& rig, bool& finished) {
+    rig.clock.step = kBudget;
+    std::vector<std::pair<int, int>> positions;
+    finished = false;
+    for (int call = 0; call < 100 && !finished; ++call) {
+        finished = rig.game.LoadStep();
+        positions.emplace_back(rig.game.LoadingStep(), rig.game.LoadingSubStep());
+    }
+    return positions;
+}
+
+TEST(GameMainLoaderTest, StepsAndSubStepsAdvanceInTableOrder) {
+    LoaderRig rig;
+    bool finished = false;
+    const auto positions = PositionsOneRunPerCall(rig, finished);
+    ASSERT_TRUE(finished);
+
+    std::vector<std::pair<int, int>> expected;
+    // Step 0: sub-steps 0..5 of the sprite tables, the last of which finishes the step.
+    for (int sub = 1; sub <= 5; ++sub)
+        expected.emplace_back(0, sub);
+    expected.emplace_back(1, 0);
+    // Steps 1..16: each script is loaded at once; its time-0 events are empty here.
+    for (int step = 2; step <= 17; ++step)
+        expected.emplace_back(step, 0);
+    // Step 17: built-in visual batches 0..12.
+    for (int batch = 1; batch <= 12; ++batch)
+        expected.emplace_back(17, batch);
+    expected.emplace_back(18, 0);
+    expected.emplace_back(19, 0);
+    // Step 19 finishes without advancing further.
+    expected.emplace_back(19, 0);
+    EXPECT_EQ(positions, expected);
+    EXPECT_EQ(rig.title->enters, 1);
+}
+
+TEST(GameMainLoaderTest, WithinTheBudgetOneCallLoadsEverything) {
+    LoaderRig rig;
+    auto faderVisual = std::make_unique<Visual>();
+    faderVisual->name = Txt(txt::VisualNameFader);
+    Visual* fader = faderVisual.get();
+    rig.visuals.Add(std::move(faderVisual));
+    rig.visuals.FadeToPass(1, 0);
+    rig.clock.step = 0;
+    EXPECT_TRUE(rig.game.LoadStep());
+    EXPECT_EQ(rig.game.LoadingStep(), 19);
+    EXPECT_EQ(rig.title->enters, 1);
+    EXPECT_TRUE(fader->active);
+    EXPECT_EQ(rig.visuals.shownPass, 0);
+}
+
+TEST(GameMainLoaderTest, ALongSubStepCompletesAndThenTheCallReturns) {
+    LoaderRig rig;
+    // The first sub-step takes 500 ms: it still finishes, and the call ends after it.
+    rig.clock.step = 500000;
+    EXPECT_FALSE(rig.game.LoadStep());
+    EXPECT_EQ(rig.game.LoadingStep(), 0);
+    EXPECT_EQ(rig.game.LoadingSubStep(), 1);
+}
+
+TEST(GameMainLoaderTest, AnEmptyScriptFinishesItsEvenStepOnTheFirstCall) {
+    LoaderRig rig;
+    rig.clock.step = kBudget;
+    while (rig.game.LoadingStep() < 2)
+        ASSERT_FALSE(rig.game.LoadStep());
+    ASSERT_EQ(rig.game.LoadingStep(), 2);
+    EXPECT_FALSE(rig.game.LoadStep());
+    EXPECT_EQ(rig.game.LoadingStep(), 3);
+    EXPECT_EQ(rig.game.LoadingSubStep(), 0);
+}
+
+TEST(GameMainLoaderTest, LoadingMusicFirstThenTitleMusicAtTheLastStep) {
+    LoaderRig rig;
+    bool finished = false;
+    PositionsOneRunPerCall(rig, finished);
+    ASSERT_TRUE(finished);
+    ASSERT_GE(rig.sound.music.size(), 2u);
+    EXPECT_EQ(rig.sound.music.front(), std::make_pair(std::string(Txt(txt::MusicLoading)), 100));
+    EXPECT_EQ(rig.sound.music.back(), std::make_pair(std::string(Txt(txt::MusicTitle)), 100));
+    for (size_t i = 0; i + 1 < rig.sound.music.size(); ++i)
+        EXPECT_EQ(rig.sound.music[i].first, Txt(txt::MusicLoading)) << i;
+    EXPECT_GE(rig.sound.updates, 1);
+}
+
+TEST(GameMainLoaderTest, ProgressBarLightsOneSegmentPerFinishedStep) {
+    LoaderRig rig;
+    rig.clock.step = kBudget;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FLOAT_EQ(rig.game.ProgressSegmentAlpha(i), 0.3f) << i;
+    while (rig.game.LoadingStep() < 1)
+        rig.game.LoadStep();
+    EXPECT_FLOAT_EQ(rig.game.ProgressSegmentAlpha(0), 0.85f);
+    EXPECT_FLOAT_EQ(rig.game.ProgressSegmentAlpha(1), 0.3f);
+    while (rig.game.LoadingStep() < 19)
+        rig.game.LoadStep();
+    EXPECT_FLOAT_EQ(rig.game.ProgressSegmentAlpha(18), 0.85f);
+    EXPECT_FLOAT_EQ(rig.game.ProgressSegmentAlpha(19), 0.3f);
+}
+
+struct RegionCase {
+    int id;
+    float left, top, right, bottom, pivotX, pivotY;
+};
+
+class GameMainImageTableTest : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(GameMainImageTableTest, RegionsAreCutAtTheirCells) {
+    LoaderRig rig;
+    for (int sub = 1; sub <= 5; ++sub)
+        rig.game.LoadSpriteTables(sub);
+    const RegionCase& c = GetParam();
+    const ImageTable& images = gGraphicsDevice.GetImageTable();
+    auto it = images.find(c.id);
+    ASSERT_NE(it, images.end());
+    const TextureRegion& r = it->second;
+    EXPECT_FLOAT_EQ(r.left, c.left);
+    EXPECT_FLOAT_EQ(r.top, c.top);
+    EXPECT_FLOAT_EQ(r.left + r.width, c.right);
+    EXPECT_FLOAT_EQ(r.top + r.height, c.bottom);
+    EXPECT_FLOAT_EQ(r.pivotX, c.pivotX);
+    EXPECT_FLOAT_EQ(r.pivotY, c.pivotY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Atlases, GameMainImageTableTest,
+    ::testing::Values(
+        RegionCase{0, 1, 41, 10, 58, 0, 0}, RegionCase{1, 11, 41, 42, 56, 0, 0},
+        // Atlas C: the last cell of the upper grid and its copy 120 pixels lower.
+        RegionCase{500, 0, 0, 39, 39, 20, 20}, RegionCase{535, 440, 80, 479, 119, 20, 20},
+        RegionCase{585, 440, 200, 479, 239, 20, 20},
+        // Atlas D: the two glyph grids.
+        RegionCase{700, 384, 336, 391, 343, 3.5f, 3.5f}, RegionCase{709, 392, 344, 399, 351, 3.5f, 3.5f},
+        RegionCase{710, 392, 352, 399, 359, 3.5f, 3.5f}, RegionCase{735, 400, 376, 407, 383, 3.5f, 3.5f},
+        RegionCase{200, 470, 135, 506, 144, 0, 0},
+        // Atlas A: grid steps are cell + 1; groups walk by row, columns by column.
+        RegionCase{100, 0, 0, 12, 12, 6, 6}, RegionCase{105, 0, 13, 12, 25, 6, 6},
+        RegionCase{139, 52, 91, 64, 103, 6, 6}, RegionCase{181, 160, 12, 201, 23, 12, 5},
+        RegionCase{183, 202, 0, 243, 11, 12, 5}, RegionCase{371, 0, 384, 74, 389, 2.5f, 2.5f},
+        RegionCase{378, 75, 378, 149, 383, 2.5f, 2.5f}, RegionCase{298, 208, 186, 232, 191, 12.5f, 2.5f},
+        RegionCase{429, 0, 456, 29, 485, 14.5f, 14.5f},
+        // The fourteen single regions, 7 per row, pivot at the centre.
+        RegionCase{51, 270, 426, 294, 450, 12, 12}, RegionCase{61, 420, 426, 444, 450, 12, 12},
+        RegionCase{65, 270, 451, 294, 475, 12, 12}, RegionCase{74, 420, 451, 444, 475, 12, 12}));
+
+TEST(GameMainLoaderTest, AFailedAtlasStillRegistersItsRegionsWithoutATexture) {
+    LoaderRig rig;
+    ASSERT_FALSE(gGraphicsDevice.IsReady());
+    ImageTable& images = gGraphicsDevice.GetImageTable();
+    images[535] = TextureRegion(7, 0, 0, 1, 1);
+    EXPECT_FALSE(rig.game.LoadSpriteTables(3));
+    ASSERT_EQ(images.count(535), 1u);
+    EXPECT_EQ(images[535].slot, -1);
+    EXPECT_FLOAT_EQ(images[535].left, 440);
+    EXPECT_TRUE(rig.game.LoadSpriteTables(5));
+    EXPECT_FALSE(rig.game.LoadSpriteTables(6));
+    EXPECT_FALSE(rig.game.LoadSpriteTables(-1));
+}
+
+// The real loader against the packed default data, drawing offscreen.
+TEST(GameMainLoaderTest, LoadsTheDefaultArchivesToTheEnd) {
+    const char* binDir = std::getenv("QF_BIN_DIR");
+    const std::filesystem::path bin = binDir != nullptr ? binDir : ".";
+    if (!std::filesystem::exists(bin / "data00.qmb"))
+        GTEST_SKIP() << "default archives not built here";
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(bin);
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    ASSERT_FALSE(gGraphicsDevice.IsReady());
+    ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
+    DisplaySettings s;
+    s.window = GlTestContext::Window();
+    // The program's own size, which later tests of the global device expect to find.
+    s.width = 640;
+    s.height = 480;
+    ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+
+    LoaderRig rig;
+    rig.game.PrepareLoading();
+    EXPECT_NE(rig.game.LoadingPicture(), -1);
+    rig.clock.step = kBudget;
+    bool finished = false;
+    for (int call = 0; call < 100 && !finished; ++call) {
+        EXPECT_TRUE(rig.game.DrawLoadingScreen());
+        finished = rig.game.LoadStep();
+    }
+    EXPECT_TRUE(finished);
+    for (int i = 0; i < 16; ++i) {
+        const BitmapFont* font = gFontSet.Font(i);
+        ASSERT_NE(font, nullptr) << i;
+        EXPECT_TRUE(font->IsUsable()) << i;
+    }
+    const ImageTable& images = gGraphicsDevice.GetImageTable();
+    ASSERT_EQ(images.count(100), 1u);
+    ASSERT_EQ(images.count(700), 1u);
+    EXPECT_NE(images.at(100).slot, -1);
+    EXPECT_NE(images.at(700).slot, -1);
+
+    gGraphicsDevice.Shutdown();
+    gFontSet.Clear();
+    std::filesystem::current_path(previous);
+}
+
+} // namespace
