@@ -1,6 +1,8 @@
 #include "Graphics/BatchVertex.h"
 
+#include "Data/CComResult.h"
 #include "Graphics/Color.h"
+#include "Graphics/GraphicsDevice.h"
 #include "Platform/GlDevice.h"
 
 void batch_begin_untextured(plat::GlDevice* device) {
@@ -48,4 +50,22 @@ plat::GlResult batch_draw_up(plat::GlDevice* device, plat::GlPrimitive type, uin
 
 void batch_set_draw_up(BatchDrawUp draw) {
     gBatchDrawUp = draw;
+}
+
+int32_t batch_draw_untextured(plat::GlPrimitive type, uint32_t primitiveCount, const void* vertices) {
+    plat::GlDevice* device = gGraphicsDevice.GetDevice();
+    if (device == nullptr)
+        return plat::kGlInvalidCall;
+    int32_t result = plat::kGlOk;
+    try {
+        batch_begin_untextured(device);
+        CComResult hr;
+        hr.Assign(batch_draw_up(device, type, primitiveCount, vertices, sizeof(ColorVertex)));
+    } catch (const CComResult& failed) {
+        result = failed.Code();
+    } catch (...) {
+        result = plat::kGlFail;
+    }
+    batch_end_untextured(device);
+    return result;
 }

@@ -49,3 +49,7 @@ plat::GlResult batch_draw_up(plat::GlDevice* device, plat::GlPrimitive type, uin
 // Replaces how batch_draw_up draws (tests inject failures); null restores the device call.
 using BatchDrawUp = plat::GlResult (*)(plat::GlDevice*, plat::GlPrimitive, uint32_t, const void*, uint32_t);
 void batch_set_draw_up(BatchDrawUp draw);
+
+// Draws coloured vertices (ColorVertex) from memory on the global device in the untextured set-up,
+// which is restored on every path, failures included. The device's result code.
+int32_t batch_draw_untextured(plat::GlPrimitive type, uint32_t primitiveCount, const void* vertices);

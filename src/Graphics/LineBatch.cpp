@@ -63,22 +63,7 @@ bool LineBatch::Clear() {
 }
 
 int32_t LineBatch::DrawLinesNow(const ColorVertex* vertices, int lineCount) {
-    plat::GlDevice* device = gGraphicsDevice.GetDevice();
-    if (device == nullptr)
-        return plat::kGlInvalidCall;
-    int32_t result = plat::kGlOk;
-    try {
-        batch_begin_untextured(device);
-        CComResult hr;
-        hr.Assign(batch_draw_up(device, plat::GlPrimitive::LineList, static_cast<uint32_t>(lineCount),
-                                vertices, sizeof(ColorVertex)));
-    } catch (const CComResult& failed) {
-        result = failed.Code();
-    } catch (...) {
-        result = plat::kGlFail;
-    }
-    batch_end_untextured(device);
-    return result;
+    return batch_draw_untextured(plat::GlPrimitive::LineList, static_cast<uint32_t>(lineCount), vertices);
 }
 
 int32_t LineBatch::DrawLineNow(float x1, float y1, float x2, float y2, uint32_t colour1, float alpha1,

@@ -15,24 +15,8 @@ ColorVertex Vertex(float x, float y, float z, uint32_t argb) {
     return ColorVertex{x * sx, y * sy, z, 1.0f, argb};
 }
 
-// Draws in the untextured set-up, which is restored on every path.
 int32_t DrawList(const BatchTriangle* triangles, int count) {
-    plat::GlDevice* device = gGraphicsDevice.GetDevice();
-    if (device == nullptr)
-        return plat::kGlInvalidCall;
-    int32_t result = plat::kGlOk;
-    try {
-        batch_begin_untextured(device);
-        CComResult hr;
-        hr.Assign(batch_draw_up(device, plat::GlPrimitive::TriangleList, static_cast<uint32_t>(count),
-                                triangles, sizeof(ColorVertex)));
-    } catch (const CComResult& failed) {
-        result = failed.Code();
-    } catch (...) {
-        result = plat::kGlFail;
-    }
-    batch_end_untextured(device);
-    return result;
+    return batch_draw_untextured(plat::GlPrimitive::TriangleList, static_cast<uint32_t>(count), triangles);
 }
 
 } // namespace

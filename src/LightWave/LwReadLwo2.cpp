@@ -2,6 +2,7 @@
 #include "LightWave/LwChunkSource.h"
 #include "LightWave/LwClip.h"
 #include "LightWave/LwFileOpen.h"
+#include "LightWave/LwFormWalk.h"
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwMaps.h"
 
@@ -314,47 +315,8 @@ int read_lwo2(LwObjectDatabase* o, LwChunkSource& src) {
     }
     const uint64_t formSize = lw_be32(header + 4);
     o->format = kLwFormatLwo2;
-    uint64_t offset = 4;
-    std::vector<uint8_t> body;
-    while (offset < formSize) {
-        uint8_t chunk[8];
-        if (formSize - offset < 8) {
-            o->error = kLwErrFormat;
-            break;
-        }
-        if (!src.Read(chunk, 8)) {
-            o->error = kLwErrRead;
-            break;
-        }
-        offset += 8;
-        const LwId id = lw_be32(chunk);
-        const uint32_t size = lw_be32(chunk + 4);
-        if (size > formSize - offset) {
-            o->error = kLwErrFormat;
-            break;
-        }
-        try {
-            if (!src.ReadBody(body, size)) {
-                o->error = kLwErrRead;
-                break;
-            }
-        } catch (const std::bad_alloc&) {
-            o->error = kLwErrMemory;
-            break;
-        }
-        offset += size;
-        if (!read_chunk(o, id, body))
-            break;
-        // Odd-sized bodies are followed by a pad byte that the size does not count.
-        if ((size & 1) && offset < formSize) {
-            uint8_t pad;
-            if (!src.Read(&pad, 1)) {
-                o->error = kLwErrRead;
-                break;
-            }
-            ++offset;
-        }
-    }
+    lw_walk_form(o, src, formSize,
+                 [o](LwId id, const std::vector<uint8_t>& body) { return read_chunk(o, id, body); });
     sort_layers(o);
     apply_polygon_tags(o);
     lw_object_resolve_surfaces(o);
@@ -363,7 +325,9 @@ int read_lwo2(LwObjectDatabase* o, LwChunkSource& src) {
 
 } // namespace
 
-int lw_read_lwo2(LwObjectDatabase* o, const char* path, uint32_t) { return lw_read_object_file(o, path, read_lwo2); }
+int lw_read_lwo2(LwObjectDatabase* o, const char* path, uint32_t) {
+    return lw_read_object_file(o, path, read_lwo2);
+}
 
 int lw_read_lwo2_memory(LwObjectDatabase* o, const char* name, const void* data, size_t size) {
     o->error = kLwOk;

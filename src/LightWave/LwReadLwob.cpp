@@ -1,5 +1,6 @@
 #include "LightWave/LwChunkSource.h"
 #include "LightWave/LwFileOpen.h"
+#include "LightWave/LwFormWalk.h"
 #include "LightWave/LwLwob.h"
 
 #include <cstdio>
@@ -183,45 +184,8 @@ int read_lwob(LwObjectDatabase* o, LwChunkSource& src) {
         return o->error;
     }
     Reader reader{o, {}};
-    uint64_t offset = 4;
-    std::vector<uint8_t> body;
-    while (offset < formSize) {
-        uint8_t chunk[8];
-        if (formSize - offset < 8) {
-            o->error = kLwErrFormat;
-            break;
-        }
-        if (!src.Read(chunk, 8)) {
-            o->error = kLwErrRead;
-            break;
-        }
-        offset += 8;
-        const uint32_t size = lw_be32(chunk + 4);
-        if (size > formSize - offset) {
-            o->error = kLwErrFormat;
-            break;
-        }
-        try {
-            if (!src.ReadBody(body, size)) {
-                o->error = kLwErrRead;
-                break;
-            }
-        } catch (const std::bad_alloc&) {
-            o->error = kLwErrMemory;
-            break;
-        }
-        offset += size;
-        if (!reader.Chunk(lw_be32(chunk), body))
-            break;
-        if ((size & 1) && offset < formSize) {
-            uint8_t pad;
-            if (!src.Read(&pad, 1)) {
-                o->error = kLwErrRead;
-                break;
-            }
-            ++offset;
-        }
-    }
+    lw_walk_form(o, src, formSize,
+                 [&reader](LwId id, const std::vector<uint8_t>& body) { return reader.Chunk(id, body); });
     lw_layer_select_kind(o, kLwKindFace);
     if (o->error == kLwOk)
         lw_object_resolve_surfaces(o);
@@ -230,7 +194,9 @@ int read_lwob(LwObjectDatabase* o, LwChunkSource& src) {
 
 } // namespace
 
-int lw_read_lwob(LwObjectDatabase* o, const char* path, uint32_t) { return lw_read_object_file(o, path, read_lwob); }
+int lw_read_lwob(LwObjectDatabase* o, const char* path, uint32_t) {
+    return lw_read_object_file(o, path, read_lwob);
+}
 
 int lw_read_lwob_memory(LwObjectDatabase* o, const char* name, const void* data, size_t size) {
     o->error = kLwOk;
