@@ -200,6 +200,30 @@ struct LwEdge {
     int32_t nextA = -1, nextB = -1;
 };
 
+// One point of a strip, with the polygon and corner it is taken from.
+struct LwStripNode {
+    uint32_t reserved = 0;
+    int32_t corner = -1; // -1 when the point is not a corner of the polygon
+    int32_t point = -1;
+    int32_t polygon = -1;
+    int32_t next = -1, previous = -1; // node positions in the strip
+};
+
+constexpr int kLwStripTriangles = 0;
+constexpr int kLwStripFan = 1;
+constexpr int kLwStripLines = 2;
+constexpr int kLwStripPoints = 3;
+
+struct LwStrip {
+    uint32_t reserved[2] = {0, 0};
+    uint32_t sortKey = 0;
+    int surfaceIndex = 0;
+    int kind = kLwStripTriangles;
+    int nodeCount = 0;
+    int firstNode = -1;
+    std::vector<LwStripNode> nodes; // in strip order
+};
+
 // Polygons (and the corner) that use one point or normal.
 struct LwUseList {
     int count = 0;
@@ -229,6 +253,7 @@ struct LwLayer {
     std::vector<LwVertexMap> vmaps;
     std::vector<LwDiscVertexMap> vmads;
     std::vector<LwEdge> edges;
+    std::vector<LwStrip> strips;
     std::vector<LwUseList> pointUser, normalUser; // adjacency lists while built
     std::vector<uint8_t> polygonUserBlock, pointUserBlock, normalUserBlock;
     LwKindBlock kinds[5];
