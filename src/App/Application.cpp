@@ -188,7 +188,12 @@ Application::Stage Application::StartUpToLoading() {
     // Step 11: system data, settings file, random seed, frame clock.
     gGameMain.Start();
 
-    // Step 13: sound is optional.
+    // Step 13: sound is optional. Heard music is recorded in the settings, which Sound cannot see.
+    gSoundManager.musicHeard = [](int track) {
+        if (gSettings != nullptr) {
+            gSettings->MarkMusicPlayed(track);
+        }
+    };
     if (gSettings != nullptr && gSettings->soundEnabled && !gSoundManager.Open(gMainWindowHandle)) {
         app_message_box(nullptr, 116, Txt(txt::SoundTitle), plat::MessageIcon::Warning);
     }

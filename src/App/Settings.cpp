@@ -168,7 +168,7 @@ void Settings::ReadIni() {
     plat::IniFile::ReadString(path, ranking, Txt(txt::SettingsKeyRankingName),
                               Txt(txt::SettingsDefaultRankingName), name, sizeof name);
     rankingName = CutUtf8(name, kRankingNameMax - 1);
-    gSoundManager.ApplySettings(*this);
+    gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
 }
 
 void Settings::WriteIni() {
@@ -176,7 +176,7 @@ void Settings::WriteIni() {
     std::string text;
     if (!plat::file_read_all(path, text) && plat::file_exists(path)) {
         log_warning("settings file %s cannot be read; not rewritten", path.c_str());
-        gSoundManager.ApplySettings(*this);
+        gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
         return;
     }
     const std::string original = text;
@@ -209,7 +209,7 @@ void Settings::WriteIni() {
     for (int i = 0; i < kStoredActions; ++i) {
         putInt(controls, Format(txt::SettingsKeyKeyFormat, i + 1).c_str(), keys[i]);
     }
-    gSoundManager.ApplySettings(*this);
+    gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
     const TweakTable* defaults = gTweakTables.DefaultTable();
     if (defaults && defaults->GetInt(Txt(txt::TweakRankingKey)) != 0) {
         putInt(ranking, Txt(txt::SettingsKeyRankingAllowed), rankingAllowed ? 1 : 0);
