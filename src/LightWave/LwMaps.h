@@ -4,6 +4,8 @@
 
 #include "LightWave/LwObject.h"
 
+#include <vector>
+
 // User blocks and adjacency.
 int lw_polygon_alloc_user(LwObjectDatabase* o, int size);
 int lw_point_alloc_user(LwObjectDatabase* o, int size);
@@ -18,6 +20,30 @@ int lw_free_normal_polygons(LwObjectDatabase* o);
 // The polygons using a point (or normal) while the lists exist; null otherwise.
 const LwUseList* lw_point_polygons(LwObjectDatabase* o, int point);
 const LwUseList* lw_normal_polygons(LwObjectDatabase* o, int normal);
+
+// The first corner of the point (among the polygons using it, or among all polygons when the lists
+// do not exist) for which matches(polygon, corner) gives a table index; -1 when none does.
+template <class Match>
+int lw_find_corner_value(LwObjectDatabase* o, int point, const std::vector<LwPolygon>& polys, Match matches) {
+    if (const LwUseList* list = lw_point_polygons(o, point)) {
+        for (int k = 0; k < list->count; ++k) {
+            const size_t pi = size_t(list->polygons[size_t(k)]);
+            if (pi < polys.size()) {
+                const int found = matches(polys[pi], size_t(list->corners[size_t(k)]));
+                if (found >= 0)
+                    return found;
+            }
+        }
+        return -1;
+    }
+    for (const LwPolygon& p : polys)
+        for (size_t c = 0; c < p.points.size(); ++c) {
+            const int found = matches(p, c);
+            if (found >= 0)
+                return found;
+        }
+    return -1;
+}
 
 // Polygon-tag maps of the current kind (type 0 means any type).
 int lw_ptag_count(LwObjectDatabase* o, LwId type);

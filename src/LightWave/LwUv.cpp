@@ -177,23 +177,9 @@ int lw_uv_find_or_add(LwObjectDatabase* o, int point, double u, double v, double
         const LwTexCoord& t = l->uvs[size_t(i)];
         return (std::fabs(t.u - u) < kEps && std::fabs(t.v - v) < kEps && std::fabs(t.w - w) < kEps) ? i : -1;
     };
-    if (const LwUseList* list = lw_point_polygons(o, point)) {
-        for (int k = 0; k < list->count; ++k) {
-            const size_t pi = size_t(list->polygons[size_t(k)]);
-            if (pi < polys.size()) {
-                const int found = matches(polys[pi], size_t(list->corners[size_t(k)]));
-                if (found >= 0)
-                    return found;
-            }
-        }
-    } else {
-        for (auto& p : polys)
-            for (size_t c = 0; c < p.points.size(); ++c) {
-                const int found = matches(p, c);
-                if (found >= 0)
-                    return found;
-            }
-    }
+    const int found = lw_find_corner_value(o, point, polys, matches);
+    if (found >= 0)
+        return found;
     return lw_uv_add(o, u, v, w);
 }
 
