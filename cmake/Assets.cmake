@@ -1,12 +1,20 @@
 # The default data set: each assets/dataNN folder becomes bin/dataNN.qmb, packed by our own tool.
-# The sixteen bitmap fonts are rendered at build time from the machine's DejaVu fonts into a
-# staged copy of data00 (font/<Face><Size>.xelf and .dds).
+# What the build generates goes into a staged copy of the folder (build/assets/dataNN): each
+# generator appends its commands to QF_STAGE_COMMANDS_NN and its inputs to QF_STAGE_FILES_NN.
+foreach(n 00 01 02 03)
+    set(QF_STAGE_DIR_${n} ${CMAKE_BINARY_DIR}/assets/data${n})
+    set(QF_STAGE_COMMANDS_${n})
+    set(QF_STAGE_FILES_${n})
+endforeach()
+
+# The sixteen bitmap fonts are rendered from the machine's DejaVu fonts into data00
+# (font/<Face><Size>.xelf and .dds).
 set(QF_FONT_SOURCE /usr/share/fonts/truetype/dejavu)
 set(QF_FONT_FACES Sans=DejaVuSans.ttf SansBold=DejaVuSans-Bold.ttf Mono=DejaVuSansMono.ttf Serif=DejaVuSerif.ttf)
 set(QF_FONT_SIZES 12 16 24 32)
 set(QF_FONT_COMMANDS)
 set(QF_FONT_FILES)
-set(QF_FONT_STAGE ${CMAKE_BINARY_DIR}/assets/data00)
+set(QF_FONT_STAGE ${QF_STAGE_DIR_00})
 foreach(face ${QF_FONT_FACES})
     string(REPLACE "=" ";" pair ${face})
     list(GET pair 0 name)
@@ -55,21 +63,26 @@ foreach(recipe ${QF_PICTURE_RECIPES})
     endif()
 endforeach()
 
+list(APPEND QF_STAGE_COMMANDS_00 ${QF_FONT_COMMANDS} ${QF_PICTURE_COMMANDS})
+list(APPEND QF_STAGE_FILES_00 ${QF_FONT_FILES} ${QF_PICTURE_FILES})
+
+include(${CMAKE_CURRENT_LIST_DIR}/AssetsSound.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/AssetsModels.cmake)
+
 set(QF_ARCHIVES)
 foreach(n 00 01 02 03)
     set(src ${CMAKE_SOURCE_DIR}/assets/data${n})
     set(out ${CMAKE_BINARY_DIR}/bin/data${n}.qmb)
     file(GLOB_RECURSE members CONFIGURE_DEPENDS ${src}/*)
-    if(n STREQUAL "00" AND (QF_FONT_COMMANDS OR QF_PICTURE_COMMANDS))
+    if(QF_STAGE_COMMANDS_${n})
         add_custom_command(
             OUTPUT ${out}
-            COMMAND ${CMAKE_COMMAND} -E remove_directory ${QF_FONT_STAGE}
-            COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} ${QF_FONT_STAGE}
-            ${QF_FONT_COMMANDS}
-            ${QF_PICTURE_COMMANDS}
-            COMMAND qfdata pack ${QF_FONT_STAGE} ${out}
-            DEPENDS qfdata ${members} ${QF_FONT_FILES} ${QF_PICTURE_FILES}
-            COMMENT "Rendering fonts and pictures and packing data${n}.qmb"
+            COMMAND ${CMAKE_COMMAND} -E remove_directory ${QF_STAGE_DIR_${n}}
+            COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} ${QF_STAGE_DIR_${n}}
+            ${QF_STAGE_COMMANDS_${n}}
+            COMMAND qfdata pack ${QF_STAGE_DIR_${n}} ${out}
+            DEPENDS qfdata ${members} ${QF_STAGE_FILES_${n}}
+            COMMENT "Generating and packing data${n}.qmb"
             VERBATIM)
     else()
         add_custom_command(

@@ -1,0 +1,1 @@
+# Models and scenes authored by qfdata from recipes into the staged data02.
