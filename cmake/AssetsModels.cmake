@@ -1,1 +1,30 @@
 # Models and scenes authored by qfdata from recipes into the staged data02.
+# One line per output: the kind (model or scene), the recipe in assets/models and the file under
+# data02. A scene's object files are named relative to the scene's own folder.
+set(QF_MODEL_TABLE
+    "model ship.recipe model/ship.lwo"
+    "model shipflame.recipe model/shipflame.lwo"
+    "scene ship-scene.recipe model/ship.lws"
+    "model itema.recipe model/itema.lwo"
+    "model itemb.recipe model/itemb.lwo"
+    "model ship.recipe scene/stage1/ship.lwo"
+    "model stage1-ground.recipe scene/stage1/ground.lwo"
+    "model stage1-pillar.recipe scene/stage1/pillar.lwo"
+    "model stage1-beacon.recipe scene/stage1/beacon.lwo"
+    "scene stage1-scene.recipe scene/stage1.lws")
+
+set(QF_MODEL_COMMANDS)
+set(QF_MODEL_FILES)
+foreach(entry ${QF_MODEL_TABLE})
+    string(REPLACE " " ";" fields ${entry})
+    list(GET fields 0 kind)
+    list(GET fields 1 recipe)
+    list(GET fields 2 output)
+    set(recipe ${CMAKE_SOURCE_DIR}/assets/models/${recipe})
+    list(APPEND QF_MODEL_FILES ${recipe})
+    list(APPEND QF_MODEL_COMMANDS COMMAND qfdata ${kind} ${recipe} ${QF_STAGE_DIR_02}/${output})
+endforeach()
+list(REMOVE_DUPLICATES QF_MODEL_FILES)
+
+list(APPEND QF_STAGE_COMMANDS_02 ${QF_MODEL_COMMANDS})
+list(APPEND QF_STAGE_FILES_02 ${QF_MODEL_FILES})

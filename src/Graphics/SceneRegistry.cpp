@@ -4,7 +4,9 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/Log.h"
+#include "Graphics/LwObjectNode.h"
 #include "Graphics/MeshNode.h"
+#include "Graphics/SceneCamera.h"
 #include "Graphics/SceneNode.h"
 
 #include <algorithm>
@@ -52,18 +54,44 @@ int GraphicsDevice::CreateCamera() {
     return index;
 }
 
-int GraphicsDevice::LoadScene(const char* path, const char* /*folder*/) {
+int GraphicsDevice::LoadScene(const char* path, const char* folder) {
     if (path == nullptr)
         return -1;
-    // Scene cameras are built from LightWave scenes, which this build cannot read yet.
-    log_warning("%s %s", Txt(txt::LogModelLoaderMissing), path);
-    return -1;
+    const int index = AllocCameraSlot();
+    auto* camera = new SceneCamera(GetBackBufferWidth(), GetBackBufferHeight(), index);
+    cameras_[static_cast<size_t>(index)] = camera;
+    if (!camera->LoadScene(path, folder, nodes_)) {
+        delete camera;
+        cameras_[static_cast<size_t>(index)] = nullptr;
+        return -1;
+    }
+    return index;
 }
 
-int GraphicsDevice::LoadModel(const char* path, const char* /*folder*/) {
-    if (path == nullptr || std::strrchr(path, '.') == nullptr)
+int GraphicsDevice::LoadModel(const char* path, const char* folder) {
+    if (path == nullptr)
         return -1;
-    log_warning("%s %s", Txt(txt::LogModelLoaderMissing), path);
+    const char* dot = std::strrchr(path, '.');
+    if (dot == nullptr)
+        return -1;
+    const bool scene = std::strcmp(dot, Txt(txt::ModelSceneExtension)) == 0 ||
+                       std::strcmp(dot, Txt(txt::ModelSceneExtensionUpper)) == 0;
+    const bool object = std::strcmp(dot, Txt(txt::ModelObjectExtension)) == 0 ||
+                        std::strcmp(dot, Txt(txt::ModelObjectExtensionUpper)) == 0;
+    // An unknown extension creates nothing.
+    if (!scene && !object)
+        return -1;
+    const int id = AllocNodeSlot();
+    NodeDesc desc(id);
+    desc.useMeshBuffer = true;
+    desc.lighting = true;
+    auto* node = new LwObjectNode(desc);
+    nodes_[static_cast<size_t>(id)] = node;
+    const bool loaded = scene ? node->LoadScene(path, folder, nodes_)
+                              : node->LoadObject(path, folder == nullptr ? "" : folder, nullptr, nullptr);
+    if (loaded)
+        return id;
+    DestroyNodeTree(node);
     return -1;
 }
 
@@ -71,17 +99,31 @@ int GraphicsDevice::InstantiateNodeTree(SceneNode* source) {
     if (source == nullptr)
         return -1;
     const int id = AllocNodeSlot();
-    // Object nodes of LightWave data come with the model loaders.
-    SceneNode* root =
-        QueryMeshNode(source) != nullptr ? new MeshNode(NodeDesc(id)) : new SceneNode(NodeDesc(id));
-    nodes_[static_cast<size_t>(id)] = root;
-    root->InstanceFrom(source);
+    SceneNode* root = nullptr;
+    LwObjectNode* lwSource = QueryLwObjectNode(source);
+    if (lwSource != nullptr) {
+        NodeDesc desc(id);
+        desc.useMeshBuffer = true;
+        desc.lighting = true;
+        auto* lw = new LwObjectNode(desc);
+        nodes_[static_cast<size_t>(id)] = lw;
+        lw->InstanceObject(lwSource);
+        root = lw;
+    } else {
+        root = QueryMeshNode(source) != nullptr ? new MeshNode(NodeDesc(id)) : new SceneNode(NodeDesc(id));
+        nodes_[static_cast<size_t>(id)] = root;
+        root->InstanceFrom(source);
+    }
     // The recursion below may grow the registry; only ids are kept across it.
     const std::vector<SceneNode*> children = source->GetChildren();
     for (SceneNode* child : children) {
         const int childId = InstantiateNodeTree(child);
-        if (childId >= 0)
-            GetNode(childId)->SetParent(GetNode(id), false);
+        if (childId < 0)
+            continue;
+        GetNode(childId)->SetParent(GetNode(id), false);
+        if (lwSource != nullptr)
+            if (LwObjectNode* lwChild = QueryLwObjectNode(GetNode(childId)))
+                lwChild->SetOwner(GetNode(id));
     }
     return id;
 }

@@ -1,7 +1,10 @@
 #include "LightWave/LwEnvelope.h"
 
+#include "LightWave/LwScene.h"
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -252,7 +255,7 @@ double lw_eval_envelope(const LwChannel* channel, double time) {
     return eval_span(span, t, offset);
 }
 
-void lw_scene_eval_channel(void*, LwSceneEnvelope* env, double time, double* out) {
+void lw_scene_eval_channel(LwScene*, LwSceneEnvelope* env, double time, double* out) {
     if (!env->first) {
         *out = 0;
         return;
@@ -297,7 +300,9 @@ void lw_scene_store_tangents(LwSceneEnvelope* env, bool versionOne) {
 }
 
 LwSceneKey* lw_scene_envelope_append(LwSceneEnvelope* env, const LwKeyValues& values) {
-    auto* k = new LwSceneKey;
+    auto* k = new (std::nothrow) LwSceneKey;
+    if (!k)
+        return nullptr;
     static_cast<LwKeyValues&>(*k) = values;
     k->prev = env->last;
     if (env->last)
@@ -320,4 +325,157 @@ void lw_scene_envelope_free_keys(LwSceneEnvelope* env) {
     }
     env->first = env->last = env->cached = nullptr;
     env->keyCount = 0;
+}
+
+void lw_scene_free_envelopes(LwSceneEnvelope* list) {
+    while (list) {
+        LwSceneEnvelope* next = list->next;
+        lw_scene_envelope_free_keys(list);
+        lw_scene_free_plugins(list->plugins);
+        delete list;
+        list = next;
+    }
+}
+
+namespace {
+
+double lerp(double a, double b, double u) {
+    return a + (b - a) * u;
+}
+
+// de Casteljau split of one cubic at u: q[0..3] the first half, q[3..6] the second.
+void split_cubic(const double c[4], double u, double q[7]) {
+    const double a = lerp(c[0], c[1], u), m = lerp(c[1], c[2], u), b = lerp(c[2], c[3], u);
+    const double l = lerp(a, m, u), r = lerp(m, b, u);
+    q[0] = c[0];
+    q[1] = a;
+    q[2] = l;
+    q[3] = lerp(l, r, u);
+    q[4] = r;
+    q[5] = b;
+    q[6] = c[3];
+}
+
+LwSceneKey* new_key(double time, double value, int32_t shape) {
+    auto* k = new (std::nothrow) LwSceneKey;
+    if (!k)
+        return nullptr;
+    k->time = time;
+    k->value = value;
+    k->shape = shape;
+    return k;
+}
+
+} // namespace
+
+LwSceneKey* lw_scene_key_at(LwScene* scene, LwSceneEnvelope* env, double t) {
+    if (!env)
+        return nullptr;
+    if (!env->first) {
+        LwSceneKey* k = new_key(t, 0, kLwShapeTcb);
+        if (!k)
+            return nullptr;
+        env->first = env->last = env->cached = k;
+        env->keyCount = 1;
+        return k;
+    }
+    for (LwSceneKey* k = env->first; k; k = k->next)
+        if (std::fabs(k->time - t) <= kSceneEps)
+            return k;
+    LwSceneKey* last = env->last;
+    LwSceneKey* first = env->first;
+    LwSceneKey* after = nullptr; // S: the first key later than t
+    if (t >= first->time)
+        for (LwSceneKey* k = first->next; k && !after; k = k->next)
+            if (k->time > t)
+                after = k;
+    if (t > last->time || (t >= first->time && !after)) {
+        LwSceneKey* k = new_key(t, last->value, last->shape);
+        if (!k)
+            return nullptr;
+        if (last->shape != kLwShapeBezier2 && last->prev)
+            last->p[3] *= ratio(t - last->prev->time, last->time - last->prev->time);
+        k->prev = last;
+        last->next = k;
+        env->last = k;
+        ++env->keyCount;
+        return k;
+    }
+    if (t < first->time) {
+        LwSceneKey* k = new_key(t, first->value, first->shape);
+        if (!k)
+            return nullptr;
+        if (first->next)
+            first->p[4] *= ratio(first->next->time - t, first->next->time - first->time);
+        k->next = first;
+        first->prev = k;
+        env->first = k;
+        ++env->keyCount;
+        return k;
+    }
+    LwSceneKey* S = after;
+    LwSceneKey* P = S->prev;
+    const double tP = P->time, tS = S->time;
+    LwSceneKey* K = new_key(t, 0, S->shape);
+    if (!K)
+        return nullptr;
+    if (S->shape >= kLwShapeTcb && S->shape <= kLwShapeBezier) {
+        const double oP = P->p[4] * (P->prev ? ratio(tS - tP, tS - P->prev->time) : 1.0);
+        const double iS = S->p[3] * (S->next ? ratio(tS - tP, S->next->time - tP) : 1.0);
+        const double c[4] = {P->value, P->value + oP / 3, S->value - iS / 3, S->value};
+        double q[7];
+        split_cubic(c, ratio(t - tP, tS - tP), q);
+        K->value = q[3];
+        P->p[4] = 3 * (q[1] - q[0]);
+        K->p[3] = 3 * (q[3] - q[2]);
+        K->p[4] = 3 * (q[4] - q[3]);
+        S->p[3] = 3 * (q[6] - q[5]);
+    } else if (S->shape == kLwShapeBezier2) {
+        const Span span{P->prev, P, S, S->next};
+        const double x[4] = {tP, tP + (P->shape == kLwShapeBezier2 ? P->p[2] : (tS - tP) / 3), tS + S->p[0],
+                             tS};
+        const double y[4] = {P->value,
+                             P->value + (P->shape == kLwShapeBezier2 ? P->p[3] : outgoing(span) / 3),
+                             S->value + S->p[1], S->value};
+        double low = 0, high = 1;
+        const double param = lw_bezier_find_param(x[0], x[1], x[2], x[3], t, &low, &high);
+        double qx[7], qy[7];
+        split_cubic(x, param, qx);
+        split_cubic(y, param, qy);
+        K->value = qy[3];
+        if (P->shape == kLwShapeBezier2) {
+            P->p[2] = qx[1] - tP;
+            P->p[3] = qy[1] - P->value;
+        }
+        K->p[0] = qx[2] - t;
+        K->p[1] = qy[2] - K->value;
+        K->p[2] = qx[4] - t;
+        K->p[3] = qy[4] - K->value;
+        S->p[0] = qx[5] - tS;
+        S->p[1] = qy[5] - S->value;
+    } else {
+        lw_scene_eval_channel(scene, env, t, &K->value);
+        K->p[4] = S->value - K->value;
+        K->p[3] = K->value - P->value;
+    }
+    if (P->shape != kLwShapeBezier2 && P->prev) {
+        const double tQ = P->prev->time;
+        P->p[4] *= ratio(t - tQ, t - tP);
+        P->p[3] *= ratio(t - tQ, tS - tQ);
+    }
+    if (S->shape != kLwShapeBezier2) {
+        if (S->next) {
+            const double tN = S->next->time;
+            S->p[3] *= ratio(tN - t, tS - t);
+            S->p[4] *= ratio(tN - t, tN - tP);
+        }
+        K->p[3] *= ratio(tS - tP, t - tP);
+        K->p[4] *= ratio(tS - tP, tS - t);
+    }
+    K->prev = P;
+    K->next = S;
+    P->next = K;
+    S->prev = K;
+    ++env->keyCount;
+    return K;
 }

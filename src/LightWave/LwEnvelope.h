@@ -38,6 +38,7 @@ struct LwSceneKey : LwKeyValues {
 };
 
 struct LwScenePlugin;
+struct LwScene;
 
 struct LwSceneEnvelope {
     int32_t channel = 0;
@@ -60,12 +61,19 @@ struct LwChannel {
 };
 
 double lw_eval_envelope(const LwChannel* channel, double time);
-void lw_scene_eval_channel(void* scene, LwSceneEnvelope* envelope, double time, double* out);
+void lw_scene_eval_channel(LwScene* scene, LwSceneEnvelope* envelope, double time, double* out);
 void lw_scene_store_tangents(LwSceneEnvelope* envelope, bool versionOne = false);
+// The key within 2^-23 of the time, or a new key inserted there that keeps the curve's shape.
+// Null when the envelope has no keys or memory runs out.
+LwSceneKey* lw_scene_key_at(LwScene* scene, LwSceneEnvelope* envelope, double time);
 
 // Appends a key at the end of an envelope (keys must come in time order); the envelope owns it.
+// Null when memory runs out.
 LwSceneKey* lw_scene_envelope_append(LwSceneEnvelope* envelope, const LwKeyValues& key);
 void lw_scene_envelope_free_keys(LwSceneEnvelope* envelope);
+// Frees a list of envelopes linked through `next` (allocated with new), with their keys and
+// channel-handler plug-ins.
+void lw_scene_free_envelopes(LwSceneEnvelope* list);
 
 // Bisection on a cubic time curve; stops within 1e-4 of the target or after a bounded number of
 // halvings, whichever comes first.

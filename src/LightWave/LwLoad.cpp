@@ -9,6 +9,7 @@
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
+#include "LightWave/LwSurface1.h"
 #include "LightWave/LwSurface2.h"
 #include "LightWave/LwTriangulate.h"
 #include "LightWave/LwUv.h"
@@ -257,6 +258,12 @@ void lw_object_walk(LwObjectDatabase* o, int flag) {
         for (auto& stored : o->contents->surfaces) {
             LwSurface surface;
             lw_read_surf2(o, stored->chunk.size(), stored->chunk.data(), &surface);
+        }
+    else if (o->format == kLwFormatLwob)
+        for (auto& stored : o->contents->surfaces) {
+            LwSurface1 surface;
+            lw_read_surf1(o, stored->chunk.size(), stored->chunk.data(), &surface);
+            lw_free_surf1(o, &surface);
         }
     char name[kLwTextSize];
     for (auto& clip : o->contents->clips)

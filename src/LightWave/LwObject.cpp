@@ -126,29 +126,3 @@ int lw_layer_free_all(LwObjectDatabase* o) {
     o->layerCount = 0;
     return kLwOk;
 }
-
-// The library writes no files: a save opens its target read-only, measures nothing that could be
-// kept, and its first write fails.
-static int write_object(LwObjectDatabase* o, const char* path) {
-    o->error = kLwOk;
-    PackFile* file = lw_file_open(path);
-    if (!file) {
-        o->error = kLwErrOpen;
-        snprintf(o->detail, sizeof o->detail, "%s", path ? path : "");
-        return o->error;
-    }
-    LwFileStream s;
-    lw_file_stream_init(&s, file);
-    s.pass = 1;
-    lw_fput_id4(lw_id("FORM"), &s);
-    lw_file_close(file);
-    if (s.error)
-        o->error = kLwErrWrite;
-    return o->error;
-}
-
-int lw_object_save(LwObjectDatabase* o, const char* path, int format, uint32_t) {
-    if (format == kLwFormatLwob || format == kLwFormatLwo2)
-        return write_object(o, path);
-    return format;
-}

@@ -1,7 +1,9 @@
 #include "LightWave/LwChunkSource.h"
+#include "LightWave/LwClip.h"
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwFormWalk.h"
 #include "LightWave/LwLwob.h"
+#include "LightWave/LwSurface1.h"
 
 #include <cstdio>
 #include <new>
@@ -161,6 +163,26 @@ struct Reader {
         }
         return o->error == kLwOk;
     }
+
+    // Every image the listed surfaces name becomes a stored clip, once per image.
+    void AddImageClips() {
+        LwSurface1 parsed;
+        for (const std::string& name : surfaces) {
+            const LwStoredSurface* stored = lw_surface_find(o, name.c_str());
+            if (!stored)
+                continue;
+            lw_read_surf1(o, stored->chunk.size(), stored->chunk.data(), &parsed);
+            if (parsed.reflectionImage)
+                lw_clip_add_image1(o, &*parsed.reflectionImage);
+            for (const LwTexture1& t : parsed.textures) {
+                if (t.image)
+                    lw_clip_add_image1(o, &*t.image);
+                if (t.alpha)
+                    lw_clip_add_image1(o, &*t.alpha);
+            }
+            lw_free_surf1(o, &parsed);
+        }
+    }
 };
 
 int read_lwob(LwObjectDatabase* o, LwChunkSource& src) {
@@ -187,8 +209,10 @@ int read_lwob(LwObjectDatabase* o, LwChunkSource& src) {
     lw_walk_form(o, src, formSize,
                  [&reader](LwId id, const std::vector<uint8_t>& body) { return reader.Chunk(id, body); });
     lw_layer_select_kind(o, kLwKindFace);
-    if (o->error == kLwOk)
+    if (o->error == kLwOk) {
+        reader.AddImageClips();
         lw_object_resolve_surfaces(o);
+    }
     return o->error;
 }
 

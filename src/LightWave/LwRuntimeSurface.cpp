@@ -2,6 +2,7 @@
 
 #include "LightWave/LwClip.h"
 #include "LightWave/LwEnvelopeChunk.h"
+#include "LightWave/LwSurface1.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,22 +25,61 @@ void derive_colours(LwRuntimeSurface* s) {
     s->luminousColour = {s->luminosity * c.r, s->luminosity * c.g, s->luminosity * c.b, a};
 }
 
-// A value with its envelope index: an index e > 0 names the stored envelope at position e - 1,
-// whose value at the object's time replaces the stored one.
-float enveloped(LwObjectDatabase* o, uint32_t e, float value) {
-    if (e == 0)
-        return value;
-    LwEnvCurve* curve = lw_build_envelope(o, int(e) - 1);
-    if (!curve)
-        return value;
-    const float v = lw_eval_envelope2(curve, o->time);
-    lw_free_env_curve(&curve);
+// An envelope index e > 0 names the stored envelope at position e - 1; its curve, or null.
+LwEnvCurve* curve_of(LwObjectDatabase* o, uint32_t e) {
+    return e > 0 && e <= 0x7FFFFFFFu ? lw_build_envelope(o, int(e - 1)) : nullptr;
+}
+
+// A group of three values names the envelopes at e - 1, e and e + 1, used only when all exist.
+void curves_of(LwObjectDatabase* o, uint32_t e, LwEnvCurve* (&out)[3]) {
+    if (e == 0 || e > 0x7FFFFFFDu || !lw_envelope_get(o, int(e) + 1))
+        return;
+    for (int k = 0; k < 3; ++k)
+        out[k] = curve_of(o, e + uint32_t(k));
+}
+
+float read_value(LwObjectDatabase* o, LwMemStream* s, LwEnvCurve*& envelope) {
+    const float v = lw_mread_f4(s);
+    // A repeated sub-chunk replaces the earlier value with its envelope.
+    lw_free_env_curve(&envelope);
+    envelope = curve_of(o, lw_mread_vx(s));
     return v;
 }
 
-float read_value(LwObjectDatabase* o, LwMemStream* s) {
-    const float v = lw_mread_f4(s);
-    return enveloped(o, lw_mread_vx(s), v);
+void free_curves(LwEnvCurve** curves, int n) {
+    for (int k = 0; k < n; ++k)
+        lw_free_env_curve(&curves[k]);
+}
+
+void evaluate(const LwEnvCurve* curve, double time, float& value) {
+    if (curve)
+        value = lw_eval_envelope2(curve, time);
+}
+
+// The envelope values at the surface's time, and the colours derived from them.
+void evaluate_surface(LwRuntimeSurface* s) {
+    const double t = s->time;
+    if (s->colourEnvelope[0]) {
+        evaluate(s->colourEnvelope[0], t, s->colour.r);
+        evaluate(s->colourEnvelope[1], t, s->colour.g);
+        evaluate(s->colourEnvelope[2], t, s->colour.b);
+    }
+    evaluate(s->diffuseEnvelope, t, s->diffuse);
+    evaluate(s->highlightsEnvelope, t, s->colourHighlights);
+    evaluate(s->specularEnvelope, t, s->specular);
+    evaluate(s->luminosityEnvelope, t, s->luminosity);
+    evaluate(s->reflectionEnvelope, t, s->reflection);
+    evaluate(s->refractionEnvelope, t, s->refractionIndex);
+    evaluate(s->transparencyEnvelope, t, s->transparency);
+    derive_colours(s);
+    for (LwRuntimeTexture* x = s->textures; x; x = x->next) {
+        evaluate(x->opacityEnvelope, t, x->opacity);
+        for (int k = 0; k < 3; ++k) {
+            evaluate(x->sizeEnvelope[k], t, x->size[k]);
+            evaluate(x->centreEnvelope[k], t, x->centre[k]);
+            evaluate(x->rotationEnvelope[k], t, x->rotation[k]);
+        }
+    }
 }
 
 // One texture block of an LWO2 surface, as far as run-time texture layers use it.
@@ -47,7 +87,9 @@ struct Block {
     LwId channel = 0;
     uint16_t projection = 0, axis = 0, opacityType = 0, negative = 0;
     float opacity = 1.0f;
+    uint32_t opacityEnvelope = 0;
     float centre[3] = {0, 0, 0}, size[3] = {1, 1, 1}, rotation[3] = {0, 0, 0};
+    uint32_t centreEnvelope = 0, sizeEnvelope = 0, rotationEnvelope = 0;
     bool hasImage = false;
     uint32_t image = 0;
     uint16_t wrap[2] = {1, 1};
@@ -83,6 +125,7 @@ void parse_header(LwMemStream& h, Block& b) {
         } else if (id == lw_id("OPAC")) {
             b.opacityType = lw_mread_u2(&s);
             b.opacity = lw_mread_f4(&s);
+            b.opacityEnvelope = lw_mread_vx(&s);
         } else if (id == lw_id("NEGA")) {
             b.negative = lw_mread_u2(&s);
         } else if (id == lw_id("AXIS")) {
@@ -97,9 +140,13 @@ void parse_tmap(LwMemStream& t, Block& b) {
                         : id == lw_id("SIZE") ? b.size
                         : id == lw_id("ROTA") ? b.rotation
                                               : nullptr;
-        if (target)
+        uint32_t* envelope = id == lw_id("CNTR")   ? &b.centreEnvelope
+                             : id == lw_id("SIZE") ? &b.sizeEnvelope
+                                                   : &b.rotationEnvelope;
+        if (target) {
             lw_mget_vec12(target, 1, &s);
-        else if (id == lw_id("OREF"))
+            *envelope = lw_mread_vx(&s);
+        } else if (id == lw_id("OREF"))
             lw_mget_s0(b.reference, sizeof b.reference, &s);
     });
 }
@@ -154,6 +201,10 @@ void add_texture_layers(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vec
             if (b.axis <= 2)
                 t->axis = b.axis;
             t->opacity = b.opacity;
+            t->opacityEnvelope = curve_of(o, b.opacityEnvelope);
+            curves_of(o, b.sizeEnvelope, t->sizeEnvelope);
+            curves_of(o, b.centreEnvelope, t->centreEnvelope);
+            curves_of(o, b.rotationEnvelope, t->rotationEnvelope);
             t->opacityType = b.opacityType;
             t->negative = b.negative;
             for (int k = 0; k < 3; ++k) {
@@ -198,32 +249,28 @@ void convert_lwo2(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vector<ui
         if (id == lw_id("COLR")) {
             float rgb[3];
             lw_mget_vec12(rgb, 1, &sub);
-            const uint32_t e = lw_mread_vx(&sub);
-            // The three colour envelopes are used only together.
-            if (e > 0 && lw_envelope_get(o, int(e) + 1)) {
-                for (int k = 0; k < 3; ++k)
-                    rgb[k] = enveloped(o, e + uint32_t(k), rgb[k]);
-            }
+            free_curves(s->colourEnvelope, 3);
+            curves_of(o, lw_mread_vx(&sub), s->colourEnvelope);
             s->colour.r = rgb[0];
             s->colour.g = rgb[1];
             s->colour.b = rgb[2];
         } else if (id == lw_id("DIFF")) {
-            s->diffuse = read_value(o, &sub);
+            s->diffuse = read_value(o, &sub, s->diffuseEnvelope);
         } else if (id == lw_id("LUMI")) {
-            s->luminosity = read_value(o, &sub);
+            s->luminosity = read_value(o, &sub, s->luminosityEnvelope);
         } else if (id == lw_id("SPEC")) {
-            s->specular = read_value(o, &sub);
+            s->specular = read_value(o, &sub, s->specularEnvelope);
         } else if (id == lw_id("GLOS")) {
             s->specularPower = lw_mread_f4(&sub) * 128.0f;
         } else if (id == lw_id("TRAN")) {
-            s->transparency = read_value(o, &sub);
+            s->transparency = read_value(o, &sub, s->transparencyEnvelope);
         } else if (id == lw_id("CLRH")) {
             s->flagsB |= kLwSurfColourHighlights;
-            s->colourHighlights = read_value(o, &sub);
+            s->colourHighlights = read_value(o, &sub, s->highlightsEnvelope);
         } else if (id == lw_id("REFL")) {
-            s->reflection = read_value(o, &sub);
+            s->reflection = read_value(o, &sub, s->reflectionEnvelope);
         } else if (id == lw_id("RIND")) {
-            s->refractionIndex = read_value(o, &sub);
+            s->refractionIndex = read_value(o, &sub, s->refractionEnvelope);
         } else if (id == lw_id("SMAN")) {
             s->flagsA |= kLwSurfSmoothing;
             s->smoothingAngle = lw_mread_f4(&sub);
@@ -248,76 +295,128 @@ void convert_lwo2(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vector<ui
     add_texture_layers(o, s, blocks);
 }
 
-// Values of an LWOB surface area: byte colours over 255, 16-bit fractions over 256.
-void convert_lwob(LwRuntimeSurface* s, const std::vector<uint8_t>& area) {
-    s->format = kLwFormatLwob;
-    LwMemStream m;
-    lw_mem_stream_init(&m, area.data(), area.size());
-    float vdif = -1, vspc = -1, vlum = -1, vrfl = -1, vtrn = -1;
-    float dif = -1, spc = -1, lum = -1, rfl = -1;
-    while (m.count + 6 <= m.size) {
-        LwId id = lw_mread_u4(&m);
-        uint16_t size = lw_mread_u2(&m);
-        const size_t start = m.count;
-        const size_t end = start + size;
-        LwMemStream sub;
-        lw_mem_stream_init(&sub, area.data() + start, end <= m.size ? size : m.size - start);
-        if (id == lw_id("COLR")) {
-            uint8_t c[4];
-            lw_mget_bytes(c, 4, &sub);
-            s->colour.r = c[0] / 255.0f;
-            s->colour.g = c[1] / 255.0f;
-            s->colour.b = c[2] / 255.0f;
-        } else if (id == lw_id("FLAG")) {
-            uint16_t f = lw_mread_u2(&sub);
-            if (f & 0x04)
-                s->flagsA |= kLwSurfSmoothing;
-            if (f & 0x08) {
-                s->flagsB |= kLwSurfColourHighlights;
-                s->colourHighlights = 1.0f;
+float fraction_or(const std::optional<LwSurf1Float>& value, const std::optional<LwSurf1Word>& word,
+                  float fallback) {
+    if (value)
+        return value->value;
+    if (word)
+        return word->value / 256.0f;
+    return fallback;
+}
+
+uint16_t lwob_projection(const std::string& type) {
+    static const char* const kNames[5] = {"Planar Image Map", "Cylindrical Image Map", "Spherical Image Map",
+                                          "Cubic Image Map", "Front Projection Image Map"};
+    for (uint16_t i = 0; i < 5; ++i)
+        if (type == kNames[i])
+            return i;
+    return 0;
+}
+
+void copy_image(const std::optional<LwImage1>& image, char* out, size_t cap, uint8_t& flags, uint8_t bit) {
+    if (!image)
+        return;
+    flags |= bit;
+    copy_text(out, cap, image->fileName.c_str());
+}
+
+void add_lwob_texture_layers(LwObjectDatabase* o, LwRuntimeSurface* s, const LwSurface1& p) {
+    static constexpr LwId kKinds[7] = {lw_id("CTEX"), lw_id("DTEX"), lw_id("LTEX"), lw_id("STEX"),
+                                       lw_id("RTEX"), lw_id("TTEX"), lw_id("BTEX")};
+    // Wrap types in the old numbering: 0 reset, 1 edge, 2 repeat, 3 mirror.
+    static constexpr uint16_t kWrap[4] = {0, 3, 1, 2};
+    for (int c = 0; c < 7; ++c) {
+        uint16_t layer = 0;
+        for (const LwTexture1& tex : p.textures) {
+            if (tex.kind != kKinds[c])
+                continue;
+            LwRuntimeTexture* t = lw_rtex_add(o, s);
+            if (!t)
+                return;
+            t->channelMask = uint16_t(1u << c);
+            t->layer = layer++;
+            t->projection = lwob_projection(tex.type);
+            if (tex.flags) {
+                const uint16_t f = tex.flags->value;
+                t->axis = f & 0x04 ? 2 : f & 0x02 ? 1 : 0;
+                t->negative = f & 0x10 ? 1 : 0;
             }
-            if (f & 0x100)
-                s->flagsA |= kLwSurfDoubleSided;
-        } else if (id == lw_id("VDIF")) {
-            vdif = lw_mread_f4(&sub);
-        } else if (id == lw_id("DIFF")) {
-            dif = lw_mread_u2(&sub) / 256.0f;
-        } else if (id == lw_id("VSPC")) {
-            vspc = lw_mread_f4(&sub);
-        } else if (id == lw_id("SPEC")) {
-            spc = lw_mread_u2(&sub) / 256.0f;
-        } else if (id == lw_id("VLUM")) {
-            vlum = lw_mread_f4(&sub);
-        } else if (id == lw_id("LUMI")) {
-            lum = lw_mread_u2(&sub) / 256.0f;
-        } else if (id == lw_id("VRFL")) {
-            vrfl = lw_mread_f4(&sub);
-        } else if (id == lw_id("REFL")) {
-            rfl = lw_mread_u2(&sub) / 256.0f;
-        } else if (id == lw_id("VTRN")) {
-            vtrn = lw_mread_f4(&sub);
-        } else if (id == lw_id("GLOS")) {
-            unsigned g = lw_mread_u2(&sub);
-            int k = 0;
-            while (g > 1) {
-                g >>= 1;
-                ++k;
+            for (int k = 0; k < 3; ++k) {
+                if (tex.textureSize)
+                    t->size[k] = tex.textureSize->xyz[k];
+                if (tex.centre)
+                    t->centre[k] = tex.centre->xyz[k];
             }
-            s->specularPower = float((k - 2) * 12.8);
-        } else if (id == lw_id("RIND")) {
-            s->refractionIndex = lw_mread_f4(&sub);
-        } else if (id == lw_id("SMAN")) {
-            s->smoothingAngle = lw_mread_f4(&sub);
+            if (tex.wrap)
+                for (int k = 0; k < 2; ++k)
+                    if (tex.wrap->values[k] < 4)
+                        t->wrapType[k] = kWrap[tex.wrap->values[k]];
+            for (int k = 0; k < 2; ++k)
+                if (tex.floatParams[k])
+                    t->wrapAmount[k] = tex.floatParams[k]->value;
+            copy_image(tex.image, t->image, sizeof t->image, t->flagsA, 0x02);
+            copy_image(tex.alpha, t->alphaImage, sizeof t->alphaImage, t->flagsA, 0x04);
+            if (tex.reference) {
+                t->flagsB |= 0x01;
+                copy_text(t->referenceObject, sizeof t->referenceObject, tex.reference->text.c_str());
+            }
+            if (tex.opacity)
+                t->opacity = tex.opacity->value;
+            if (tex.amplitude)
+                t->amplitude = tex.amplitude->value;
         }
-        m.count = end;
     }
-    if (vtrn >= 0)
-        s->transparency = vtrn;
-    s->diffuse = vdif >= 0 ? vdif : dif >= 0 ? dif : 1.0f;
-    s->specular = vspc >= 0 ? vspc : spc >= 0 ? spc : 0.0f;
-    s->luminosity = vlum >= 0 ? vlum : lum >= 0 ? lum : 0.0f;
-    s->reflection = vrfl >= 0 ? vrfl : rfl >= 0 ? rfl : 0.0f;
+}
+
+// An LWOB surface area: byte colours over 255, 16-bit fractions over 256; the float values win over
+// the fractions.
+void convert_lwob(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vector<uint8_t>& area) {
+    s->format = kLwFormatLwob;
+    LwSurface1 p;
+    lw_read_surf1(o, area.size(), area.data(), &p);
+    if (p.transparencyValue)
+        s->transparency = p.transparencyValue->value;
+    if (p.colour) {
+        s->colour.r = p.colour->bytes[0] / 255.0f;
+        s->colour.g = p.colour->bytes[1] / 255.0f;
+        s->colour.b = p.colour->bytes[2] / 255.0f;
+    }
+    if (p.flags) {
+        const uint16_t f = p.flags->value;
+        if (f & 0x04)
+            s->flagsA |= kLwSurfSmoothing;
+        if (f & 0x08) {
+            s->flagsB |= kLwSurfColourHighlights;
+            s->colourHighlights = 1.0f;
+        }
+        if (f & 0x100)
+            s->flagsA |= kLwSurfDoubleSided;
+    }
+    s->diffuse = fraction_or(p.diffuseValue, p.diffuse, 1.0f);
+    s->specular = fraction_or(p.specularValue, p.specular, 0.0f);
+    s->luminosity = fraction_or(p.luminosityValue, p.luminosity, 0.0f);
+    s->reflection = fraction_or(p.reflectionValue, p.reflection, 0.0f);
+    if (p.glossiness) {
+        unsigned g = p.glossiness->value;
+        int k = 0;
+        while (g > 1) {
+            g >>= 1;
+            ++k;
+        }
+        s->specularPower = float((k - 2) * 12.8);
+    }
+    if (p.refractionIndex)
+        s->refractionIndex = p.refractionIndex->value;
+    copy_image(p.reflectionImage, s->reflectionImage, sizeof s->reflectionImage, s->flagsA,
+               kLwSurfReflectionImage);
+    if (p.reflectionSeam)
+        s->reflectionSeam = p.reflectionSeam->value;
+    if (p.reflectionMode)
+        s->reflectionOptions = p.reflectionMode->value;
+    if (p.smoothing)
+        s->smoothingAngle = p.smoothing->value;
     derive_colours(s);
+    add_lwob_texture_layers(o, s, p);
 }
 
 } // namespace
@@ -334,8 +433,12 @@ LwRuntimeSurface* lw_rsurf_get(LwObjectDatabase* o, int surfaceIndex) {
     if (!stored || (o->format != kLwFormatLwob && o->format != kLwFormatLwo2))
         return nullptr;
     if (stored->runtime) {
-        stored->runtime->time = o->time;
-        return stored->runtime;
+        LwRuntimeSurface* s = stored->runtime;
+        if (s->time != o->time) {
+            s->time = o->time;
+            evaluate_surface(s);
+        }
+        return s;
     }
     LwRuntimeSurface* s = lw_rsurf_create(o, stored->name);
     if (!s)
@@ -344,7 +447,8 @@ LwRuntimeSurface* lw_rsurf_get(LwObjectDatabase* o, int surfaceIndex) {
     if (o->format == kLwFormatLwo2)
         convert_lwo2(o, s, stored->chunk);
     else
-        convert_lwob(s, stored->chunk);
+        convert_lwob(o, s, stored->chunk);
+    evaluate_surface(s);
     stored->runtime = s;
     return s;
 }
@@ -355,15 +459,49 @@ const LwRuntimeSurface* lw_rsurf_get_or_default(LwObjectDatabase* o, int surface
     return s ? s : &defaults;
 }
 
+// Counted from a fresh parse, so that no run-time record is left behind unconverted.
+int lw_rsurf_texture_count(LwObjectDatabase* o, int surfaceIndex, int channel) {
+    static constexpr LwId kLwo2[8] = {lw_id("COLR"), lw_id("DIFF"), lw_id("LUMI"), lw_id("SPEC"),
+                                      lw_id("REFL"), lw_id("TRAN"), lw_id("BUMP"), lw_id("TRNL")};
+    static constexpr LwId kLwob[7] = {lw_id("CTEX"), lw_id("DTEX"), lw_id("LTEX"), lw_id("STEX"),
+                                      lw_id("RTEX"), lw_id("TTEX"), lw_id("BTEX")};
+    const LwStoredSurface* stored = lw_surface_get(o, surfaceIndex);
+    if (!stored || channel < 1)
+        return 0;
+    int count = 0;
+    if (o->format == kLwFormatLwob && channel <= 7) {
+        LwSurface1 p;
+        lw_read_surf1(o, stored->chunk.size(), stored->chunk.data(), &p);
+        for (const LwTexture1& t : p.textures)
+            count += t.kind == kLwob[channel - 1];
+    } else if (o->format == kLwFormatLwo2 && channel <= 8) {
+        each_sub(stored->chunk.data(), stored->chunk.size(), [&count, channel](LwId id, LwMemStream& s) {
+            if (id == lw_id("BLOK") && parse_blok(s).channel == kLwo2[channel - 1])
+                ++count;
+        });
+    }
+    return count;
+}
+
 int lw_rsurf_free(LwObjectDatabase*, LwRuntimeSurface* s) {
     if (!s)
         return kLwOk;
     LwRuntimeTexture* t = s->textures;
     while (t) {
         LwRuntimeTexture* next = t->next;
+        lw_free_env_curve(&t->opacityEnvelope);
+        free_curves(t->sizeEnvelope, 3);
+        free_curves(t->centreEnvelope, 3);
+        free_curves(t->rotationEnvelope, 3);
         delete t;
         t = next;
     }
+    free_curves(s->colourEnvelope, 3);
+    LwEnvCurve** single[7] = {&s->diffuseEnvelope,    &s->specularEnvelope,   &s->luminosityEnvelope,
+                              &s->reflectionEnvelope, &s->refractionEnvelope, &s->transparencyEnvelope,
+                              &s->highlightsEnvelope};
+    for (LwEnvCurve** e : single)
+        lw_free_env_curve(e);
     delete s;
     return kLwOk;
 }
@@ -372,7 +510,8 @@ LwRuntimeTexture* lw_rtex_add(LwObjectDatabase*, LwRuntimeSurface* s) {
     auto* t = new (std::nothrow) LwRuntimeTexture;
     if (!t)
         return nullptr;
-    LwRuntimeTexture** tail = &s->textures;
+    // The current layer is the last one added, so the walk to the tail is short.
+    LwRuntimeTexture** tail = s->currentTexture ? &s->currentTexture->next : &s->textures;
     while (*tail)
         tail = &(*tail)->next;
     *tail = t;

@@ -10,6 +10,8 @@ constexpr uint8_t kLwSurfDoubleSided = 0x20;
 constexpr uint8_t kLwSurfColourHighlights = 0x02; // flags B
 constexpr uint8_t kLwSurfRefractionImage = 0x04;  // flags B
 
+struct LwEnvCurve;
+
 struct LwColor4 {
     float r = 0, g = 0, b = 0, a = 0;
 };
@@ -34,6 +36,11 @@ struct LwRuntimeTexture {
     char alphaImage[kLwTextSize] = {};
     char referenceObject[kLwTextSize] = {};
     char uvMap[kLwTextSize] = {};
+    // Envelopes evaluated at every change of the object's time; null when absent.
+    LwEnvCurve* opacityEnvelope = nullptr;
+    LwEnvCurve* sizeEnvelope[3] = {}; // x y z, all three or none
+    LwEnvCurve* centreEnvelope[3] = {};
+    LwEnvCurve* rotationEnvelope[3] = {};
     double transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     LwRuntimeTexture* next = nullptr;
 };
@@ -60,6 +67,15 @@ struct LwRuntimeSurface {
     float refractionSeam = 0;
     char vertexColourMap[kLwTextSize] = {};
     LwId vertexColourType = 0;
+    // Envelopes evaluated at every change of the object's time; null when absent.
+    LwEnvCurve* colourEnvelope[3] = {}; // red green blue, all three or none
+    LwEnvCurve* diffuseEnvelope = nullptr;
+    LwEnvCurve* specularEnvelope = nullptr;
+    LwEnvCurve* luminosityEnvelope = nullptr;
+    LwEnvCurve* reflectionEnvelope = nullptr;
+    LwEnvCurve* refractionEnvelope = nullptr;
+    LwEnvCurve* transparencyEnvelope = nullptr;
+    LwEnvCurve* highlightsEnvelope = nullptr;
     char uvFile[kLwTextSize] = {};
     char comment[kLwTextSize] = {};
     int textureCount = 0;
@@ -68,9 +84,15 @@ struct LwRuntimeSurface {
 };
 
 LwRuntimeSurface* lw_rsurf_create(LwObjectDatabase* o, const char* name);
+// Built on first request; the same record afterwards, its envelopes evaluated again whenever the
+// object's time has changed since the last request.
 LwRuntimeSurface* lw_rsurf_get(LwObjectDatabase* o, int surfaceIndex);
 // As lw_rsurf_get, but a missing surface gives a shared record of the defaults instead of null.
 const LwRuntimeSurface* lw_rsurf_get_or_default(LwObjectDatabase* o, int surfaceIndex);
+// Texture layers of a channel in the stored surface's chunk: 1..8 are the LWO2 channels COLR DIFF
+// LUMI SPEC REFL TRAN BUMP TRNL, 1..7 the LWOB texture kinds CTEX DTEX LTEX STEX RTEX TTEX BTEX; 0 for
+// an unknown surface, channel or format.
+int lw_rsurf_texture_count(LwObjectDatabase* o, int surfaceIndex, int channel);
 int lw_rsurf_free(LwObjectDatabase* o, LwRuntimeSurface* s);
 LwRuntimeTexture* lw_rtex_add(LwObjectDatabase* o, LwRuntimeSurface* s);
 LwRuntimeTexture* lw_rtex_find(LwObjectDatabase* o, LwRuntimeSurface* s, uint16_t channelMask, int n);

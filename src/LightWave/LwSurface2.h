@@ -126,6 +126,12 @@ struct LwSurface {
 LwSurface* lw_read_surf2(LwObjectDatabase* o, size_t size, const uint8_t* data, LwSurface* surface);
 // Clears the surface; a record made by lw_read_surf2 is released with delete.
 void lw_free_surf2(LwObjectDatabase* o, LwSurface* surface);
+// The byte length of the area as lw_write_surf2 writes it; stores each value's data size. A
+// sub-chunk or block that would not fit its 16-bit size is left out.
+int lw_surf2_size(LwObjectDatabase* o, LwSurface* surface);
+// Writes the area into a buffer of `capacity` bytes; the bytes written, or 0 when the buffer cannot
+// hold them (nothing is written then).
+int lw_write_surf2(LwObjectDatabase* o, uint8_t* buffer, size_t capacity, LwSurface* surface);
 // The n-th block (from 0) of the channel that names an image, or null.
 const LwTextureBlock* lw_surf2_image_block(LwObjectDatabase* o, const LwSurface* surface, LwId channel,
                                            int n);

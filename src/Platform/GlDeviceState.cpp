@@ -1,5 +1,6 @@
 #include "Platform/GlDeviceState.h"
 
+#include "Platform/GlMeshFormat.h"
 #include "Platform/GlTexture.h"
 
 #include <cstring>
@@ -20,10 +21,11 @@ uint32_t GlFvfStride(uint32_t fvf) {
         return 28;
     case kGlFvfXyzDiffuseTex1:
         return 24;
-    case kGlFvfXyzNormalDiffuseTex1:
-        return 36;
-    default:
-        return 0;
+    default: {
+        // Untransformed layouts are any mix of normal, colour and one texture pair, as meshes use.
+        GlVertexLayout layout;
+        return GlMeshVertexLayout(fvf, &layout) ? layout.stride : 0;
+    }
     }
 }
 

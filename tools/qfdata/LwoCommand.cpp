@@ -72,6 +72,10 @@ void PrintSummary(LwObjectDatabase* o) {
         const LwRuntimeSurface* r = lw_rsurf_get_or_default(o, s->index);
         std::printf("surface \"%s\" colour %.4f %.4f %.4f textures %d\n", s->name, r->colour.r, r->colour.g,
                     r->colour.b, r->textureCount);
+        for (const LwRuntimeTexture* t = r->textures; t; t = t->next)
+            std::printf("texture \"%s\" channel 0x%02x layer %d projection %d image \"%s\" uv \"%s\"\n",
+                        s->name, unsigned(t->channelMask), int(t->layer), int(t->projection), t->image,
+                        t->uvMap);
     }
     for (LwLayer* l = o->firstLayer; l; l = l->next) {
         for (auto& m : l->vmaps)

@@ -21,11 +21,15 @@ constexpr Subcommand kSubcommands[] = {
     {"extract", "extract ARCHIVE FOLDER [MEMBER...]", "write every member, or the named ones, under FOLDER",
      QfdataExtract},
     {"lwo", "lwo FILE", "load a LightWave object from disk and print its summary", QfdataLwo},
+    {"lws", "lws FILE [TIME...]", "load a LightWave scene from disk and print its items and motion", QfdataLws},
     {"sound", "sound FILE", "decode a WAV or Ogg Vorbis file and print its format and peak level",
      QfdataSound},
     {"font", "font TTF SIZE OUTDIR NAME", "render ASCII 32-127 of a TrueType font into NAME.dds and .xelf",
      QfdataFont},
     {"picture", "picture RECIPE OUTDIR", "draw the picture a recipe describes into OUTDIR as DDS", QfdataPicture},
+    {"model", "model RECIPE OUT.lwo", "build an LWO2 object from a model recipe", QfdataModel},
+    {"scene", "scene RECIPE OUT.lws", "write a LightWave scene (version 3) from a scene recipe", QfdataScene},
+    {"synth", "synth RECIPE OUTDIR", "synthesise the WAV cues and Ogg music a recipe describes into OUTDIR", QfdataSynth},
 };
 
 void PrintHelp(std::FILE* out) {

@@ -1,6 +1,10 @@
 effect 1
 # Camera-facing billboards: corners arrive in view space, one technique per
-# billboard group name.
+# billboard group name. The groups the game queues differ only in how they
+# mix with the picture behind them:
+#   Billboard     blended by alpha over the scene (smoke, dark puffs)
+#   BillboardAdd  added to the scene, scaled by alpha (sparks, glows, fire,
+#                 beams, particle trails)
 
 param float4x4 xelVSMatrix
 param int xelTextureColorOp = 4
@@ -37,4 +41,15 @@ state ZWriteEnable 0
 state AlphaBlendEnable 1
 state SrcBlend 5
 state DestBlend 6
+state ColorOp xelTextureColorOp
+
+technique BillboardAdd
+pass
+vertex BillboardVS
+fragment BillboardFS
+state CullMode 1
+state ZWriteEnable 0
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend 2
 state ColorOp xelTextureColorOp

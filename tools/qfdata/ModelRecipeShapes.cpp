@@ -1,0 +1,140 @@
+#include "ModelRecipeShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// For convex shapes around the origin: turns every polygon whose normal points inwards.
+void FaceOutwards(ModelMesh& mesh) {
+    for (auto& polygon : mesh.polygons) {
+        std::array<double, 3> centre{0, 0, 0};
+        for (uint32_t i : polygon)
+            for (int k = 0; k < 3; ++k)
+                centre[k] += mesh.points[i][k] / double(polygon.size());
+        const auto n = ModelRecipeShapes::Normal(mesh, polygon);
+        if (n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2] < 0)
+            std::reverse(polygon.begin() + 1, polygon.end());
+    }
+}
+
+uint32_t Add(ModelMesh& mesh, double x, double y, double z) {
+    mesh.points.push_back({x, y, z});
+    return uint32_t(mesh.points.size() - 1);
+}
+
+} // namespace
+
+std::array<double, 3> ModelRecipeShapes::Normal(const ModelMesh& mesh, const std::vector<uint32_t>& polygon) {
+    if (polygon.size() < 3)
+        return {0, 0, 0};
+    const auto& a = mesh.points[polygon[0]];
+    const auto& b = mesh.points[polygon[1]];
+    const auto& c = mesh.points[polygon.back()];
+    const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+    const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+ModelMesh ModelRecipeShapes::Extrude(const std::vector<std::array<double, 2>>& outline, double depth) {
+    std::vector<std::array<double, 2>> o = outline;
+    double area = 0;
+    for (size_t i = 0; i < o.size(); ++i) {
+        const auto& p = o[i];
+        const auto& q = o[(i + 1) % o.size()];
+        area += p[0] * q[1] - q[0] * p[1];
+    }
+    // Counter-clockwise in x-y from here on.
+    if (area < 0)
+        std::reverse(o.begin(), o.end());
+    ModelMesh mesh;
+    const size_t n = o.size();
+    for (const auto& p : o)
+        Add(mesh, p[0], p[1], -depth / 2);
+    for (const auto& p : o)
+        Add(mesh, p[0], p[1], depth / 2);
+    std::vector<uint32_t> front, back;
+    for (size_t i = 0; i < n; ++i) {
+        front.push_back(uint32_t(n - 1 - i)); // faces -z
+        back.push_back(uint32_t(n + i));      // faces +z
+    }
+    mesh.polygons.push_back(front);
+    mesh.polygons.push_back(back);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = uint32_t(i), b = uint32_t((i + 1) % n);
+        mesh.polygons.push_back({a, b, uint32_t(b + n), uint32_t(a + n)});
+    }
+    return mesh;
+}
+
+ModelMesh ModelRecipeShapes::Box(double w, double h, double d) {
+    return Extrude({{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}}, d);
+}
+
+ModelMesh ModelRecipeShapes::Wedge(double w, double h, double d) {
+    // The profile lies in the z-y plane and is extruded along x: build it along z, then swap x
+    // and z, a mirroring that turns every polygon round.
+    ModelMesh mesh = Extrude({{-d / 2, -h / 2}, {d / 2, -h / 2}, {-d / 2, h / 2}}, w);
+    for (auto& p : mesh.points)
+        std::swap(p[0], p[2]);
+    for (auto& polygon : mesh.polygons)
+        std::reverse(polygon.begin() + 1, polygon.end());
+    return mesh;
+}
+
+ModelMesh ModelRecipeShapes::Cylinder(double bottomRadius, double topRadius, double length, int segments) {
+    ModelMesh mesh;
+    const double radius[2] = {bottomRadius, topRadius};
+    const double y[2] = {-length / 2, length / 2};
+    std::vector<uint32_t> ring[2];
+    for (int end = 0; end < 2; ++end) {
+        if (radius[end] <= 0) {
+            ring[end].assign(size_t(segments), Add(mesh, 0, y[end], 0));
+            continue;
+        }
+        for (int i = 0; i < segments; ++i) {
+            const double a = 2 * std::numbers::pi * i / segments;
+            ring[end].push_back(Add(mesh, radius[end] * std::cos(a), y[end], radius[end] * std::sin(a)));
+        }
+        mesh.polygons.push_back(ring[end]);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const size_t j = size_t((i + 1) % segments);
+        const uint32_t a = ring[0][size_t(i)], b = ring[0][j], c = ring[1][j], d = ring[1][size_t(i)];
+        if (radius[0] <= 0)
+            mesh.polygons.push_back({a, c, d});
+        else if (radius[1] <= 0)
+            mesh.polygons.push_back({a, b, c});
+        else
+            mesh.polygons.push_back({a, b, c, d});
+    }
+    FaceOutwards(mesh);
+    return mesh;
+}
+
+ModelMesh ModelRecipeShapes::Sphere(double radius, int segments, int rings) {
+    ModelMesh mesh;
+    const uint32_t bottom = Add(mesh, 0, -radius, 0);
+    std::vector<std::vector<uint32_t>> ring;
+    for (int r = 1; r < rings; ++r) {
+        const double lat = std::numbers::pi * r / rings - std::numbers::pi / 2;
+        std::vector<uint32_t> row;
+        for (int i = 0; i < segments; ++i) {
+            const double a = 2 * std::numbers::pi * i / segments;
+            row.push_back(Add(mesh, radius * std::cos(lat) * std::cos(a), radius * std::sin(lat),
+                              radius * std::cos(lat) * std::sin(a)));
+        }
+        ring.push_back(row);
+    }
+    const uint32_t top = Add(mesh, 0, radius, 0);
+    for (int i = 0; i < segments; ++i) {
+        const size_t j = size_t((i + 1) % segments);
+        mesh.polygons.push_back({bottom, ring.front()[j], ring.front()[size_t(i)]});
+        for (size_t r = 0; r + 1 < ring.size(); ++r)
+            mesh.polygons.push_back({ring[r][size_t(i)], ring[r][j], ring[r + 1][j], ring[r + 1][size_t(i)]});
+        mesh.polygons.push_back({top, ring.back()[size_t(i)], ring.back()[j]});
+    }
+    FaceOutwards(mesh);
+    return mesh;
+}
