@@ -13,8 +13,23 @@ set(QF_MODEL_TABLE
     "model stage1-beacon.recipe scene/stage1/beacon.lwo"
     "scene stage1-scene.recipe scene/stage1.lws")
 
+# Images the models and scenes name, drawn from the recipes in assets/models/textures. One line
+# per picture: the recipe and the folder under data02 it is drawn into. Objects loaded through a
+# scene and the scene's background find their images from the scene's folder.
+set(QF_MODEL_PICTURE_TABLE
+    "grid.recipe scene/stage1"
+    "sky.recipe scene/stage1")
+
 set(QF_MODEL_COMMANDS)
 set(QF_MODEL_FILES)
+foreach(entry ${QF_MODEL_PICTURE_TABLE})
+    string(REPLACE " " ";" fields ${entry})
+    list(GET fields 0 recipe)
+    list(GET fields 1 folder)
+    set(recipe ${CMAKE_SOURCE_DIR}/assets/models/textures/${recipe})
+    list(APPEND QF_MODEL_FILES ${recipe})
+    list(APPEND QF_MODEL_COMMANDS COMMAND qfdata picture ${recipe} ${QF_STAGE_DIR_02}/${folder})
+endforeach()
 foreach(entry ${QF_MODEL_TABLE})
     string(REPLACE " " ";" fields ${entry})
     list(GET fields 0 kind)
