@@ -1,19 +1,14 @@
 // Loading and post-processing a large object; envelope evaluation far into play; triangulating one
 // big concave polygon.
 #include "LightWave/LwEnvelope.h"
-#include "LightWave/LwFileOpen.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwTriangulate.h"
-// The benchmarks do not link the test support library; its small IFF writer is compiled in here.
+#include "LwBench.h"
 #include "Support/LwoWriter.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,39 +54,27 @@ const std::string& LargeObject() {
         w.BeginSub("VMAP").S0("uv").End();
         w.End();
         w.End();
-        char pattern[] = "/tmp/lwbenchXXXXXX";
-        const std::string dir = mkdtemp(pattern) ? pattern : "/tmp";
-        const std::string file = dir + "/large.lwo";
+        const std::string file = BenchInputPath("large.lwo");
         LwoWriteFile(file, LwoForm("LWO2", w.Bytes()));
         return file;
     }();
     return path;
 }
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_LoadLargeObject(benchmark::State& state) {
     const std::string& path = LargeObject();
-    lw_set_file_opener(lw_open_disk_file);
     LwLoadOptions options;
     options.flags = uint32_t(state.range(0));
     options.normalFlags = uint32_t(state.range(1));
     options.channelMask = 3;
     options.projectionFlags = 2;
     options.colourFlags = 0x03;
-    for (auto _ : state) {
+    MeasureLoads(state, "load failed", [&path, &options] {
         LwObjectDatabase* o = lw_object_load(path.c_str(), &options);
-        if (!o)
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(o);
+        const bool loaded = o != nullptr;
         lw_object_free(&o);
-    }
-    lw_set_file_opener(nullptr);
-    state.counters["peak_MB"] = PeakMegabytes();
+        return loaded;
+    });
 }
 BENCHMARK(BM_LoadLargeObject)->Args({0x0F, 0})->Args({0x2F, 4})->Unit(benchmark::kMillisecond);
 

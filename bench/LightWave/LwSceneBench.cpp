@@ -1,14 +1,10 @@
 // Loading a scene of 100 animated items (9 channels of 100 keys each) and evaluating every item's
 // motion through the scene database, early and far into play.
-#include "LightWave/LwFileOpen.h"
 #include "LightWave/LwScene.h"
-
-#include <benchmark/benchmark.h>
+#include "LwBench.h"
 
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,8 +20,8 @@ const std::string& AnimatedScene() {
             for (int c = 0; c < 9; ++c) {
                 text += "Channel " + std::to_string(c) + "\n{ Envelope\n  " + std::to_string(kKeys) + "\n";
                 for (int k = 0; k < kKeys; ++k) {
-                    std::snprintf(line, sizeof line, "  Key %g %g %d 0 0 0 0 0 0\n", (k * 7 + c * 3 + i) % 11 * 0.5,
-                                  k / 30.0, k % 4);
+                    std::snprintf(line, sizeof line, "  Key %g %g %d 0 0 0 0 0 0\n",
+                                  (k * 7 + c * 3 + i) % 11 * 0.5, k / 30.0, k % 4);
                     text += line;
                 }
                 text += "  Behaviors 2 2\n}\n";
@@ -33,7 +29,7 @@ const std::string& AnimatedScene() {
             if (i > 0)
                 text += "ParentItem 10000000\n";
         }
-        const std::string file = "/tmp/qf-bench-scene-" + std::to_string(::getpid()) + ".lws";
+        const std::string file = BenchInputPath("animated.lws");
         if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
@@ -43,23 +39,14 @@ const std::string& AnimatedScene() {
     return path;
 }
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_LoadAnimatedScene(benchmark::State& state) {
     const std::string& path = AnimatedScene();
-    lw_set_file_opener(lw_open_disk_file);
-    for (auto _ : state) {
+    MeasureLoads(state, "scene did not load", [&path] {
         LwScene* s = lw_scene_load(path.c_str(), 0, nullptr);
-        if (!s || s->error != kLwOk || s->itemCount != kItems)
-            state.SkipWithError("scene did not load");
+        const bool loaded = s && s->error == kLwOk && s->itemCount == kItems;
         lw_scene_free(&s);
-    }
-    lw_set_file_opener(nullptr);
-    state.counters["peak_MB"] = PeakMegabytes();
+        return loaded;
+    });
 }
 BENCHMARK(BM_LoadAnimatedScene)->Unit(benchmark::kMillisecond);
 

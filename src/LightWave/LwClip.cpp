@@ -1,6 +1,7 @@
 #include "LightWave/LwClip.h"
 
 #include "LightWave/LwFileName.h"
+#include "LightWave/LwSubChunks.h"
 #include "LightWave/LwSurface1.h"
 
 #include <cstdio>
@@ -8,26 +9,6 @@
 #include <new>
 
 namespace {
-
-template <typename F> void each_sub(const uint8_t* data, size_t size, F&& f) {
-    LwMemStream m;
-    lw_mem_stream_init(&m, data, size);
-    while (m.count + 6 <= m.size) {
-        const LwId id = lw_mread_u4(&m);
-        const uint16_t len = lw_mread_u2(&m);
-        const size_t start = m.count;
-        LwMemStream s;
-        lw_mem_stream_init(&s, data + start, start + len <= size ? len : size - start);
-        f(id, len, s);
-        m.count = start + len;
-    }
-}
-
-std::string read_s0(LwMemStream& s) {
-    char text[kLwTextSize];
-    lw_mget_s0(text, sizeof text, &s);
-    return text;
-}
 
 int16_t read_i2(LwMemStream& s) {
     return int16_t(lw_mread_u2(&s));
@@ -50,7 +31,7 @@ LwClipValue value(uint16_t size, LwMemStream& s) {
 LwClipFilter filter(uint16_t size, LwMemStream& s) {
     LwClipFilter f;
     f.size = size;
-    f.server = read_s0(s);
+    f.server = lw_read_s0(s);
     f.flags = lw_mread_u2(&s);
     const size_t used = s.count < s.size ? s.count : s.size;
     f.data.assign(s.base + used, s.base + s.size);
@@ -114,10 +95,10 @@ LwClip* lw_read_clip(LwObjectDatabase*, size_t size, const uint8_t* data, LwClip
     if (!data)
         size = 0;
     LwClip& c = *clip;
-    each_sub(data, size, [&c](LwId id, uint16_t len, LwMemStream& s) {
+    lw_each_sub(data, size, [&c](LwId id, uint16_t len, LwMemStream& s) {
         try {
             if (id == lw_id("STIL")) {
-                c.still = LwClipText{len, read_s0(s)};
+                c.still = LwClipText{len, lw_read_s0(s)};
             } else if (id == lw_id("ISEQ")) {
                 LwClipSequence q;
                 q.size = len;
@@ -127,27 +108,27 @@ LwClip* lw_read_clip(LwObjectDatabase*, size_t size, const uint8_t* data, LwClip
                 q.reserved = read_i2(s);
                 q.start = read_i2(s);
                 q.end = read_i2(s);
-                q.prefix = read_s0(s);
-                q.suffix = read_s0(s);
+                q.prefix = lw_read_s0(s);
+                q.suffix = lw_read_s0(s);
                 c.sequence = q;
             } else if (id == lw_id("ANIM")) {
                 LwClipAnimation a;
                 a.size = len;
-                a.fileName = read_s0(s);
-                a.server = read_s0(s);
+                a.fileName = lw_read_s0(s);
+                a.server = lw_read_s0(s);
                 c.animation = a;
             } else if (id == lw_id("XREF")) {
                 LwClipReference r;
                 r.size = len;
                 r.index = lw_mread_u4(&s);
-                r.text = read_s0(s);
+                r.text = lw_read_s0(s);
                 c.reference = r;
             } else if (id == lw_id("STCC")) {
                 LwClipColourCycle r;
                 r.size = len;
                 r.low = read_i2(s);
                 r.high = read_i2(s);
-                r.name = read_s0(s);
+                r.name = lw_read_s0(s);
                 c.colourCycle = r;
             } else if (id == lw_id("CONT")) {
                 c.contrast = value(len, s);

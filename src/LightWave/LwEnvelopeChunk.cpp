@@ -1,5 +1,7 @@
 #include "LightWave/LwEnvelopeChunk.h"
 
+#include "LightWave/LwSubChunks.h"
+
 #include <new>
 
 namespace {
@@ -32,15 +34,7 @@ void store_end_tangents(std::vector<LwKeyValues>& k) {
 
 void lw_read_envelope(const uint8_t* data, size_t size, LwEnvelope2* e) {
     *e = LwEnvelope2{};
-    LwMemStream m;
-    lw_mem_stream_init(&m, data, size);
-    while (m.count + 6 <= m.size) {
-        const LwId id = lw_mread_u4(&m);
-        const uint16_t len = lw_mread_u2(&m);
-        const size_t start = m.count;
-        LwMemStream s;
-        lw_mem_stream_init(&s, data + start, start + len <= size ? len : size - start);
-        char text[kLwTextSize];
+    lw_each_sub(data, size, [e](LwId id, uint16_t, LwMemStream& s) {
         if (id == lw_id("KEY ")) {
             if (e->keys.size() < kMaxKeys) {
                 LwEnvKey2 k;
@@ -66,19 +60,16 @@ void lw_read_envelope(const uint8_t* data, size_t size, LwEnvelope2* e) {
             e->type = lw_mread_u2(&s);
             e->hasType = true;
         } else if (id == lw_id("NAME")) {
-            lw_mget_s0(text, sizeof text, &s);
-            e->name = text;
+            e->name = lw_read_s0(s);
         } else if (id == lw_id("CHAN") && e->channels.size() < kMaxKeys) {
             LwEnvChannel2 c;
-            lw_mget_s0(text, sizeof text, &s);
-            c.server = text;
+            c.server = lw_read_s0(s);
             c.flags = lw_mread_u2(&s);
             if (s.count < s.size)
                 c.data.assign(s.base + s.count, s.base + s.size);
             e->channels.push_back(std::move(c));
         }
-        m.count = start + len;
-    }
+    });
 }
 
 LwEnvCurve* lw_build_envelope(LwObjectDatabase* o, int position) {

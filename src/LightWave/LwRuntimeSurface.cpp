@@ -2,6 +2,7 @@
 
 #include "LightWave/LwClip.h"
 #include "LightWave/LwEnvelopeChunk.h"
+#include "LightWave/LwSubChunks.h"
 #include "LightWave/LwSurface1.h"
 
 #include <cstdio>
@@ -99,27 +100,11 @@ struct Block {
     char reference[kLwTextSize] = {};
 };
 
-// Walks the sub-chunks (ID4, U2 size) of an area; each body is handed over as a stream of its own
-// that never reaches past the area.
-template <typename F> void each_sub(const uint8_t* data, size_t size, F&& f) {
-    LwMemStream m;
-    lw_mem_stream_init(&m, data, size);
-    while (m.count + 6 <= m.size) {
-        const LwId id = lw_mread_u4(&m);
-        const uint16_t len = lw_mread_u2(&m);
-        const size_t start = m.count;
-        LwMemStream sub;
-        lw_mem_stream_init(&sub, data + start, start + len <= size ? len : size - start);
-        f(id, sub);
-        m.count = start + len;
-    }
-}
-
 void parse_header(LwMemStream& h, Block& b) {
     char ordinal[kLwTextSize];
     lw_mget_s0(ordinal, sizeof ordinal, &h);
     const size_t used = h.count < h.size ? h.count : h.size;
-    each_sub(h.base + used, h.size - used, [&b](LwId id, LwMemStream& s) {
+    lw_each_sub(h.base + used, h.size - used, [&b](LwId id, uint16_t, LwMemStream& s) {
         if (id == lw_id("CHAN") || id == lw_id("TYPE")) {
             b.channel = lw_mread_u4(&s);
         } else if (id == lw_id("OPAC")) {
@@ -135,7 +120,7 @@ void parse_header(LwMemStream& h, Block& b) {
 }
 
 void parse_tmap(LwMemStream& t, Block& b) {
-    each_sub(t.base, t.size, [&b](LwId id, LwMemStream& s) {
+    lw_each_sub(t.base, t.size, [&b](LwId id, uint16_t, LwMemStream& s) {
         float* target = id == lw_id("CNTR")   ? b.centre
                         : id == lw_id("SIZE") ? b.size
                         : id == lw_id("ROTA") ? b.rotation
@@ -154,7 +139,7 @@ void parse_tmap(LwMemStream& t, Block& b) {
 Block parse_blok(LwMemStream& blok) {
     Block b;
     bool first = true;
-    each_sub(blok.base, blok.size, [&b, &first](LwId id, LwMemStream& s) {
+    lw_each_sub(blok.base, blok.size, [&b, &first](LwId id, uint16_t, LwMemStream& s) {
         if (first &&
             (id == lw_id("IMAP") || id == lw_id("PROC") || id == lw_id("GRAD") || id == lw_id("SHDR"))) {
             parse_header(s, b);
@@ -237,15 +222,7 @@ void add_texture_layers(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vec
 void convert_lwo2(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vector<uint8_t>& area) {
     std::vector<Block> blocks;
     s->format = kLwFormatLwo2;
-    LwMemStream m;
-    lw_mem_stream_init(&m, area.data(), area.size());
-    while (m.count + 6 <= m.size) {
-        LwId id = lw_mread_u4(&m);
-        uint16_t size = lw_mread_u2(&m);
-        const size_t start = m.count;
-        const size_t end = start + size;
-        LwMemStream sub;
-        lw_mem_stream_init(&sub, area.data() + start, end <= m.size ? size : m.size - start);
+    lw_each_sub(area.data(), area.size(), [o, s, &blocks](LwId id, uint16_t, LwMemStream& sub) {
         if (id == lw_id("COLR")) {
             float rgb[3];
             lw_mget_vec12(rgb, 1, &sub);
@@ -286,11 +263,10 @@ void convert_lwo2(LwObjectDatabase* o, LwRuntimeSurface* s, const std::vector<ui
             blocks.push_back(parse_blok(sub));
         } else if (id == lw_id("CMNT")) {
             size_t n = sub.size < sizeof s->comment - 1 ? sub.size : sizeof s->comment - 1;
-            memcpy(s->comment, area.data() + start, n);
+            memcpy(s->comment, sub.base, n);
             s->comment[n] = 0;
         }
-        m.count = end;
-    }
+    });
     derive_colours(s);
     add_texture_layers(o, s, blocks);
 }
@@ -475,10 +451,11 @@ int lw_rsurf_texture_count(LwObjectDatabase* o, int surfaceIndex, int channel) {
         for (const LwTexture1& t : p.textures)
             count += t.kind == kLwob[channel - 1];
     } else if (o->format == kLwFormatLwo2 && channel <= 8) {
-        each_sub(stored->chunk.data(), stored->chunk.size(), [&count, channel](LwId id, LwMemStream& s) {
-            if (id == lw_id("BLOK") && parse_blok(s).channel == kLwo2[channel - 1])
-                ++count;
-        });
+        lw_each_sub(stored->chunk.data(), stored->chunk.size(),
+                    [&count, channel](LwId id, uint16_t, LwMemStream& s) {
+                        if (id == lw_id("BLOK") && parse_blok(s).channel == kLwo2[channel - 1])
+                            ++count;
+                    });
     }
     return count;
 }

@@ -5,6 +5,7 @@
 #include "Data/TextTable.h"
 #include "LightWave/LwFileName.h"
 #include "LightWave/LwFileOpen.h"
+#include "LightWave/LwSceneKeywords.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,14 +127,8 @@ void lw_scene_eval_param(LwScene* s, LwSceneItem* item, int32_t kind, double tim
             *out[i] = v[i];
         return;
     }
-    int first = 0;
-    if (kind == kLwParamPosition)
-        first = 0;
-    else if (kind == kLwParamRotation)
-        first = 3;
-    else if (kind == kLwParamScale)
-        first = 6;
-    else
+    const int first = lw_scene_param_first(kind);
+    if (first < 0)
         return;
     // Components without a channel or motion keep the rest value.
     const double rest = kind == kLwParamScale ? 1.0 : 0.0;
@@ -162,14 +157,8 @@ void lw_scene_set_param(LwScene* s, LwSceneItem* item, int32_t kind, double time
         lw_scene_set_pivot_rotation(s, item, x, y, z);
         return;
     }
-    int first = 0;
-    if (kind == kLwParamPosition)
-        first = 0;
-    else if (kind == kLwParamRotation)
-        first = 3;
-    else if (kind == kLwParamScale)
-        first = 6;
-    else
+    const int first = lw_scene_param_first(kind);
+    if (first < 0)
         return;
     for (int i = 0; i < 3; ++i) {
         LwSceneEnvelope* e = lw_scene_find_channel(s, item, first + i);
@@ -179,10 +168,7 @@ void lw_scene_set_param(LwScene* s, LwSceneItem* item, int32_t kind, double time
             if (!e)
                 return;
             e->channel = first + i;
-            LwSceneEnvelope** tail = &item->channels;
-            while (*tail)
-                tail = &(*tail)->next;
-            *tail = e;
+            lw_scene_append_envelope(&item->channels, e);
         }
         if (LwSceneKey* k = lw_scene_key_at(s, e, time))
             k->value = v[i];

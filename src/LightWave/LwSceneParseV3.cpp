@@ -5,56 +5,31 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "LightWave/LwFileName.h"
+#include "LightWave/LwSceneKeywords.h"
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
 
-// What a keyword's value is stored into.
-enum class Target : uint8_t {
-    Scene,
-    Item,
-    ObjectItem,
-    BoneItem,
-    LightItem,
-    CameraItem,
-    Object,
-    Bone,
-    Light,
-    Camera,
-    Fog,
-    Backdrop,
-    Compositing,
-    ImageProcessing,
-    GlobalLighting,
-};
+using Target = LwSceneKeywords::Target;
+using Rule = LwSceneKeywords::Rule;
+using Store = LwSceneKeywords::Store;
 
+// This grammar's own keywords, numbered after the shared acts.
 enum class Act : uint8_t {
-    Int,        // int32 field
-    Real,       // double field
-    RealEnv,    // double field, or "(envelope)" into the envelope slot
-    DegEnv,     // degrees into a double field, or an envelope whose values stay as written
-    Reals3,     // three doubles
-    Degrees3,   // three doubles from degrees
-    Floats3,    // three floats
-    Floats3Env, // three floats, or three chained envelopes
-    LimitsDeg,  // two doubles from degrees
-    Hex,        // int32 item reference
-    Text,       // 256-byte text field
-    Clip,       // a clip block into a clip slot
-    Name,       // the item's name
-    Show,       // the item's two visibility values
-    Motion,     // the item's channel list
-    // Keywords with their own handling.
+    Clip = uint8_t(Store::Own), // a clip block into a clip slot
+    Name,                       // the item's name
+    Show,                       // the item's two visibility values
+    Motion,                     // the item's channel list
     AddNullObject,
     LoadObjectLayer,
     AddBone,
     AddLight,
     AddCamera,
     ExcludeLight,
-    BoneFalloffType,
     Plugin,
     TargetObject,
     GoalObject,
@@ -62,219 +37,109 @@ enum class Act : uint8_t {
     MaskPosition,
 };
 
-constexpr size_t kNone = size_t(-1);
+constexpr Store own(Act a) {
+    return Store(a);
+}
 
-struct Rule {
-    TextId key;
-    Target target;
-    Act act;
-    size_t field = kNone;
-    size_t envelope = kNone;
-    bool updatesFov = false;
-};
+constexpr size_t kNone = LwSceneKeywords::kNone;
 
 #define F(T, m) offsetof(T, m)
 
 const Rule kRules[] = {
-    {txt::LwKeyFirstFrame, Target::Scene, Act::Int, F(LwScene, firstFrame)},
-    {txt::LwKeyLastFrame, Target::Scene, Act::Int, F(LwScene, lastFrame)},
-    {txt::LwKeyFrameStep, Target::Scene, Act::Int, F(LwScene, frameStep)},
-    {txt::LwKeyPreviewFirstFrame, Target::Scene, Act::Int, F(LwScene, previewFirstFrame)},
-    {txt::LwKeyPreviewLastFrame, Target::Scene, Act::Int, F(LwScene, previewLastFrame)},
-    {txt::LwKeyPreviewFrameStep, Target::Scene, Act::Int, F(LwScene, previewFrameStep)},
-    {txt::LwKeyFramesPerSecond, Target::Scene, Act::Real, F(LwScene, framesPerSecond)},
-    {txt::LwKeyCurrentFrame, Target::Scene, Act::Int, F(LwScene, currentFrame)},
-    {txt::LwKeyCurrentObject, Target::Scene, Act::Int, F(LwScene, currentObject)},
-    {txt::LwKeyCurrentLight, Target::Scene, Act::Int, F(LwScene, currentLight)},
-    {txt::LwKeyCurrentCamera, Target::Scene, Act::Int, F(LwScene, currentCamera)},
-    {txt::LwKeyAddNullObject, Target::Scene, Act::AddNullObject},
-    {txt::LwKeyLoadObjectLayer, Target::Scene, Act::LoadObjectLayer},
-    {txt::LwKeyAddBone, Target::Scene, Act::AddBone},
-    {txt::LwKeyAddLight, Target::Scene, Act::AddLight},
-    {txt::LwKeyAddCamera, Target::Scene, Act::AddCamera},
-    {txt::LwKeyBoneName, Target::BoneItem, Act::Name},
-    {txt::LwKeyLightName, Target::LightItem, Act::Name},
-    {txt::LwKeyCameraName, Target::CameraItem, Act::Name},
-    {txt::LwKeyShowObject, Target::ObjectItem, Act::Show},
-    {txt::LwKeyShowBone, Target::BoneItem, Act::Show},
-    {txt::LwKeyShowLight, Target::LightItem, Act::Show},
-    {txt::LwKeyShowCamera, Target::CameraItem, Act::Show},
-    {txt::LwKeyObjectMotion, Target::ObjectItem, Act::Motion},
-    {txt::LwKeyBoneMotion, Target::BoneItem, Act::Motion},
-    {txt::LwKeyLightMotion, Target::LightItem, Act::Motion},
-    {txt::LwKeyCameraMotion, Target::CameraItem, Act::Motion},
-    {txt::LwKeyExcludeLight, Target::ObjectItem, Act::ExcludeLight},
-    {txt::LwKeyBoneFalloffType, Target::Scene, Act::BoneFalloffType},
-    {txt::LwKeyPlugin, Target::Scene, Act::Plugin},
-
-    {txt::LwKeyPivotPosition, Target::Item, Act::Reals3, F(LwSceneItem, pivotPosition)},
-    {txt::LwKeyPivotRotation, Target::Item, Act::Degrees3, F(LwSceneItem, pivotRotation)},
-    {txt::LwKeyParentItem, Target::Item, Act::Hex, F(LwSceneItem, parentRef)},
-    {txt::LwKeyTargetItem, Target::Item, Act::Hex, F(LwSceneItem, targetRef)},
-    {txt::LwKeyTargetObject, Target::Item, Act::TargetObject},
-    {txt::LwKeyGoalObject, Target::Item, Act::GoalObject},
-    {txt::LwKeyHController, Target::Item, Act::Int, F(LwSceneItem, controllers)},
-    {txt::LwKeyPController, Target::Item, Act::Int, F(LwSceneItem, controllers) + sizeof(int32_t)},
-    {txt::LwKeyBController, Target::Item, Act::Int, F(LwSceneItem, controllers) + 2 * sizeof(int32_t)},
-    {txt::LwKeyHLimits, Target::Item, Act::LimitsDeg, F(LwSceneItem, headingLimits)},
-    {txt::LwKeyPLimits, Target::Item, Act::LimitsDeg, F(LwSceneItem, pitchLimits)},
-    {txt::LwKeyBLimits, Target::Item, Act::LimitsDeg, F(LwSceneItem, bankLimits)},
-    {txt::LwKeyHJointStiffness, Target::Item, Act::Real, F(LwSceneItem, stiffness)},
-    {txt::LwKeyPJointStiffness, Target::Item, Act::Real, F(LwSceneItem, stiffness) + sizeof(double)},
-    {txt::LwKeyBJointStiffness, Target::Item, Act::Real, F(LwSceneItem, stiffness) + 2 * sizeof(double)},
-    {txt::LwKeyPathAlignLookAhead, Target::Item, Act::Real, F(LwSceneItem, lookAhead)},
-    {txt::LwKeyGoalStrength, Target::Item, Act::Real, F(LwSceneItem, goalStrength)},
-    {txt::LwKeyFullTimeIK, Target::Item, Act::Int, F(LwSceneItem, fullTimeIk)},
-    {txt::LwKeyMatchGoalOrientation, Target::Item, Act::Int, F(LwSceneItem, matchGoalOrientation)},
-    {txt::LwKeyKeepGoalWithinReach, Target::Item, Act::Int, F(LwSceneItem, keepGoalWithinReach)},
-    {txt::LwKeyIKAnchor, Target::Item, Act::Int, F(LwSceneItem, ikAnchor)},
-
-    {txt::LwKeyShadowOptions, Target::Object, Act::Int, F(LwSceneObject, shadowOptions)},
-    {txt::LwKeyMorphTarget, Target::Object, Act::Int, F(LwSceneObject, morphTarget)},
-    {txt::LwKeyMorphSurfaces, Target::Object, Act::Int, F(LwSceneObject, morphSurfaces)},
-    {txt::LwKeyMTSEMorphing, Target::Object, Act::Int, F(LwSceneObject, mtseMorphing)},
-    {txt::LwKeyDistanceDissolve, Target::Object, Act::Int, F(LwSceneObject, distanceDissolve)},
-    {txt::LwKeyMaxDissolveDistance, Target::Object, Act::Real, F(LwSceneObject, maxDissolveDistance)},
-    {txt::LwKeyMorphAmount, Target::Object, Act::RealEnv, F(LwSceneObject, morphAmount),
+    {txt::LwKeyPreviewFirstFrame, Target::Scene, Store::Int, F(LwScene, previewFirstFrame)},
+    {txt::LwKeyPreviewLastFrame, Target::Scene, Store::Int, F(LwScene, previewLastFrame)},
+    {txt::LwKeyPreviewFrameStep, Target::Scene, Store::Int, F(LwScene, previewFrameStep)},
+    {txt::LwKeyCurrentFrame, Target::Scene, Store::Int, F(LwScene, currentFrame)},
+    {txt::LwKeyCurrentObject, Target::Scene, Store::Int, F(LwScene, currentObject)},
+    {txt::LwKeyCurrentLight, Target::Scene, Store::Int, F(LwScene, currentLight)},
+    {txt::LwKeyCurrentCamera, Target::Scene, Store::Int, F(LwScene, currentCamera)},
+    {txt::LwKeyAddNullObject, Target::Scene, own(Act::AddNullObject)},
+    {txt::LwKeyLoadObjectLayer, Target::Scene, own(Act::LoadObjectLayer)},
+    {txt::LwKeyAddBone, Target::Scene, own(Act::AddBone)},
+    {txt::LwKeyAddLight, Target::Scene, own(Act::AddLight)},
+    {txt::LwKeyAddCamera, Target::Scene, own(Act::AddCamera)},
+    {txt::LwKeyBoneName, Target::BoneItem, own(Act::Name)},
+    {txt::LwKeyLightName, Target::LightItem, own(Act::Name)},
+    {txt::LwKeyCameraName, Target::CameraItem, own(Act::Name)},
+    {txt::LwKeyShowObject, Target::ObjectItem, own(Act::Show)},
+    {txt::LwKeyShowBone, Target::BoneItem, own(Act::Show)},
+    {txt::LwKeyShowLight, Target::LightItem, own(Act::Show)},
+    {txt::LwKeyShowCamera, Target::CameraItem, own(Act::Show)},
+    {txt::LwKeyObjectMotion, Target::ObjectItem, own(Act::Motion)},
+    {txt::LwKeyBoneMotion, Target::BoneItem, own(Act::Motion)},
+    {txt::LwKeyLightMotion, Target::LightItem, own(Act::Motion)},
+    {txt::LwKeyCameraMotion, Target::CameraItem, own(Act::Motion)},
+    {txt::LwKeyExcludeLight, Target::ObjectItem, own(Act::ExcludeLight)},
+    {txt::LwKeyPlugin, Target::Scene, own(Act::Plugin)},
+    {txt::LwKeyPivotPosition, Target::Item, Store::Reals3, F(LwSceneItem, pivotPosition)},
+    {txt::LwKeyPivotRotation, Target::Item, Store::Degrees3, F(LwSceneItem, pivotRotation)},
+    {txt::LwKeyParentItem, Target::Item, Store::Hex, F(LwSceneItem, parentRef)},
+    {txt::LwKeyTargetItem, Target::Item, Store::Hex, F(LwSceneItem, targetRef)},
+    {txt::LwKeyTargetObject, Target::Item, own(Act::TargetObject)},
+    {txt::LwKeyGoalObject, Target::Item, own(Act::GoalObject)},
+    {txt::LwKeyHController, Target::Item, Store::Int, F(LwSceneItem, controllers)},
+    {txt::LwKeyPController, Target::Item, Store::Int, F(LwSceneItem, controllers) + sizeof(int32_t)},
+    {txt::LwKeyBController, Target::Item, Store::Int, F(LwSceneItem, controllers) + 2 * sizeof(int32_t)},
+    {txt::LwKeyPathAlignLookAhead, Target::Item, Store::Real, F(LwSceneItem, lookAhead)},
+    {txt::LwKeyMorphAmount, Target::Object, Store::RealEnv, F(LwSceneObject, morphAmount),
      F(LwSceneObject, morphAmountEnvelope)},
-    {txt::LwKeyObjectDissolve, Target::Object, Act::RealEnv, F(LwSceneObject, objectDissolve),
+    {txt::LwKeyObjectDissolve, Target::Object, Store::RealEnv, F(LwSceneObject, objectDissolve),
      F(LwSceneObject, objectDissolveEnvelope)},
-    {txt::LwKeyPolygonSize, Target::Object, Act::RealEnv, F(LwSceneObject, polygonSize),
+    {txt::LwKeyPolygonSize, Target::Object, Store::RealEnv, F(LwSceneObject, polygonSize),
      F(LwSceneObject, polygonSizeEnvelope)},
-
-    {txt::LwKeyBoneActive, Target::Bone, Act::Int, F(LwSceneBone, active)},
-    {txt::LwKeyBoneWeightMapOnly, Target::Bone, Act::Int, F(LwSceneBone, weightMapOnly)},
-    {txt::LwKeyBoneNormalization, Target::Bone, Act::Int, F(LwSceneBone, normalization)},
-    {txt::LwKeyBoneLimitedRange, Target::Bone, Act::Int, F(LwSceneBone, limitedRange)},
-    {txt::LwKeyBoneRestLength, Target::Bone, Act::Real, F(LwSceneBone, restLength)},
-    {txt::LwKeyScaleBoneStrength, Target::Bone, Act::Real, F(LwSceneBone, scaleStrength)},
-    {txt::LwKeyBoneStrength, Target::Bone, Act::Real, F(LwSceneBone, strength)},
-    {txt::LwKeyBoneMinRange, Target::Bone, Act::Real, F(LwSceneBone, minRange)},
-    {txt::LwKeyBoneMaxRange, Target::Bone, Act::Real, F(LwSceneBone, maxRange)},
-    {txt::LwKeyBoneJointComp, Target::Bone, Act::Real, F(LwSceneBone, jointComp)},
-    {txt::LwKeyBoneJointCompParent, Target::Bone, Act::Real, F(LwSceneBone, jointCompParent)},
-    {txt::LwKeyBoneMuscleFlex, Target::Bone, Act::Real, F(LwSceneBone, muscleFlex)},
-    {txt::LwKeyBoneMuscleFlexParent, Target::Bone, Act::Real, F(LwSceneBone, muscleFlexParent)},
-    {txt::LwKeyBoneRestPosition, Target::Bone, Act::Reals3, F(LwSceneBone, restPosition)},
-    {txt::LwKeyBoneRestDirection, Target::Bone, Act::Degrees3, F(LwSceneBone, restDirection)},
-    {txt::LwKeyBoneWeightMapName, Target::Bone, Act::Text, F(LwSceneBone, weightMapName)},
-
-    {txt::LwKeyLightType, Target::Light, Act::Int, F(LwSceneLight, type)},
-    {txt::LwKeyLightFalloffType, Target::Light, Act::Int, F(LwSceneLight, falloffType)},
-    {txt::LwKeyShadowType, Target::Light, Act::Int, F(LwSceneLight, shadowType)},
-    {txt::LwKeyAffectDiffuse, Target::Light, Act::Int, F(LwSceneLight, affectDiffuse)},
-    {txt::LwKeyAffectSpecular, Target::Light, Act::Int, F(LwSceneLight, affectSpecular)},
-    {txt::LwKeyAffectCaustics, Target::Light, Act::Int, F(LwSceneLight, affectCaustics)},
-    {txt::LwKeyAffectOpenGL, Target::Light, Act::Int, F(LwSceneLight, affectOpenGL)},
-    {txt::LwKeyLightIntensity, Target::Light, Act::RealEnv, F(LwSceneLight, intensity),
+    {txt::LwKeyBoneWeightMapOnly, Target::Bone, Store::Int, F(LwSceneBone, weightMapOnly)},
+    {txt::LwKeyBoneNormalization, Target::Bone, Store::Int, F(LwSceneBone, normalization)},
+    {txt::LwKeyBoneWeightMapName, Target::Bone, Store::Text, F(LwSceneBone, weightMapName)},
+    {txt::LwKeyLightFalloffType, Target::Light, Store::Int, F(LwSceneLight, falloffType)},
+    {txt::LwKeyAffectDiffuse, Target::Light, Store::Int, F(LwSceneLight, affectDiffuse)},
+    {txt::LwKeyAffectSpecular, Target::Light, Store::Int, F(LwSceneLight, affectSpecular)},
+    {txt::LwKeyAffectCaustics, Target::Light, Store::Int, F(LwSceneLight, affectCaustics)},
+    {txt::LwKeyAffectOpenGL, Target::Light, Store::Int, F(LwSceneLight, affectOpenGL)},
+    {txt::LwKeyLightIntensity, Target::Light, Store::RealEnv, F(LwSceneLight, intensity),
      F(LwSceneLight, intensityEnvelope)},
-    {txt::LwKeyLightRange, Target::Light, Act::RealEnv, F(LwSceneLight, range),
-     F(LwSceneLight, rangeEnvelope)},
-    {txt::LwKeyLightConeAngle, Target::Light, Act::DegEnv, F(LwSceneLight, coneAngle),
+    {txt::LwKeyLightConeAngle, Target::Light, Store::DegEnv, F(LwSceneLight, coneAngle),
      F(LwSceneLight, coneAngleEnvelope)},
-    {txt::LwKeyLightEdgeAngle, Target::Light, Act::DegEnv, F(LwSceneLight, edgeAngle),
+    {txt::LwKeyLightEdgeAngle, Target::Light, Store::DegEnv, F(LwSceneLight, edgeAngle),
      F(LwSceneLight, edgeAngleEnvelope)},
-    {txt::LwKeyShadowMapAngle, Target::Light, Act::DegEnv, F(LwSceneLight, shadowMapAngle),
+    {txt::LwKeyShadowMapAngle, Target::Light, Store::DegEnv, F(LwSceneLight, shadowMapAngle),
      F(LwSceneLight, shadowMapAngleEnvelope)},
-    {txt::LwKeyLightColor, Target::Light, Act::Floats3Env, F(LwSceneLight, colour),
+    {txt::LwKeyLightColor, Target::Light, Store::Floats3Env, F(LwSceneLight, colour),
      F(LwSceneLight, colourEnvelope)},
-
-    {txt::LwKeyMotionBlur, Target::Camera, Act::Int, F(LwSceneCamera, motionBlur)},
-    {txt::LwKeyDepthOfField, Target::Camera, Act::Int, F(LwSceneCamera, depthOfField)},
-    {txt::LwKeyAntialiasing, Target::Camera, Act::Int, F(LwSceneCamera, antialiasing)},
-    {txt::LwKeyAdaptiveSampling, Target::Camera, Act::Int, F(LwSceneCamera, adaptiveSampling)},
-    {txt::LwKeySegmentMemory, Target::Camera, Act::Int, F(LwSceneCamera, segmentMemory)},
-    {txt::LwKeyResolutionMultiplier, Target::Camera, Act::Real, F(LwSceneCamera, resolutionMultiplier)},
-    {txt::LwKeyApertureHeight, Target::Camera, Act::Real, F(LwSceneCamera, apertureHeight)},
-    {txt::LwKeyPixelAspect, Target::Camera, Act::Real, F(LwSceneCamera, pixelAspect), kNone, true},
-    {txt::LwKeyFrameSize, Target::Camera, Act::FrameSize},
-    {txt::LwKeyMaskPosition, Target::Camera, Act::MaskPosition},
-    {txt::LwKeyZoomFactor, Target::Camera, Act::RealEnv, F(LwSceneCamera, zoomFactor),
+    {txt::LwKeyResolutionMultiplier, Target::Camera, Store::Real, F(LwSceneCamera, resolutionMultiplier)},
+    {txt::LwKeyApertureHeight, Target::Camera, Store::Real, F(LwSceneCamera, apertureHeight)},
+    {txt::LwKeyPixelAspect, Target::Camera, Store::Real, F(LwSceneCamera, pixelAspect), kNone, true},
+    {txt::LwKeyFrameSize, Target::Camera, own(Act::FrameSize)},
+    {txt::LwKeyMaskPosition, Target::Camera, own(Act::MaskPosition)},
+    {txt::LwKeyZoomFactor, Target::Camera, Store::RealEnv, F(LwSceneCamera, zoomFactor),
      F(LwSceneCamera, zoomFactorEnvelope), true},
-    {txt::LwKeyBlurLength, Target::Camera, Act::RealEnv, F(LwSceneCamera, blurLength),
-     F(LwSceneCamera, blurLengthEnvelope)},
-    {txt::LwKeyFocalDistance, Target::Camera, Act::RealEnv, F(LwSceneCamera, focalDistance),
-     F(LwSceneCamera, focalDistanceEnvelope)},
-    {txt::LwKeyLensFStop, Target::Camera, Act::RealEnv, F(LwSceneCamera, lensFStop),
-     F(LwSceneCamera, lensFStopEnvelope)},
-
-    {txt::LwKeyFogType, Target::Fog, Act::Int, F(LwFogSettings, type)},
-    {txt::LwKeyBackdropFog, Target::Fog, Act::Int, F(LwFogSettings, backdropFog)},
-    {txt::LwKeyFogMinDist, Target::Fog, Act::RealEnv, F(LwFogSettings, minDistance),
+    {txt::LwKeyFogMinDistance, Target::Fog, Store::RealEnv, F(LwFogSettings, minDistance),
      F(LwFogSettings, minDistanceEnvelope)},
-    {txt::LwKeyFogMinDistance, Target::Fog, Act::RealEnv, F(LwFogSettings, minDistance),
-     F(LwFogSettings, minDistanceEnvelope)},
-    {txt::LwKeyFogMaxDist, Target::Fog, Act::RealEnv, F(LwFogSettings, maxDistance),
+    {txt::LwKeyFogMaxDistance, Target::Fog, Store::RealEnv, F(LwFogSettings, maxDistance),
      F(LwFogSettings, maxDistanceEnvelope)},
-    {txt::LwKeyFogMaxDistance, Target::Fog, Act::RealEnv, F(LwFogSettings, maxDistance),
-     F(LwFogSettings, maxDistanceEnvelope)},
-    {txt::LwKeyFogMinAmount, Target::Fog, Act::RealEnv, F(LwFogSettings, minAmount),
-     F(LwFogSettings, minAmountEnvelope)},
-    {txt::LwKeyFogMaxAmount, Target::Fog, Act::RealEnv, F(LwFogSettings, maxAmount),
-     F(LwFogSettings, maxAmountEnvelope)},
-    {txt::LwKeyFogColor, Target::Fog, Act::Floats3, F(LwFogSettings, colour)},
-
-    {txt::LwKeySolidBackdrop, Target::Backdrop, Act::Int, F(LwBackdrop, solid)},
-    {txt::LwKeyBackdropColor, Target::Backdrop, Act::Floats3, F(LwBackdrop, backdropColour)},
-    {txt::LwKeyZenithColor, Target::Backdrop, Act::Floats3, F(LwBackdrop, zenithColour)},
-    {txt::LwKeySkyColor, Target::Backdrop, Act::Floats3, F(LwBackdrop, skyColour)},
-    {txt::LwKeyGroundColor, Target::Backdrop, Act::Floats3, F(LwBackdrop, groundColour)},
-    {txt::LwKeyNadirColor, Target::Backdrop, Act::Floats3, F(LwBackdrop, nadirColour)},
-
-    {txt::LwKeyFGFaderAlphaMode, Target::Compositing, Act::Int, F(LwCompositing, faderAlphaMode)},
-    {txt::LwKeyForegroundKey, Target::Compositing, Act::Int, F(LwCompositing, foregroundKey)},
-    {txt::LwKeyFGDissolve, Target::Compositing, Act::RealEnv, F(LwCompositing, dissolve),
-     F(LwCompositing, dissolveEnvelope)},
-    {txt::LwKeyLowClipColor, Target::Compositing, Act::Floats3, F(LwCompositing, lowClipColour)},
-    {txt::LwKeyHighClipColor, Target::Compositing, Act::Floats3, F(LwCompositing, highClipColour)},
-    {txt::LwKeyBGImage, Target::Compositing, Act::Clip, F(LwCompositing, background)},
-    {txt::LwKeyFGImage, Target::Compositing, Act::Clip, F(LwCompositing, foreground)},
-    {txt::LwKeyFGAlphaImage, Target::Compositing, Act::Clip, F(LwCompositing, foregroundAlpha)},
-
-    {txt::LwKeyLimitDynamicRange, Target::ImageProcessing, Act::Int, F(LwImageProcessing, limitDynamicRange)},
-    {txt::LwKeyDitherIntensity, Target::ImageProcessing, Act::Int, F(LwImageProcessing, ditherIntensity)},
-    {txt::LwKeyAnimatedDither, Target::ImageProcessing, Act::Int, F(LwImageProcessing, animatedDither)},
-    {txt::LwKeyGlowEffect, Target::ImageProcessing, Act::Int, F(LwImageProcessing, glowEffect)},
-    {txt::LwKeySaturation, Target::ImageProcessing, Act::RealEnv, F(LwImageProcessing, saturation),
-     F(LwImageProcessing, saturationEnvelope)},
-    {txt::LwKeyGlowIntensity, Target::ImageProcessing, Act::RealEnv, F(LwImageProcessing, glowIntensity),
-     F(LwImageProcessing, glowIntensityEnvelope)},
-    {txt::LwKeyGlowRadius, Target::ImageProcessing, Act::RealEnv, F(LwImageProcessing, glowRadius),
-     F(LwImageProcessing, glowRadiusEnvelope)},
-
-    {txt::LwKeyAmbientIntensity, Target::GlobalLighting, Act::RealEnv, F(LwGlobalLighting, ambientIntensity),
-     F(LwGlobalLighting, ambientIntensityEnvelope)},
-    {txt::LwKeyGlobalLightIntensity, Target::GlobalLighting, Act::RealEnv,
+    {txt::LwKeyFogColor, Target::Fog, Store::Floats3, F(LwFogSettings, colour)},
+    {txt::LwKeyBackdropColor, Target::Backdrop, Store::Floats3, F(LwBackdrop, backdropColour)},
+    {txt::LwKeyZenithColor, Target::Backdrop, Store::Floats3, F(LwBackdrop, zenithColour)},
+    {txt::LwKeySkyColor, Target::Backdrop, Store::Floats3, F(LwBackdrop, skyColour)},
+    {txt::LwKeyGroundColor, Target::Backdrop, Store::Floats3, F(LwBackdrop, groundColour)},
+    {txt::LwKeyNadirColor, Target::Backdrop, Store::Floats3, F(LwBackdrop, nadirColour)},
+    {txt::LwKeyLowClipColor, Target::Compositing, Store::Floats3, F(LwCompositing, lowClipColour)},
+    {txt::LwKeyHighClipColor, Target::Compositing, Store::Floats3, F(LwCompositing, highClipColour)},
+    {txt::LwKeyBGImage, Target::Compositing, own(Act::Clip), F(LwCompositing, background)},
+    {txt::LwKeyFGImage, Target::Compositing, own(Act::Clip), F(LwCompositing, foreground)},
+    {txt::LwKeyFGAlphaImage, Target::Compositing, own(Act::Clip), F(LwCompositing, foregroundAlpha)},
+    {txt::LwKeyLimitDynamicRange, Target::ImageProcessing, Store::Int,
+     F(LwImageProcessing, limitDynamicRange)},
+    {txt::LwKeyAmbientIntensity, Target::GlobalLighting, Store::RealEnv,
+     F(LwGlobalLighting, ambientIntensity), F(LwGlobalLighting, ambientIntensityEnvelope)},
+    {txt::LwKeyGlobalLightIntensity, Target::GlobalLighting, Store::RealEnv,
      F(LwGlobalLighting, globalLightIntensity), F(LwGlobalLighting, globalLightIntensityEnvelope)},
-    {txt::LwKeyGlobalFlareIntensity, Target::GlobalLighting, Act::RealEnv,
-     F(LwGlobalLighting, globalFlareIntensity), F(LwGlobalLighting, globalFlareIntensityEnvelope)},
-    {txt::LwKeyCausticIntensity, Target::GlobalLighting, Act::RealEnv, F(LwGlobalLighting, causticIntensity),
-     F(LwGlobalLighting, causticIntensityEnvelope)},
-    {txt::LwKeyAmbientColor, Target::GlobalLighting, Act::Floats3Env, F(LwGlobalLighting, ambientColour),
+    {txt::LwKeyCausticIntensity, Target::GlobalLighting, Store::RealEnv,
+     F(LwGlobalLighting, causticIntensity), F(LwGlobalLighting, causticIntensityEnvelope)},
+    {txt::LwKeyAmbientColor, Target::GlobalLighting, Store::Floats3Env, F(LwGlobalLighting, ambientColour),
      F(LwGlobalLighting, ambientColourEnvelope)},
 };
 
 #undef F
-
-bool equals(const char* text, TextId id) {
-    return std::strcmp(text, Txt(id)) == 0;
-}
-
-// The value text compared without trailing blanks.
-bool rest_equals(const char* rest, TextId id) {
-    const char* key = Txt(id);
-    const size_t n = std::strlen(key);
-    if (std::strncmp(rest, key, n) != 0)
-        return false;
-    for (const char* p = rest + n; *p; ++p)
-        if (*p != ' ' && *p != '\t')
-            return false;
-    return true;
-}
-
-bool read_line(LwScene* s, char* line) {
-    return lw_scene_read_text_line(s, line, kLwSceneLine) > 0;
-}
 
 // The first token of a line with one surrounding pair of double quotes removed; a quoted text
 // keeps its blanks.
@@ -299,7 +164,7 @@ void first_token_unquoted(char* line, char* out, int cap) {
 void read_file_name(LwScene* s, char* out, int cap) {
     char line[kLwSceneLine];
     out[0] = 0;
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return;
     char name[kLwSceneLine];
     first_token_unquoted(line, name, kLwSceneLine);
@@ -312,16 +177,10 @@ void read_file_name(LwScene* s, char* out, int cap) {
 
 bool read_int_line(LwScene* s, int32_t& value) {
     char line[kLwSceneLine];
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return false;
     value = lw_scene_atoi(line);
     return true;
-}
-
-void append_envelope(LwSceneEnvelope** list, LwSceneEnvelope* e) {
-    while (*list)
-        list = &(*list)->next;
-    *list = e;
 }
 
 LwClipAdjust* parse_adjust(LwScene* s) {
@@ -329,7 +188,7 @@ LwClipAdjust* parse_adjust(LwScene* s) {
     if (!adjust)
         return nullptr;
     char line[kLwSceneLine];
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return adjust;
     adjust->value = float(lw_scene_atof(line));
     int32_t count = 0;
@@ -339,7 +198,7 @@ LwClipAdjust* parse_adjust(LwScene* s) {
         LwSceneEnvelope* e = lw_scene_parse_envelope(s);
         if (!e)
             break;
-        append_envelope(&adjust->envelopes, e);
+        lw_scene_append_envelope(&adjust->envelopes, e);
         ++adjust->envelopeCount;
     }
     return adjust;
@@ -353,80 +212,16 @@ void replace_adjust(LwClipAdjust*& slot, LwClipAdjust* adjust) {
     slot = adjust;
 }
 
-struct Parser {
-    LwScene* s;
-    LwSceneItem* item = nullptr;
-    LwSceneItem* objectItem = nullptr;
-    LwSceneItem* boneItem = nullptr;
-    LwSceneItem* lightItem = nullptr;
-    LwSceneItem* cameraItem = nullptr;
-    int32_t boneFalloff = 3;
+struct Parser final : LwSceneKeywords {
+    using LwSceneKeywords::LwSceneKeywords;
 
-    char* Base(Target t) const {
-        switch (t) {
-        case Target::Scene:
-            return reinterpret_cast<char*>(s);
-        case Target::Item:
-            return reinterpret_cast<char*>(item);
-        case Target::ObjectItem:
-            return reinterpret_cast<char*>(objectItem);
-        case Target::BoneItem:
-            return reinterpret_cast<char*>(boneItem);
-        case Target::LightItem:
-            return reinterpret_cast<char*>(lightItem);
-        case Target::CameraItem:
-            return reinterpret_cast<char*>(cameraItem);
-        case Target::Object:
-            return reinterpret_cast<char*>(objectItem ? objectItem->object : nullptr);
-        case Target::Bone:
-            return reinterpret_cast<char*>(boneItem ? boneItem->bone : nullptr);
-        case Target::Light:
-            return reinterpret_cast<char*>(lightItem ? lightItem->light : nullptr);
-        case Target::Camera:
-            return reinterpret_cast<char*>(cameraItem ? cameraItem->camera : nullptr);
-        case Target::Fog:
-            return reinterpret_cast<char*>(s->fog);
-        case Target::Backdrop:
-            return reinterpret_cast<char*>(s->backdrop);
-        case Target::Compositing:
-            return reinterpret_cast<char*>(s->compositing);
-        case Target::ImageProcessing:
-            return reinterpret_cast<char*>(s->imageProcessing);
-        case Target::GlobalLighting:
-            return reinterpret_cast<char*>(s->globalLighting);
-        }
-        return nullptr;
-    }
-
-    void Numbers(char* value, int n, double* out) const {
-        char* tokens[5];
-        lw_scene_split_line(s, value, n, tokens);
-        for (int i = 0; i < n; ++i)
-            out[i] = lw_scene_atof(tokens[i]);
-    }
-
-    // Reads `count` envelope blocks chained in order; null when the first fails.
-    LwSceneEnvelope* Envelopes(int count) const {
-        LwSceneEnvelope* list = nullptr;
-        for (int i = 0; i < count; ++i) {
-            LwSceneEnvelope* e = lw_scene_parse_envelope(s);
-            if (!e)
-                break;
-            append_envelope(&list, e);
-        }
-        return list;
-    }
-
-    static void Replace(char* base, size_t field, LwSceneEnvelope* list) {
-        auto** slot = reinterpret_cast<LwSceneEnvelope**>(base + field);
-        lw_scene_free_envelopes(*slot);
-        *slot = list;
-    }
+    // Envelopes keep their values as written, degrees included.
+    LwSceneEnvelope* ReadEnvelope(bool) override { return lw_scene_parse_envelope(s); }
 
     void Channels(LwSceneItem* target) const {
         char line[kLwSceneLine];
         char* tokens[3];
-        if (!read_line(s, line))
+        if (!lw_scene_next_line(s, line))
             return;
         const int32_t count = lw_scene_split_line(s, line, 2, tokens) >= 2 ? lw_scene_atoi(tokens[1]) : 0;
         target->channelCount = count;
@@ -434,7 +229,7 @@ struct Parser {
         int32_t index = 0;
         for (int32_t c = 0; c < count; ++c) {
             LwSceneEnvelope* e = nullptr;
-            if (read_line(s, line)) {
+            if (lw_scene_next_line(s, line)) {
                 if (lw_scene_split_line(s, line, 2, tokens) == 2)
                     index = lw_scene_atoi(tokens[1]);
                 e = lw_scene_parse_envelope(s);
@@ -447,7 +242,7 @@ struct Parser {
                 break;
             }
             e->channel = index;
-            append_envelope(&list, e);
+            lw_scene_append_envelope(&list, e);
         }
         lw_scene_free_envelopes(target->channels);
         target->channels = list;
@@ -496,7 +291,7 @@ struct Parser {
         if (p)
             p->pluginClass = pluginClass;
         char line[kLwSceneLine];
-        while (read_line(s, line) && !equals(line, txt::LwKeyEndPlugin)) {
+        while (lw_scene_next_line(s, line) && !lw_scene_keyword_is(line, txt::LwKeyEndPlugin)) {
             if (!p)
                 continue;
             char* first[2];
@@ -507,13 +302,14 @@ struct Parser {
             lw_scene_free_plugins(p);
     }
 
-    void Apply(const Rule& r, char* value) {
+    bool ApplyCommand(const Rule& r, char* value) override {
+        const Act act = Act(r.act);
         // Creation keywords need no current record.
-        switch (r.act) {
+        switch (act) {
         case Act::AddNullObject:
         case Act::LoadObjectLayer: {
             LwSceneItem* added = nullptr;
-            if (r.act == Act::AddNullObject) {
+            if (act == Act::AddNullObject) {
                 added = lw_scene_add_item(s, Txt(txt::LwKeyAddNullObject), 1, value);
             } else {
                 char* tokens[3];
@@ -523,87 +319,36 @@ struct Parser {
             }
             if (added)
                 item = objectItem = added;
-            return;
+            return true;
         }
         case Act::AddBone:
             if (LwSceneItem* added = lw_scene_new_item(s, kLwItemBone)) {
                 added->bone->falloffType = boneFalloff;
                 item = boneItem = added;
             }
-            return;
+            return true;
         case Act::AddLight:
             if (LwSceneItem* added = lw_scene_new_item(s, kLwItemLight))
                 item = lightItem = added;
-            return;
+            return true;
         case Act::AddCamera:
             if (LwSceneItem* added = lw_scene_new_item(s, kLwItemCamera))
                 item = cameraItem = added;
-            return;
-        case Act::BoneFalloffType:
-            boneFalloff = lw_scene_atoi(value);
-            return;
+            return true;
         case Act::Plugin:
             Plugin(value);
-            return;
+            return true;
         default:
-            break;
+            return false;
         }
-        char* base = Base(r.target);
-        if (!base)
-            return;
-        char* field = r.field == kNone ? nullptr : base + r.field;
-        const bool envelope = rest_equals(value, txt::LwKeyEnvelopeValue);
-        switch (r.act) {
-        case Act::Int:
-            *reinterpret_cast<int32_t*>(field) = lw_scene_atoi(value);
-            break;
-        case Act::Real:
-            *reinterpret_cast<double*>(field) = lw_scene_atof(value);
-            break;
-        case Act::RealEnv:
-        case Act::DegEnv:
-            if (envelope)
-                Replace(base, r.envelope, Envelopes(1));
-            else
-                *reinterpret_cast<double*>(field) =
-                    lw_scene_atof(value) * (r.act == Act::DegEnv ? kLwSceneDegrees : 1.0);
-            break;
-        case Act::Reals3:
-        case Act::Degrees3: {
-            double v[3];
-            Numbers(value, 3, v);
-            for (int i = 0; i < 3; ++i)
-                reinterpret_cast<double*>(field)[i] = v[i] * (r.act == Act::Degrees3 ? kLwSceneDegrees : 1.0);
-            break;
-        }
-        case Act::Floats3:
-        case Act::Floats3Env: {
-            if (envelope && r.act == Act::Floats3Env) {
-                Replace(base, r.envelope, Envelopes(3));
-                break;
-            }
-            double v[3];
-            Numbers(value, 3, v);
-            for (int i = 0; i < 3; ++i)
-                reinterpret_cast<float*>(field)[i] = float(v[i]);
-            break;
-        }
-        case Act::LimitsDeg: {
-            double v[2];
-            Numbers(value, 2, v);
-            for (int i = 0; i < 2; ++i)
-                reinterpret_cast<double*>(field)[i] = v[i] * kLwSceneDegrees;
-            break;
-        }
-        case Act::Hex:
-            *reinterpret_cast<int32_t*>(field) = lw_scene_atox(value);
-            break;
-        case Act::Text:
-            lw_scene_copy_text(field, kLwSceneText, value);
-            break;
+    }
+
+    void ApplyOwn(const Rule& r, char* base, char* value) override {
+        const Act act = Act(r.act);
+        switch (act) {
         case Act::Clip:
             if (LwSceneClip* clip = lw_scene_parse_clip(s)) {
-                auto** slot = reinterpret_cast<LwSceneClip**>(field);
+                auto** slot = reinterpret_cast<LwSceneClip**>(base + r.field);
                 lw_scene_free_clip(*slot);
                 *slot = clip;
             }
@@ -652,8 +397,6 @@ struct Parser {
         default:
             break;
         }
-        if (r.updatesFov && cameraItem && cameraItem->camera)
-            lw_scene_update_camera_fov(s, cameraItem->camera);
     }
 };
 
@@ -662,18 +405,7 @@ struct Parser {
 int32_t lw_scene_parse_v3(LwScene* s) {
     s->error = kLwOk;
     Parser parser{s};
-    char line[kLwSceneLine];
-    while (read_line(s, line)) {
-        char* tokens[3];
-        lw_scene_split_line(s, line, 2, tokens);
-        lw_scene_message(s, Txt(txt::LwSceneMessageLine), tokens[0], tokens[1]);
-        for (const Rule& r : kRules) {
-            if (equals(tokens[0], r.key)) {
-                parser.Apply(r, tokens[1]);
-                break;
-            }
-        }
-    }
+    parser.ReadLines(kRules, std::size(kRules));
     for (LwSceneItem* i = s->items; i; i = i->next) {
         if (i->kind != kLwItemBone || !i->bone)
             continue;
@@ -696,16 +428,17 @@ LwSceneEnvelope* lw_scene_parse_envelope(LwScene* s) {
         lw_scene_free_envelopes(env);
         return nullptr;
     };
-    if (!read_line(s, line) || lw_scene_split_line(s, line, 2, tokens) < 2 ||
-        !equals(tokens[0], txt::LwKeyOpenBrace) || !rest_equals(tokens[1], txt::LwKeyEnvelope))
+    if (!lw_scene_next_line(s, line) || lw_scene_split_line(s, line, 2, tokens) < 2 ||
+        !lw_scene_keyword_is(tokens[0], txt::LwKeyOpenBrace) ||
+        !lw_scene_value_is(tokens[1], txt::LwKeyEnvelope))
         return fail(kLwErrFormat);
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return fail(kLwErrFormat);
     lw_scene_split_line(s, line, 1, tokens);
     // Keys are made one per line read, so a huge count cannot reserve memory the file does not fill.
     const int32_t count = lw_scene_atoi(tokens[0]);
     for (int32_t i = 0; i < count; ++i) {
-        if (!read_line(s, line) || lw_scene_split_line(s, line, 10, tokens) < 10)
+        if (!lw_scene_next_line(s, line) || lw_scene_split_line(s, line, 10, tokens) < 10)
             return fail(kLwErrFormat);
         LwKeyValues k;
         k.value = lw_scene_atof(tokens[1]);
@@ -716,8 +449,8 @@ LwSceneEnvelope* lw_scene_parse_envelope(LwScene* s) {
         if (!lw_scene_envelope_append(env, k))
             return fail(kLwErrMemory);
     }
-    if (read_line(s, line) && lw_scene_split_line(s, line, 3, tokens) == 3 &&
-        equals(tokens[0], txt::LwKeyBehaviors)) {
+    if (lw_scene_next_line(s, line) && lw_scene_split_line(s, line, 3, tokens) == 3 &&
+        lw_scene_keyword_is(tokens[0], txt::LwKeyBehaviors)) {
         env->pre = lw_scene_atoi(tokens[1]);
         env->post = lw_scene_atoi(tokens[2]);
     }
@@ -725,14 +458,14 @@ LwSceneEnvelope* lw_scene_parse_envelope(LwScene* s) {
     LwScenePlugin* open = nullptr;
     int openDepth = 0;
     // The block ends at its closing brace or at the end of the file.
-    while (depth > 0 && read_line(s, line)) {
+    while (depth > 0 && lw_scene_next_line(s, line)) {
         if (std::strchr(line, '{')) {
             ++depth;
             if (lw_scene_split_line(s, line, 2, tokens) == 2 &&
-                rest_equals(tokens[1], txt::LwKeyChannelHandler)) {
+                lw_scene_value_is(tokens[1], txt::LwKeyChannelHandler)) {
                 char server[kLwSceneText] = {};
                 char text[kLwSceneLine];
-                if (read_line(s, text))
+                if (lw_scene_next_line(s, text))
                     first_token_unquoted(text, server, kLwSceneText);
                 int32_t index = 0;
                 read_int_line(s, index);
@@ -756,8 +489,8 @@ LwSceneEnvelope* lw_scene_parse_envelope(LwScene* s) {
 LwSceneClip* lw_scene_parse_clip(LwScene* s) {
     char line[kLwSceneLine];
     char* tokens[7];
-    if (!read_line(s, line) || lw_scene_split_line(s, line, 2, tokens) < 2 ||
-        !equals(tokens[0], txt::LwKeyOpenBrace) || !rest_equals(tokens[1], txt::LwKeyClip))
+    if (!lw_scene_next_line(s, line) || lw_scene_split_line(s, line, 2, tokens) < 2 ||
+        !lw_scene_keyword_is(tokens[0], txt::LwKeyOpenBrace) || !lw_scene_value_is(tokens[1], txt::LwKeyClip))
         return nullptr;
     auto* clip = new (std::nothrow) LwSceneClip;
     if (!clip) {
@@ -770,15 +503,15 @@ LwSceneClip* lw_scene_parse_clip(LwScene* s) {
         return nullptr;
     };
     int depth = 1;
-    while (depth > 0 && read_line(s, line)) {
+    while (depth > 0 && lw_scene_next_line(s, line)) {
         if (std::strchr(line, '{')) {
             ++depth;
             lw_scene_split_line(s, line, 2, tokens);
             const char* part = tokens[1];
-            if (rest_equals(part, txt::LwKeyStill)) {
+            if (lw_scene_value_is(part, txt::LwKeyStill)) {
                 clip->kind = kLwClipStill;
                 read_file_name(s, clip->stillFile, kLwSceneText);
-            } else if (rest_equals(part, txt::LwKeyReference)) {
+            } else if (lw_scene_value_is(part, txt::LwKeyReference)) {
                 clip->kind = kLwClipReference;
                 auto* ref = new (std::nothrow) LwClipReference;
                 if (!ref)
@@ -788,7 +521,7 @@ LwSceneClip* lw_scene_parse_clip(LwScene* s) {
                 read_int_line(s, ref->value);
                 for (auto& text : ref->texts)
                     read_file_name(s, text, kLwSceneText);
-            } else if (rest_equals(part, txt::LwKeySequence)) {
+            } else if (lw_scene_value_is(part, txt::LwKeySequence)) {
                 clip->kind = kLwClipSequence;
                 auto* seq = new (std::nothrow) LwClipSequence;
                 if (!seq)
@@ -803,9 +536,9 @@ LwSceneClip* lw_scene_parse_clip(LwScene* s) {
                     if (read_int_line(s, v))
                         w = uint16_t(v);
                 read_file_name(s, seq->prefix, kLwSceneText);
-                if (read_line(s, line))
+                if (lw_scene_next_line(s, line))
                     first_token_unquoted(line, seq->suffix, kLwSceneText);
-            } else if (rest_equals(part, txt::LwKeyAnimation)) {
+            } else if (lw_scene_value_is(part, txt::LwKeyAnimation)) {
                 clip->kind = kLwClipAnimation;
                 auto* anim = new (std::nothrow) LwClipAnimation;
                 if (!anim)
@@ -813,7 +546,7 @@ LwSceneClip* lw_scene_parse_clip(LwScene* s) {
                 delete clip->animation;
                 clip->animation = anim;
                 read_file_name(s, anim->fileName, kLwSceneText);
-                if (read_line(s, line))
+                if (lw_scene_next_line(s, line))
                     first_token_unquoted(line, anim->serverName, kLwSceneText);
                 int32_t v = 0;
                 if (read_int_line(s, v))
@@ -824,7 +557,7 @@ LwSceneClip* lw_scene_parse_clip(LwScene* s) {
                 LwClipAdjust** slots[] = {&clip->brightness, &clip->contrast, &clip->hue, &clip->gamma,
                                           &clip->saturation};
                 for (int i = 0; i < 5; ++i) {
-                    if (rest_equals(part, adjustKeys[i])) {
+                    if (lw_scene_value_is(part, adjustKeys[i])) {
                         LwClipAdjust* adjust = parse_adjust(s);
                         if (!adjust)
                             return fail();

@@ -4,42 +4,23 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "LightWave/LwSceneKeywords.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
 
-constexpr float kColourScale = 0.003921569f; // 1/255 as single precision
+using Target = LwSceneKeywords::Target;
+using Rule = LwSceneKeywords::Rule;
+using Store = LwSceneKeywords::Store;
 
-enum class Target : uint8_t {
-    Scene,
-    Item,
-    Object,
-    Bone,
-    Light,
-    Camera,
-    Fog,
-    Backdrop,
-    Compositing,
-    ImageProcessing,
-    GlobalLighting,
-};
-
+// This grammar's own keywords, numbered after the shared acts.
 enum class Act : uint8_t {
-    Int,       // int32 field
-    Real,      // double field
-    RealEnv,   // double field, or "(envelope)" into the envelope slot
-    DegEnv,    // degrees into a double field, or an envelope converted from degrees
-    Reals3,    // three doubles
-    Degrees3,  // three doubles from degrees
-    LimitsDeg, // two doubles from degrees
-    Colour,    // three integers 0-255 into three floats
-    NotFlag,   // 1 when the integer is 0, else 0
-    Clip,      // a still clip named by the value
-    // Keywords with their own handling.
+    Clip = uint8_t(Store::Own), // a still clip named by the value
     PreviewFirst,
     PreviewLast,
     PreviewStep,
@@ -56,7 +37,6 @@ enum class Act : uint8_t {
     BoneMotion,
     LightMotion,
     CameraMotion,
-    BoneFalloffType,
     Plugin,
     ParentObject,
     TargetObject,
@@ -70,238 +50,88 @@ enum class Act : uint8_t {
     FilmSize,
 };
 
-constexpr size_t kNone = size_t(-1);
-
-struct Rule {
-    TextId key;
-    Target target;
-    Act act;
-    size_t field = kNone;
-    size_t envelope = kNone;
-};
+constexpr Store own(Act a) {
+    return Store(a);
+}
 
 #define F(T, m) offsetof(T, m)
 
 const Rule kRules[] = {
-    {txt::LwKeyFirstFrame, Target::Scene, Act::Int, F(LwScene, firstFrame)},
-    {txt::LwKeyLastFrame, Target::Scene, Act::Int, F(LwScene, lastFrame)},
-    {txt::LwKeyFrameStep, Target::Scene, Act::Int, F(LwScene, frameStep)},
-    {txt::LwKeyPreviewFirstFrame, Target::Scene, Act::PreviewFirst},
-    {txt::LwKeyPreviewLastFrame, Target::Scene, Act::PreviewLast},
-    {txt::LwKeyPreviewFrameStep, Target::Scene, Act::PreviewStep},
-    {txt::LwKeyFramesPerSecond, Target::Scene, Act::Real, F(LwScene, framesPerSecond)},
-    {txt::LwKeyLoadObject, Target::Scene, Act::AddObject},
-    {txt::LwKeyAddNullObject, Target::Scene, Act::AddObject},
-    {txt::LwKeyAddBone, Target::Scene, Act::AddBone},
-    {txt::LwKeyAddLight, Target::Scene, Act::AddLight},
-    {txt::LwKeyBoneName, Target::Scene, Act::BoneName},
-    {txt::LwKeyLightName, Target::Scene, Act::LightName},
-    {txt::LwKeyShowObject, Target::Scene, Act::ShowObject},
-    {txt::LwKeyShowBone, Target::Scene, Act::ShowBone},
-    {txt::LwKeyShowLight, Target::Scene, Act::ShowLight},
-    {txt::LwKeyShowCamera, Target::Scene, Act::ShowCamera},
-    {txt::LwKeyObjectMotion, Target::Scene, Act::ObjectMotion},
-    {txt::LwKeyBoneMotion, Target::Scene, Act::BoneMotion},
-    {txt::LwKeyLightMotion, Target::Scene, Act::LightMotion},
-    {txt::LwKeyCameraMotion, Target::Scene, Act::CameraMotion},
-    {txt::LwKeyBoneFalloffType, Target::Scene, Act::BoneFalloffType},
-    {txt::LwKeyPlugin, Target::Scene, Act::Plugin},
-
-    {txt::LwKeyV1PivotPoint, Target::Item, Act::Reals3, F(LwSceneItem, pivotPosition)},
-    {txt::LwKeyV1ParentObject, Target::Item, Act::ParentObject},
-    {txt::LwKeyTargetObject, Target::Item, Act::TargetObject},
-    {txt::LwKeyGoalObject, Target::Item, Act::GoalObject},
-    {txt::LwKeyV1PathAlignment, Target::Item, Act::PathAlignment},
-    {txt::LwKeyV1LookAheadFrames, Target::Item, Act::LookAheadFrames},
-    {txt::LwKeyHLimits, Target::Item, Act::LimitsDeg, F(LwSceneItem, headingLimits)},
-    {txt::LwKeyPLimits, Target::Item, Act::LimitsDeg, F(LwSceneItem, pitchLimits)},
-    {txt::LwKeyBLimits, Target::Item, Act::LimitsDeg, F(LwSceneItem, bankLimits)},
-    {txt::LwKeyHJointStiffness, Target::Item, Act::Real, F(LwSceneItem, stiffness)},
-    {txt::LwKeyPJointStiffness, Target::Item, Act::Real, F(LwSceneItem, stiffness) + sizeof(double)},
-    {txt::LwKeyBJointStiffness, Target::Item, Act::Real, F(LwSceneItem, stiffness) + 2 * sizeof(double)},
-    {txt::LwKeyGoalStrength, Target::Item, Act::Real, F(LwSceneItem, goalStrength)},
-    {txt::LwKeyFullTimeIK, Target::Item, Act::Int, F(LwSceneItem, fullTimeIk)},
-    {txt::LwKeyMatchGoalOrientation, Target::Item, Act::Int, F(LwSceneItem, matchGoalOrientation)},
-    {txt::LwKeyKeepGoalWithinReach, Target::Item, Act::Int, F(LwSceneItem, keepGoalWithinReach)},
-    {txt::LwKeyIKAnchor, Target::Item, Act::Int, F(LwSceneItem, ikAnchor)},
-
-    {txt::LwKeyShadowOptions, Target::Object, Act::Int, F(LwSceneObject, shadowOptions)},
-    {txt::LwKeyMorphTarget, Target::Object, Act::Int, F(LwSceneObject, morphTarget)},
-    {txt::LwKeyMorphSurfaces, Target::Object, Act::Int, F(LwSceneObject, morphSurfaces)},
-    {txt::LwKeyMTSEMorphing, Target::Object, Act::Int, F(LwSceneObject, mtseMorphing)},
-    {txt::LwKeyDistanceDissolve, Target::Object, Act::Int, F(LwSceneObject, distanceDissolve)},
-    {txt::LwKeyMaxDissolveDistance, Target::Object, Act::Real, F(LwSceneObject, maxDissolveDistance)},
-    {txt::LwKeyV1Metamorph, Target::Object, Act::RealEnv, F(LwSceneObject, morphAmount),
+    {txt::LwKeyPreviewFirstFrame, Target::Scene, own(Act::PreviewFirst)},
+    {txt::LwKeyPreviewLastFrame, Target::Scene, own(Act::PreviewLast)},
+    {txt::LwKeyPreviewFrameStep, Target::Scene, own(Act::PreviewStep)},
+    {txt::LwKeyLoadObject, Target::Scene, own(Act::AddObject)},
+    {txt::LwKeyAddNullObject, Target::Scene, own(Act::AddObject)},
+    {txt::LwKeyAddBone, Target::Scene, own(Act::AddBone)},
+    {txt::LwKeyAddLight, Target::Scene, own(Act::AddLight)},
+    {txt::LwKeyBoneName, Target::Scene, own(Act::BoneName)},
+    {txt::LwKeyLightName, Target::Scene, own(Act::LightName)},
+    {txt::LwKeyShowObject, Target::Scene, own(Act::ShowObject)},
+    {txt::LwKeyShowBone, Target::Scene, own(Act::ShowBone)},
+    {txt::LwKeyShowLight, Target::Scene, own(Act::ShowLight)},
+    {txt::LwKeyShowCamera, Target::Scene, own(Act::ShowCamera)},
+    {txt::LwKeyObjectMotion, Target::Scene, own(Act::ObjectMotion)},
+    {txt::LwKeyBoneMotion, Target::Scene, own(Act::BoneMotion)},
+    {txt::LwKeyLightMotion, Target::Scene, own(Act::LightMotion)},
+    {txt::LwKeyCameraMotion, Target::Scene, own(Act::CameraMotion)},
+    {txt::LwKeyPlugin, Target::Scene, own(Act::Plugin)},
+    {txt::LwKeyV1PivotPoint, Target::Item, Store::Reals3, F(LwSceneItem, pivotPosition)},
+    {txt::LwKeyV1ParentObject, Target::Item, own(Act::ParentObject)},
+    {txt::LwKeyTargetObject, Target::Item, own(Act::TargetObject)},
+    {txt::LwKeyGoalObject, Target::Item, own(Act::GoalObject)},
+    {txt::LwKeyV1PathAlignment, Target::Item, own(Act::PathAlignment)},
+    {txt::LwKeyV1LookAheadFrames, Target::Item, own(Act::LookAheadFrames)},
+    {txt::LwKeyV1Metamorph, Target::Object, Store::RealEnv, F(LwSceneObject, morphAmount),
      F(LwSceneObject, morphAmountEnvelope)},
-    {txt::LwKeyV1ObjDissolve, Target::Object, Act::RealEnv, F(LwSceneObject, objectDissolve),
+    {txt::LwKeyV1ObjDissolve, Target::Object, Store::RealEnv, F(LwSceneObject, objectDissolve),
      F(LwSceneObject, objectDissolveEnvelope)},
-
-    {txt::LwKeyBoneActive, Target::Bone, Act::Int, F(LwSceneBone, active)},
-    {txt::LwKeyBoneLimitedRange, Target::Bone, Act::Int, F(LwSceneBone, limitedRange)},
-    {txt::LwKeyBoneRestLength, Target::Bone, Act::Real, F(LwSceneBone, restLength)},
-    {txt::LwKeyScaleBoneStrength, Target::Bone, Act::Real, F(LwSceneBone, scaleStrength)},
-    {txt::LwKeyBoneStrength, Target::Bone, Act::Real, F(LwSceneBone, strength)},
-    {txt::LwKeyBoneMinRange, Target::Bone, Act::Real, F(LwSceneBone, minRange)},
-    {txt::LwKeyBoneMaxRange, Target::Bone, Act::Real, F(LwSceneBone, maxRange)},
-    {txt::LwKeyBoneJointComp, Target::Bone, Act::Real, F(LwSceneBone, jointComp)},
-    {txt::LwKeyBoneJointCompParent, Target::Bone, Act::Real, F(LwSceneBone, jointCompParent)},
-    {txt::LwKeyBoneMuscleFlex, Target::Bone, Act::Real, F(LwSceneBone, muscleFlex)},
-    {txt::LwKeyBoneMuscleFlexParent, Target::Bone, Act::Real, F(LwSceneBone, muscleFlexParent)},
-    {txt::LwKeyBoneRestPosition, Target::Bone, Act::Reals3, F(LwSceneBone, restPosition)},
-    {txt::LwKeyBoneRestDirection, Target::Bone, Act::Degrees3, F(LwSceneBone, restDirection)},
-
-    {txt::LwKeyLightType, Target::Light, Act::Int, F(LwSceneLight, type)},
-    {txt::LwKeyShadowType, Target::Light, Act::Int, F(LwSceneLight, shadowType)},
-    {txt::LwKeyV1LightFalloff, Target::Light, Act::Int, F(LwSceneLight, falloffType)},
-    {txt::LwKeyV1NoDiffuse, Target::Light, Act::NotFlag, F(LwSceneLight, affectDiffuse)},
-    {txt::LwKeyV1NoSpecular, Target::Light, Act::NotFlag, F(LwSceneLight, affectSpecular)},
-    {txt::LwKeyV1LgtIntensity, Target::Light, Act::RealEnv, F(LwSceneLight, intensity),
+    {txt::LwKeyV1LightFalloff, Target::Light, Store::Int, F(LwSceneLight, falloffType)},
+    {txt::LwKeyV1NoDiffuse, Target::Light, Store::NotFlag, F(LwSceneLight, affectDiffuse)},
+    {txt::LwKeyV1NoSpecular, Target::Light, Store::NotFlag, F(LwSceneLight, affectSpecular)},
+    {txt::LwKeyV1LgtIntensity, Target::Light, Store::RealEnv, F(LwSceneLight, intensity),
      F(LwSceneLight, intensityEnvelope)},
-    {txt::LwKeyLightRange, Target::Light, Act::RealEnv, F(LwSceneLight, range),
-     F(LwSceneLight, rangeEnvelope)},
-    {txt::LwKeyV1ConeAngle, Target::Light, Act::DegEnv, F(LwSceneLight, coneAngle),
+    {txt::LwKeyV1ConeAngle, Target::Light, Store::DegEnv, F(LwSceneLight, coneAngle),
      F(LwSceneLight, coneAngleEnvelope)},
-    {txt::LwKeyV1EdgeAngle, Target::Light, Act::DegEnv, F(LwSceneLight, edgeAngle),
+    {txt::LwKeyV1EdgeAngle, Target::Light, Store::DegEnv, F(LwSceneLight, edgeAngle),
      F(LwSceneLight, edgeAngleEnvelope)},
-    {txt::LwKeyLightColor, Target::Light, Act::Colour, F(LwSceneLight, colour)},
-
-    {txt::LwKeySegmentMemory, Target::Camera, Act::Int, F(LwSceneCamera, segmentMemory)},
-    {txt::LwKeyAntialiasing, Target::Camera, Act::Int, F(LwSceneCamera, antialiasing)},
-    {txt::LwKeyAdaptiveSampling, Target::Camera, Act::Int, F(LwSceneCamera, adaptiveSampling)},
-    {txt::LwKeyMotionBlur, Target::Camera, Act::Int, F(LwSceneCamera, motionBlur)},
-    {txt::LwKeyDepthOfField, Target::Camera, Act::Int, F(LwSceneCamera, depthOfField)},
-    {txt::LwKeyV1CustomPixelRatio, Target::Camera, Act::Real, F(LwSceneCamera, pixelAspect)},
-    {txt::LwKeyBlurLength, Target::Camera, Act::RealEnv, F(LwSceneCamera, blurLength),
-     F(LwSceneCamera, blurLengthEnvelope)},
-    {txt::LwKeyFocalDistance, Target::Camera, Act::RealEnv, F(LwSceneCamera, focalDistance),
-     F(LwSceneCamera, focalDistanceEnvelope)},
-    {txt::LwKeyLensFStop, Target::Camera, Act::RealEnv, F(LwSceneCamera, lensFStop),
-     F(LwSceneCamera, lensFStopEnvelope)},
-    {txt::LwKeyZoomFactor, Target::Camera, Act::ZoomFactor},
-    {txt::LwKeyV1CustomSize, Target::Camera, Act::CustomSize},
-    {txt::LwKeyV1Resolution, Target::Camera, Act::Resolution},
-    {txt::LwKeyV1PixelAspectRatio, Target::Camera, Act::PixelAspectRatio},
-    {txt::LwKeyV1FilmSize, Target::Camera, Act::FilmSize},
-
-    {txt::LwKeyFogType, Target::Fog, Act::Int, F(LwFogSettings, type)},
-    {txt::LwKeyBackdropFog, Target::Fog, Act::Int, F(LwFogSettings, backdropFog)},
-    {txt::LwKeyFogMinDist, Target::Fog, Act::RealEnv, F(LwFogSettings, minDistance),
-     F(LwFogSettings, minDistanceEnvelope)},
-    {txt::LwKeyFogMaxDist, Target::Fog, Act::RealEnv, F(LwFogSettings, maxDistance),
-     F(LwFogSettings, maxDistanceEnvelope)},
-    {txt::LwKeyFogMinAmount, Target::Fog, Act::RealEnv, F(LwFogSettings, minAmount),
-     F(LwFogSettings, minAmountEnvelope)},
-    {txt::LwKeyFogMaxAmount, Target::Fog, Act::RealEnv, F(LwFogSettings, maxAmount),
-     F(LwFogSettings, maxAmountEnvelope)},
-    {txt::LwKeyFogColor, Target::Fog, Act::Colour, F(LwFogSettings, colour)},
-
-    {txt::LwKeySolidBackdrop, Target::Backdrop, Act::Int, F(LwBackdrop, solid)},
-    {txt::LwKeyBackdropColor, Target::Backdrop, Act::Colour, F(LwBackdrop, backdropColour)},
-    {txt::LwKeyZenithColor, Target::Backdrop, Act::Colour, F(LwBackdrop, zenithColour)},
-    {txt::LwKeySkyColor, Target::Backdrop, Act::Colour, F(LwBackdrop, skyColour)},
-    {txt::LwKeyGroundColor, Target::Backdrop, Act::Colour, F(LwBackdrop, groundColour)},
-    {txt::LwKeyNadirColor, Target::Backdrop, Act::Colour, F(LwBackdrop, nadirColour)},
-
-    {txt::LwKeyFGFaderAlphaMode, Target::Compositing, Act::Int, F(LwCompositing, faderAlphaMode)},
-    {txt::LwKeyForegroundKey, Target::Compositing, Act::Int, F(LwCompositing, foregroundKey)},
-    {txt::LwKeyFGDissolve, Target::Compositing, Act::RealEnv, F(LwCompositing, dissolve),
-     F(LwCompositing, dissolveEnvelope)},
-    {txt::LwKeyLowClipColor, Target::Compositing, Act::Colour, F(LwCompositing, lowClipColour)},
-    {txt::LwKeyHighClipColor, Target::Compositing, Act::Colour, F(LwCompositing, highClipColour)},
-    {txt::LwKeyBGImage, Target::Compositing, Act::Clip, F(LwCompositing, background)},
-    {txt::LwKeyFGImage, Target::Compositing, Act::Clip, F(LwCompositing, foreground)},
-    {txt::LwKeyFGAlphaImage, Target::Compositing, Act::Clip, F(LwCompositing, foregroundAlpha)},
-
-    {txt::LwKeyDitherIntensity, Target::ImageProcessing, Act::Int, F(LwImageProcessing, ditherIntensity)},
-    {txt::LwKeyAnimatedDither, Target::ImageProcessing, Act::Int, F(LwImageProcessing, animatedDither)},
-    {txt::LwKeyGlowEffect, Target::ImageProcessing, Act::Int, F(LwImageProcessing, glowEffect)},
-    {txt::LwKeySaturation, Target::ImageProcessing, Act::RealEnv, F(LwImageProcessing, saturation),
-     F(LwImageProcessing, saturationEnvelope)},
-    {txt::LwKeyGlowIntensity, Target::ImageProcessing, Act::RealEnv, F(LwImageProcessing, glowIntensity),
-     F(LwImageProcessing, glowIntensityEnvelope)},
-    {txt::LwKeyGlowRadius, Target::ImageProcessing, Act::RealEnv, F(LwImageProcessing, glowRadius),
-     F(LwImageProcessing, glowRadiusEnvelope)},
-
-    {txt::LwKeyAmbientColor, Target::GlobalLighting, Act::Colour, F(LwGlobalLighting, ambientColour)},
-    {txt::LwKeyV1AmbIntensity, Target::GlobalLighting, Act::RealEnv, F(LwGlobalLighting, ambientIntensity),
+    {txt::LwKeyLightColor, Target::Light, Store::Colour, F(LwSceneLight, colour)},
+    {txt::LwKeyV1CustomPixelRatio, Target::Camera, Store::Real, F(LwSceneCamera, pixelAspect)},
+    {txt::LwKeyZoomFactor, Target::Camera, own(Act::ZoomFactor)},
+    {txt::LwKeyV1CustomSize, Target::Camera, own(Act::CustomSize)},
+    {txt::LwKeyV1Resolution, Target::Camera, own(Act::Resolution)},
+    {txt::LwKeyV1PixelAspectRatio, Target::Camera, own(Act::PixelAspectRatio)},
+    {txt::LwKeyV1FilmSize, Target::Camera, own(Act::FilmSize)},
+    {txt::LwKeyFogColor, Target::Fog, Store::Colour, F(LwFogSettings, colour)},
+    {txt::LwKeyBackdropColor, Target::Backdrop, Store::Colour, F(LwBackdrop, backdropColour)},
+    {txt::LwKeyZenithColor, Target::Backdrop, Store::Colour, F(LwBackdrop, zenithColour)},
+    {txt::LwKeySkyColor, Target::Backdrop, Store::Colour, F(LwBackdrop, skyColour)},
+    {txt::LwKeyGroundColor, Target::Backdrop, Store::Colour, F(LwBackdrop, groundColour)},
+    {txt::LwKeyNadirColor, Target::Backdrop, Store::Colour, F(LwBackdrop, nadirColour)},
+    {txt::LwKeyLowClipColor, Target::Compositing, Store::Colour, F(LwCompositing, lowClipColour)},
+    {txt::LwKeyHighClipColor, Target::Compositing, Store::Colour, F(LwCompositing, highClipColour)},
+    {txt::LwKeyBGImage, Target::Compositing, own(Act::Clip), F(LwCompositing, background)},
+    {txt::LwKeyFGImage, Target::Compositing, own(Act::Clip), F(LwCompositing, foreground)},
+    {txt::LwKeyFGAlphaImage, Target::Compositing, own(Act::Clip), F(LwCompositing, foregroundAlpha)},
+    {txt::LwKeyAmbientColor, Target::GlobalLighting, Store::Colour, F(LwGlobalLighting, ambientColour)},
+    {txt::LwKeyV1AmbIntensity, Target::GlobalLighting, Store::RealEnv, F(LwGlobalLighting, ambientIntensity),
      F(LwGlobalLighting, ambientIntensityEnvelope)},
-    {txt::LwKeyGlobalFlareIntensity, Target::GlobalLighting, Act::RealEnv,
-     F(LwGlobalLighting, globalFlareIntensity), F(LwGlobalLighting, globalFlareIntensityEnvelope)},
 };
 
 #undef F
 
-bool equals(const char* text, TextId id) {
-    return std::strcmp(text, Txt(id)) == 0;
-}
+struct Parser final : LwSceneKeywords {
+    using LwSceneKeywords::LwSceneKeywords;
 
-// The value text compared without trailing blanks.
-bool rest_equals(const char* rest, TextId id) {
-    const char* key = Txt(id);
-    const size_t n = std::strlen(key);
-    if (std::strncmp(rest, key, n) != 0)
-        return false;
-    for (const char* p = rest + n; *p; ++p)
-        if (*p != ' ' && *p != '\t')
-            return false;
-    return true;
-}
-
-bool read_line(LwScene* s, char* line) {
-    return lw_scene_read_text_line(s, line, kLwSceneLine) > 0;
-}
-
-struct Parser {
-    LwScene* s;
-    LwSceneItem* item = nullptr;
-    LwSceneItem* objectItem = nullptr;
-    LwSceneItem* boneItem = nullptr;
-    LwSceneItem* lightItem = nullptr;
-    LwSceneItem* cameraItem = nullptr;
-    int32_t boneFalloff = 3;
     bool previewFirstGiven = false;
     bool previewLastGiven = false;
     bool previewStepGiven = false;
 
-    char* Base(Target t) const {
-        switch (t) {
-        case Target::Scene:
-            return reinterpret_cast<char*>(s);
-        case Target::Item:
-            return reinterpret_cast<char*>(item);
-        case Target::Object:
-            return reinterpret_cast<char*>(objectItem ? objectItem->object : nullptr);
-        case Target::Bone:
-            return reinterpret_cast<char*>(boneItem ? boneItem->bone : nullptr);
-        case Target::Light:
-            return reinterpret_cast<char*>(lightItem ? lightItem->light : nullptr);
-        case Target::Camera:
-            return reinterpret_cast<char*>(cameraItem ? cameraItem->camera : nullptr);
-        case Target::Fog:
-            return reinterpret_cast<char*>(s->fog);
-        case Target::Backdrop:
-            return reinterpret_cast<char*>(s->backdrop);
-        case Target::Compositing:
-            return reinterpret_cast<char*>(s->compositing);
-        case Target::ImageProcessing:
-            return reinterpret_cast<char*>(s->imageProcessing);
-        case Target::GlobalLighting:
-            return reinterpret_cast<char*>(s->globalLighting);
-        }
-        return nullptr;
-    }
-
-    void Numbers(char* value, int n, double* out) const {
-        char* tokens[5];
-        lw_scene_split_line(s, value, n, tokens);
-        for (int i = 0; i < n; ++i)
-            out[i] = lw_scene_atof(tokens[i]);
-    }
-
-    static void Replace(char* base, size_t field, LwSceneEnvelope* env) {
-        auto** slot = reinterpret_cast<LwSceneEnvelope**>(base + field);
-        lw_scene_free_envelopes(*slot);
-        *slot = env;
+    LwSceneEnvelope* ReadEnvelope(bool degrees) override {
+        LwSceneEnvelope* env = lw_scene_parse_envelope_v1(s);
+        if (env && degrees)
+            for (LwSceneKey* k = env->first; k; k = k->next)
+                k->value *= kLwSceneDegrees;
+        return env;
     }
 
     LwSceneItem* Camera() {
@@ -340,16 +170,16 @@ struct Parser {
         lw_scene_split_line(s, value, 3, tokens);
         int32_t pluginClass = kLwPluginOther;
         void* owner = s;
-        if (equals(tokens[0], txt::LwKeyItemMotionHandler)) {
+        if (lw_scene_keyword_is(tokens[0], txt::LwKeyItemMotionHandler)) {
             pluginClass = kLwPluginItemMotion;
             owner = item;
-        } else if (equals(tokens[0], txt::LwKeyDisplacementHandler)) {
+        } else if (lw_scene_keyword_is(tokens[0], txt::LwKeyDisplacementHandler)) {
             pluginClass = kLwPluginDisplacement;
             owner = objectItem ? objectItem->object : nullptr;
-        } else if (equals(tokens[0], txt::LwKeyPixelFilterHandler)) {
+        } else if (lw_scene_keyword_is(tokens[0], txt::LwKeyPixelFilterHandler)) {
             pluginClass = kLwPluginPixelFilter;
             owner = s->imageProcessing;
-        } else if (equals(tokens[0], txt::LwKeyImageFilterHandler)) {
+        } else if (lw_scene_keyword_is(tokens[0], txt::LwKeyImageFilterHandler)) {
             pluginClass = kLwPluginImageFilter;
             owner = s->imageProcessing;
         }
@@ -361,7 +191,7 @@ struct Parser {
                 s->error = kLwErrMemory;
         }
         char line[kLwSceneLine];
-        while (read_line(s, line) && !equals(line, txt::LwKeyEndPlugin))
+        while (lw_scene_next_line(s, line) && !lw_scene_keyword_is(line, txt::LwKeyEndPlugin))
             if (p)
                 p->dataLength = lw_scene_append_text(s, &p->data, p->dataLength, line);
         // A plug-in of no class belongs to no list: its block is read and dropped.
@@ -372,27 +202,28 @@ struct Parser {
     // Frames per second as a divisor; a file's zero or negative rate would divide by zero.
     double Rate() const { return s->framesPerSecond > 0 ? s->framesPerSecond : 30.0; }
 
-    void Apply(const Rule& r, char* value) {
+    bool ApplyCommand(const Rule& r, char* value) override {
         char* tokens[4];
-        switch (r.act) {
+        const Act act = Act(r.act);
+        switch (act) {
         case Act::PreviewFirst:
             s->previewFirstFrame = lw_scene_atoi(value);
             previewFirstGiven = true;
-            return;
+            return true;
         case Act::PreviewLast:
             s->previewLastFrame = lw_scene_atoi(value);
             previewLastGiven = true;
-            return;
+            return true;
         case Act::PreviewStep:
             s->previewFrameStep = lw_scene_atoi(value);
             previewStepGiven = true;
-            return;
+            return true;
         case Act::AddObject:
             if (LwSceneItem* added = lw_scene_add_item(s, Txt(r.key), 1, value))
                 item = objectItem = added;
             else
                 s->error = kLwErrMemory;
-            return;
+            return true;
         case Act::AddBone:
             if (LwSceneItem* added = lw_scene_new_item(s, kLwItemBone)) {
                 added->bone->falloffType = boneFalloff;
@@ -400,101 +231,55 @@ struct Parser {
             } else {
                 s->error = kLwErrMemory;
             }
-            return;
+            return true;
         case Act::AddLight:
             if (LwSceneItem* added = lw_scene_new_item(s, kLwItemLight))
                 item = lightItem = added;
             else
                 s->error = kLwErrMemory;
-            return;
+            return true;
         case Act::BoneName:
             lw_scene_set_item_name(s, boneItem, value);
-            return;
+            return true;
         case Act::LightName:
             lw_scene_set_item_name(s, lightItem, value);
-            return;
+            return true;
         case Act::ShowObject:
         case Act::ShowBone:
         case Act::ShowLight:
         case Act::ShowCamera: {
-            LwSceneItem* target = r.act == Act::ShowObject  ? objectItem
-                                  : r.act == Act::ShowBone  ? boneItem
-                                  : r.act == Act::ShowLight ? lightItem
-                                                            : Camera();
+            LwSceneItem* target = act == Act::ShowObject  ? objectItem
+                                  : act == Act::ShowBone  ? boneItem
+                                  : act == Act::ShowLight ? lightItem
+                                                          : Camera();
             lw_scene_split_line(s, value, 2, tokens);
             lw_scene_set_item_show(s, target, lw_scene_atoi(tokens[0]), lw_scene_atoi(tokens[1]));
-            return;
+            return true;
         }
         case Act::ObjectMotion:
             Motion(objectItem);
-            return;
+            return true;
         case Act::BoneMotion:
             Motion(boneItem);
-            return;
+            return true;
         case Act::LightMotion:
             Motion(lightItem);
-            return;
+            return true;
         case Act::CameraMotion:
             Motion(Camera());
-            return;
-        case Act::BoneFalloffType:
-            boneFalloff = lw_scene_atoi(value);
-            return;
+            return true;
         case Act::Plugin:
             Plugin(value);
-            return;
+            return true;
         default:
-            break;
+            return false;
         }
-        char* base = Base(r.target);
-        if (!base)
-            return;
-        char* field = r.field == kNone ? nullptr : base + r.field;
-        const bool envelope = rest_equals(value, txt::LwKeyEnvelopeValue);
-        switch (r.act) {
-        case Act::Int:
-            *reinterpret_cast<int32_t*>(field) = lw_scene_atoi(value);
-            break;
-        case Act::Real:
-            *reinterpret_cast<double*>(field) = lw_scene_atof(value);
-            break;
-        case Act::RealEnv:
-        case Act::DegEnv:
-            if (envelope) {
-                LwSceneEnvelope* env = lw_scene_parse_envelope_v1(s);
-                if (env && r.act == Act::DegEnv)
-                    for (LwSceneKey* k = env->first; k; k = k->next)
-                        k->value *= kLwSceneDegrees;
-                Replace(base, r.envelope, env);
-            } else {
-                *reinterpret_cast<double*>(field) =
-                    lw_scene_atof(value) * (r.act == Act::DegEnv ? kLwSceneDegrees : 1.0);
-            }
-            break;
-        case Act::Reals3:
-        case Act::Degrees3: {
-            double v[3];
-            Numbers(value, 3, v);
-            for (int i = 0; i < 3; ++i)
-                reinterpret_cast<double*>(field)[i] = v[i] * (r.act == Act::Degrees3 ? kLwSceneDegrees : 1.0);
-            break;
-        }
-        case Act::LimitsDeg: {
-            double v[2];
-            Numbers(value, 2, v);
-            for (int i = 0; i < 2; ++i)
-                reinterpret_cast<double*>(field)[i] = v[i] * kLwSceneDegrees;
-            break;
-        }
-        case Act::Colour: {
-            lw_scene_split_line(s, value, 3, tokens);
-            for (int i = 0; i < 3; ++i)
-                reinterpret_cast<float*>(field)[i] = float(lw_scene_atoi(tokens[i])) * kColourScale;
-            break;
-        }
-        case Act::NotFlag:
-            *reinterpret_cast<int32_t*>(field) = lw_scene_atoi(value) == 0 ? 1 : 0;
-            break;
+    }
+
+    void ApplyOwn(const Rule& r, char* base, char* value) override {
+        const Act act = Act(r.act);
+        char* tokens[4];
+        switch (act) {
         case Act::Clip: {
             auto* clip = new (std::nothrow) LwSceneClip;
             if (!clip) {
@@ -503,7 +288,7 @@ struct Parser {
             }
             clip->kind = kLwClipStill;
             lw_scene_copy_text(clip->stillFile, kLwSceneText, value);
-            auto** slot = reinterpret_cast<LwSceneClip**>(field);
+            auto** slot = reinterpret_cast<LwSceneClip**>(base + r.field);
             lw_scene_free_clip(*slot);
             *slot = clip;
             break;
@@ -527,7 +312,7 @@ struct Parser {
             break;
         case Act::ZoomFactor: {
             // Version 1 has no zoom envelope: the value is then ignored and no block follows.
-            if (envelope)
+            if (lw_scene_value_is(value, txt::LwKeyEnvelopeValue))
                 break;
             auto* c = reinterpret_cast<LwSceneCamera*>(base);
             c->zoomFactor = lw_scene_atof(value);
@@ -619,13 +404,13 @@ bool read_key_lines(LwScene* s, int32_t values, double* out, KeyLine* key) {
     // A key holds nine values: the announced count sizes nothing but the number of entries read.
     char* tokens[11];
     const int32_t n = values < 1 ? 0 : values > 9 ? 9 : values;
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return false;
     lw_scene_split_line(s, line, n < 1 ? 1 : n, tokens);
     for (int32_t i = 0; i < n; ++i)
         if (tokens[i][0])
             out[i] = lw_scene_atof(tokens[i]);
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return false;
     *key = KeyLine{};
     if (lw_scene_split_line(s, line, 5, tokens) >= 5 && tokens[4][0]) {
@@ -643,8 +428,8 @@ bool read_key_lines(LwScene* s, int32_t values, double* out, KeyLine* key) {
 void read_end_behaviour(LwScene* s, int32_t* behaviour) {
     char line[kLwSceneLine];
     char* tokens[3];
-    if (read_line(s, line) && lw_scene_split_line(s, line, 1, tokens) >= 1 &&
-        equals(tokens[0], txt::LwKeyV1EndBehavior))
+    if (lw_scene_next_line(s, line) && lw_scene_split_line(s, line, 1, tokens) >= 1 &&
+        lw_scene_keyword_is(tokens[0], txt::LwKeyV1EndBehavior))
         *behaviour = lw_scene_atoi(tokens[1]);
 }
 
@@ -653,18 +438,7 @@ void read_end_behaviour(LwScene* s, int32_t* behaviour) {
 int32_t lw_scene_parse_v1(LwScene* s) {
     s->error = kLwOk;
     Parser parser{s};
-    char line[kLwSceneLine];
-    while (read_line(s, line)) {
-        char* tokens[3];
-        lw_scene_split_line(s, line, 2, tokens);
-        lw_scene_message(s, Txt(txt::LwSceneMessageLine), tokens[0], tokens[1]);
-        for (const Rule& r : kRules) {
-            if (equals(tokens[0], r.key)) {
-                parser.Apply(r, tokens[1]);
-                break;
-            }
-        }
-    }
+    parser.ReadLines(kRules, std::size(kRules));
     if (!parser.previewFirstGiven)
         s->previewFirstFrame = s->firstFrame;
     if (!parser.previewLastGiven)
@@ -687,12 +461,12 @@ LwMotion* lw_scene_parse_motion_v1(LwScene* s, LwSceneItem* item) {
         return nullptr;
     };
     char line[kLwSceneLine];
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return fail(kLwErrFormat);
     const int32_t values = lw_scene_atoi(line);
     if (item)
         item->channelCount = values < 0 ? 0 : values > 9 ? 9 : values;
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return fail(kLwErrFormat);
     const int32_t count = lw_scene_atoi(line);
     for (int32_t i = 0; i < count; ++i) {
@@ -736,10 +510,10 @@ LwSceneEnvelope* lw_scene_parse_envelope_v1(LwScene* s) {
         return nullptr;
     };
     char line[kLwSceneLine];
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return fail(kLwErrFormat);
     const int32_t values = lw_scene_atoi(line);
-    if (!read_line(s, line))
+    if (!lw_scene_next_line(s, line))
         return fail(kLwErrFormat);
     // Keys are made one per line pair read, so a huge count reserves nothing the file does not fill.
     const int32_t count = lw_scene_atoi(line);

@@ -2,24 +2,12 @@
 // envelope channels; the rest geometry of bones.
 #include "LightWave/LwScene.h"
 
+#include "LightWave/LwSceneKeywords.h"
+
 #include <cmath>
 #include <new>
 
 namespace {
-
-// Index of the first of the three values of a parameter kind, or -1.
-int first_value(int32_t kind) {
-    switch (kind) {
-    case kLwParamPosition:
-        return 0;
-    case kLwParamRotation:
-        return 3;
-    case kLwParamScale:
-        return 6;
-    default:
-        return -1;
-    }
-}
 
 // A ratio of frame differences; keys on the same frame would divide by zero, and count as 1.
 double ratio(double num, double den) {
@@ -92,7 +80,7 @@ void apply_bone_rest(LwScene* s, LwSceneItem* bone, double* m) {
 
 void lw_scene_eval_motion(LwScene*, LwMotion* motion, int32_t kind, double f, double* x, double* y,
                           double* z) {
-    const int first = first_value(kind);
+    const int first = lw_scene_param_first(kind);
     if (!motion || first < 0 || !x || !y || !z)
         return;
     double* out[3] = {x, y, z};

@@ -1,30 +1,10 @@
 #include "LightWave/LwSurface1.h"
 
+#include "LightWave/LwSubChunks.h"
+
 #include <new>
 
 namespace {
-
-// Visits the sub-chunks (ID4, U2 size) of an area; each body is its own stream that never reaches
-// past the area, so a handler reading more than the body gets zeros.
-template <typename F> void each_sub(const uint8_t* data, size_t size, F&& f) {
-    LwMemStream m;
-    lw_mem_stream_init(&m, data, size);
-    while (m.count + 6 <= m.size) {
-        const LwId id = lw_mread_u4(&m);
-        const uint16_t len = lw_mread_u2(&m);
-        const size_t start = m.count;
-        LwMemStream s;
-        lw_mem_stream_init(&s, data + start, start + len <= size ? len : size - start);
-        f(id, len, s);
-        m.count = start + len;
-    }
-}
-
-std::string read_s0(LwMemStream& s) {
-    char text[kLwTextSize];
-    lw_mget_s0(text, sizeof text, &s);
-    return text;
-}
 
 LwSurf1Word word(uint16_t size, LwMemStream& s) {
     return {size, lw_mread_u2(&s)};
@@ -101,7 +81,7 @@ struct ImageRef {
 LwImage1 image(uint16_t size, LwMemStream& s) {
     LwImage1 i;
     i.size = size;
-    i.fileName = read_s0(s);
+    i.fileName = lw_read_s0(s);
     return i;
 }
 
@@ -111,7 +91,7 @@ bool texture_option(LwTexture1& t, LwId id, uint16_t len, LwMemStream& s) {
     if (id == lw_id("TFLG"))
         t.flags = word(len, s);
     else if (id == lw_id("TREF"))
-        t.reference = LwSurf1Text{len, read_s0(s)};
+        t.reference = LwSurf1Text{len, lw_read_s0(s)};
     else if (id == lw_id("TSIZ"))
         t.textureSize = vector(len, s);
     else if (id == lw_id("TCTR"))
@@ -162,14 +142,14 @@ LwSurface1* lw_read_surf1(LwObjectDatabase* o, size_t size, const uint8_t* data,
     size_t textureAt = 0;
     LwShader1* shader = nullptr;
     ImageRef imageRef;
-    each_sub(data, size, [&](LwId id, uint16_t len, LwMemStream& m) {
+    lw_each_sub(data, size, [&](LwId id, uint16_t len, LwMemStream& m) {
         try {
             if (is_texture_kind(id)) {
                 texture = lw_surf1_add_texture(o, s);
                 if (texture) {
                     texture->kind = id;
                     texture->size = len;
-                    texture->type = read_s0(m);
+                    texture->type = lw_read_s0(m);
                     textureAt = s->textures.size() - 1;
                 }
                 return;
@@ -203,7 +183,7 @@ LwSurface1* lw_read_surf1(LwObjectDatabase* o, size_t size, const uint8_t* data,
                 shader = lw_surf1_add_shader(o, s);
                 if (shader) {
                     shader->size = len;
-                    shader->name = read_s0(m);
+                    shader->name = lw_read_s0(m);
                 }
             } else if (id == lw_id("SDAT")) {
                 if (shader)

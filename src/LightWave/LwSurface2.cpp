@@ -1,32 +1,12 @@
 #include "LightWave/LwSurface2.h"
 
+#include "LightWave/LwSubChunks.h"
+
 #include <new>
 
 namespace {
 
 constexpr size_t kMaxBlocks = 65535;
-
-// Visits the sub-chunks (ID4, U2 size) of an area; each body is its own stream that never reaches
-// past the area, so a handler reading more than the body gets zeros.
-template <typename F> void each_sub(const uint8_t* data, size_t size, F&& f) {
-    LwMemStream m;
-    lw_mem_stream_init(&m, data, size);
-    while (m.count + 6 <= m.size) {
-        const LwId id = lw_mread_u4(&m);
-        const uint16_t len = lw_mread_u2(&m);
-        const size_t start = m.count;
-        LwMemStream s;
-        lw_mem_stream_init(&s, data + start, start + len <= size ? len : size - start);
-        f(id, len, s);
-        m.count = start + len;
-    }
-}
-
-std::string read_s0(LwMemStream& s) {
-    char text[kLwTextSize];
-    lw_mget_s0(text, sizeof text, &s);
-    return text;
-}
 
 LwSurfValue value(uint16_t size, LwMemStream& s) {
     LwSurfValue v;
@@ -51,13 +31,13 @@ LwSurfWord word(uint16_t size, LwMemStream& s) {
 LwBlockHeader read_header(uint16_t size, LwMemStream& s) {
     LwBlockHeader h;
     h.size = size;
-    h.ordinal = read_s0(s);
+    h.ordinal = lw_read_s0(s);
     const size_t used = s.count < s.size ? s.count : s.size;
-    each_sub(s.base + used, s.size - used, [&h](LwId id, uint16_t, LwMemStream& b) {
+    lw_each_sub(s.base + used, s.size - used, [&h](LwId id, uint16_t, LwMemStream& b) {
         if (id == lw_id("CHAN") || id == lw_id("TYPE")) {
             h.channel = lw_mread_u4(&b);
         } else if (id == lw_id("NAME")) {
-            h.name = read_s0(b);
+            h.name = lw_read_s0(b);
         } else if (id == lw_id("OPAC")) {
             LwSurfGlow o;
             o.type = lw_mread_u2(&b);
@@ -78,7 +58,7 @@ LwBlockHeader read_header(uint16_t size, LwMemStream& s) {
 LwTextureMapping read_tmap(uint16_t size, LwMemStream& s) {
     LwTextureMapping t;
     t.size = size;
-    each_sub(s.base, s.size, [&t](LwId id, uint16_t len, LwMemStream& b) {
+    lw_each_sub(s.base, s.size, [&t](LwId id, uint16_t len, LwMemStream& b) {
         if (id == lw_id("CNTR"))
             t.centre = colour(len, b);
         else if (id == lw_id("SIZE"))
@@ -86,7 +66,7 @@ LwTextureMapping read_tmap(uint16_t size, LwMemStream& s) {
         else if (id == lw_id("ROTA"))
             t.rotation = colour(len, b);
         else if (id == lw_id("OREF"))
-            t.referenceObject = read_s0(b);
+            t.referenceObject = lw_read_s0(b);
         else if (id == lw_id("FALL")) {
             t.falloffType = lw_mread_u2(&b);
             t.falloff = colour(len, b);
@@ -106,7 +86,7 @@ template <typename T, typename R> std::vector<T> fill(LwMemStream& s, size_t eac
 LwTextureBlock read_blok(uint16_t size, LwMemStream& s) {
     LwTextureBlock b;
     b.size = size;
-    each_sub(s.base, s.size, [&b](LwId id, uint16_t len, LwMemStream& c) {
+    lw_each_sub(s.base, s.size, [&b](LwId id, uint16_t len, LwMemStream& c) {
         if (id == lw_id("IMAP") || id == lw_id("PROC") || id == lw_id("GRAD") || id == lw_id("SHDR")) {
             b.headerKind = id;
             b.header = read_header(len, c);
@@ -128,7 +108,7 @@ LwTextureBlock read_blok(uint16_t size, LwMemStream& s) {
         } else if (id == lw_id("WRPH")) {
             b.wrapHeight = value(len, c);
         } else if (id == lw_id("VMAP")) {
-            b.uvMap = read_s0(c);
+            b.uvMap = lw_read_s0(c);
         } else if (id == lw_id("AAST")) {
             const uint16_t f = lw_mread_u2(&c);
             b.antialias = std::make_pair(f, lw_mread_f4(&c));
@@ -154,7 +134,7 @@ LwTextureBlock read_blok(uint16_t size, LwMemStream& s) {
         } else if (id == lw_id("GREN")) {
             b.gradientEnd = lw_mread_f4(&c);
         } else if (id == lw_id("FUNC")) {
-            b.functionName = read_s0(c);
+            b.functionName = lw_read_s0(c);
             if (c.count < c.size)
                 b.functionData.assign(c.base + c.count, c.base + c.size);
         }
@@ -173,7 +153,7 @@ LwSurface* lw_read_surf2(LwObjectDatabase*, size_t size, const uint8_t* data, Lw
         *surface = LwSurface{};
     }
     LwSurface& s = *surface;
-    each_sub(data, data ? size : 0, [&s](LwId id, uint16_t len, LwMemStream& b) {
+    lw_each_sub(data, data ? size : 0, [&s](LwId id, uint16_t len, LwMemStream& b) {
         switch (id) {
         case lw_id("COLR"):
             s.colour = colour(len, b);
@@ -296,7 +276,7 @@ LwSurface* lw_read_surf2(LwObjectDatabase*, size_t size, const uint8_t* data, Lw
             v.intensity = lw_mread_f4(&b);
             v.envelope = lw_mread_vx(&b);
             v.type = lw_mread_u4(&b);
-            v.name = read_s0(b);
+            v.name = lw_read_s0(b);
             s.vertexColour = v;
             break;
         }

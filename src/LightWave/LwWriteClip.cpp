@@ -4,19 +4,6 @@
 
 namespace {
 
-void put_value(LwId id, std::optional<LwClipValue>& v, LwMemStream* s) {
-    if (v)
-        lw_put_value(id, *v, s, [&] {
-            lw_put_f4(v->value, s);
-            lw_mput_vx(v->envelope, s);
-        });
-}
-
-void put_word(LwId id, std::optional<LwClipWord>& v, LwMemStream* s) {
-    if (v)
-        lw_put_value(id, *v, s, [&] { lw_put_u2(v->value, s); });
-}
-
 void put_filter(LwId id, std::optional<LwClipFilter>& f, LwMemStream* s) {
     if (f)
         lw_put_value(id, *f, s, [&] {
@@ -54,12 +41,12 @@ void emit_clip(LwClip& c, LwMemStream* s) {
             lw_put_u2(uint16_t(v->high), s);
             lw_put_s0(v->name, s);
         });
-    put_value(lw_id("CONT"), c.contrast, s);
-    put_value(lw_id("BRIT"), c.brightness, s);
-    put_value(lw_id("SATR"), c.saturation, s);
-    put_value(lw_id("HUE "), c.hue, s);
-    put_value(lw_id("GAMM"), c.gamma, s);
-    put_word(lw_id("NEGA"), c.negative, s);
+    lw_put_enveloped(lw_id("CONT"), c.contrast, s);
+    lw_put_enveloped(lw_id("BRIT"), c.brightness, s);
+    lw_put_enveloped(lw_id("SATR"), c.saturation, s);
+    lw_put_enveloped(lw_id("HUE "), c.hue, s);
+    lw_put_enveloped(lw_id("GAMM"), c.gamma, s);
+    lw_put_word(lw_id("NEGA"), c.negative, s);
     if (auto& v = c.crop)
         lw_put_value(lw_id("CROP"), *v, s, [&] { lw_mput_u4(v->values, 4, s); });
     if (auto& v = c.alpha)
@@ -76,7 +63,7 @@ void emit_clip(LwClip& c, LwMemStream* s) {
         lw_put_value(lw_id("FLAG"), *v, s, [&] { lw_put_u4(v->value, s); });
     if (auto& v = c.time)
         lw_put_value(lw_id("TIME"), *v, s, [&] { lw_mput_u4(v->values, 3, s); });
-    put_word(lw_id("AMOD"), c.animationMode, s);
+    lw_put_word(lw_id("AMOD"), c.animationMode, s);
 }
 
 } // namespace
@@ -84,17 +71,10 @@ void emit_clip(LwClip& c, LwMemStream* s) {
 int lw_clip_size(LwObjectDatabase*, LwClip* clip) {
     if (!clip)
         return 0;
-    LwMemStream s = lw_counting_stream();
-    emit_clip(*clip, &s);
-    return s.count <= size_t(INT32_MAX) ? int(s.count) : 0;
+    return lw_emitted_size([clip](LwMemStream* s) { emit_clip(*clip, s); });
 }
 
 int lw_write_clip(LwObjectDatabase* o, uint8_t* buffer, size_t capacity, LwClip* clip) {
-    const int size = lw_clip_size(o, clip);
-    if (size <= 0 || !buffer || size_t(size) > capacity)
-        return 0;
-    LwMemStream s;
-    lw_mem_stream_init_write(&s, buffer, size_t(size));
-    emit_clip(*clip, &s);
-    return s.error ? 0 : int(s.count);
+    return lw_emit_into(buffer, capacity, lw_clip_size(o, clip),
+                        [clip](LwMemStream* s) { emit_clip(*clip, s); });
 }

@@ -5,6 +5,7 @@
 #include "LightWave/LwChunkIo.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,4 +67,37 @@ template <class Body> int lw_put_sub(LwId id, LwMemStream* s, Body&& body) {
 template <class Value, class Body> void lw_put_value(LwId id, Value& value, LwMemStream* s, Body&& body) {
     const int n = lw_put_sub(id, s, body);
     value.size = uint16_t(n < 0 ? 0 : n);
+}
+
+// An optional word sub-chunk ({size, value}).
+template <class Word> void lw_put_word(LwId id, std::optional<Word>& v, LwMemStream* s) {
+    if (v)
+        lw_put_value(id, *v, s, [&] { lw_put_u2(v->value, s); });
+}
+
+// An optional value sub-chunk with its envelope ({size, value, envelope}).
+template <class Value> void lw_put_enveloped(LwId id, std::optional<Value>& v, LwMemStream* s) {
+    if (v)
+        lw_put_value(id, *v, s, [&] {
+            lw_put_f4(v->value, s);
+            lw_mput_vx(v->envelope, s);
+        });
+}
+
+// The byte length `emit(stream)` writes, or 0 when it does not fit an int.
+template <class Emit> int lw_emitted_size(Emit&& emit) {
+    LwMemStream s = lw_counting_stream();
+    emit(&s);
+    return s.count <= size_t(INT32_MAX) ? int(s.count) : 0;
+}
+
+// Runs `emit` into a buffer of `capacity` bytes given its measured `size`: the bytes written, or 0
+// when there is nothing, it does not fit (nothing is written then) or the write fell short.
+template <class Emit> int lw_emit_into(uint8_t* buffer, size_t capacity, int size, Emit&& emit) {
+    if (size <= 0 || !buffer || size_t(size) > capacity)
+        return 0;
+    LwMemStream s;
+    lw_mem_stream_init_write(&s, buffer, size_t(size));
+    emit(&s);
+    return s.error ? 0 : int(s.count);
 }

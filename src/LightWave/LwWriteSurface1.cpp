@@ -4,11 +4,6 @@
 
 namespace {
 
-void put_word(LwId id, std::optional<LwSurf1Word>& v, LwMemStream* s) {
-    if (v)
-        lw_put_value(id, *v, s, [&] { lw_put_u2(v->value, s); });
-}
-
 void put_float(LwId id, std::optional<LwSurf1Float>& v, LwMemStream* s) {
     if (v)
         lw_put_value(id, *v, s, [&] { lw_put_f4(v->value, s); });
@@ -49,7 +44,7 @@ void put_texture(LwTexture1& t, LwMemStream* s) {
     if (n < 0)
         return;
     t.size = uint16_t(n);
-    put_word(lw_id("TFLG"), t.flags, s);
+    lw_put_word(lw_id("TFLG"), t.flags, s);
     if (auto& v = t.reference)
         lw_put_value(lw_id("TREF"), *v, s, [&] { lw_put_s0(v->text, s); });
     put_vector(lw_id("TSIZ"), t.textureSize, s);
@@ -57,7 +52,7 @@ void put_texture(LwTexture1& t, LwMemStream* s) {
     put_vector(lw_id("TFAL"), t.falloff, s);
     put_vector(lw_id("TVEL"), t.velocity, s);
     put_bytes4(lw_id("TCLR"), t.colour, s);
-    put_word(lw_id("TVAL"), t.value, s);
+    lw_put_word(lw_id("TVAL"), t.value, s);
     put_float(lw_id("TAMP"), t.amplitude, s);
     static const LwId fp[5] = {lw_id("TFP0"), lw_id("TFP1"), lw_id("TFP2"), lw_id("TFP3"), lw_id("TFP4")};
     static const LwId ip[5] = {lw_id("TIP0"), lw_id("TIP1"), lw_id("TIP2"), lw_id("TIP3"), lw_id("TIP4")};
@@ -65,10 +60,10 @@ void put_texture(LwTexture1& t, LwMemStream* s) {
     for (int k = 0; k < 5; ++k)
         put_float(fp[k], t.floatParams[k], s);
     for (int k = 0; k < 5; ++k)
-        put_word(ip[k], t.intParams[k], s);
+        lw_put_word(ip[k], t.intParams[k], s);
     for (int k = 0; k < 5; ++k)
         put_float(sp[k], t.spareParams[k], s);
-    put_word(lw_id("TFRQ"), t.frequencies, s);
+    lw_put_word(lw_id("TFRQ"), t.frequencies, s);
     put_image(lw_id("TIMG"), t.image, s);
     put_image(lw_id("TALP"), t.alpha, s);
     put_pair(lw_id("TWRP"), t.wrap, s);
@@ -78,19 +73,19 @@ void put_texture(LwTexture1& t, LwMemStream* s) {
 
 void emit_surface(LwSurface1& f, LwMemStream* s) {
     put_bytes4(lw_id("COLR"), f.colour, s);
-    put_word(lw_id("FLAG"), f.flags, s);
-    put_word(lw_id("DIFF"), f.diffuse, s);
-    put_word(lw_id("LUMI"), f.luminosity, s);
-    put_word(lw_id("SPEC"), f.specular, s);
-    put_word(lw_id("REFL"), f.reflection, s);
-    put_word(lw_id("TRAN"), f.transparency, s);
+    lw_put_word(lw_id("FLAG"), f.flags, s);
+    lw_put_word(lw_id("DIFF"), f.diffuse, s);
+    lw_put_word(lw_id("LUMI"), f.luminosity, s);
+    lw_put_word(lw_id("SPEC"), f.specular, s);
+    lw_put_word(lw_id("REFL"), f.reflection, s);
+    lw_put_word(lw_id("TRAN"), f.transparency, s);
     put_float(lw_id("VDIF"), f.diffuseValue, s);
     put_float(lw_id("VLUM"), f.luminosityValue, s);
     put_float(lw_id("VSPC"), f.specularValue, s);
     put_float(lw_id("VRFL"), f.reflectionValue, s);
     put_float(lw_id("VTRN"), f.transparencyValue, s);
-    put_word(lw_id("GLOS"), f.glossiness, s);
-    put_word(lw_id("RFLT"), f.reflectionMode, s);
+    lw_put_word(lw_id("GLOS"), f.glossiness, s);
+    lw_put_word(lw_id("RFLT"), f.reflectionMode, s);
     put_float(lw_id("RSAN"), f.reflectionSeam, s);
     put_float(lw_id("RIND"), f.refractionIndex, s);
     put_float(lw_id("EDGE"), f.edgeTransparency, s);
@@ -118,17 +113,10 @@ void emit_surface(LwSurface1& f, LwMemStream* s) {
 int lw_surf1_size(LwObjectDatabase*, LwSurface1* surface) {
     if (!surface)
         return 0;
-    LwMemStream s = lw_counting_stream();
-    emit_surface(*surface, &s);
-    return s.count <= size_t(INT32_MAX) ? int(s.count) : 0;
+    return lw_emitted_size([surface](LwMemStream* s) { emit_surface(*surface, s); });
 }
 
 int lw_write_surf1(LwObjectDatabase* o, uint8_t* buffer, size_t capacity, LwSurface1* surface) {
-    const int size = lw_surf1_size(o, surface);
-    if (size <= 0 || !buffer || size_t(size) > capacity)
-        return 0;
-    LwMemStream s;
-    lw_mem_stream_init_write(&s, buffer, size_t(size));
-    emit_surface(*surface, &s);
-    return s.error ? 0 : int(s.count);
+    return lw_emit_into(buffer, capacity, lw_surf1_size(o, surface),
+                        [surface](LwMemStream* s) { emit_surface(*surface, s); });
 }

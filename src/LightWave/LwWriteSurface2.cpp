@@ -4,25 +4,12 @@
 
 namespace {
 
-void put_value(LwId id, std::optional<LwSurfValue>& v, LwMemStream* s) {
-    if (v)
-        lw_put_value(id, *v, s, [&] {
-            lw_put_f4(v->value, s);
-            lw_mput_vx(v->envelope, s);
-        });
-}
-
 void put_colour(LwId id, std::optional<LwSurfColour>& v, LwMemStream* s) {
     if (v)
         lw_put_value(id, *v, s, [&] {
             lw_mput_vec12(v->rgb, 1, s);
             lw_mput_vx(v->envelope, s);
         });
-}
-
-void put_word(LwId id, std::optional<LwSurfWord>& v, LwMemStream* s) {
-    if (v)
-        lw_put_value(id, *v, s, [&] { lw_put_u2(v->value, s); });
 }
 
 void put_index(LwId id, std::optional<LwSurfIndex>& v, LwMemStream* s) {
@@ -94,8 +81,8 @@ void put_block(LwTextureBlock& b, LwMemStream* s) {
                 lw_put_u2(b.wrap->first, s);
                 lw_put_u2(b.wrap->second, s);
             });
-        put_value(lw_id("WRPW"), b.wrapWidth, s);
-        put_value(lw_id("WRPH"), b.wrapHeight, s);
+        lw_put_enveloped(lw_id("WRPW"), b.wrapWidth, s);
+        lw_put_enveloped(lw_id("WRPH"), b.wrapHeight, s);
         if (b.uvMap)
             lw_put_sub(lw_id("VMAP"), s, [&] { lw_put_s0(*b.uvMap, s); });
         if (b.antialias)
@@ -109,7 +96,7 @@ void put_block(LwTextureBlock& b, LwMemStream* s) {
                 lw_put_u2(b.sticky->first, s);
                 lw_put_f4(b.sticky->second, s);
             });
-        put_value(lw_id("TAMP"), b.amplitude, s);
+        lw_put_enveloped(lw_id("TAMP"), b.amplitude, s);
         put_colour(lw_id("COLR"), b.colour, s);
         if (b.values)
             lw_put_sub(lw_id("VALU"), s, [&] {
@@ -143,27 +130,27 @@ void put_block(LwTextureBlock& b, LwMemStream* s) {
 
 void emit_surface(LwSurface& f, LwMemStream* s) {
     put_colour(lw_id("COLR"), f.colour, s);
-    put_value(lw_id("LUMI"), f.luminosity, s);
-    put_value(lw_id("DIFF"), f.diffuse, s);
-    put_value(lw_id("SPEC"), f.specular, s);
-    put_value(lw_id("REFL"), f.reflection, s);
-    put_value(lw_id("TRAN"), f.transparency, s);
-    put_value(lw_id("TRNL"), f.translucency, s);
-    put_value(lw_id("SHRP"), f.sharpness, s);
-    put_value(lw_id("GLOS"), f.glossiness, s);
-    put_value(lw_id("BUMP"), f.bump, s);
+    lw_put_enveloped(lw_id("LUMI"), f.luminosity, s);
+    lw_put_enveloped(lw_id("DIFF"), f.diffuse, s);
+    lw_put_enveloped(lw_id("SPEC"), f.specular, s);
+    lw_put_enveloped(lw_id("REFL"), f.reflection, s);
+    lw_put_enveloped(lw_id("TRAN"), f.transparency, s);
+    lw_put_enveloped(lw_id("TRNL"), f.translucency, s);
+    lw_put_enveloped(lw_id("SHRP"), f.sharpness, s);
+    lw_put_enveloped(lw_id("GLOS"), f.glossiness, s);
+    lw_put_enveloped(lw_id("BUMP"), f.bump, s);
     put_f4(lw_id("SMAN"), f.smoothing, s);
-    put_word(lw_id("RFOP"), f.reflectionOptions, s);
-    put_word(lw_id("SIDE"), f.sidedness, s);
+    lw_put_word(lw_id("RFOP"), f.reflectionOptions, s);
+    lw_put_word(lw_id("SIDE"), f.sidedness, s);
     put_index(lw_id("RIMG"), f.reflectionImage, s);
-    put_value(lw_id("RSAN"), f.reflectionSeam, s);
-    put_value(lw_id("RIND"), f.refractionIndex, s);
-    put_value(lw_id("CLRH"), f.colourHighlights, s);
-    put_word(lw_id("TROP"), f.refractionOptions, s);
+    lw_put_enveloped(lw_id("RSAN"), f.reflectionSeam, s);
+    lw_put_enveloped(lw_id("RIND"), f.refractionIndex, s);
+    lw_put_enveloped(lw_id("CLRH"), f.colourHighlights, s);
+    lw_put_word(lw_id("TROP"), f.refractionOptions, s);
     put_index(lw_id("TIMG"), f.refractionImage, s);
-    put_value(lw_id("TSAN"), f.refractionSeam, s);
-    put_value(lw_id("CLRF"), f.colourFilter, s);
-    put_value(lw_id("ADTR"), f.additiveTransparency, s);
+    lw_put_enveloped(lw_id("TSAN"), f.refractionSeam, s);
+    lw_put_enveloped(lw_id("CLRF"), f.colourFilter, s);
+    lw_put_enveloped(lw_id("ADTR"), f.additiveTransparency, s);
     if (auto& g = f.glow)
         lw_put_value(lw_id("GLOW"), *g, s, [&] {
             lw_put_u2(g->type, s);
@@ -173,7 +160,7 @@ void emit_surface(LwSurface& f, LwMemStream* s) {
             lw_mput_vx(g->sizeEnvelope, s);
         });
     put_f4(lw_id("AVAL"), f.alphaValue, s);
-    put_value(lw_id("GVAL"), f.glowValue, s);
+    lw_put_enveloped(lw_id("GVAL"), f.glowValue, s);
     // LINE is always written whole, whatever the file held.
     if (auto& l = f.line)
         lw_put_value(lw_id("LINE"), *l, s, [&] {
@@ -184,7 +171,7 @@ void emit_surface(LwSurface& f, LwMemStream* s) {
             lw_mput_vx(l->colourEnvelope, s);
         });
     put_colour(lw_id("LCOL"), f.lineColour, s);
-    put_value(lw_id("LSIZ"), f.lineSize, s);
+    lw_put_enveloped(lw_id("LSIZ"), f.lineSize, s);
     if (auto& a = f.alpha)
         lw_put_value(lw_id("ALPH"), *a, s, [&] {
             lw_put_u2(a->mode, s);
@@ -201,8 +188,8 @@ void emit_surface(LwSurface& f, LwMemStream* s) {
             lw_put_id(v->type, s);
             lw_put_s0(v->name, s);
         });
-    put_value(lw_id("RBLR"), f.reflectionBlur, s);
-    put_value(lw_id("TBLR"), f.refractionBlur, s);
+    lw_put_enveloped(lw_id("RBLR"), f.reflectionBlur, s);
+    lw_put_enveloped(lw_id("TBLR"), f.refractionBlur, s);
 }
 
 } // namespace
@@ -210,17 +197,10 @@ void emit_surface(LwSurface& f, LwMemStream* s) {
 int lw_surf2_size(LwObjectDatabase*, LwSurface* surface) {
     if (!surface)
         return 0;
-    LwMemStream s = lw_counting_stream();
-    emit_surface(*surface, &s);
-    return s.count <= size_t(INT32_MAX) ? int(s.count) : 0;
+    return lw_emitted_size([surface](LwMemStream* s) { emit_surface(*surface, s); });
 }
 
 int lw_write_surf2(LwObjectDatabase* o, uint8_t* buffer, size_t capacity, LwSurface* surface) {
-    const int size = lw_surf2_size(o, surface);
-    if (size <= 0 || !buffer || size_t(size) > capacity)
-        return 0;
-    LwMemStream s;
-    lw_mem_stream_init_write(&s, buffer, size_t(size));
-    emit_surface(*surface, &s);
-    return s.error ? 0 : int(s.count);
+    return lw_emit_into(buffer, capacity, lw_surf2_size(o, surface),
+                        [surface](LwMemStream* s) { emit_surface(*surface, s); });
 }

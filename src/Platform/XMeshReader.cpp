@@ -233,13 +233,39 @@ private:
             Fail(k.line, std::string("expected ") + what);
     }
 
-    // After the type name: optional name and identifier, then '{'.
-    std::string Header() {
+    // The next object of a body, references to others skipped; null once the body's '}' is
+    // consumed.
+    const Token* NextMember(const char* expected) {
+        for (;;) {
+            SkipSeparators();
+            const Token& k = Peek();
+            if (k.kind == Tok::Close) {
+                ++pos_;
+                return nullptr;
+            }
+            if (k.kind == Tok::Open) {
+                SkipReference();
+                continue;
+            }
+            if (k.kind != Tok::Name)
+                Fail(k.line, expected);
+            return &k;
+        }
+    }
+
+    // The optional name and identifier after a type name or inside a reference; the name.
+    std::string NameAndIdentifier() {
         std::string name;
         if (Peek().kind == Tok::Name)
             name = std::string(Next().text);
         if (Peek().kind == Tok::Guid)
             ++pos_;
+        return name;
+    }
+
+    // After the type name: optional name and identifier, then '{'.
+    std::string Header() {
+        const std::string name = NameAndIdentifier();
         const Token& k = Next();
         if (k.kind != Tok::Open)
             Fail(k.line, "expected '{'");
@@ -265,11 +291,7 @@ private:
     // A reference "{ Name }" (its '{' is next); the name, or empty for an identifier only.
     std::string Reference() {
         const Token& open = Next();
-        std::string name;
-        if (Peek().kind == Tok::Name)
-            name = std::string(Next().text);
-        if (Peek().kind == Tok::Guid)
-            ++pos_;
+        const std::string name = NameAndIdentifier();
         const Token& k = Next();
         if (k.kind != Tok::Close)
             Fail(open.line, "malformed reference");
@@ -301,19 +323,8 @@ private:
     void FrameBody(int parent, int depth) {
         frames.push_back(Frame{parent, Mat{}});
         const int self = static_cast<int>(frames.size() - 1);
-        for (;;) {
-            SkipSeparators();
-            const Token& k = Peek();
-            if (k.kind == Tok::Close) {
-                ++pos_;
-                return;
-            }
-            if (k.kind == Tok::Open) {
-                SkipReference();
-                continue;
-            }
-            if (k.kind != Tok::Name)
-                Fail(k.line, "expected an object in a frame");
+        while (const Token* member = NextMember("expected an object in a frame")) {
+            const Token& k = *member;
             if (k.text == "FrameTransformMatrix") {
                 ++pos_;
                 Header();
@@ -354,19 +365,8 @@ private:
                 mesh.corners.push_back(v);
             }
         }
-        for (;;) {
-            SkipSeparators();
-            const Token& k = Peek();
-            if (k.kind == Tok::Close) {
-                ++pos_;
-                break;
-            }
-            if (k.kind == Tok::Open) {
-                SkipReference();
-                continue;
-            }
-            if (k.kind != Tok::Name)
-                Fail(k.line, "expected an object in a mesh");
+        while (const Token* member = NextMember("expected an object in a mesh")) {
+            const Token& k = *member;
             if (depth + 1 > XMeshReader::kMaxDepth)
                 Fail(k.line, "objects nested too deeply");
             if (k.text == "MeshNormals") {
@@ -492,19 +492,8 @@ private:
             c = Float("a colour value");
         for (float& c : m.emissive)
             c = Float("a colour value");
-        for (;;) {
-            SkipSeparators();
-            const Token& k = Peek();
-            if (k.kind == Tok::Close) {
-                ++pos_;
-                return m;
-            }
-            if (k.kind == Tok::Open) {
-                SkipReference();
-                continue;
-            }
-            if (k.kind != Tok::Name)
-                Fail(k.line, "expected an object in a material");
+        while (const Token* member = NextMember("expected an object in a material")) {
+            const Token& k = *member;
             if (k.text == "TextureFilename" || k.text == "TextureFileName") {
                 ++pos_;
                 Header();
@@ -518,6 +507,7 @@ private:
             }
             Object(-1, depth + 1);
         }
+        return m;
     }
 
     std::vector<Token> t_;

@@ -12,8 +12,7 @@
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwSurface2.h"
-#include "Support/ArchiveWriter.h"
-#include "Support/ToolRunner.h"
+#include "Support/QfdataRecipeTest.h"
 
 namespace fs = std::filesystem;
 
@@ -97,16 +96,8 @@ int OpenOrFlippedEdges(const LwLayer* l) {
     return bad;
 }
 
-class QfdataModelTest : public ::testing::Test {
+class QfdataModelTest : public QfdataRecipeTest {
 protected:
-    // Loose files are read through the default file system, which mounted archives would hide.
-    void SetUp() override {
-        ResetArchiveSet(gPackArchiveSet);
-        if (!fs::exists(QfdataPath()))
-            GTEST_SKIP() << "qfdata not built at " << QfdataPath();
-    }
-    void TearDown() override { ResetArchiveSet(gPackArchiveSet); }
-
     // Writes the recipe, runs the tool, and loads the result.
     ObjectPtr Build(const std::string& recipe, int& error) {
         dir_.WriteFile("model.recipe", recipe);
@@ -114,8 +105,6 @@ protected:
         EXPECT_EQ(0, run.exitCode) << run.err;
         return LoadLwo2("out/model.lwo", error);
     }
-
-    ArchiveTestDir dir_;
 };
 
 TEST_F(QfdataModelTest, RecipeReadsBackWithLayersSurfacesAndMaps) {
@@ -359,43 +348,32 @@ TEST_F(QfdataModelTest, LargePartsUseLongIndices) {
 }
 
 TEST_F(QfdataModelTest, MalformedRecipesFailWithTheirLine) {
-    struct Case {
-        const char* name;
-        const char* recipe;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"unknown statement", "surface S\nend\nbrush 1\n", "line 3: unknown statement \"brush\""},
-        {"unknown shape", "part P torus 1 2\nend\n", "line 1: unknown shape \"torus\""},
-        {"missing end", "part A box 1 1 1\nend\npart B box 1 1 1\n", "line 3: part block has no end"},
-        {"undefined surface", "part P box 1 1 1\n surface Nope\nend\n",
-         "line 2: surface \"Nope\" is not defined"},
-        {"later parent", "part A box 1 1 1\n parent B\nend\npart B box 1 1 1\nend\n",
-         "line 2: parent \"B\" is not a part defined before this one"},
-        {"own parent", "part A box 1 1 1\n parent A\nend\n", "line 2: parent \"A\""},
-        {"colour range", "surface S\n colour 1 2 0\nend\n", "line 2: colour component must lie from 0"},
-        {"odd outline", "part P extrude 1 0 0 1 0 1\nend\n", "line 1: the outline needs pairs"},
-        {"flat outline", "part P extrude 1 0 0 1 1 2 2\nend\n", "line 1: the outline encloses no area"},
-        {"zero scale", "part P box 1 1 1\n scale 1 0 1\nend\n", "line 2: a scale of 0"},
-        {"negative size", "part P box 1 -1 1\nend\n", "line 1: height must lie from 0"},
-        {"too many segments", "part P sphere 1 1000 4\nend\n", "line 1: segments must be a whole number"},
-        {"pointless cylinder", "part P cylinder 0 1 8 0\nend\n", "line 1: a cylinder needs a radius"},
-        {"twice", "part P box 1 1 1\nend\npart P box 1 1 1\nend\n", "line 3: part \"P\" is defined twice"},
-        {"layer twice", "layer 2\nlayer 2\n", "line 2: layer 2 is defined twice"},
-        {"extra word", "part P box 1 1 1 1\nend\n", "line 1: unexpected \"1\""},
-        {"texture outside", "surface S\n texture ../up.dds\nend\n",
-         "line 2: the texture file must be a path"},
-        {"no part", "# nothing\n", "the recipe has no part"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir_.WriteFile("bad.recipe", c.recipe);
-        const ToolRun run = RunQfdata({"model", "bad.recipe", "bad.lwo"});
-        EXPECT_EQ(1, run.exitCode);
-        EXPECT_NE(std::string::npos, run.err.find("qfdata model: bad.recipe: ")) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.expected)) << run.err;
-        EXPECT_FALSE(fs::exists("bad.lwo"));
-    }
+    ExpectRecipesFail(
+        "model", "bad.lwo",
+        {
+            {"unknown statement", "surface S\nend\nbrush 1\n", "line 3: unknown statement \"brush\""},
+            {"unknown shape", "part P torus 1 2\nend\n", "line 1: unknown shape \"torus\""},
+            {"missing end", "part A box 1 1 1\nend\npart B box 1 1 1\n", "line 3: part block has no end"},
+            {"undefined surface", "part P box 1 1 1\n surface Nope\nend\n",
+             "line 2: surface \"Nope\" is not defined"},
+            {"later parent", "part A box 1 1 1\n parent B\nend\npart B box 1 1 1\nend\n",
+             "line 2: parent \"B\" is not a part defined before this one"},
+            {"own parent", "part A box 1 1 1\n parent A\nend\n", "line 2: parent \"A\""},
+            {"colour range", "surface S\n colour 1 2 0\nend\n", "line 2: colour component must lie from 0"},
+            {"odd outline", "part P extrude 1 0 0 1 0 1\nend\n", "line 1: the outline needs pairs"},
+            {"flat outline", "part P extrude 1 0 0 1 1 2 2\nend\n", "line 1: the outline encloses no area"},
+            {"zero scale", "part P box 1 1 1\n scale 1 0 1\nend\n", "line 2: a scale of 0"},
+            {"negative size", "part P box 1 -1 1\nend\n", "line 1: height must lie from 0"},
+            {"too many segments", "part P sphere 1 1000 4\nend\n", "line 1: segments must be a whole number"},
+            {"pointless cylinder", "part P cylinder 0 1 8 0\nend\n", "line 1: a cylinder needs a radius"},
+            {"twice", "part P box 1 1 1\nend\npart P box 1 1 1\nend\n",
+             "line 3: part \"P\" is defined twice"},
+            {"layer twice", "layer 2\nlayer 2\n", "line 2: layer 2 is defined twice"},
+            {"extra word", "part P box 1 1 1 1\nend\n", "line 1: unexpected \"1\""},
+            {"texture outside", "surface S\n texture ../up.dds\nend\n",
+             "line 2: the texture file must be a path"},
+            {"no part", "# nothing\n", "the recipe has no part"},
+        });
 }
 
 TEST_F(QfdataModelTest, UsageAndMissingRecipe) {
@@ -407,12 +385,9 @@ TEST_F(QfdataModelTest, UsageAndMissingRecipe) {
 
 // The models of the default data set, taken out of the built archive.
 TEST_F(QfdataModelTest, ShippedModelsLoad) {
-    const char* bin = std::getenv("QF_BIN_DIR");
-    const fs::path archive = fs::path(bin ? bin : ".") / "data02.qmb";
-    if (!fs::exists(archive))
-        GTEST_SKIP() << "no built archive at " << archive;
-    const ToolRun run = RunQfdata({"extract", archive.string(), "data"});
-    ASSERT_EQ(0, run.exitCode) << run.err;
+    ExtractBuiltArchive("data02.qmb", "data");
+    if (IsSkipped() || HasFatalFailure())
+        return;
     struct Case {
         const char* file;
         const char* surface; // one surface it must have

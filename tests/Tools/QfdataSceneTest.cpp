@@ -13,8 +13,7 @@
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwObject.h"
 #include "LightWave/LwScene.h"
-#include "Support/ArchiveWriter.h"
-#include "Support/ToolRunner.h"
+#include "Support/QfdataRecipeTest.h"
 
 namespace fs = std::filesystem;
 
@@ -56,22 +55,12 @@ std::vector<double> Sample(const std::string& out, int item, const std::string& 
     return {};
 }
 
-class QfdataSceneTest : public ::testing::Test {
+class QfdataSceneTest : public QfdataRecipeTest {
 protected:
-    // Loose files are read through the default file system, which mounted archives would hide.
-    void SetUp() override {
-        ResetArchiveSet(gPackArchiveSet);
-        if (!fs::exists(QfdataPath()))
-            GTEST_SKIP() << "qfdata not built at " << QfdataPath();
-    }
-    void TearDown() override { ResetArchiveSet(gPackArchiveSet); }
-
     ToolRun Write(const std::string& recipe) {
         dir_.WriteFile("scene.recipe", recipe);
         return RunQfdata({"scene", "scene.recipe", "out/scene.lws"});
     }
-
-    ArchiveTestDir dir_;
 };
 
 TEST_F(QfdataSceneTest, RecipeReadsBackWithItemsAndSettings) {
@@ -259,56 +248,41 @@ TEST_F(QfdataSceneTest, ParentsResolveToTheSameItems) {
 }
 
 TEST_F(QfdataSceneTest, MalformedRecipesFailWithTheirLine) {
-    struct Case {
-        const char* name;
-        const char* recipe;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"bone first", "bone B\n", "line 1: bone \"B\" must follow its object"},
-        {"bone after light", "object O o.lwo\nlight L\nbone B\n",
-         "line 3: bone \"B\" must follow its object"},
-        {"statement before item", "position 1 2 3\n", "line 1: \"position\" before any item"},
-        {"unknown statement", "null N\nwobble 1\n", "line 2: unknown statement \"wobble\""},
-        {"unknown parent", "null N\n\nparent Nobody\n", "line 3: no item is named \"Nobody\""},
-        {"parent loop", "null A\nparent B\nnull B\nparent A\n", "parents form a loop"},
-        {"own parent", "null A\nparent A\n", "line 2: parents form a loop"},
-        {"unknown channel", "null N\nkey q 0 1\n", "line 2: unknown channel \"q\""},
-        {"unknown shape", "null N\nkey x 0 1 wiggle\n", "line 2: unknown key shape \"wiggle\""},
-        {"bezier arity", "null N\nkey x 0 1 bezier 1\n", "line 2: missing outgoing tangent"},
-        {"unknown behaviour", "null N\nbehaviour x constant bounce\n",
-         "line 2: unknown behaviour \"bounce\""},
-        {"rest on a null", "null N\nrest 0 0 0 0 0 0 1\n", "line 2: \"rest\" belongs to a bone"},
-        {"zoom on a light", "light L\nzoom 2\n", "line 2: \"zoom\" belongs to a camera"},
-        {"same name", "null N\nlight N\n", "line 2: \"N\" names two items"},
-        {"absolute object", "object O /etc/o.lwo\n", "line 1: object file must be relative"},
-        {"drive object", "object O C:o.lwo\n", "line 1: object file must be relative"},
-        {"quoted name", "null \"N\"\n", "line 1: item name may not hold quotes"},
-        {"frames backwards", "frames 10 5\n", "line 1: last frame must be a whole number from 10"},
-        {"fog backwards", "fog 1 100 50 0 0 0\n", "line 1: fog end must lie from 100"},
-        {"extra words", "camera C\nzoom 2 3\n", "line 2: unexpected \"3\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir_.WriteFile("bad.recipe", c.recipe);
-        const ToolRun run = RunQfdata({"scene", "bad.recipe", "bad.lws"});
-        EXPECT_EQ(1, run.exitCode);
-        EXPECT_NE(std::string::npos, run.err.find("qfdata scene: bad.recipe: ")) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.expected)) << run.err;
-        EXPECT_FALSE(fs::exists("bad.lws"));
-    }
+    ExpectRecipesFail(
+        "scene", "bad.lws",
+        {
+            {"bone first", "bone B\n", "line 1: bone \"B\" must follow its object"},
+            {"bone after light", "object O o.lwo\nlight L\nbone B\n",
+             "line 3: bone \"B\" must follow its object"},
+            {"statement before item", "position 1 2 3\n", "line 1: \"position\" before any item"},
+            {"unknown statement", "null N\nwobble 1\n", "line 2: unknown statement \"wobble\""},
+            {"unknown parent", "null N\n\nparent Nobody\n", "line 3: no item is named \"Nobody\""},
+            {"parent loop", "null A\nparent B\nnull B\nparent A\n", "parents form a loop"},
+            {"own parent", "null A\nparent A\n", "line 2: parents form a loop"},
+            {"unknown channel", "null N\nkey q 0 1\n", "line 2: unknown channel \"q\""},
+            {"unknown shape", "null N\nkey x 0 1 wiggle\n", "line 2: unknown key shape \"wiggle\""},
+            {"bezier arity", "null N\nkey x 0 1 bezier 1\n", "line 2: missing outgoing tangent"},
+            {"unknown behaviour", "null N\nbehaviour x constant bounce\n",
+             "line 2: unknown behaviour \"bounce\""},
+            {"rest on a null", "null N\nrest 0 0 0 0 0 0 1\n", "line 2: \"rest\" belongs to a bone"},
+            {"zoom on a light", "light L\nzoom 2\n", "line 2: \"zoom\" belongs to a camera"},
+            {"same name", "null N\nlight N\n", "line 2: \"N\" names two items"},
+            {"absolute object", "object O /etc/o.lwo\n", "line 1: object file must be relative"},
+            {"drive object", "object O C:o.lwo\n", "line 1: object file must be relative"},
+            {"quoted name", "null \"N\"\n", "line 1: item name may not hold quotes"},
+            {"frames backwards", "frames 10 5\n", "line 1: last frame must be a whole number from 10"},
+            {"fog backwards", "fog 1 100 50 0 0 0\n", "line 1: fog end must lie from 100"},
+            {"extra words", "camera C\nzoom 2 3\n", "line 2: unexpected \"3\""},
+        });
 }
 
 // The scenes of the default data set: they load, name the nodes the game looks up, and every
 // object they use lies beside them (relative to the scene's folder) and loads; every bone's
 // weight map is in its object.
 TEST_F(QfdataSceneTest, ShippedScenesLoadWithTheirObjects) {
-    const char* bin = std::getenv("QF_BIN_DIR");
-    const fs::path archive = fs::path(bin ? bin : ".") / "data02.qmb";
-    if (!fs::exists(archive))
-        GTEST_SKIP() << "no built archive at " << archive;
-    const ToolRun run = RunQfdata({"extract", archive.string(), "data"});
-    ASSERT_EQ(0, run.exitCode) << run.err;
+    ExtractBuiltArchive("data02.qmb", "data");
+    if (IsSkipped() || HasFatalFailure())
+        return;
     struct Case {
         const char* scene;
         std::vector<const char*> names; // items that must be there, by display name

@@ -7,7 +7,8 @@
 //       colour R G B        (0..1)        diffuse V | luminosity V | specular V | transparency V
 //       smoothing DEGREES   (0 faceted)   sides 1|2
 //       texture FILE [planar|cylindrical|spherical] [x|y|z] [uvmap NAME]
-//           FILE relative to the object's folder, "/" separated; parts of this surface get UVs
+//           FILE relative to the folder the object is loaded from (a scene's folder), "/"
+//           separated; parts of this surface get UVs
 //           projected along the axis over the part's own extent (default planar z, map "UV")
 //   part NAME SHAPE ARGS... ... end
 //       box W H D | wedge W H D (full height at -z, thin edge at +z)
