@@ -13,6 +13,7 @@
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,10 +115,7 @@ BENCHMARK(BM_ScreenPositions2000)->Unit(benchmark::kMicrosecond);
 // The same tree of mesh nodes (one quad each, half lit, half unlit) drawn by
 // the camera through the shipped standard effect on an offscreen device.
 void BM_SceneDrawMeshes2000(benchmark::State& state) {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
-    std::ifstream in(path, std::ios::binary);
-    const std::string fx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string fx = ShippedEffectSource("XELShader.fx");
     if (fx.empty() || GlTestContext::Window() == nullptr) {
         state.SkipWithError("no standard effect source or no OpenGL window");
         return;

@@ -6,44 +6,24 @@
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
-
-std::string ShippedBillboardSource(const char* name) {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect" / name;
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class BillboardTechniquesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
-        const std::string std = ShippedBillboardSource("XELShader.fx"),
-                          bb = ShippedBillboardSource("XELBillboard.fx");
-        ASSERT_FALSE(std.empty() || bb.empty()) << "effect sources not found";
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        DisplaySettings s;
-        s.window = GlTestContext::Window();
-        s.width = 64;
-        s.height = 48;
-        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
-        auto o = std::make_unique<MemoryFileOpener>();
-        o->AddData(Txt(txt::EffectStandardFile), std);
-        o->AddData(Txt(txt::EffectBillboardFile), bb);
-        o->AddTexture(Txt(txt::NullImageFile), TestDds(4, 4, 1, false, 0xFFFFFFFFu));
-        o->AddTexture("fx\\white.dds", TestDds(4, 4, 1, false, 0xFFFFFFFFu));
-        gGraphicsDevice.SetTextureFileOpener(std::move(o));
+        SceneTestDevice device;
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(64, 48, &device, true));
+        ASSERT_TRUE(device.hasDevice) << "effect sources not found";
+        device.opener->AddTexture("fx\\white.dds", TestDds(4, 4, 1, false, 0xFFFFFFFFu));
         camera = std::make_unique<CameraNode>(64, 48, 0);
         camera->SetViewMatrix(plat::mat_look_at_lh({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
     }
@@ -57,13 +37,7 @@ protected:
         EXPECT_GE(slot, 0);
         camera->AddBillboard(technique, TextureRegion(slot), {5.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0.0f,
                              Color(1.0f, 0.0f, 0.0f, 0.5f));
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF0000FFu, 1.0f, 0);
-        camera->RenderScene(nullptr);
-        std::vector<uint32_t> px;
-        dev->ReadBackBuffer(&px);
-        dev->EndScene();
+        const std::vector<uint32_t> px = RenderTestFrame(*camera, 0xFF0000FFu);
         gGraphicsDevice.ReleaseTexture(slot);
         return px.empty() ? 0u : px[24 * 64 + 32];
     }

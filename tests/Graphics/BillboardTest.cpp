@@ -1,5 +1,3 @@
-#include "Data/TextIds.h"
-#include "Data/TextTable.h"
 #include "Graphics/BillboardGroup.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
@@ -8,12 +6,10 @@
 #include "Platform/GlTexture.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -96,49 +92,23 @@ TEST(BillboardGroupTest, QuarterTurnAboutTheViewAxis) {
     EXPECT_NEAR(v[0].y, -1.0f, 1e-6f);
 }
 
-std::string ShippedEffect(const char* name) {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect" / name;
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class BillboardRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
-        const std::string std = ShippedEffect("XELShader.fx"), bb = ShippedEffect("XELBillboard.fx");
-        if (std.empty() || bb.empty())
+        SceneTestDevice device;
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(64, 48, &device, true));
+        if (!device.hasDevice)
             GTEST_SKIP() << "effect sources not found";
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        DisplaySettings s;
-        s.window = GlTestContext::Window();
-        s.width = 64;
-        s.height = 48;
-        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
-        auto o = std::make_unique<MemoryFileOpener>();
-        o->AddData(Txt(txt::EffectStandardFile), std);
-        o->AddData(Txt(txt::EffectBillboardFile), bb);
-        o->AddTexture(Txt(txt::NullImageFile), TestDds(4, 4, 1, false, 0xFFFFFFFFu));
-        o->AddTexture("fx\\spark.dds", TestDds(4, 4, 1, false, 0xFF00FF00u));
-        gGraphicsDevice.SetTextureFileOpener(std::move(o));
+        device.opener->AddTexture("fx\\spark.dds", TestDds(4, 4, 1, false, 0xFF00FF00u));
         camera = std::make_unique<CameraNode>(64, 48, 0);
     }
     void TearDown() override {
         camera.reset();
         gGraphicsDevice.Shutdown();
     }
-    std::vector<uint32_t> Frame() {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        camera->RenderScene(nullptr);
-        std::vector<uint32_t> px;
-        dev->ReadBackBuffer(&px);
-        dev->EndScene();
-        return px;
-    }
+    std::vector<uint32_t> Frame() { return RenderTestFrame(*camera); }
     std::unique_ptr<CameraNode> camera;
 };
 

@@ -6,6 +6,7 @@
 #include "Graphics/RenderPassSettings.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,7 @@ protected:
     void SetUp() override {
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        DisplaySettings s;
-        s.window = GlTestContext::Window();
-        s.width = 64;
-        s.height = 48;
-        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+        ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
         auto o = std::make_unique<MemoryFileOpener>();
         o->AddData(Txt(txt::EffectStandardFile), PassEffect());
         gGraphicsDevice.SetTextureFileOpener(std::move(o));

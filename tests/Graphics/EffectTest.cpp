@@ -4,6 +4,7 @@
 #include "Platform/GlTexture.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -185,12 +186,7 @@ protected:
     void SetUp() override {
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gfx.Init(640, 480));
-        DisplaySettings s;
-        s.window = GlTestContext::Window();
-        s.width = 64;
-        s.height = 48;
-        ASSERT_TRUE(gfx.CreateDevice(s));
+        ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48, gfx));
         auto o = std::make_unique<MemoryFileOpener>();
         opener = o.get();
         opener->asked = &asked;

@@ -14,14 +14,13 @@
 #include "Support/LwDiskOpener.h"
 #include "Support/LwoWriter.h"
 #include "Support/PlatformTestFolder.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,13 +127,6 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string ShippedStandardEffect() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Vertices as the node draws them (through its mesh buffer or its source's).
 std::vector<MeshVertex> DrawnVertices(SceneNode* node) {
     while (node != nullptr && node->GetDrawable() != nullptr)
@@ -162,21 +154,10 @@ protected:
     void SetUp() override {
         gOpened.clear();
         lw_set_file_opener(CountingOpener);
-        files = std::make_unique<MemoryFileOpener>();
-        opener = files.get();
-        const std::string fx = ShippedStandardEffect();
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        if (GlTestContext::Window() != nullptr && !fx.empty()) {
-            DisplaySettings s;
-            s.window = GlTestContext::Window();
-            s.width = kW;
-            s.height = kH;
-            ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
-            hasDevice = true;
-        }
-        opener->AddData(Txt(txt::EffectStandardFile), fx);
-        opener->AddTexture(Txt(txt::NullImageFile), TestDds(4, 4, 1, false, 0xFFFFFFFFu));
-        gGraphicsDevice.SetTextureFileOpener(std::move(files));
+        SceneTestDevice device;
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(kW, kH, &device));
+        opener = device.opener;
+        hasDevice = device.hasDevice;
         if (hasDevice) {
             ASSERT_TRUE(gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)));
             // Slot 0 means "no texture" to materials; keep it taken as the game's render target does.
@@ -198,23 +179,13 @@ protected:
 
     LwObjectNode* Model(int id) { return QueryLwObjectNode(gGraphicsDevice.GetNode(id)); }
 
-    std::vector<uint32_t> Frame() {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        camera->RenderScene(nullptr);
-        std::vector<uint32_t> px;
-        dev->ReadBackBuffer(&px);
-        dev->EndScene();
-        return px;
-    }
+    std::vector<uint32_t> Frame() { return RenderTestFrame(*camera); }
     static uint32_t At(const std::vector<uint32_t>& px, uint32_t x, uint32_t y) { return px[y * kW + x]; }
     static uint8_t Red(uint32_t argb) { return static_cast<uint8_t>(argb >> 16); }
     static uint8_t Green(uint32_t argb) { return static_cast<uint8_t>(argb >> 8); }
     static uint8_t Blue(uint32_t argb) { return static_cast<uint8_t>(argb); }
 
     PlatformTestFolder folder;
-    std::unique_ptr<MemoryFileOpener> files;
     MemoryFileOpener* opener = nullptr;
     bool hasDevice = false;
     std::unique_ptr<CameraNode> camera;

@@ -7,26 +7,17 @@
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kW = 64, kH = 48;
-
-std::string ShippedStandardEffect() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint8_t Red(uint32_t argb) {
     return static_cast<uint8_t>(argb >> 16);
@@ -57,19 +48,10 @@ protected:
     void SetUp() override {
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
-        const std::string fx = ShippedStandardEffect();
-        if (fx.empty())
+        SceneTestDevice device;
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(kW, kH, &device));
+        if (!device.hasDevice)
             GTEST_SKIP() << "standard effect source not found";
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        DisplaySettings s;
-        s.window = GlTestContext::Window();
-        s.width = kW;
-        s.height = kH;
-        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
-        auto o = std::make_unique<MemoryFileOpener>();
-        o->AddData(Txt(txt::EffectStandardFile), fx);
-        o->AddTexture(Txt(txt::NullImageFile), TestDds(4, 4, 1, false, 0xFFFFFFFFu));
-        gGraphicsDevice.SetTextureFileOpener(std::move(o));
         ASSERT_TRUE(gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)));
         camera = std::make_unique<CameraNode>(kW, kH, 0);
     }
@@ -80,14 +62,7 @@ protected:
         gGraphicsDevice.Shutdown();
     }
     std::vector<uint32_t> Frame(const RenderPassSettings* s, uint32_t clearArgb = 0xFF000000u) {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, clearArgb, 1.0f, 0);
-        camera->RenderScene(s);
-        std::vector<uint32_t> px;
-        dev->ReadBackBuffer(&px);
-        dev->EndScene();
-        return px;
+        return RenderTestFrame(*camera, clearArgb, s);
     }
     static uint32_t Centre(const std::vector<uint32_t>& px) { return px[(kH / 2) * kW + kW / 2]; }
 

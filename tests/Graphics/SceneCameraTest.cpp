@@ -13,13 +13,13 @@
 #include "Support/LwDiskOpener.h"
 #include "Support/LwoWriter.h"
 #include "Support/PlatformTestFolder.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +27,6 @@
 namespace {
 
 constexpr uint32_t kW = 64, kH = 48;
-
-std::string ShippedStandardEffect() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../assets/data00/text/effect/XELShader.fx";
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(std::filesystem::path(relative).parent_path());
@@ -96,22 +89,11 @@ class SceneCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
         lw_set_file_opener(LwTestDiskOpen);
-        auto files = std::make_unique<MemoryFileOpener>();
-        opener = files.get();
-        const std::string fx = ShippedStandardEffect();
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        if (GlTestContext::Window() != nullptr && !fx.empty()) {
-            DisplaySettings s;
-            s.window = GlTestContext::Window();
-            s.width = kW;
-            s.height = kH;
-            ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
-            hasDevice = true;
-        }
-        opener->AddData(Txt(txt::EffectStandardFile), fx);
-        opener->AddTexture(Txt(txt::NullImageFile), TestDds(4, 4, 1, false, 0xFFFFFFFFu));
+        SceneTestDevice device;
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(kW, kH, &device));
+        opener = device.opener;
+        hasDevice = device.hasDevice;
         opener->AddTexture("scenes\\bg.dds", TestDds(4, 4, 1, false, 0xFFFF0000u));
-        gGraphicsDevice.SetTextureFileOpener(std::move(files));
         if (hasDevice) {
             ASSERT_TRUE(gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)));
             // Slot 0 is the game's render target; materials treat it as "no texture".
@@ -140,16 +122,7 @@ protected:
         return static_cast<SceneCamera*>(out);
     }
 
-    std::vector<uint32_t> Frame(SceneCamera* camera) {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        camera->RenderScene(nullptr);
-        std::vector<uint32_t> px;
-        dev->ReadBackBuffer(&px);
-        dev->EndScene();
-        return px;
-    }
+    std::vector<uint32_t> Frame(SceneCamera* camera) { return RenderTestFrame(*camera); }
     static uint32_t At(const std::vector<uint32_t>& px, uint32_t x, uint32_t y) { return px[y * kW + x]; }
     static int Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
     static int Green(uint32_t argb) { return (argb >> 8) & 0xFF; }
@@ -379,12 +352,7 @@ TEST(ShippedSceneTest, StageSceneDrawsThroughASceneCameraAndPlaysAsAnInstance) {
     if (GlTestContext::Window() == nullptr)
         GTEST_SKIP() << "no window";
     ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
-    ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-    DisplaySettings settings;
-    settings.window = GlTestContext::Window();
-    settings.width = kW;
-    settings.height = kH;
-    ASSERT_TRUE(gGraphicsDevice.CreateDevice(settings));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(kW, kH));
 
     const char* path = "data\\scene\\stage1.lws";
     const int index = gGraphicsDevice.LoadScene(path, nullptr);
@@ -397,13 +365,7 @@ TEST(ShippedSceneTest, StageSceneDrawsThroughASceneCameraAndPlaysAsAnInstance) {
     ASSERT_NE(camera->GetCameraItem(), nullptr);
     EXPECT_TRUE(camera->SetTime(1.0f));
 
-    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-    dev->BeginScene();
-    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-    camera->RenderScene(nullptr);
-    std::vector<uint32_t> px;
-    dev->ReadBackBuffer(&px);
-    dev->EndScene();
+    const std::vector<uint32_t> px = RenderTestFrame(*camera);
     size_t drawn = 0;
     for (uint32_t p : px)
         drawn += p != 0xFF000000u ? 1 : 0;

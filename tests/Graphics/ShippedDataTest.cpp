@@ -3,6 +3,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Platform/GlTexture.h"
 #include "Support/GlTestContext.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ TEST(ShippedDataTest, PlaceholderAndEngineEffectsLoadFromTheArchives) {
         GTEST_SKIP() << "no window";
     ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
     GraphicsDevice gfx;
-    ASSERT_TRUE(gfx.Init(640, 480));
-    DisplaySettings s;
-    s.window = GlTestContext::Window();
-    s.width = 64;
-    s.height = 48;
-    ASSERT_TRUE(gfx.CreateDevice(s));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48, gfx));
     TextureRef placeholder = gfx.GetNullImageTexture();
     ASSERT_FALSE(placeholder.IsEmpty());
     EXPECT_GT(placeholder.texture->GetLevelCount(), 1u);

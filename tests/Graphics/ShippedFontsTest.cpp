@@ -7,6 +7,7 @@
 #include "Platform/GlDevice.h"
 #include "Support/BatchTestDevice.h"
 #include "Support/GlTestContext.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ TEST(ShippedFontsTest, EveryFontLoadsAndDrawsText) {
     if (GlTestContext::Window() == nullptr)
         GTEST_SKIP() << "no window";
     ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
-    ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-    DisplaySettings s;
-    s.window = GlTestContext::Window();
-    ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
     const TextId names[16] = {
         txt::FontDescription00, txt::FontDescription01, txt::FontDescription02, txt::FontDescription03,
         txt::FontDescription04, txt::FontDescription05, txt::FontDescription06, txt::FontDescription07,

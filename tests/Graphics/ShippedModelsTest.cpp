@@ -8,6 +8,7 @@
 #include "Graphics/MeshNode.h"
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,7 @@ TEST(LwShippedModelTest, DefaultModelsLoadAndTheShipDraws) {
     if (GlTestContext::Window() == nullptr)
         GTEST_SKIP() << "no window";
     ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
-    ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-    DisplaySettings s;
-    s.window = GlTestContext::Window();
-    s.width = kW;
-    s.height = kH;
-    ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(kW, kH));
     ASSERT_TRUE(gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)));
     int ship = -1;
     for (const std::string& path : paths) {
@@ -49,18 +45,60 @@ TEST(LwShippedModelTest, DefaultModelsLoadAndTheShipDraws) {
         CameraNode camera(kW, kH, 0);
         node->SetPosition({0.0f, 0.0f, 20.0f});
         node->SetParent(&camera, false);
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        camera.RenderScene(nullptr);
-        std::vector<uint32_t> px;
-        dev->ReadBackBuffer(&px);
-        dev->EndScene();
+        const std::vector<uint32_t> px = RenderTestFrame(camera);
         node->SetParent(nullptr, false);
         size_t drawn = 0;
         for (uint32_t p : px)
             drawn += p != 0xFF000000u;
         EXPECT_GT(drawn, 20u) << "the ship covers part of the picture";
+    }
+    for (size_t i = 0; i < gGraphicsDevice.NodeRegistrySize(); ++i)
+        gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(static_cast<int>(i)));
+    gGraphicsDevice.Shutdown();
+}
+
+// The player's ship scene, loaded once, is drawn by two owners through instances of its node
+// tree: each copy draws where its owner put it.
+TEST(LwShippedModelTest, TheShipSceneIsInstancedByTwoOwners) {
+    const std::vector<std::string> paths = ShippedModelPaths(".");
+    if (paths.empty())
+        GTEST_SKIP() << "default archives with models not built here";
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(kW, kH));
+    const int ship = gGraphicsDevice.LoadModel("data\\model\\ship.lws", "");
+    ASSERT_GE(ship, 0);
+    const int left = gGraphicsDevice.InstantiateNodeTree(gGraphicsDevice.GetNode(ship));
+    const int right = gGraphicsDevice.InstantiateNodeTree(gGraphicsDevice.GetNode(ship));
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    auto halves = [](const std::vector<uint32_t>& px) {
+        std::pair<size_t, size_t> n{0, 0};
+        for (size_t i = 0; i < px.size(); ++i)
+            if (px[i] != 0xFF000000u)
+                ++((i % kW) < kW / 2 ? n.first : n.second);
+        return n;
+    };
+    {
+        CameraNode camera(kW, kH, 0);
+        SceneNode* a = gGraphicsDevice.GetNode(left);
+        SceneNode* b = gGraphicsDevice.GetNode(right);
+        a->SetPosition({-14.0f, 0.0f, 60.0f});
+        b->SetPosition({14.0f, 0.0f, 60.0f});
+        a->SetParent(&camera, false);
+        b->SetParent(&camera, false);
+        a->SetTime(0.5f);
+        b->SetTime(0.5f);
+        const auto both = halves(RenderTestFrame(camera));
+        EXPECT_GT(both.first, 10u) << "the left owner's copy draws";
+        EXPECT_GT(both.second, 10u) << "the right owner's copy draws";
+        b->SetVisible(false);
+        const auto one = halves(RenderTestFrame(camera));
+        EXPECT_EQ(one.first, both.first) << "hiding one copy leaves the other as it was";
+        EXPECT_LT(one.second, both.second / 4) << both.second;
+        a->SetParent(nullptr, false);
+        b->SetParent(nullptr, false);
     }
     for (size_t i = 0; i < gGraphicsDevice.NodeRegistrySize(); ++i)
         gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(static_cast<int>(i)));

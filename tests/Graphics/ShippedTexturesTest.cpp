@@ -4,6 +4,7 @@
 #include "Graphics/SceneCamera.h"
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,7 @@ protected:
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
         ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
-        ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-        DisplaySettings settings;
-        settings.window = GlTestContext::Window();
-        settings.width = kW;
-        settings.height = kH;
-        ASSERT_TRUE(gGraphicsDevice.CreateDevice(settings));
+        ASSERT_NO_FATAL_FAILURE(StartTestDevice(kW, kH));
         started_ = true;
         // A material in slot 0 draws untextured; in the game the start-up's pictures hold the
         // first slots long before a stage loads.
@@ -123,13 +119,7 @@ TEST_F(ShippedTexturesTest, StageDrawShowsTheSkyInTheCornersAndTheGridOnTheGroun
     SceneCamera* camera = LoadStage();
     ASSERT_NE(camera, nullptr);
     ASSERT_TRUE(camera->SetTime(1.0f));
-    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-    dev->BeginScene();
-    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-    camera->RenderScene(nullptr);
-    std::vector<uint32_t> px;
-    dev->ReadBackBuffer(&px);
-    dev->EndScene();
+    const std::vector<uint32_t> px = RenderTestFrame(*camera);
     ASSERT_EQ(px.size(), size_t{kW} * kH);
 
     // The sky's top is 02 08 20, darker than the fog it meets at the horizon.

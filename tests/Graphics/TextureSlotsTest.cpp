@@ -6,6 +6,7 @@
 #include "Platform/Path.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,7 @@ protected:
     void SetUp() override {
         if (GlTestContext::Window() == nullptr)
             GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gfx.Init(640, 480));
-        DisplaySettings s;
-        s.window = GlTestContext::Window();
-        s.width = 64;
-        s.height = 48;
-        ASSERT_TRUE(gfx.CreateDevice(s));
+        ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48, gfx));
         auto o = std::make_unique<MemoryFileOpener>();
         opener = o.get();
         opener->asked = &asked;
@@ -255,12 +251,7 @@ namespace {
 TEST(TextureRegionTest, WholeTextureRegionOfTheProgramsDevice) {
     if (GlTestContext::Window() == nullptr)
         GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-    DisplaySettings s;
-    s.window = GlTestContext::Window();
-    s.width = 64;
-    s.height = 48;
-    ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     TextureSlot slot = gGraphicsDevice.CreateAlphaTexture(32, 16);
     TextureRegion whole(slot);
     EXPECT_EQ(slot, whole.slot);
