@@ -16,6 +16,17 @@ namespace {
 constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
 }
 
+void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m) {
+    fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
+    if (!m.texture.IsEmpty()) {
+        fx->SetTexture("xelTexture", m.texture.texture);
+        fx->SetInt("xelTextureColorOp", m.texture.IsAlphaOnly() ? 3 : 4);
+    } else {
+        fx->SetTexture("xelTexture", gGraphicsDevice.GetNullImageTexture().texture);
+        fx->SetInt("xelTextureColorOp", 3);
+    }
+}
+
 HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
                           const std::vector<MeshMaterial>& materials) {
     master_.reset();
@@ -106,15 +117,7 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx) {
     device->SetStreamSource(deviceVertices_, 0, sizeof(MeshVertex));
     device->SetIndices(deviceIndices_);
     for (const plat::GlAttributeRange& r : table_) {
-        const MeshBufferMaterial& m = materials_[r.attribId];
-        fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
-        if (!m.texture.IsEmpty()) {
-            fx->SetTexture("xelTexture", m.texture.texture);
-            fx->SetInt("xelTextureColorOp", m.texture.IsAlphaOnly() ? 3 : 4);
-        } else {
-            fx->SetTexture("xelTexture", gGraphicsDevice.GetNullImageTexture().texture);
-            fx->SetInt("xelTextureColorOp", 3);
-        }
+        ApplyMeshMaterial(fx, materials_[r.attribId]);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
             device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, r.vertexStart, r.vertexCount,

@@ -24,6 +24,11 @@ struct MeshBufferMaterial {
     bool twoSided = false;
 };
 
+class Effect;
+
+// Sets the standard effect's culling, texture and colour operation for one material's draws.
+void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m);
+
 class MeshBuffer {
 public:
     MeshBuffer() = default;

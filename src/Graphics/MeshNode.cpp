@@ -265,15 +265,7 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
     }
     device->SetFvf(kVertexFormat);
     for (const MeshGroup& g : groups_) {
-        const MeshBufferMaterial& m = drawMaterials_[static_cast<size_t>(g.drawMaterial)];
-        fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
-        if (!m.texture.IsEmpty()) {
-            fx->SetTexture("xelTexture", m.texture.texture);
-            fx->SetInt("xelTextureColorOp", m.texture.IsAlphaOnly() ? 3 : 4);
-        } else {
-            fx->SetTexture("xelTexture", gGraphicsDevice.GetNullImageTexture().texture);
-            fx->SetInt("xelTextureColorOp", 3);
-        }
+        ApplyMeshMaterial(fx, drawMaterials_[static_cast<size_t>(g.drawMaterial)]);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
             device->DrawIndexedPrimitiveUp(
