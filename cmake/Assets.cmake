@@ -11,7 +11,12 @@ endforeach()
 # (font/<Face><Size>.xelf and .dds).
 set(QF_FONT_SOURCE /usr/share/fonts/truetype/dejavu)
 set(QF_FONT_FACES Sans=DejaVuSans.ttf SansBold=DejaVuSans-Bold.ttf Mono=DejaVuSansMono.ttf Serif=DejaVuSerif.ttf)
-set(QF_FONT_SIZES 12 16 24 32)
+# Pixel heights per face: the screens' fixed positions and line pitches need small faces
+# (6-8 px text lines, 7 px stretched body text, 14 px menus, 20/32 px score and title digits).
+set(QF_FONT_SIZES_Sans 6 8 10 12 16)
+set(QF_FONT_SIZES_SansBold 7 12 14 16 20 32)
+set(QF_FONT_SIZES_Mono 8 10 12 16)
+set(QF_FONT_SIZES_Serif 12)
 set(QF_FONT_COMMANDS)
 set(QF_FONT_FILES)
 set(QF_FONT_STAGE ${QF_STAGE_DIR_00})
@@ -21,7 +26,7 @@ foreach(face ${QF_FONT_FACES})
     list(GET pair 1 file)
     if(EXISTS ${QF_FONT_SOURCE}/${file})
         list(APPEND QF_FONT_FILES ${QF_FONT_SOURCE}/${file})
-        foreach(size ${QF_FONT_SIZES})
+        foreach(size ${QF_FONT_SIZES_${name}})
             list(APPEND QF_FONT_COMMANDS COMMAND qfdata font ${QF_FONT_SOURCE}/${file} ${size} ${QF_FONT_STAGE}/font
                  ${name}${size})
         endforeach()

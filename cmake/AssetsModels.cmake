@@ -11,14 +11,21 @@ set(QF_MODEL_TABLE
     "model stage1-ground.recipe scene/stage1/ground.lwo"
     "model stage1-pillar.recipe scene/stage1/pillar.lwo"
     "model stage1-beacon.recipe scene/stage1/beacon.lwo"
-    "scene stage1-scene.recipe scene/stage1.lws")
+    "scene stage1-scene.recipe scene/stage1.lws"
+    "model stardome.recipe model/stardome.lwo"
+    "model title-planet.recipe scene/title/planet.lwo"
+    "model title-ring.recipe scene/title/ring.lwo"
+    "model title-moon.recipe scene/title/moon.lwo"
+    "scene title-scene.recipe scene/Earth_title.lws")
 
 # Images the models and scenes name, drawn from the recipes in assets/models/textures. One line
 # per picture: the recipe and the folder under data02 it is drawn into. Objects loaded through a
 # scene and the scene's background find their images from the scene's folder.
 set(QF_MODEL_PICTURE_TABLE
     "grid.recipe scene/stage1"
-    "sky.recipe scene/stage1")
+    "sky.recipe scene/stage1"
+    "stardome.recipe model"
+    "title-planet.recipe scene/title")
 
 set(QF_MODEL_COMMANDS)
 set(QF_MODEL_FILES)

@@ -3,6 +3,7 @@
 #include "App/FrameProfiler.h"
 #include "App/GameLoadingSteps.h"
 #include "App/GameMain.h"
+#include "App/HttpUploader.h"
 #include "App/LaunchMenuDialog.h"
 #include "App/LoadingDialog.h"
 #include "App/LoadingThread.h"
@@ -88,7 +89,7 @@ void app_shutdown() {
     gGameMain.Teardown();
     gFrameProfiler.Shutdown();
     gVisualManager.Shutdown();
-    // The upload client is stopped here once it exists.
+    gHttpUploader.Abort();
     gGraphicsDevice.Shutdown();
     MatrixPool::ReleaseAll();
 }

@@ -31,6 +31,7 @@
 #include "Sound/SoundManager.h"
 #include "Visual/Visual.h"
 #include "Visual/VisualCapture.h"
+#include "Visual/VisualFader.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualStatus.h"
 
@@ -75,6 +76,7 @@ constexpr std::int64_t kLoadBudget = 400000;
 constexpr int kLastScriptStep = 16;
 constexpr int kBuiltInVisualsStep = 17;
 constexpr int kLastLoadingStep = 19;
+constexpr std::int32_t kLoadedFadeInFrames = 100;
 // What a script run answers when it executed one event and more may follow.
 constexpr int kScriptEventRun = 7;
 constexpr TextId kLoaderScripts[8] = {txt::LoaderScript1, txt::LoaderScript2, txt::LoaderScript3,
@@ -201,7 +203,7 @@ GameMain::GameMain(const Services& services) : services_(services) {
     sceneReplay_ = std::make_unique<SceneReplay>();
     sceneEnding_ = std::make_unique<SceneEnding>();
     sceneRanking_ = std::make_unique<SceneRanking>();
-    sceneOptions_ = std::make_unique<SceneOptions>();
+    sceneOptions_ = std::make_unique<SceneOptions>(settings_.get());
 }
 
 GameMain::~GameMain() {
@@ -255,6 +257,11 @@ void GameMain::PrepareLoading() {
     // The pass targets must be the device's first two slots, which the visual passes render into.
     gGraphicsDevice.CreateRenderTexture(-1);
     gGraphicsDevice.CreateRenderTexture(-1);
+    // The visual manager holds back its cross-fade while the game is paused and times its drawing.
+    VisualManager::FrameHooks& hooks = services_.visuals->hooks;
+    hooks.gamePaused = &session_.paused;
+    hooks.beginSection = [](const char* name) { gFrameProfiler.Begin(name); };
+    hooks.endSection = [](const char* name) { gFrameProfiler.End(name); };
     loadingPicture_ = gGraphicsDevice.LoadTexture(LoadingPictureName(*settings_), true);
 }
 
@@ -309,10 +316,10 @@ void GameMain::FinishLoading() {
     if (fader != nullptr) {
         fader->Activate();
     }
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        log_notice("%s is not built yet", "GameMain::LoadStep (fade-in of the fader visual)");
+    // Covered at once, then uncovered over 100 frames.
+    if (auto* screenFader = dynamic_cast<VisualFader*>(fader)) {
+        screenFader->FadeOut(0);
+        screenFader->FadeIn(kLoadedFadeInFrames);
     }
     services_.visuals->FadeToPass(0, 0);
     sceneTitle_->Enter();

@@ -40,6 +40,8 @@ VisualManager gVisualManager;
 #include "Data/PackArchiveSet.h"
 PackArchiveSet gPackArchiveSet;
 // --- global: HttpUploader ---
+#include "App/HttpUploader.h"
+HttpUploader gHttpUploader;
 // --- global: TweakTableSet ---
 #include "Data/TextIds.h"
 #include "Data/TweakTables.h"

@@ -1,13 +1,373 @@
 #include "App/SceneReplay.h"
 
+#include "App/GameMain.h"
+#include "App/MainWindow.h"
+#include "App/Settings.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Game/GameSession.h"
+#include "Graphics/Log.h"
+#include "Input/InputManager.h"
+#include "Platform/FileChooser.h"
+#include "Platform/MessageBox.h"
+#include "Platform/StringResources.h"
+#include "Platform/Window.h"
+#include "Sound/SoundManager.h"
+#include "Visual/VisualFader.h"
+#include "Visual/VisualManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr int kPort = 0;
+constexpr int kButtonUp = 0;
+constexpr int kButtonDown = 2;
+constexpr int kButtonDecide = 4;
+constexpr int kButtonCancel = 5;
+constexpr int kButtonEscape = 9;
+
+constexpr unsigned kMessageChooserTitle = 124;
+constexpr unsigned kMessageCannotOpen = 125;
+constexpr unsigned kMessageNotReplay = 126;
+constexpr unsigned kMessageBadVersion = 127;
+constexpr unsigned kMessageCollapsed = 128;
+constexpr unsigned kMessageSystemError = 129;
+constexpr unsigned kMessageMajorVersion = 130;
+constexpr unsigned kMessageCode = 131;
+constexpr unsigned kMessageTitle = 132;
+constexpr unsigned kMessageMinorVersion = 133;
+
+plat::Language LanguageOf(bool english) {
+    return english ? plat::Language::English : plat::Language::Japanese;
+}
+
+std::string Resource(unsigned id, bool english) {
+    const char* text = plat::ResourceString(id, LanguageOf(english));
+    return text != nullptr ? text : "";
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out;
+    if (length > 0) {
+        out.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(out.data(), out.size(), format, args);
+        out.resize(static_cast<size_t>(length));
+    }
+    va_end(args);
+    return out;
+}
+
+// Resource texts with two version numbers ("...PL%d.%04d...").
+std::string VersionMessage(unsigned id, const Replay& replay, bool english) {
+    const std::string format = Resource(id, english);
+    int major = 0;
+    int minor = 0;
+    if (replay.header) {
+        major = replay.header->major;
+        minor = replay.header->minor;
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    return Format(format.c_str(), major, minor);
+#pragma GCC diagnostic pop
+}
+
+} // namespace
+
+SceneReplay::SceneReplay() = default;
+
+SceneReplay::SceneReplay(const Services& services) : services_(services) {}
+
+SceneReplay::~SceneReplay() = default;
+
+Settings& SceneReplay::Config() const {
+    return services_.settings != nullptr ? *services_.settings : gGameMain.GetSettings();
+}
+InputManager& SceneReplay::Input() const {
+    return services_.input != nullptr ? *services_.input : gInputManager;
+}
+SoundManager& SceneReplay::Sound() const {
+    return services_.sound != nullptr ? *services_.sound : gSoundManager;
+}
+VisualManager& SceneReplay::Visuals() const {
+    return services_.visuals != nullptr ? *services_.visuals : gVisualManager;
+}
+GameSession& SceneReplay::Session() const {
+    return services_.session != nullptr ? *services_.session : gGameMain.Session();
+}
+
+bool SceneReplay::English() const {
+    return Config().english;
+}
+int SceneReplay::DefaultRateA(int difficulty) const {
+    return difficulty >= 0 && difficulty < Settings::kModes ? Config().optionARef[difficulty] : 0;
+}
+int SceneReplay::DefaultRateB(int difficulty) const {
+    return difficulty >= 0 && difficulty < Settings::kModes ? Config().optionBRef[difficulty] : 0;
+}
+int SceneReplay::ProgramMinorVersion() const {
+    return services_.programMinor >= 0 ? services_.programMinor : gGameMain.VersionMinor();
+}
+
+bool SceneReplay::Pressed(int button) const {
+    return Input().IsTriggered(button, kPort);
+}
+
+void SceneReplay::PlayCue(const char* name, int volume) const {
+    Sound().PlaySound(name, volume);
+}
+
+void SceneReplay::SetState(int state) {
+    state_ = state;
+    stateFrames_ = 0;
+}
+
 bool SceneReplay::Enter() {
-    static bool logged = false;
-    NotBuilt(logged, "SceneReplay::Enter");
+    framesSinceEnter_ = 0;
+    cursor_ = kItemOpen;
+    section_ = Config().replaySection;
+    replayLoaded_ = !(replay_->header && replay_->header->outcome == Replay::kOutcomeUnfinished);
+    SetState(kStateOpening);
+    Visuals().FadeToPass(kPassSystem, kFadeFrames);
+    if (Visual* screen = Visuals().Find(Txt(txt::VisualNameReplaySelect))) {
+        if (auto* replayScreen = dynamic_cast<VisualReplaySelect*>(screen)) {
+            replayScreen->source = this;
+        }
+        screen->Activate();
+        screen->Reset();
+    }
+    if (Visual* backdrop = Visuals().Find(Txt(txt::VisualNameSystemBG))) {
+        backdrop->Activate();
+    }
     return true;
 }
 
+void SceneReplay::DeactivateScreen() {
+    if (Visual* screen = Visuals().Find(Txt(txt::VisualNameReplaySelect))) {
+        screen->Deactivate();
+    }
+}
+
 int SceneReplay::Update() {
-    static bool logged = false;
-    NotBuilt(logged, "SceneReplay::Update");
-    return -1;
+    ++framesSinceEnter_;
+    if (!Session().paused) {
+        ++stateFrames_;
+    }
+    if (framesSinceEnter_ == 1) {
+        Sound().muteMode = 0;
+    }
+    switch (state_) {
+    case kStateOpening:
+        if (stateFrames_ >= kOpeningFrames) {
+            SetState(kStateMenu);
+        }
+        break;
+    case kStateMenu:
+        UpdateMenu();
+        if (state_ == kStateMenu && (Pressed(kButtonCancel) || Pressed(kButtonEscape))) {
+            SetState(kStateLeavingToTitle);
+            PlayCue(Txt(txt::SceneReplayCueCancel), 100);
+            Visuals().FadeToPass(kPassGame, kFadeFrames);
+            return GameMain::kSceneTitle;
+        }
+        break;
+    case kStateSectionMenu:
+        UpdateSectionMenu();
+        break;
+    default:
+        return UpdateLeaving();
+    }
+    return GameMain::kStay;
+}
+
+void SceneReplay::UpdateMenu() {
+    if (replayLoaded_) {
+        if (Pressed(kButtonUp)) {
+            cursor_ = (cursor_ + kItems - 1) % kItems;
+            PlayCue(Txt(txt::SceneReplayCueCursor));
+        }
+        if (Pressed(kButtonDown)) {
+            cursor_ = (cursor_ + 1) % kItems;
+            PlayCue(Txt(txt::SceneReplayCueCursor));
+        }
+    }
+    if (!Pressed(kButtonDecide)) {
+        return;
+    }
+    switch (cursor_) {
+    case kItemOpen:
+        if (OpenReplayFile()) {
+            replayLoaded_ = true;
+        }
+        break;
+    case kItemSection:
+        if (replayLoaded_) {
+            PlayCue(Txt(txt::SceneReplayCueSection));
+            SetState(kStateSectionMenu);
+        }
+        break;
+    case kItemPlay:
+        PlayCue(Txt(txt::SceneReplayCuePlay));
+        SetState(kStatePlayChosen);
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneReplay::UpdateSectionMenu() {
+    const int count = replay_->SectionCount();
+    // A replay without sections has nothing to step through.
+    if (replayLoaded_ && count > 0) {
+        if (Pressed(kButtonUp)) {
+            section_ = (section_ + count - 1) % count;
+            PlayCue(Txt(txt::SceneReplayCueCursor));
+        }
+        if (Pressed(kButtonDown)) {
+            section_ = (section_ + 1) % count;
+            PlayCue(Txt(txt::SceneReplayCueCursor));
+        }
+    }
+    if (Pressed(kButtonDecide)) {
+        SetState(kStateMenu);
+        PlayCue(Txt(txt::SceneReplayCueDecide));
+        Config().replaySection = section_;
+    } else if (Pressed(kButtonCancel) || Pressed(kButtonEscape)) {
+        SetState(kStateMenu);
+        PlayCue(Txt(txt::SceneReplayCueCancel), 100);
+        section_ = Config().replaySection;
+    }
+}
+
+int SceneReplay::UpdateLeaving() {
+    switch (state_) {
+    case kStatePlayChosen:
+        if (stateFrames_ >= kPlayDelayFrames) {
+            Settings& settings = Config();
+            settings.startKind = kStartKindReplay;
+            Sound().FadeMusic(kFadeFrames, 0);
+            settings.playSwitch = false;
+            SetState(kStateLeavingToGame);
+            if (auto* fader = dynamic_cast<VisualFader*>(Visuals().Find(Txt(txt::VisualNameFader)))) {
+                fader->pass = kPassSystem;
+                fader->FadeOut(kFadeFrames);
+            }
+        }
+        break;
+    case kStateLeavingToGame:
+        if (stateFrames_ >= kToGameFrames) {
+            DeactivateScreen();
+            SetState(kStateIdle);
+            return GameMain::kSceneGame;
+        }
+        break;
+    case kStateLeavingToTitle:
+        if (stateFrames_ >= kToTitleFrames) {
+            DeactivateScreen();
+            SetState(kStateIdle);
+        }
+        break;
+    default:
+        break;
+    }
+    return GameMain::kStay;
+}
+
+std::string SceneReplay::LoadErrorText(int code, const Replay& replay, bool english) {
+    switch (code) {
+    case 1:
+    case 2:
+        return Resource(kMessageCannotOpen, english);
+    case 3:
+    case 8:
+        return Resource(kMessageSystemError, english);
+    case 4:
+    case 7:
+    case 11:
+        return Resource(kMessageCollapsed, english);
+    case 5:
+        return Resource(kMessageNotReplay, english);
+    case 6:
+        return Resource(kMessageBadVersion, english);
+    case 9:
+        return VersionMessage(kMessageMajorVersion, replay, english);
+    default:
+        return std::string();
+    }
+}
+
+std::string SceneReplay::LoadErrorMessage(int code, const Replay& replay, bool english) {
+    return LoadErrorText(code, replay, english) + Resource(kMessageCode, english) +
+           Format(Txt(txt::SceneReplayCodeFormat), code) + Txt(txt::SceneReplayCodeClose);
+}
+
+bool SceneReplay::OpenReplayFile() {
+    Settings& settings = Config();
+    const std::string folder = settings.replayFolder;
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        PlayCue(Txt(txt::SceneReplayCueError), 100);
+        return false;
+    }
+
+    plat::FileChooserRequest request;
+    request.title = Resource(kMessageChooserTitle, settings.english);
+    request.folder = folder;
+    request.filters = {{Txt(txt::SceneReplayFilterName1), Txt(txt::SceneReplayFilterPattern1)},
+                       {Txt(txt::SceneReplayFilterName2), Txt(txt::SceneReplayFilterPattern2)}};
+    request.filterIndex = 1;
+    request.owner = gMainWindowHandle;
+    request.japanese = !settings.english;
+
+    log_notice("%s", Txt(txt::SceneReplayDialogLine));
+    std::string path;
+    if (!ChooseFile(request, path)) {
+        return false;
+    }
+
+    auto loaded = std::make_unique<Replay>();
+    loaded->Reset();
+    const int result = LoadReplay(*loaded, path);
+    if (result != 0) {
+        ShowMessage(LoadErrorMessage(result, *loaded, settings.english));
+        return false;
+    }
+    if (loaded->header && loaded->header->minor != ProgramMinorVersion()) {
+        ShowMessage(VersionMessage(kMessageMinorVersion, *loaded, settings.english));
+    }
+    settings.replaySection = 0;
+    section_ = 0;
+    replay_ = std::move(loaded);
+    return true;
+}
+
+bool SceneReplay::ChooseFile(const plat::FileChooserRequest& request, std::string& path) {
+    // The pointer must be visible over a full-screen window while the chooser is up.
+    if (!plat::IsHeadless()) {
+        plat::SetCursorVisible(true);
+    }
+    return plat::ChooseFileToOpen(request, path);
+}
+
+int SceneReplay::LoadReplay(Replay& replay, const std::string& path) {
+    return replay.Load(path);
+}
+
+void SceneReplay::ShowMessage(const std::string& text) {
+    plat::ShowMessageBox(gMainWindowHandle, Resource(kMessageTitle, Config().english).c_str(), text.c_str(),
+                         plat::MessageIcon::None);
 }

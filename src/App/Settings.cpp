@@ -10,6 +10,7 @@
 #include "Platform/Locale.h"
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
+#include "Visual/VisualMessageBox.h"
 
 #include <cmath>
 #include <cstdio>
@@ -377,8 +378,7 @@ void Settings::MarkEndingSeen(bool second) {
 }
 
 void Settings::Announce(int announcement) {
-    Visual* box = gVisualManager.Find(Txt(txt::SettingsMessageBoxVisual));
-    // The message box that shows announcements arrives with the visual framework.
-    log_notice("announcement %d not queued: %s", announcement,
-               box ? "the message box cannot queue announcements yet" : "no message box visual");
+    if (auto* box = dynamic_cast<VisualMessageBox*>(gVisualManager.Find(Txt(txt::SettingsMessageBoxVisual)))) {
+        box->QueueAnnouncement(announcement);
+    }
 }

@@ -39,6 +39,8 @@ public:
     void AddPlayPoints(int points);
     void UpdateBestStage(int stage);
     void MarkEndingSeen(bool second);
+    // The replay file a game of start kind 4 plays.
+    void SetReplayPath(const std::string& path) { replayPath = path; }
 
     // The level that belongs to a number of play points.
     static int LevelForPoints(int points);

@@ -1,8 +1,11 @@
 #pragma once
-// (Interface placeholder; being built.)
-#include "Visual/Visual.h"
+// The model of the ending's closing pages: turns with the ending scene's camera; the ending
+// fades it in and out.
+#include "Visual/VisualModel.h"
 
-class VisualEndingModel : public Visual {
+class VisualEndingModel : public VisualModel {
 public:
-    VisualEndingModel();
+    explicit VisualEndingModel(const VisualScriptLine& tokens = {});
+    // Attached but hidden until a fade starts.
+    void Reset() override;
 };

@@ -1,21 +1,10 @@
 #include "Visual/VisualManager.h"
 
-#include "Graphics/Log.h"
+#include <algorithm>
 
-namespace {
-
-constexpr int kLastBuiltInBatch = 12;
-
-void NotBuilt(bool& logged, const char* operation) {
-    if (!logged) {
-        logged = true;
-        log_notice("%s is not built yet", operation);
-    }
+VisualManager::~VisualManager() {
+    DropListener();
 }
-
-} // namespace
-
-VisualManager::~VisualManager() = default;
 
 Visual* VisualManager::Find(const std::string& name) const {
     const auto it = byName.find(name);
@@ -23,7 +12,11 @@ Visual* VisualManager::Find(const std::string& name) const {
 }
 
 bool VisualManager::Add(std::unique_ptr<Visual> visual) {
-    if (!visual || byName.count(visual->name) != 0) {
+    if (!visual) {
+        return false;
+    }
+    const auto it = byName.find(visual->name);
+    if (it != byName.end() && it->second != nullptr) {
         return false;
     }
     byName[visual->name] = visual.get();
@@ -31,48 +24,123 @@ bool VisualManager::Add(std::unique_ptr<Visual> visual) {
     return true;
 }
 
-bool VisualManager::FadeToPass(std::int32_t target, std::int32_t frames) {
-    fadeFrames = frames;
-    targetPass = target;
-    fadeFrame = 0;
-    fading = true;
-    if (frames == 0) {
-        shownPass = target;
-        fading = false;
+bool VisualManager::SetOrder(const std::string& name, std::int32_t order) {
+    Visual* visual = Find(name);
+    if (visual == nullptr) {
+        return false;
+    }
+    resortPending = true;
+    visual->order = order;
+    return true;
+}
+
+bool VisualManager::Remove(const std::string& name) {
+    const auto it =
+        std::find_if(visuals.begin(), visuals.end(), [&](const auto& v) { return v && v->name == name; });
+    if (it == visuals.end()) {
+        return false;
+    }
+    // Out of the list and the map before it is destroyed, so nothing can reach it half gone.
+    std::unique_ptr<Visual> gone = std::move(*it);
+    visuals.erase(it);
+    byName.erase(name);
+    gone.reset();
+    return true;
+}
+
+bool VisualManager::RouteCommand(const VisualCommand& command) {
+    if (command.size() < 2) {
+        return false;
+    }
+    Visual* visual = Find(command[0]);
+    if (visual == nullptr) {
+        return false;
+    }
+    return visual->Command(command);
+}
+
+bool VisualManager::SendCommand(const std::string& line) {
+    VisualCommand tokens;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        if (line[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        const std::size_t end = std::min(line.find(' ', pos), line.size());
+        tokens.emplace_back(line, pos, end - pos);
+        pos = end;
+    }
+    return RouteCommand(tokens);
+}
+
+bool VisualManager::Update(bool force, std::int32_t groupFilter) {
+    // By index: an update may append visuals (a stage script creating one).
+    for (std::size_t i = 0; i < visuals.size(); ++i) {
+        Visual* visual = visuals[i].get();
+        if (visual == nullptr) {
+            continue;
+        }
+        const bool eligible = force || visual->name.empty() || visual->name[0] != '_';
+        const bool inGroup = groupFilter == 0 || (visual->groupMask & groupFilter) != 0;
+        if (eligible && visual->active && !visual->paused && inGroup) {
+            visual->Update();
+        }
+    }
+    if (hooks.gamePaused != nullptr && *hooks.gamePaused != 0) {
+        return true;
+    }
+    StepFade();
+    return true;
+}
+
+bool VisualManager::ResetGroup(std::int32_t mask) {
+    for (std::size_t i = 0; i < visuals.size(); ++i) {
+        Visual* visual = visuals[i].get();
+        if (visual != nullptr && (visual->groupMask & mask) != 0) {
+            visual->Reset();
+        }
     }
     return true;
 }
 
-bool VisualManager::Update(bool, std::int32_t) {
-    static bool logged = false;
-    NotBuilt(logged, "VisualManager::Update");
+bool VisualManager::DeactivateGroup(std::int32_t mask) {
+    for (const auto& visual : visuals) {
+        if (visual && (visual->groupMask & mask) != 0) {
+            visual->active = false;
+        }
+    }
     return true;
 }
 
-bool VisualManager::Draw(bool, bool) {
-    static bool logged = false;
-    NotBuilt(logged, "VisualManager::Draw");
-    return false;
-}
-
-bool VisualManager::InvalidatePassTextures() {
-    passTexturesValid = false;
+bool VisualManager::PauseGroup(std::int32_t mask, bool paused) {
+    for (const auto& visual : visuals) {
+        if (visual && (visual->groupMask & mask) != 0) {
+            visual->paused = paused;
+        }
+    }
     return true;
-}
-
-void VisualManager::RegisterDeviceListener() {
-    static bool logged = false;
-    NotBuilt(logged, "VisualManager::RegisterDeviceListener");
 }
 
 bool VisualManager::Shutdown() {
-    byName.clear();
+    UnregisterDeviceListener();
+    // In list order; the list is emptied only afterwards, so a destructor that looks a name up
+    // finds nothing already destroyed.
+    for (auto& visual : visuals) {
+        if (visual) {
+            byName.erase(visual->name);
+            visual.reset();
+        }
+    }
     visuals.clear();
+    byName.clear();
     return true;
 }
 
-bool VisualManager::CreateBuiltIn(int batch) {
-    static bool logged = false;
-    NotBuilt(logged, "VisualManager::CreateBuiltIn");
-    return batch >= kLastBuiltInBatch;
+void VisualManager::Sort() {
+    std::stable_sort(visuals.begin(), visuals.end(), [](const auto& a, const auto& b) {
+        const std::int32_t oa = a ? a->order : 0;
+        const std::int32_t ob = b ? b->order : 0;
+        return oa < ob;
+    });
 }

@@ -1,12 +1,14 @@
 #pragma once
-// The in-game status display. For now it keeps the values it is given; drawing arrives with the
-// visual framework.
+// The in-game status display. It keeps the frame-rate and replay-speed values the frame gives it;
+// its drawing arrives with the game core.
 #include "Visual/Visual.h"
 
 #include <cstdint>
 
 class VisualStatus : public Visual {
 public:
+    VisualStatus() { groupMask = kVisualGroupInGame; }
+
     // Frames per second, which may be not-a-number.
     void SetFps(float value) { fps = value; }
     // 0 white, 1 yellow, 2 red.

@@ -1,8 +1,10 @@
 #pragma once
-// (Interface placeholder; being built.)
-#include "Visual/Visual.h"
+// The model behind the title: turns with the title scene's camera and is shown at once.
+#include "Visual/VisualModel.h"
 
-class VisualTitleModel : public Visual {
+class VisualTitleModel : public VisualModel {
 public:
-    VisualTitleModel();
+    explicit VisualTitleModel(const VisualScriptLine& tokens = {});
+    // Attached and opaque after one update.
+    void Reset() override;
 };

@@ -35,21 +35,21 @@ TEST(ShippedFontsTest, EveryFontLoadsAndDrawsText) {
         ASSERT_NE(nullptr, fonts.Font(i));
         EXPECT_TRUE(fonts.Font(i)->IsUsable()) << Txt(names[i]);
     }
-    EXPECT_GT(fonts.GetLineHeight(0, 3, 1), fonts.GetLineHeight(0, 0, 1));
+    EXPECT_GT(fonts.GetLineHeight(0, 7, 1), fonts.GetLineHeight(0, 4, 1));
     EXPECT_GT(fonts.GetTextWidth("W", 1, 1), fonts.GetTextWidth("i", 1, 1));
     EXPECT_FLOAT_EQ(fonts.GetTextWidth("W", 9, 1), fonts.GetTextWidth("i", 9, 1)) << "monospaced";
 
     plat::GlDevice* d = gGraphicsDevice.GetDevice();
     d->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
     SpriteBatch batch;
-    ASSERT_TRUE(fonts.DrawText(&batch, 100, 100, "HHHH", 3, 1, 1, 0, 1, 0xFF0000, 640, 480));
+    ASSERT_TRUE(fonts.DrawText(&batch, 100, 100, "HHHH", 7, 1, 1, 0, 1, 0xFF0000, 640, 480));
     ASSERT_TRUE(batch.Draw());
     std::vector<uint32_t> px;
     ASSERT_EQ(plat::kGlOk, d->ReadBackBuffer(&px));
     int inside = 0;
     int wrong = 0;
-    float width = fonts.GetTextWidth("HHHH", 3, 1);
-    float height = fonts.GetLineHeight(0, 3, 1);
+    float width = fonts.GetTextWidth("HHHH", 7, 1);
+    float height = fonts.GetLineHeight(0, 7, 1);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             uint32_t c = px[static_cast<size_t>(y * 640 + x)];

@@ -96,6 +96,42 @@ TEST_F(QfdataFontTest, RendersEveryCodeIntoAPowerOfTwoAlphaTextureAndDescribesIt
     EXPECT_EQ(96, count);
 }
 
+// Tiny proportional faces: every visible glyph must keep ink inside the part of its cell the
+// engine shows (one row and one column less than the cell), narrow ones like 'i' and '.' too.
+TEST_F(QfdataFontTest, SmallProportionalSizesKeepEveryGlyphVisible) {
+    const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(sans))
+        GTEST_SKIP() << "no DejaVu Sans";
+    for (const char* size : {"6", "7", "8"}) {
+        const std::string name = std::string("Sans") + size;
+        const RunResult run = RunTool({"font", sans, size, "data00/font", name});
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        std::istringstream xelf(Slurp("data00/font/" + name + ".xelf"));
+        std::string line;
+        std::getline(xelf, line);
+        std::getline(xelf, line);
+        std::getline(xelf, line);
+        int height = 0;
+        ASSERT_EQ(1, std::sscanf(line.c_str(), "height: %d", &height)) << line;
+        const std::string dds = Slurp("data00/font/" + name + ".dds");
+        plat::Image image;
+        ASSERT_TRUE(plat::image_decode(dds.data(), dds.size(), image));
+        const uint32_t w = image.Width();
+        while (std::getline(xelf, line)) {
+            int code = 0, x = 0, y = 0, width = 0;
+            ASSERT_EQ(4, std::sscanf(line.c_str(), "character: %d, %d, %d, %d", &code, &x, &y, &width));
+            if (code == ' ' || code == 127)
+                continue;
+            int sum = 0;
+            for (int r = y; r < y + height - 1; ++r)
+                for (int c = x; c < x + width - 1; ++c)
+                    sum += image.levels[0].pixels[static_cast<size_t>(r) * w + static_cast<size_t>(c)];
+            EXPECT_GT(sum, 0) << "size " << size << " code " << code << " '" << static_cast<char>(code)
+                              << "'";
+        }
+    }
+}
+
 TEST_F(QfdataFontTest, RefusesBadArguments) {
     const std::vector<std::vector<std::string>> cases = {
         {"font", kFont, "16", "elsewhere", "Mono16"},

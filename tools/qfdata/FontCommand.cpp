@@ -116,7 +116,8 @@ int QfdataFont(int argc, char** argv) {
     int y = kPadding;
     for (int code = kFirstCode; code <= kLastCode; ++code) {
         const int advance = code != kLastCode ? font.AdvanceWidth(code) : spaceAdvance;
-        int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(advance) * scale)));
+        // At least two columns, so that the one column the engine shows keeps a narrow glyph's ink.
+        int width = std::max(2, static_cast<int>(std::lround(static_cast<float>(advance) * scale)));
         if (x + width + kPadding > textureWidth) {
             x = kPadding;
             y += height + kPadding;
@@ -140,12 +141,15 @@ int QfdataFont(int argc, char** argv) {
         const int y0 = glyph.y0;
         const int w = glyph.w;
         const int h = glyph.h;
+        // Ink running past the shown columns moves left into the glyph's own left bearing rather
+        // than being cut off (small sizes otherwise lose the strokes of i, l, '.', ':').
+        const int shift = std::max(std::min(0, cell.width - 1 - (x0 + w)), -std::max(0, x0));
         for (int gy = 0; gy < h; ++gy) {
             int ty = baseline + y0 + gy;
             if (ty < 0 || ty >= height - 1)
                 continue;
             for (int gx = 0; gx < w; ++gx) {
-                int tx = x0 + gx;
+                int tx = x0 + gx + shift;
                 if (tx < 0 || tx >= cell.width - 1)
                     continue;
                 size_t at = static_cast<size_t>(cell.y + ty) * level.width + static_cast<size_t>(cell.x + tx);

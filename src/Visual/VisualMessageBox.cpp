@@ -1,0 +1,333 @@
+#include "Visual/VisualMessageBox.h"
+
+#include "App/GameMain.h"
+#include "App/Settings.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Data/TweakTables.h"
+#include "Graphics/Color.h"
+#include "Graphics/FontSet.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/LineBatch.h"
+#include "Graphics/SpriteBatch.h"
+#include "Graphics/TextureRegion.h"
+#include "Graphics/TriangleBatch.h"
+#include "Visual/VisualManager.h"
+#include "Visual/VisualSystemBG.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr float kNoLimit = 1.0e9f;
+constexpr float kColumnX = 515.0f;
+constexpr int kStripStyle = 1;
+constexpr int kTextFont = 4;
+constexpr int kAnswerFont = 6;
+constexpr int kNumberFont = 15;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kConnectorColour = 0x2040FF;
+constexpr std::uint32_t kReplayNameColour = 0x80FF00;
+constexpr std::uint32_t kMessageColour = 0xFF2020;
+// The pulse advances 2.4 degrees per frame.
+constexpr float kPulseStep = 0.0418879f;
+constexpr float kIconY = 389.0f;
+constexpr float kIconAlpha = 0.85f;
+constexpr float kNumberScale = 0.8f;
+constexpr float kNumberAlpha = 0.6f;
+
+// States in which the panels open.
+constexpr int kHeaderOpens = 2;
+constexpr int kRegistrationOpens = 3;
+constexpr int kClosingOpens = 6;
+constexpr int kUploadAccepted = 2;
+constexpr int kReplaySaveFailed = 1;
+constexpr int kReplaySaved = 2;
+
+const Color kBaseTint(0.2f, 0.7f, 1.0f, 1.0f);
+
+Color PulseTint(int frameCounter) {
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    return kBaseTint + (white - kBaseTint) * std::sin(static_cast<float>(frameCounter) * kPulseStep);
+}
+
+std::uint32_t Rgb(const Color& c) {
+    return c.ToArgb() & 0xFFFFFFu;
+}
+
+} // namespace
+
+VisualMessageBox::VisualMessageBox() {
+    groupMask = 0;
+    const Settings* s = gSettings;
+    const bool english = s == nullptr || s->english;
+    pictureTexture = gGraphicsDevice.LoadTextureSharpAlpha(
+        Txt(english ? txt::VisualMessageBoxPicturesEn : txt::VisualMessageBoxPicturesJa), false);
+    iconTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualMessageBoxIcons), false);
+    Reset();
+}
+
+VisualMessageBox::~VisualMessageBox() {
+    for (TextureSlot slot : {pictureTexture, iconTexture}) {
+        if (slot >= 0) {
+            gGraphicsDevice.ReleaseTexture(slot);
+        }
+    }
+}
+
+void VisualMessageBox::Reset() {
+    state_ = 0;
+    stateFrames_ = 0;
+    message_.clear();
+    sprites_ = gGraphicsDevice.GetSpriteBatch(kLayer);
+    triangles_ = gGraphicsDevice.GetTriangleBatch(kLayer);
+    lines_ = gGraphicsDevice.GetLineBatch(kLayer);
+    std::fill(std::begin(announcements_), std::end(announcements_), 0);
+}
+
+void VisualMessageBox::SetState(std::int32_t state) {
+    state_ = state;
+    stateFrames_ = 0;
+}
+
+void VisualMessageBox::SetText(const std::string& text) {
+    message_ = text;
+}
+
+void VisualMessageBox::QueueAnnouncement(std::int32_t announcement) {
+    // Numbers come from the settings' record keeping; anything else has no flag to set.
+    if (announcement >= 0 && announcement < kAnnouncements) {
+        announcements_[announcement] = 1;
+    }
+}
+
+bool VisualMessageBox::IsAnnounced(int announcement) const {
+    return announcement >= 0 && announcement < kAnnouncements && announcements_[announcement] != 0;
+}
+
+float VisualMessageBox::TitleStripValue() const {
+    if (state_ != 0 || stateFrames_ > kOpeningFrames) {
+        return 1.0f;
+    }
+    return static_cast<float>(stateFrames_) / static_cast<float>(kOpeningFrames);
+}
+
+float VisualMessageBox::PanelVisibility(int opensAt) const {
+    if (state_ < opensAt) {
+        return 0.0f;
+    }
+    if (state_ > opensAt) {
+        return 1.0f;
+    }
+    return std::min(1.0f, 0.1f * static_cast<float>(stateFrames_));
+}
+
+std::uint32_t VisualMessageBox::PulseColor(int frameCounter) {
+    return Rgb(PulseTint(frameCounter));
+}
+
+float VisualMessageBox::LevelNumberX(int level) {
+    if (level > 99) {
+        return 425.0f;
+    }
+    if (level > 9) {
+        return 429.0f;
+    }
+    return 434.0f;
+}
+
+bool VisualMessageBox::RankingEnabled() const {
+    if (rankingSwitchOverride >= 0) {
+        return rankingSwitchOverride != 0;
+    }
+    const TweakTable* tuning = gTweakTables.DefaultTable();
+    return tuning != nullptr && tuning->GetInt(Txt(txt::TweakRankingKey)) != 0;
+}
+
+int VisualMessageBox::EndingAnnouncement(std::uint32_t endingsSeen) {
+    if (endingsSeen == 1) {
+        return 5;
+    }
+    return endingsSeen == 2 || endingsSeen == 3 ? 6 : -1;
+}
+
+VisualSystemBG* VisualMessageBox::Background() const {
+    if (backgroundOverride != nullptr) {
+        return backgroundOverride;
+    }
+    return dynamic_cast<VisualSystemBG*>(gVisualManager.Find(Txt(txt::VisualNameSystemBG)));
+}
+
+const Settings* VisualMessageBox::Config() const {
+    return settings != nullptr ? settings : gSettings;
+}
+
+bool VisualMessageBox::Update() {
+    ++frameCounter_;
+    ++stateFrames_;
+    if (VisualSystemBG* background = Background()) {
+        background->SetPanelStyle(kStripStyle, TitleStripValue());
+    }
+    return true;
+}
+
+void VisualMessageBox::DrawPicture(float left, float top, float right, float bottom, float pivotX,
+                                   float pivotY, float y, float alpha) const {
+    if (pictureTexture < 0) {
+        return;
+    }
+    const TextureRegion region =
+        TextureRegion::FromEdges(pictureTexture, left, top, right, bottom, pivotX, pivotY);
+    SpriteBatch::DrawSpriteNow(region, kColumnX, y, 1.0f, 1.0f, 0.0f, alpha, Color(1.0f, 1.0f, 1.0f, 1.0f),
+                               0.0f);
+}
+
+void VisualMessageBox::DrawAnswers(float y, float v) {
+    const int choice = results.choice;
+    gFontSet.DrawText(sprites_.Get(), 470.0f, y, Txt(txt::VisualMessageBoxAnswerYes), kAnswerFont, 1.0f, 1.0f,
+                      0.0f, choice == 0 ? v : 0.4f * v, kWhite, kNoLimit, kNoLimit);
+    gFontSet.DrawText(sprites_.Get(), 540.0f, y, Txt(txt::VisualMessageBoxAnswerNo), kAnswerFont, 1.0f, 1.0f,
+                      0.0f, choice == 1 ? v : 0.4f * v, kWhite, kNoLimit, kNoLimit);
+}
+
+void VisualMessageBox::DrawConnector(float top, float bottom, float v) {
+    triangles_->AddRect(410.0f, top, 418.0f, bottom - 15.0f, kConnectorColour, 0.2f * v, 0.0f);
+    triangles_->AddTriangleSolid(410.0f, bottom, 410.0f, bottom - 15.0f, 425.0f, bottom - 15.0f,
+                                 kConnectorColour, 0.2f * v);
+}
+
+void VisualMessageBox::DrawRecordsPanel(VisualSystemBG* background) {
+    background->DrawPanel(410.0f, 370.0f, 620.0f, 440.0f, Txt(txt::VisualMessageBoxCaptionRecords), 1.0f,
+                          false);
+    const Settings* s = Config();
+    if (s == nullptr) {
+        return;
+    }
+    const Color pulse = PulseTint(frameCounter_);
+    const auto tintOf = [&](int announcement) { return IsAnnounced(announcement) ? pulse : kBaseTint; };
+    const auto icon = [&](float left, float top, float x, const Color& tint) {
+        if (iconTexture < 0) {
+            return;
+        }
+        const TextureRegion region =
+            TextureRegion::FromEdges(iconTexture, left, top, left + 33.0f, top + 33.0f, 0.0f, 0.0f);
+        SpriteBatch::DrawSpriteNow(region, x, kIconY, 1.0f, 1.0f, 0.0f, kIconAlpha, tint, 0.0f);
+    };
+    if (s->level >= 2) {
+        const Color tint = tintOf(0);
+        icon(221.0f, 157.0f, 419.0f, tint);
+        gFontSet.DrawNumber(sprites_.Get(), LevelNumberX(s->level), 396.0f, s->level, kNumberFont,
+                            kNumberScale, kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
+    }
+    for (int i = 0; i < Settings::kModes; ++i) {
+        if (s->bestStage[i] <= 0) {
+            continue;
+        }
+        const Color tint = tintOf(i + 1);
+        const float offset = 32.0f * static_cast<float>(i);
+        icon(153.0f + 34.0f * static_cast<float>(i), 123.0f, 451.0f + offset, tint);
+        gFontSet.DrawNumber(sprites_.Get(), 477.0f + offset, 407.0f, s->bestStage[i], kNumberFont,
+                            kNumberScale, kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
+    }
+    const int ending = EndingAnnouncement(s->endingsSeen);
+    if (ending >= 0) {
+        icon(ending == 5 ? 187.0f : 153.0f, 157.0f, 579.0f, tintOf(ending));
+    }
+}
+
+void VisualMessageBox::DrawHeaderPanel(VisualSystemBG* background) {
+    if (state_ < kHeaderOpens) {
+        return;
+    }
+    const float v = PanelVisibility(kHeaderOpens);
+    background->DrawPanel(410.0f, 110.0f, 620.0f, 190.0f, Txt(txt::VisualMessageBoxCaptionReplay), v,
+                          state_ == kHeaderOpens);
+    if (state_ == kHeaderOpens) {
+        DrawPicture(1.0f, 1.0f, 175.0f, 14.0f, 87.0f, 6.5f, 140.0f, v);
+        DrawAnswers(155.0f, v);
+        return;
+    }
+    const int saved = results.replaySaveResult;
+    if (saved == kReplaySaveFailed) {
+        DrawPicture(1.0f, 85.0f, 174.0f, 116.0f, 86.5f, 15.5f, 150.0f, v);
+    } else if (saved == kReplaySaved) {
+        DrawPicture(1.0f, 17.0f, 174.0f, 49.0f, 86.5f, 16.0f, 140.0f, 1.0f);
+        std::string name = results.replayName;
+        for (char& c : name) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        const float half = gFontSet.GetTextWidth(name.c_str(), kTextFont, 1.0f) / 2.0f;
+        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 165.0f, name.c_str(), kTextFont, 1.0f, 1.0f, 0.0f,
+                          0.8f, kReplayNameColour, kNoLimit, kNoLimit);
+    } else {
+        DrawPicture(1.0f, 52.0f, 175.0f, 83.0f, 87.0f, 15.0f, 150.0f, v);
+    }
+}
+
+void VisualMessageBox::DrawRegistrationPanel(VisualSystemBG* background) {
+    if (state_ < kRegistrationOpens) {
+        return;
+    }
+    const float v = PanelVisibility(kRegistrationOpens);
+    background->DrawPanel(410.0f, 245.0f, 620.0f, 325.0f, Txt(txt::VisualMessageBoxCaptionRanking), v,
+                          state_ >= 3 && state_ <= 5);
+    DrawConnector(190.0f, 245.0f, v);
+    switch (state_) {
+    case 3:
+        DrawPicture(1.0f, 118.0f, 175.0f, 132.0f, 87.0f, 7.0f, 275.0f, v);
+        DrawAnswers(290.0f, v);
+        break;
+    case 4:
+        DrawPicture(1.0f, 136.0f, 166.0f, 150.0f, 82.5f, 7.0f, 285.0f, v);
+        break;
+    case 5: {
+        DrawPicture(1.0f, 154.0f, 174.0f, 185.0f, 86.5f, 15.5f, 275.0f, v);
+        const float half = gFontSet.GetTextWidth(message_.c_str(), kTextFont, 1.0f) / 2.0f;
+        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 300.0f, message_.c_str(), kTextFont, 1.0f, 1.0f,
+                          0.0f, 0.8f * v, kMessageColour, kNoLimit, kNoLimit);
+        break;
+    }
+    default:
+        if (results.uploadResult == kUploadAccepted) {
+            DrawPicture(1.0f, 224.0f, 174.0f, 256.0f, 86.5f, 16.0f, 285.0f, 1.0f);
+        } else {
+            DrawPicture(1.0f, 189.0f, 174.0f, 221.0f, 86.5f, 16.0f, 285.0f, v);
+        }
+        break;
+    }
+}
+
+void VisualMessageBox::DrawClosingPanel(VisualSystemBG* background, bool registrationShown) {
+    if (state_ < kClosingOpens) {
+        return;
+    }
+    const float v = PanelVisibility(kClosingOpens);
+    background->DrawPanel(410.0f, 280.0f, 620.0f, 340.0f, Txt(txt::VisualMessageBoxCaptionClosing), v, true);
+    DrawPicture(1.0f, 260.0f, 176.0f, 275.0f, 82.5f, 6.5f, 310.0f, 1.0f);
+    DrawConnector(registrationShown ? 325.0f : 190.0f, 280.0f, v);
+}
+
+bool VisualMessageBox::Draw() {
+    VisualSystemBG* background = Background();
+    if (background == nullptr || !sprites_ || !triangles_ || !lines_) {
+        return true;
+    }
+    background->DrawReplayStages(sprites_.Get(), triangles_.Get(), lines_.Get(), 15.0f, 110.0f, 395.0f,
+                                 440.0f);
+    DrawRecordsPanel(background);
+    DrawHeaderPanel(background);
+    const bool registration = RankingEnabled();
+    if (registration) {
+        DrawRegistrationPanel(background);
+    }
+    DrawClosingPanel(background, registration);
+    sprites_->Draw();
+    sprites_->Clear();
+    triangles_->Draw();
+    lines_->Draw();
+    triangles_->Clear();
+    lines_->Clear();
+    return true;
+}
