@@ -1,5 +1,6 @@
 #include "App/HttpUploader.h"
 
+#include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/Log.h"
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,23 +25,6 @@ namespace {
 
 // How often a wait looks at the abort event.
 constexpr int kWaitSliceMs = 20;
-
-std::string FormatText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<std::size_t>(length));
-    }
-    va_end(args);
-    return text;
-}
 
 class Socket {
 public:
@@ -138,16 +121,17 @@ bool HttpUploader::BuildBody() {
     if (fields_.empty()) {
         return false;
     }
-    boundary_ = FormatText(Txt(txt::HttpUploaderBoundaryFormat), static_cast<long long>(std::time(nullptr)));
+    boundary_ =
+        FormatString(Txt(txt::HttpUploaderBoundaryFormat), static_cast<long long>(std::time(nullptr)));
     const std::string partStart = Txt(txt::HttpUploaderPartStart);
     const std::string partEnd = Txt(txt::HttpUploaderPartEnd);
     const std::string closing = Txt(txt::HttpUploaderClosing);
     std::vector<std::string> heads;
     std::size_t total = 0;
     for (const HttpFormField& field : fields_) {
-        std::string head = boundary_ + FormatText(Txt(txt::HttpUploaderNameLineFormat), field.name.c_str());
+        std::string head = boundary_ + FormatString(Txt(txt::HttpUploaderNameLineFormat), field.name.c_str());
         if (!field.fileName.empty()) {
-            head += FormatText(Txt(txt::HttpUploaderFileLineFormat), field.fileName.c_str());
+            head += FormatString(Txt(txt::HttpUploaderFileLineFormat), field.fileName.c_str());
         }
         head += partStart;
         total += head.size() + field.data.size() + partEnd.size();
@@ -440,8 +424,8 @@ int HttpUploader::Run(const std::string& url, const std::vector<std::uint8_t>& b
         host += ':' + service;
     }
     const std::string header =
-        FormatText(Txt(txt::HttpUploaderHeaderFormat), address.path.c_str(), host.c_str(),
-                   boundary.size() >= 2 ? boundary.c_str() + 2 : "", static_cast<int>(body.size()));
+        FormatString(Txt(txt::HttpUploaderHeaderFormat), address.path.c_str(), host.c_str(),
+                     boundary.size() >= 2 ? boundary.c_str() + 2 : "", static_cast<int>(body.size()));
     // Sends every byte; between pieces of the body the abort event is looked at.
     const auto sendAll = [&](const std::uint8_t* data, std::size_t size, bool abortable) {
         std::size_t sent = 0;

@@ -2,23 +2,11 @@
 // Scene 3: plays the ending screen with its music, lets a player who has seen this ending before
 // speed it up threefold, and leaves for the results once the screen has finished.
 #include "App/Scene.h"
-
-class GameSession;
-class InputManager;
-class Settings;
-class SoundManager;
-class VisualManager;
+#include "App/SceneServices.h"
 
 class SceneEnding : public Scene {
 public:
-    // What the scene works with; a null member stands for the process-wide object.
-    struct Services {
-        Settings* settings = nullptr;
-        InputManager* input = nullptr;
-        SoundManager* sound = nullptr;
-        VisualManager* visuals = nullptr;
-        GameSession* session = nullptr;
-    };
+    using Services = SceneServices;
 
     static constexpr int kPlaying = 0;
     static constexpr int kLeaving = 1;
@@ -43,11 +31,5 @@ public:
     int subStateFrames = 0;
 
 private:
-    Settings* GetSettings() const;
-    InputManager& Input() const;
-    SoundManager& Sound() const;
-    VisualManager& Visuals() const;
-    GameSession& Session() const;
-
     Services services_;
 };

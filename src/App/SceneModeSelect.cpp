@@ -35,45 +35,29 @@ constexpr TextId kCloseVoices[SceneModeSelect::kRows] = {txt::SceneModeSelectVoi
 
 } // namespace
 
-InputManager& SceneModeSelect::Input() const {
-    return services_.input != nullptr ? *services_.input : gInputManager;
-}
-
-SoundManager& SceneModeSelect::Sound() const {
-    return services_.sound != nullptr ? *services_.sound : gSoundManager;
-}
-
-VisualManager& SceneModeSelect::Visuals() const {
-    return services_.visuals != nullptr ? *services_.visuals : gVisualManager;
-}
-
-const GameSession& SceneModeSelect::Session() const {
-    return services_.session != nullptr ? *services_.session : gGameMain.Session();
-}
-
 VisualGameStart* SceneModeSelect::Screen() const {
-    return dynamic_cast<VisualGameStart*>(Visuals().Find(Txt(txt::VisualNameGameStart)));
+    return dynamic_cast<VisualGameStart*>(services_.Visuals().Find(Txt(txt::VisualNameGameStart)));
 }
 
 bool SceneModeSelect::Pressed(int button) const {
-    return Input().IsTriggered(button, kPort);
+    return services_.Input().IsTriggered(button, kPort);
 }
 
 void SceneModeSelect::PlayCue(TextId cue) const {
-    Sound().PlaySound(Txt(cue), kCueVolume);
+    services_.Sound().PlaySound(Txt(cue), kCueVolume);
 }
 
 void SceneModeSelect::Announce(TextId cue) {
-    Sound().StopSound(announcement_);
-    announcement_ = Sound().PlaySound(Txt(cue), kCueVolume);
+    services_.Sound().StopSound(announcement_);
+    announcement_ = services_.Sound().PlaySound(Txt(cue), kCueVolume);
 }
 
 bool SceneModeSelect::HasBestStage(int gameMode) const {
-    return gameMode >= 0 && gameMode < kGameModes && settings_->bestStage[gameMode] > 0;
+    return gameMode >= 0 && gameMode < kGameModes && services_.settings->bestStage[gameMode] > 0;
 }
 
 int SceneModeSelect::StageCount(int gameMode) const {
-    const int best = gameMode >= 0 && gameMode < kGameModes ? settings_->bestStage[gameMode] : 0;
+    const int best = gameMode >= 0 && gameMode < kGameModes ? services_.settings->bestStage[gameMode] : 0;
     return std::max(best, 1);
 }
 
@@ -89,15 +73,15 @@ void SceneModeSelect::SetState(int n) {
 
 bool SceneModeSelect::Enter() {
     framesSinceEnter_ = 0;
-    firstTime_ = std::all_of(std::begin(settings_->bestStage), std::end(settings_->bestStage),
-                             [](int best) { return best == 0; });
+    firstTime_ = std::all_of(std::begin(services_.settings->bestStage),
+                             std::end(services_.settings->bestStage), [](int best) { return best == 0; });
     // Values from the system data file may lie outside the menus.
-    row_ = firstTime_ ? kRowDemo : std::clamp(settings_->menuChoice, 0, kRows - 1);
-    stage_ = std::max(settings_->practiceStage, 0);
-    gameMode_ = std::clamp(settings_->gameMode, 0, kGameModes - 1);
+    row_ = firstTime_ ? kRowDemo : std::clamp(services_.settings->menuChoice, 0, kRows - 1);
+    stage_ = std::max(services_.settings->practiceStage, 0);
+    gameMode_ = std::clamp(services_.settings->gameMode, 0, kGameModes - 1);
     SetState(kOpening);
-    Visuals().FadeToPass(kPassSystem, kFadeFrames);
-    if (Visual* backdrop = Visuals().Find(Txt(txt::VisualNameSystemBG))) {
+    services_.Visuals().FadeToPass(kPassSystem, kFadeFrames);
+    if (Visual* backdrop = services_.Visuals().Find(Txt(txt::VisualNameSystemBG))) {
         backdrop->Activate();
     }
     if (VisualGameStart* screen = Screen()) {
@@ -144,7 +128,7 @@ int SceneModeSelect::UpdateRowMenu() {
         }
     } else if (Pressed(kButtonCancel)) {
         SetState(kLeavingToTitle);
-        Visuals().FadeToPass(kPassGame, kFadeFrames);
+        services_.Visuals().FadeToPass(kPassGame, kFadeFrames);
         return GameMain::kSceneTitle;
     }
     return GameMain::kStay;
@@ -172,7 +156,7 @@ void SceneModeSelect::UpdateModeMenu() {
     } else if (Pressed(kButtonDecide)) {
         if (row_ == kRowPractice) {
             SetState(kStageMenu);
-            const int best = settings_->bestStage[std::clamp(gameMode_, 0, kGameModes - 1)];
+            const int best = services_.settings->bestStage[std::clamp(gameMode_, 0, kGameModes - 1)];
             const bool lowered = stage_ >= best;
             if (lowered) {
                 stage_ = std::max(best - 1, 0);
@@ -221,10 +205,10 @@ void SceneModeSelect::UpdateConfirm() {
         SetState(kConfirmed);
         Announce(kCloseVoices[row_]);
         if (row_ == kRowDemo) {
-            settings_->startFlag = gameMode_;
+            services_.settings->startFlag = gameMode_;
         } else {
-            settings_->practiceStage = stage_;
-            settings_->gameMode = gameMode_;
+            services_.settings->practiceStage = stage_;
+            services_.settings->gameMode = gameMode_;
         }
     } else if (Pressed(kButtonCancel)) {
         SetState(row_ == kRowPractice ? kStageMenu : kModeMenu);
@@ -233,13 +217,7 @@ void SceneModeSelect::UpdateConfirm() {
 }
 
 int SceneModeSelect::Update() {
-    ++framesSinceEnter_;
-    if (!Session().paused) {
-        ++subStateFrames_;
-    }
-    if (framesSinceEnter_ == 1) {
-        Sound().muteMode = 0;
-    }
+    services_.BeginTick(framesSinceEnter_, subStateFrames_);
     switch (subState_) {
     case kOpening:
         if (subStateFrames_ >= kOpeningFrames) {
@@ -259,12 +237,12 @@ int SceneModeSelect::Update() {
         break;
     case kConfirmed:
         if (subStateFrames_ >= kConfirmedFrames) {
-            settings_->startKind = row_;
-            settings_->menuChoice = row_;
-            Sound().FadeMusic(kFadeFrames, 0);
-            settings_->playSwitch = false;
+            services_.settings->startKind = row_;
+            services_.settings->menuChoice = row_;
+            services_.Sound().FadeMusic(kFadeFrames, 0);
+            services_.settings->playSwitch = false;
             SetState(kLeavingToGame);
-            if (auto* fader = dynamic_cast<VisualFader*>(Visuals().Find(Txt(txt::VisualNameFader)))) {
+            if (VisualFader* fader = services_.Fader()) {
                 fader->pass = kPassSystem;
                 fader->FadeOut(kFadeFrames);
             }

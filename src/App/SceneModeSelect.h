@@ -4,26 +4,18 @@
 // confirms; the choice goes into the settings and the game scene follows. Each choice is announced
 // by a voice cue.
 #include "App/Scene.h"
+#include "App/SceneServices.h"
 #include "Data/TextTable.h"
 
 #include <cstdint>
 
-class GameSession;
-class InputManager;
 class Settings;
-class SoundManager;
 class VisualGameStart;
-class VisualManager;
 
 class SceneModeSelect : public Scene {
 public:
-    // What the scene talks to; null members stand for the program's global objects.
-    struct Services {
-        InputManager* input = nullptr;
-        SoundManager* sound = nullptr;
-        VisualManager* visuals = nullptr;
-        const GameSession* session = nullptr;
-    };
+    // The constructor's settings record replaces the one in the services.
+    using Services = SceneServices;
 
     static constexpr int kRowDemo = 0;
     static constexpr int kRowNewGame = 1;
@@ -48,9 +40,10 @@ public:
     static constexpr int kLeaveToTitleFrames = 100;
     static constexpr int kFadeFrames = 100;
 
-    explicit SceneModeSelect(Settings* settings) : settings_(settings) {}
-    SceneModeSelect(Settings* settings, const Services& services)
-        : settings_(settings), services_(services) {}
+    explicit SceneModeSelect(Settings* settings) { services_.settings = settings; }
+    SceneModeSelect(Settings* settings, const Services& services) : services_(services) {
+        services_.settings = settings;
+    }
 
     bool Enter() override;
     int Update() override;
@@ -67,10 +60,6 @@ public:
     int Announcement() const { return announcement_; }
 
 private:
-    InputManager& Input() const;
-    SoundManager& Sound() const;
-    VisualManager& Visuals() const;
-    const GameSession& Session() const;
     VisualGameStart* Screen() const;
     bool Pressed(int button) const;
     void PlayCue(TextId cue) const;
@@ -90,7 +79,6 @@ private:
     int row_ = 0;
     int stage_ = 0;
     int gameMode_ = 0;
-    Settings* settings_;
     int framesSinceEnter_ = 0;
     int subState_ = kIdle;
     int subStateFrames_ = 0;

@@ -64,32 +64,23 @@ void PostToMainWindow(int command) {
 } // namespace
 
 Settings& SceneOptions::Config() const {
-    if (services_.settings != nullptr) {
-        return *services_.settings;
+    if (Settings* settings = services_.PublishedSettings()) {
+        return *settings;
     }
-    return gSettings != nullptr ? *gSettings : gGameMain.GetSettings();
-}
-InputManager& SceneOptions::Input() const {
-    return services_.input != nullptr ? *services_.input : gInputManager;
-}
-SoundManager& SceneOptions::Sound() const {
-    return services_.sound != nullptr ? *services_.sound : gSoundManager;
-}
-VisualManager& SceneOptions::Visuals() const {
-    return services_.visuals != nullptr ? *services_.visuals : gVisualManager;
+    return gGameMain.GetSettings();
 }
 VisualOptions* SceneOptions::Screen() const {
-    return dynamic_cast<VisualOptions*>(Visuals().Find(Txt(txt::VisualNameOptions)));
+    return dynamic_cast<VisualOptions*>(services_.Visuals().Find(Txt(txt::VisualNameOptions)));
 }
 
 bool SceneOptions::Pressed(int button) const {
-    return Input().IsTriggered(button, kPort);
+    return services_.Input().IsTriggered(button, kPort);
 }
 bool SceneOptions::Held(int button) const {
-    return Input().IsHeld(button, kPort);
+    return services_.Input().IsHeld(button, kPort);
 }
 void SceneOptions::PlayCue(TextId textId) const {
-    Sound().PlaySound(Txt(textId), 100);
+    services_.Sound().PlaySound(Txt(textId), 100);
 }
 
 bool SceneOptions::IsRepeatStep(int holdCounter) {
@@ -112,21 +103,20 @@ bool SceneOptions::Enter() {
     working_.cursor = 0;
     working_.bottomRow = kRowApply;
     SetState(kStateOpening);
-    Visuals().FadeToPass(kPassSystem, kFadeInFrames);
+    services_.Visuals().FadeToPass(kPassSystem, kFadeInFrames);
     if (VisualOptions* screen = Screen()) {
         screen->source = &working_;
         screen->Activate();
         screen->Reset();
     }
-    if (Visual* backdrop = Visuals().Find(Txt(txt::VisualNameSystemBG))) {
+    if (Visual* backdrop = services_.Visuals().Find(Txt(txt::VisualNameSystemBG))) {
         backdrop->Activate();
     }
     working_.musicTrack = 0;
     holdCounter_ = 0;
     lastPadButton_ = 0;
     LoadWorkingCopy();
-    GameSession& session = services_.session != nullptr ? *services_.session : gGameMain.Session();
-    session.RunScriptFile(Txt(txt::SceneOptionsScript), false);
+    services_.Session().RunScriptFile(Txt(txt::SceneOptionsScript), false);
     return true;
 }
 
@@ -158,7 +148,7 @@ void SceneOptions::ApplyToSettings() {
     settings.secondSwitch = working_.secondSwitch != 0;
     settings.musicVolume = std::clamp(working_.musicVolume, 0, kMaxVolume);
     settings.effectsVolume = std::clamp(working_.effectsVolume, 0, kMaxVolume);
-    InputManager& input = Input();
+    InputManager& input = services_.Input();
     for (int a = 0; a < OptionsWorkingCopy::kPadActions; ++a) {
         settings.padButtons[kPadEntry[a]] = working_.padButtons[a];
         // The input manager keeps its own copy; without this the change would wait for a restart.
@@ -175,6 +165,17 @@ void SceneOptions::ApplyToSettings() {
     for (int m = 0; m < OptionsWorkingCopy::kModes; ++m) {
         settings.optionA[m] = working_.rateA[m] * kRateUnit;
         settings.optionB[m] = working_.rateB[m] * kRateUnit;
+    }
+}
+
+void SceneOptions::MoveCursorOrHold(int items) {
+    int& cursor = working_.cursor;
+    if (Pressed(kButtonUp) || Pressed(kButtonDown)) {
+        cursor = (cursor + (Pressed(kButtonUp) ? items - 1 : 1)) % items;
+        holdCounter_ = 0;
+        PlayCue(txt::SceneOptionsCueCursor);
+    } else {
+        UpdateHoldCounter();
     }
 }
 
@@ -210,7 +211,7 @@ bool SceneOptions::StepValue(int& value, int maximum) {
 }
 
 void SceneOptions::ApplyMusicVolume() {
-    SoundManager& sound = Sound();
+    SoundManager& sound = services_.Sound();
     sound.SetMusicMaster(static_cast<float>(working_.musicVolume));
     if (!musicFading_) {
         // Sets the playing music's volume again so that the new master is heard at once.
@@ -219,7 +220,7 @@ void SceneOptions::ApplyMusicVolume() {
 }
 
 void SceneOptions::ApplyEffectsVolume() {
-    Sound().SetEffectsMaster(static_cast<float>(working_.effectsVolume));
+    services_.Sound().SetEffectsMaster(static_cast<float>(working_.effectsVolume));
 }
 
 void SceneOptions::MoveTrack(int direction) {
@@ -237,7 +238,7 @@ void SceneOptions::MoveTrack(int direction) {
 }
 
 void SceneOptions::AssignPadButton(int action) {
-    const int pressed = Input().FirstPressedPadButton();
+    const int pressed = services_.Input().FirstPressedPadButton();
     if (pressed != 0) {
         int* buttons = working_.padButtons;
         for (int other = 0; other < OptionsWorkingCopy::kPadActions; ++other) {
@@ -260,29 +261,23 @@ int SceneOptions::Leave(bool apply) {
     } else {
         LoadWorkingCopy();
     }
-    Sound().FadeMusic(kFadeOutFrames, 0);
+    services_.Sound().FadeMusic(kFadeOutFrames, 0);
     Config().WriteIni();
     SetState(kStateLeaving);
-    Visuals().FadeToPass(kPassGame, kFadeOutFrames);
+    services_.Visuals().FadeToPass(kPassGame, kFadeOutFrames);
     return GameMain::kSceneTitle;
 }
 
 int SceneOptions::UpdateMainPage() {
     int& cursor = working_.cursor;
-    if (Pressed(kButtonUp) || Pressed(kButtonDown)) {
-        cursor = (cursor + (Pressed(kButtonUp) ? kMainItems - 1 : 1)) % kMainItems;
-        holdCounter_ = 0;
-        PlayCue(txt::SceneOptionsCueCursor);
-    } else {
-        UpdateHoldCounter();
-    }
+    MoveCursorOrHold(kMainItems);
     const bool sideways = Pressed(kButtonLeft) || Pressed(kButtonRight);
     const int direction = Pressed(kButtonRight) ? 1 : -1;
 
     if (cursor >= kMainFirstPad && cursor <= kMainLastPad) {
         AssignPadButton(cursor - kMainFirstPad);
     } else {
-        lastPadButton_ = Input().FirstPressedPadButton();
+        lastPadButton_ = services_.Input().FirstPressedPadButton();
     }
 
     switch (cursor) {
@@ -309,14 +304,14 @@ int SceneOptions::UpdateMainPage() {
             MoveTrack(direction);
         }
         if (Pressed(kButtonDecide)) {
-            Sound().PlayMusic(Txt(VisualOptions::MusicName(working_.musicTrack)), 100);
+            services_.Sound().PlayMusic(Txt(VisualOptions::MusicName(working_.musicTrack)), 100);
             musicFading_ = false;
         }
         if (Pressed(kButtonStop)) {
-            Sound().StopMusic();
+            services_.Sound().StopMusic();
         }
         if (Pressed(kButtonFade)) {
-            Sound().FadeMusic(kMusicTestFadeFrames, 0);
+            services_.Sound().FadeMusic(kMusicTestFadeFrames, 0);
             musicFading_ = true;
         }
         break;
@@ -363,13 +358,7 @@ int SceneOptions::UpdateMainPage() {
 
 int SceneOptions::UpdateGamePage() {
     int& cursor = working_.cursor;
-    if (Pressed(kButtonUp) || Pressed(kButtonDown)) {
-        cursor = (cursor + (Pressed(kButtonUp) ? kGameItems - 1 : 1)) % kGameItems;
-        holdCounter_ = 0;
-        PlayCue(txt::SceneOptionsCueCursor);
-    } else {
-        UpdateHoldCounter();
-    }
+    MoveCursorOrHold(kGameItems);
     const bool sideways = Pressed(kButtonLeft) || Pressed(kButtonRight);
     const int direction = Pressed(kButtonRight) ? 1 : -1;
 

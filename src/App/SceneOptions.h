@@ -3,25 +3,17 @@
 // and game options) of the options visual; leaving writes the copy back or drops it, writes the
 // settings file and returns to the title. Volumes and the music test act on the sound at once.
 #include "App/Scene.h"
+#include "App/SceneServices.h"
 #include "Data/TextTable.h"
 #include "Visual/OptionsWorkingCopy.h"
 
-class GameSession;
-class InputManager;
 class Settings;
-class SoundManager;
-class VisualManager;
 class VisualOptions;
 
 class SceneOptions : public Scene {
 public:
     // What the scene talks to; null members stand for the program's global objects.
-    struct Services {
-        Settings* settings = nullptr;
-        InputManager* input = nullptr;
-        SoundManager* sound = nullptr;
-        VisualManager* visuals = nullptr;
-        GameSession* session = nullptr;
+    struct Services : SceneServices {
         // Hands a window command (to a window / to full screen) to the main window.
         void (*postWindowCommand)(int command) = nullptr;
     };
@@ -66,15 +58,15 @@ public:
 
 private:
     Settings& Config() const;
-    InputManager& Input() const;
-    SoundManager& Sound() const;
-    VisualManager& Visuals() const;
     VisualOptions* Screen() const;
 
     bool Pressed(int button) const;
     bool Held(int button) const;
     void PlayCue(TextId textId) const;
     void UpdateHoldCounter();
+    // Up/down moves the cursor through a page's items and restarts the hold count; otherwise the
+    // held left/right buttons are counted.
+    void MoveCursorOrHold(int items);
     // -1, 0 or +1: the auto-repeated step of the held left/right buttons this tick.
     int RepeatedStep() const;
     // Adds the auto-repeated step to a value kept within 0..maximum; true when it changed.

@@ -39,23 +39,11 @@ Replay& RunReplay() {
 
 } // namespace
 
-Settings& SceneRanking::Config() const {
-    return services_.settings != nullptr ? *services_.settings : gGameMain.GetSettings();
-}
-InputManager& SceneRanking::Input() const {
-    return services_.input != nullptr ? *services_.input : gInputManager;
-}
-SoundManager& SceneRanking::Sound() const {
-    return services_.sound != nullptr ? *services_.sound : gSoundManager;
-}
-VisualManager& SceneRanking::Visuals() const {
-    return services_.visuals != nullptr ? *services_.visuals : gVisualManager;
-}
 HttpUploader& SceneRanking::Uploader() const {
     return services_.uploader != nullptr ? *services_.uploader : gHttpUploader;
 }
 VisualMessageBox* SceneRanking::Box() const {
-    return dynamic_cast<VisualMessageBox*>(Visuals().Find(Txt(txt::VisualNameMessageBox)));
+    return dynamic_cast<VisualMessageBox*>(services_.Visuals().Find(Txt(txt::VisualNameMessageBox)));
 }
 
 std::string SceneRanking::ReplayName() const {
@@ -63,11 +51,11 @@ std::string SceneRanking::ReplayName() const {
 }
 
 bool SceneRanking::Pressed(int button) const {
-    return Input().IsTriggered(button, kPort);
+    return services_.Input().IsTriggered(button, kPort);
 }
 
 void SceneRanking::PlayCue(TextId cue) const {
-    Sound().PlaySound(Txt(cue), kCueVolume);
+    services_.Sound().PlaySound(Txt(cue), kCueVolume);
 }
 
 void SceneRanking::SetState(int state) {
@@ -77,8 +65,8 @@ void SceneRanking::SetState(int state) {
         return;
     }
     if (state == kStateFinished) {
-        Sound().muteMode = kMuteEveryVoice;
-        Sound().SetMusicLoopRange(0, 0);
+        services_.Sound().muteMode = kMuteEveryVoice;
+        services_.Sound().SetMusicLoopRange(0, 0);
     }
     if (VisualMessageBox* box = Box()) {
         box->SetState(state);
@@ -89,16 +77,16 @@ bool SceneRanking::Enter() {
     choice_ = kChoiceYes;
     requestReady_ = false;
     SetState(kStateOpening);
-    if (Visual* background = Visuals().Find(Txt(txt::VisualNameSystemBG))) {
+    if (Visual* background = services_.Visuals().Find(Txt(txt::VisualNameSystemBG))) {
         background->Activate();
     }
     if (VisualMessageBox* box = Box()) {
         box->Activate();
         box->Reset();
     }
-    Sound().muteMode = 0;
-    Sound().SetMusicEntryLoopRange(Txt(txt::SceneRankingMusic), kMusicLoopStart, kMusicLoopEnd);
-    Sound().PlayMusic(Txt(txt::SceneRankingMusic), kMusicVolume);
+    services_.Sound().muteMode = 0;
+    services_.Sound().SetMusicEntryLoopRange(Txt(txt::SceneRankingMusic), kMusicLoopStart, kMusicLoopEnd);
+    services_.Sound().PlayMusic(Txt(txt::SceneRankingMusic), kMusicVolume);
     replaySaveResult_ = kReplayNotSaved;
     uploadResult_ = kUploadNone;
     Publish();
@@ -125,7 +113,8 @@ bool SceneRanking::ToggleChoice() {
 
 bool SceneRanking::RankingPossible() const {
     const TweakTable* tuning = services_.tuning != nullptr ? services_.tuning : gTweakTables.DefaultTable();
-    return tuning != nullptr && tuning->GetInt(Txt(txt::TweakRankingKey)) != 0 && Config().rankingAllowed;
+    return tuning != nullptr && tuning->GetInt(Txt(txt::TweakRankingKey)) != 0 &&
+           services_.GameSettings().rankingAllowed;
 }
 
 bool SceneRanking::PrepareRequest() {
@@ -248,7 +237,7 @@ int SceneRanking::Step() {
             leave = Pressed(button);
         }
         if (leave) {
-            Visuals().FadeToPass(kPassGame, kFadeOutFrames);
+            services_.Visuals().FadeToPass(kPassGame, kFadeOutFrames);
             SetState(kStateLeaving);
             return GameMain::kSceneTitle;
         }

@@ -3,6 +3,7 @@
 // registration is enabled, to upload the score with the replay; the upload runs on the uploader's
 // thread and is polled once per tick.
 #include "App/Scene.h"
+#include "App/SceneServices.h"
 #include "Data/TextTable.h"
 
 #include <cstdint>
@@ -11,22 +12,14 @@
 #include <vector>
 
 class HttpUploader;
-class InputManager;
 class Replay;
-class Settings;
-class SoundManager;
 class TweakTable;
-class VisualManager;
 class VisualMessageBox;
 
 class SceneRanking : public Scene {
 public:
     // What the scene talks to; null or empty members stand for the program's own objects.
-    struct Services {
-        Settings* settings = nullptr;
-        InputManager* input = nullptr;
-        SoundManager* sound = nullptr;
-        VisualManager* visuals = nullptr;
+    struct Services : SceneServices {
         HttpUploader* uploader = nullptr;
         // The default tuning section, which holds the ranking switch.
         const TweakTable* tuning = nullptr;
@@ -85,10 +78,6 @@ public:
     static std::string UploadErrorText(int result, int statusCode);
 
 private:
-    Settings& Config() const;
-    InputManager& Input() const;
-    SoundManager& Sound() const;
-    VisualManager& Visuals() const;
     HttpUploader& Uploader() const;
     VisualMessageBox* Box() const;
 

@@ -3,6 +3,7 @@
 #include "App/GameMain.h"
 #include "App/MainWindow.h"
 #include "App/Settings.h"
+#include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/GameSession.h"
@@ -16,7 +17,6 @@
 #include "Visual/VisualFader.h"
 #include "Visual/VisualManager.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -51,25 +51,6 @@ std::string Resource(unsigned id, bool english) {
     return text != nullptr ? text : "";
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(out.data(), out.size(), format, args);
-        out.resize(static_cast<size_t>(length));
-    }
-    va_end(args);
-    return out;
-}
-
 // Resource texts with two version numbers ("...PL%d.%04d...").
 std::string VersionMessage(unsigned id, const Replay& replay, bool english) {
     const std::string format = Resource(id, english);
@@ -81,7 +62,7 @@ std::string VersionMessage(unsigned id, const Replay& replay, bool english) {
     }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return Format(format.c_str(), major, minor);
+    return FormatString(format.c_str(), major, minor);
 #pragma GCC diagnostic pop
 }
 
@@ -93,41 +74,27 @@ SceneReplay::SceneReplay(const Services& services) : services_(services) {}
 
 SceneReplay::~SceneReplay() = default;
 
-Settings& SceneReplay::Config() const {
-    return services_.settings != nullptr ? *services_.settings : gGameMain.GetSettings();
-}
-InputManager& SceneReplay::Input() const {
-    return services_.input != nullptr ? *services_.input : gInputManager;
-}
-SoundManager& SceneReplay::Sound() const {
-    return services_.sound != nullptr ? *services_.sound : gSoundManager;
-}
-VisualManager& SceneReplay::Visuals() const {
-    return services_.visuals != nullptr ? *services_.visuals : gVisualManager;
-}
-GameSession& SceneReplay::Session() const {
-    return services_.session != nullptr ? *services_.session : gGameMain.Session();
-}
-
 bool SceneReplay::English() const {
-    return Config().english;
+    return services_.GameSettings().english;
 }
 int SceneReplay::DefaultRateA(int difficulty) const {
-    return difficulty >= 0 && difficulty < Settings::kModes ? Config().optionARef[difficulty] : 0;
+    return difficulty >= 0 && difficulty < Settings::kModes ? services_.GameSettings().optionARef[difficulty]
+                                                            : 0;
 }
 int SceneReplay::DefaultRateB(int difficulty) const {
-    return difficulty >= 0 && difficulty < Settings::kModes ? Config().optionBRef[difficulty] : 0;
+    return difficulty >= 0 && difficulty < Settings::kModes ? services_.GameSettings().optionBRef[difficulty]
+                                                            : 0;
 }
 int SceneReplay::ProgramMinorVersion() const {
     return services_.programMinor >= 0 ? services_.programMinor : gGameMain.VersionMinor();
 }
 
 bool SceneReplay::Pressed(int button) const {
-    return Input().IsTriggered(button, kPort);
+    return services_.Input().IsTriggered(button, kPort);
 }
 
 void SceneReplay::PlayCue(const char* name, int volume) const {
-    Sound().PlaySound(name, volume);
+    services_.Sound().PlaySound(name, volume);
 }
 
 void SceneReplay::SetState(int state) {
@@ -138,37 +105,31 @@ void SceneReplay::SetState(int state) {
 bool SceneReplay::Enter() {
     framesSinceEnter_ = 0;
     cursor_ = kItemOpen;
-    section_ = Config().replaySection;
+    section_ = services_.GameSettings().replaySection;
     replayLoaded_ = !(replay_->header && replay_->header->outcome == Replay::kOutcomeUnfinished);
     SetState(kStateOpening);
-    Visuals().FadeToPass(kPassSystem, kFadeFrames);
-    if (Visual* screen = Visuals().Find(Txt(txt::VisualNameReplaySelect))) {
+    services_.Visuals().FadeToPass(kPassSystem, kFadeFrames);
+    if (Visual* screen = services_.Visuals().Find(Txt(txt::VisualNameReplaySelect))) {
         if (auto* replayScreen = dynamic_cast<VisualReplaySelect*>(screen)) {
             replayScreen->source = this;
         }
         screen->Activate();
         screen->Reset();
     }
-    if (Visual* backdrop = Visuals().Find(Txt(txt::VisualNameSystemBG))) {
+    if (Visual* backdrop = services_.Visuals().Find(Txt(txt::VisualNameSystemBG))) {
         backdrop->Activate();
     }
     return true;
 }
 
 void SceneReplay::DeactivateScreen() {
-    if (Visual* screen = Visuals().Find(Txt(txt::VisualNameReplaySelect))) {
+    if (Visual* screen = services_.Visuals().Find(Txt(txt::VisualNameReplaySelect))) {
         screen->Deactivate();
     }
 }
 
 int SceneReplay::Update() {
-    ++framesSinceEnter_;
-    if (!Session().paused) {
-        ++stateFrames_;
-    }
-    if (framesSinceEnter_ == 1) {
-        Sound().muteMode = 0;
-    }
+    services_.BeginTick(framesSinceEnter_, stateFrames_);
     switch (state_) {
     case kStateOpening:
         if (stateFrames_ >= kOpeningFrames) {
@@ -180,7 +141,7 @@ int SceneReplay::Update() {
         if (state_ == kStateMenu && (Pressed(kButtonCancel) || Pressed(kButtonEscape))) {
             SetState(kStateLeavingToTitle);
             PlayCue(Txt(txt::SceneReplayCueCancel), 100);
-            Visuals().FadeToPass(kPassGame, kFadeFrames);
+            services_.Visuals().FadeToPass(kPassGame, kFadeFrames);
             return GameMain::kSceneTitle;
         }
         break;
@@ -244,11 +205,11 @@ void SceneReplay::UpdateSectionMenu() {
     if (Pressed(kButtonDecide)) {
         SetState(kStateMenu);
         PlayCue(Txt(txt::SceneReplayCueDecide));
-        Config().replaySection = section_;
+        services_.GameSettings().replaySection = section_;
     } else if (Pressed(kButtonCancel) || Pressed(kButtonEscape)) {
         SetState(kStateMenu);
         PlayCue(Txt(txt::SceneReplayCueCancel), 100);
-        section_ = Config().replaySection;
+        section_ = services_.GameSettings().replaySection;
     }
 }
 
@@ -256,12 +217,12 @@ int SceneReplay::UpdateLeaving() {
     switch (state_) {
     case kStatePlayChosen:
         if (stateFrames_ >= kPlayDelayFrames) {
-            Settings& settings = Config();
+            Settings& settings = services_.GameSettings();
             settings.startKind = kStartKindReplay;
-            Sound().FadeMusic(kFadeFrames, 0);
+            services_.Sound().FadeMusic(kFadeFrames, 0);
             settings.playSwitch = false;
             SetState(kStateLeavingToGame);
-            if (auto* fader = dynamic_cast<VisualFader*>(Visuals().Find(Txt(txt::VisualNameFader)))) {
+            if (VisualFader* fader = services_.Fader()) {
                 fader->pass = kPassSystem;
                 fader->FadeOut(kFadeFrames);
             }
@@ -311,11 +272,11 @@ std::string SceneReplay::LoadErrorText(int code, const Replay& replay, bool engl
 
 std::string SceneReplay::LoadErrorMessage(int code, const Replay& replay, bool english) {
     return LoadErrorText(code, replay, english) + Resource(kMessageCode, english) +
-           Format(Txt(txt::SceneReplayCodeFormat), code) + Txt(txt::SceneReplayCodeClose);
+           FormatString(Txt(txt::SceneReplayCodeFormat), code) + Txt(txt::SceneReplayCodeClose);
 }
 
 bool SceneReplay::OpenReplayFile() {
-    Settings& settings = Config();
+    Settings& settings = services_.GameSettings();
     const std::string folder = settings.replayFolder;
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
@@ -368,6 +329,6 @@ int SceneReplay::LoadReplay(Replay& replay, const std::string& path) {
 }
 
 void SceneReplay::ShowMessage(const std::string& text) {
-    plat::ShowMessageBox(gMainWindowHandle, Resource(kMessageTitle, Config().english).c_str(), text.c_str(),
-                         plat::MessageIcon::None);
+    plat::ShowMessageBox(gMainWindowHandle, Resource(kMessageTitle, services_.GameSettings().english).c_str(),
+                         text.c_str(), plat::MessageIcon::None);
 }

@@ -4,17 +4,12 @@
 // replay that games record into and that a loaded file replaces; it outlives the scene's visits,
 // so a replay loaded once is offered again the next time.
 #include "App/Scene.h"
+#include "App/SceneServices.h"
 #include "Game/Replay.h"
 #include "Visual/VisualReplaySelect.h"
 
 #include <memory>
 #include <string>
-
-class GameSession;
-class InputManager;
-class Settings;
-class SoundManager;
-class VisualManager;
 
 namespace plat {
 struct FileChooserRequest;
@@ -24,12 +19,7 @@ class SceneReplay : public Scene, public VisualReplaySelect::Source {
 public:
     // What the scene talks to; null members stand for the program's global objects, a negative
     // minor version for the program's.
-    struct Services {
-        Settings* settings = nullptr;
-        InputManager* input = nullptr;
-        SoundManager* sound = nullptr;
-        VisualManager* visuals = nullptr;
-        GameSession* session = nullptr;
+    struct Services : SceneServices {
         int programMinor = -1;
     };
 
@@ -94,12 +84,6 @@ protected:
     virtual void ShowMessage(const std::string& text);
 
 private:
-    Settings& Config() const;
-    InputManager& Input() const;
-    SoundManager& Sound() const;
-    VisualManager& Visuals() const;
-    GameSession& Session() const;
-
     bool Pressed(int button) const;
     void PlayCue(const char* name, int volume = 100) const;
     void SetState(int state);

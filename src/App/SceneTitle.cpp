@@ -42,29 +42,12 @@ bool DemoPlayable(int counter, const Settings& settings) {
 
 } // namespace
 
-InputManager& SceneTitle::Input() const {
-    return services_.input != nullptr ? *services_.input : gInputManager;
-}
-
-SoundManager& SceneTitle::Sound() const {
-    return services_.sound != nullptr ? *services_.sound : gSoundManager;
-}
-
-VisualManager& SceneTitle::Visuals() const {
-    return services_.visuals != nullptr ? *services_.visuals : gVisualManager;
-}
-
-bool SceneTitle::SessionPaused() const {
-    const GameSession& session = services_.session != nullptr ? *services_.session : gGameMain.Session();
-    return session.paused != 0;
-}
-
 bool SceneTitle::Triggered(int button) const {
-    return Input().IsTriggered(button, kMenuPort);
+    return services_.Input().IsTriggered(button, kMenuPort);
 }
 
 void SceneTitle::PlayCue(const char* name) {
-    Sound().PlaySound(name, kCueVolume);
+    services_.Sound().PlaySound(name, kCueVolume);
 }
 
 void SceneTitle::SetSubState(int subState) {
@@ -77,11 +60,11 @@ bool SceneTitle::Enter() {
     frameCounter_ = 0;
     subState_ = kPressStart;
     subStateFrames_ = 0;
-    if (Visual* model = Visuals().Find(Txt(txt::VisualNameTitleModel))) {
+    if (Visual* model = services_.Visuals().Find(Txt(txt::VisualNameTitleModel))) {
         model->Activate();
         model->Reset();
     }
-    if (auto* title = dynamic_cast<VisualTitle*>(Visuals().Find(Txt(txt::VisualNameTitle)))) {
+    if (auto* title = dynamic_cast<VisualTitle*>(services_.Visuals().Find(Txt(txt::VisualNameTitle)))) {
         title->Activate();
         title->Reset();
         title->owner = this;
@@ -92,10 +75,8 @@ bool SceneTitle::Enter() {
 }
 
 int SceneTitle::Update() {
-    frameCounter_ += 1;
-    if (!SessionPaused())
-        subStateFrames_ += 1;
-    auto* title = dynamic_cast<VisualTitle*>(Visuals().Find(Txt(txt::VisualNameTitle)));
+    services_.CountTick(frameCounter_, subStateFrames_);
+    auto* title = dynamic_cast<VisualTitle*>(services_.Visuals().Find(Txt(txt::VisualNameTitle)));
     if (frameCounter_ == kSlowDownAt && title != nullptr)
         title->SlowToStop();
 
@@ -132,7 +113,7 @@ int SceneTitle::LeaveWithChoice() {
     // The next screen starts fresh.
     for (TextId name : {txt::VisualNameMessageBox, txt::VisualNameOptions, txt::VisualNameGameStart,
                         txt::VisualNameReplaySelect})
-        if (Visual* v = Visuals().Find(Txt(name)))
+        if (Visual* v = services_.Visuals().Find(Txt(name)))
             v->Deactivate();
     PlayCue(Txt(txt::SceneTitleCueDecide));
     switch (cursor_) {
@@ -152,19 +133,19 @@ int SceneTitle::LeaveWithChoice() {
 
 void SceneTitle::DeactivateTitleVisuals() {
     for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel})
-        if (Visual* v = Visuals().Find(Txt(name)))
+        if (Visual* v = services_.Visuals().Find(Txt(name)))
             v->Deactivate();
 }
 
 void SceneTitle::UpdatePressStart() {
-    auto* title = dynamic_cast<VisualTitle*>(Visuals().Find(Txt(txt::VisualNameTitle)));
+    auto* title = dynamic_cast<VisualTitle*>(services_.Visuals().Find(Txt(txt::VisualNameTitle)));
     if (subStateFrames_ == kIntroDelay && title != nullptr)
         title->StartTransition(kIntroFrames);
     if (Triggered(kButtonStart)) {
-        Sound().muteMode = 0;
+        services_.Sound().muteMode = 0;
         SetSubState(kMenu);
-        Visuals().FadeToPass(0, 0);
-        if (auto* fader = dynamic_cast<VisualFader*>(Visuals().Find(Txt(txt::VisualNameFader))))
+        services_.Visuals().FadeToPass(0, 0);
+        if (VisualFader* fader = services_.Fader())
             fader->FadeIn(0);
         if (title != nullptr) {
             title->StartTransition(0);
@@ -180,9 +161,9 @@ void SceneTitle::UpdatePressStart() {
 }
 
 void SceneTitle::StartAttractMode() {
-    if (settings_ == nullptr)
+    if (services_.settings == nullptr)
         return;
-    Settings& s = *settings_;
+    Settings& s = *services_.settings;
     int c = s.demoCounter;
     if (c < 0 || c >= Settings::kDemoCounterCycle)
         c = 0;
@@ -201,7 +182,7 @@ void SceneTitle::StartAttractMode() {
     }
     s.demoCounter = c + 1;
     SetSubState(kDemoStarting);
-    if (auto* fader = dynamic_cast<VisualFader*>(Visuals().Find(Txt(txt::VisualNameFader))))
+    if (VisualFader* fader = services_.Fader())
         fader->FadeOut(kDemoFadeFrames);
 }
 
@@ -210,7 +191,7 @@ void SceneTitle::UpdateMenu() {
         SetSubState(kChosen);
     if (Triggered(kButtonCancel)) {
         SetSubState(kPressStart);
-        if (auto* title = dynamic_cast<VisualTitle*>(Visuals().Find(Txt(txt::VisualNameTitle))))
+        if (auto* title = dynamic_cast<VisualTitle*>(services_.Visuals().Find(Txt(txt::VisualNameTitle))))
             title->ShowMenu(false, false);
     }
     if (Triggered(kButtonUp)) {

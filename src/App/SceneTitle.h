@@ -3,23 +3,14 @@
 // after 30 idle seconds, starts a demonstration game. It draws nothing itself: it drives the title
 // visuals and the fader found by name.
 #include "App/Scene.h"
+#include "App/SceneServices.h"
 
-class GameSession;
-class InputManager;
 class Settings;
-class SoundManager;
-class VisualManager;
 
 class SceneTitle : public Scene {
 public:
-    // Where the scene reads input, plays cues, finds visuals and sees the pause; null: the
-    // program's own objects.
-    struct Services {
-        InputManager* input = nullptr;
-        SoundManager* sound = nullptr;
-        VisualManager* visuals = nullptr;
-        const GameSession* session = nullptr;
-    };
+    // The constructor's settings record replaces the one in the services.
+    using Services = SceneServices;
 
     static constexpr int kItemStart = 0;
     static constexpr int kItemReplay = 1;
@@ -43,15 +34,17 @@ public:
     static constexpr int kLeaveFrames = 150;
     static constexpr int kDemoFadeFrames = 100;
 
-    explicit SceneTitle(Settings* settings) : settings_(settings) {}
-    SceneTitle(Settings* settings, const Services& services) : settings_(settings), services_(services) {}
+    explicit SceneTitle(Settings* settings) { services_.settings = settings; }
+    SceneTitle(Settings* settings, const Services& services) : services_(services) {
+        services_.settings = settings;
+    }
     bool Enter() override;
     int Update() override;
     // Nothing to release.
     void Shutdown() {}
 
     int MenuCursor() const { return cursor_; }
-    Settings* GetSettings() const { return settings_; }
+    Settings* GetSettings() const { return services_.settings; }
     int FrameCounter() const { return frameCounter_; }
     int SubState() const { return subState_; }
     int SubStateFrames() const { return subStateFrames_; }
@@ -67,13 +60,8 @@ private:
     void DeactivateTitleVisuals();
     void PlayCue(const char* name);
 
-    InputManager& Input() const;
-    SoundManager& Sound() const;
-    VisualManager& Visuals() const;
-    bool SessionPaused() const;
     bool Triggered(int button) const;
 
-    Settings* settings_;
     int cursor_ = 0;
     int frameCounter_ = 0;
     int subState_ = kPressStart;

@@ -12,6 +12,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
+#include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
 
@@ -323,11 +324,6 @@ bool VisualMessageBox::Draw() {
         DrawRegistrationPanel(background);
     }
     DrawClosingPanel(background, registration);
-    sprites_->Draw();
-    sprites_->Clear();
-    triangles_->Draw();
-    lines_->Draw();
-    triangles_->Clear();
-    lines_->Clear();
+    DrawAndClearBatches(*sprites_, *triangles_, *lines_);
     return true;
 }

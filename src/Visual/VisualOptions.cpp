@@ -1,5 +1,6 @@
 #include "Visual/VisualOptions.h"
 
+#include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TweakTable.h"
 #include "Data/TweakTables.h"
@@ -10,6 +11,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
+#include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
 
@@ -80,12 +82,11 @@ constexpr std::uint32_t kLivesDark[kMaxLives] = {0xA03C3C, 0xA0643C, 0xA0A03C, 0
 constexpr std::uint32_t kLivesBright[kMaxLives] = {0xFF6060, 0xFFA060, 0xFFFF60, 0xA0FF60, 0x60FF60};
 
 std::string Format(TextId format, ...) {
-    char buffer[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, Txt(format), args);
+    std::string text = FormatStringV(Txt(format), args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 bool DrawText(SpriteBatch* batch, float x, float y, const char* text, int font, float alpha,
@@ -232,12 +233,7 @@ bool VisualOptions::Draw() {
     if (gameAlpha > 0.0f) {
         DrawGamePage(gameAlpha);
     }
-    sprites_->Draw();
-    sprites_->Clear();
-    triangles_->Draw();
-    triangles_->Clear();
-    lines_->Draw();
-    lines_->Clear();
+    DrawAndClearBatches(*sprites_, *triangles_, *lines_);
     return true;
 }
 

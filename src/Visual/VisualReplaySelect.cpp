@@ -2,6 +2,7 @@
 
 #include "App/GameMain.h"
 #include "App/SceneReplay.h"
+#include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Replay.h"
@@ -11,12 +12,12 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
+#include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
@@ -51,22 +52,11 @@ constexpr TextId kDifficulties[4] = {txt::VisualOptionsGameItem1, txt::VisualOpt
 constexpr TextId kModelTexts[3] = {txt::VisualReplaySelectModel0, txt::VisualReplaySelectModel1,
                                    txt::VisualReplaySelectModel2};
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return length > 0 ? std::string(buffer) : std::string();
-}
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 template <class... Args> std::string FormatText(TextId format, Args... args) {
-    return Format(Txt(format), args...);
+    return FormatString(Txt(format), args...);
 }
 #pragma GCC diagnostic pop
 
@@ -160,12 +150,7 @@ bool VisualReplaySelect::RunSettingsChanged(const Replay& replay) const {
 }
 
 void VisualReplaySelect::DrawBatches() {
-    sprites_->Draw();
-    sprites_->Clear();
-    triangles_->Draw();
-    lines_->Draw();
-    triangles_->Clear();
-    lines_->Clear();
+    DrawAndClearBatches(*sprites_, *triangles_, *lines_);
 }
 
 bool VisualReplaySelect::Draw() {

@@ -2,6 +2,7 @@
 // title with its menu and the system screens, at each of the six window sizes, and again after a
 // full-screen switch. Set QF_SCREEN_DUMP to a folder to get the checked frames as PNG files.
 #include "App/GameMainFakes.h"
+#include "App/SceneEnding.h"
 #include "App/SceneTitle.h"
 #include "Data/PackArchiveSet.h"
 #include "Graphics/FontSet.h"
@@ -11,6 +12,7 @@
 #include "Visual/VisualManager.h"
 #include "Visual/VisualTitle.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -182,7 +184,7 @@ protected:
         s.window = GlTestContext::Window();
         s.width = static_cast<std::uint32_t>(GetParam().width);
         s.height = static_cast<std::uint32_t>(GetParam().height);
-        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s));
+        ASSERT_TRUE(gGraphicsDevice.CreateDevice(s)) << SDL_GetError();
         gVisualManager.RegisterDeviceListener();
         opened_ = true;
     }
@@ -271,6 +273,16 @@ TEST_P(GameScreens, TitleAndSystemScreensDrawAtTheWindowSizeAndAfterAFullScreenS
     ASSERT_TRUE(gGraphicsDevice.Reset(true));
     rig.Ticks(2);
     EXPECT_LT(GridDistance(rig.Read().Cells(), menuFrame.Cells()), 40.0f);
+
+    // The second ending scrolls its picture strips as textured polygons across the letterbox.
+    rig.game.GetSceneEnding().endingKind = true;
+    ASSERT_TRUE(rig.game.SwitchScene(3));
+    rig.Ticks(200);
+    ASSERT_TRUE(gVisualManager.Find(Txt(txt::VisualNameEnding))->active);
+    const Frame endingFrame = rig.Read();
+    Dump(endingFrame, Name("ending"));
+    EXPECT_GT(endingFrame.ColoursIn(64, 64, 576, 124), 10u);
+    EXPECT_GT(endingFrame.ColoursIn(64, 388, 576, 420), 10u);
 }
 
 // 640 x 480 first: it makes the reference the other sizes are compared with.

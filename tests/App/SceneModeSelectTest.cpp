@@ -76,7 +76,8 @@ protected:
         fader = f.get();
         visuals.Add(std::move(f));
         scene = std::make_unique<SceneModeSelect>(
-            &settings, SceneModeSelect::Services{&input, &sound, &visuals, &session});
+            &settings, SceneModeSelect::Services{
+                           .input = &input, .sound = &sound, .visuals = &visuals, .session = &session});
     }
 
     // One tick with the buttons pressed in it.

@@ -133,7 +133,8 @@ class SceneReplayTest : public ::testing::Test {
 protected:
     static constexpr int kMinor = 1;
 
-    SceneReplayTest() : scene(SceneReplay::Services{&settings, &input, &sound, &visuals, &session, kMinor}) {}
+    SceneReplayTest()
+        : scene(SceneReplay::Services{{&settings, &input, &sound, &visuals, &session}, kMinor}) {}
 
     // Runs updates with nothing pressed; returns the last result.
     int Idle(int ticks) {
@@ -317,7 +318,7 @@ TEST_F(SceneReplayTest, UnusableReplayFolderRefusesWithTheErrorCue) {
 }
 
 TEST_F(SceneReplayTest, WithoutADisplayTheChooserCancelsAndNothingChanges) {
-    SceneReplay plain(SceneReplay::Services{&settings, &input, &sound, &visuals, &session, kMinor});
+    SceneReplay plain(SceneReplay::Services{{&settings, &input, &sound, &visuals, &session}, kMinor});
     plain.Enter();
     const Replay* before = &plain.GetReplay();
     EXPECT_FALSE(plain.OpenReplayFile());

@@ -60,8 +60,9 @@ protected:
         for (TextId name : {txt::VisualNameMessageBox, txt::VisualNameOptions, txt::VisualNameGameStart,
                             txt::VisualNameReplaySelect})
             screens.push_back(Register<Visual>(name));
-        scene =
-            std::make_unique<SceneTitle>(&settings, SceneTitle::Services{&input, &sound, &visuals, &session});
+        scene = std::make_unique<SceneTitle>(
+            &settings,
+            SceneTitle::Services{.input = &input, .sound = &sound, .visuals = &visuals, .session = &session});
     }
 
     template <class T, class... Args> T* Register(TextId name, Args&&... args) {

@@ -1,5 +1,7 @@
 #include "Support/GlTestContext.h"
 
+#include "Platform/VideoCheck.h"
+
 #include <SDL2/SDL.h>
 
 #include <memory>
@@ -16,8 +18,12 @@ Shared& Get() {
     static Shared shared;
     if (!shared.tried) {
         shared.tried = true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // The attributes the game's own windows are made with: contexts made on this window
+            // after a test has opened a game window then still match its configuration.
+            plat::RequestDrawingContextAttributes();
             shared.window = SDL_CreateWindow("test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        }
     }
     return shared;
 }

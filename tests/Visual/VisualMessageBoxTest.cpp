@@ -6,19 +6,17 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Support/BatchTestDevice.h"
+#include "Support/ShippedArchiveFolder.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -224,14 +222,11 @@ TEST_F(VisualMessageBoxDrawTest, RecordIconsKeepTheirPlacesAndNewRecordsPulse) {
 // Every cell the screen cuts lies inside the shipped sheets: the pictures reach x 176 and y 275,
 // the fourth difficulty icon x 288.
 TEST(VisualMessageBoxShippedTest, SheetsHoldEveryCell) {
-    const char* bin = std::getenv("QF_BIN_DIR");
-    if (bin == nullptr || !std::filesystem::exists(std::filesystem::path(bin) / "data00.qmb")) {
+    ShippedArchiveFolder folder;
+    if (!folder.Available()) {
         GTEST_SKIP() << "default archives not built";
     }
     TextTable::Unscramble();
-    char oldCwd[PATH_MAX];
-    ASSERT_NE(::getcwd(oldCwd, sizeof oldCwd), nullptr);
-    ASSERT_EQ(::chdir(bin), 0);
     {
         PackArchiveSet set;
         ASSERT_TRUE(set.Init(4));
@@ -256,7 +251,6 @@ TEST(VisualMessageBoxShippedTest, SheetsHoldEveryCell) {
             EXPECT_GE(height, sheet.height) << Txt(sheet.name);
         }
     }
-    ASSERT_EQ(::chdir(oldCwd), 0);
 }
 
 } // namespace

@@ -8,18 +8,16 @@
 #include "Data/TweakTables.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Support/BatchTestDevice.h"
+#include "Support/ShippedArchiveFolder.h"
 #include "Visual/VisualSystemBG.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -202,14 +200,11 @@ TEST_F(VisualOptionsDrawTest, IconsAreFetchedEveryFrameWithoutUsingUpSlotsAndThe
 
 // The shipped data place every heading and item on the screen and hold both icon pictures.
 TEST(VisualOptionsShippedTest, EveryPositionTheScreenReadsIsInTheTuningFile) {
-    const char* bin = std::getenv("QF_BIN_DIR");
-    if (bin == nullptr || !std::filesystem::exists(std::filesystem::path(bin) / "data00.qmb")) {
+    ShippedArchiveFolder folder;
+    if (!folder.Available()) {
         GTEST_SKIP() << "default archives not built";
     }
     TextTable::Unscramble();
-    char oldCwd[PATH_MAX];
-    ASSERT_NE(::getcwd(oldCwd, sizeof oldCwd), nullptr);
-    ASSERT_EQ(::chdir(bin), 0);
     {
         PackArchiveSet set;
         ASSERT_TRUE(set.Init(4));
@@ -250,7 +245,6 @@ TEST(VisualOptionsShippedTest, EveryPositionTheScreenReadsIsInTheTuningFile) {
             }
         }
     }
-    ASSERT_EQ(::chdir(oldCwd), 0);
 }
 
 } // namespace

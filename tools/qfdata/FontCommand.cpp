@@ -141,11 +141,13 @@ int QfdataFont(int argc, char** argv) {
         const int y0 = glyph.y0;
         const int w = glyph.w;
         const int h = glyph.h;
-        // Ink running past the shown columns moves left into the glyph's own left bearing rather
+        // Ink running past the shown columns (rows) moves left (up) into the glyph's own left bearing rather
         // than being cut off (small sizes otherwise lose the strokes of i, l, '.', ':').
         const int shift = std::max(std::min(0, cell.width - 1 - (x0 + w)), -std::max(0, x0));
+        const int top = baseline + y0;
+        const int lift = std::max(std::min(0, height - 1 - (top + h)), -std::max(0, top));
         for (int gy = 0; gy < h; ++gy) {
-            int ty = baseline + y0 + gy;
+            int ty = top + gy + lift;
             if (ty < 0 || ty >= height - 1)
                 continue;
             for (int gx = 0; gx < w; ++gx) {
