@@ -194,13 +194,17 @@ void VisualOptions::Position(TextId keyFormat, int k, float& x, float& y) {
 }
 
 void VisualOptions::FetchIcons() {
-    // Each load hands out a slot of its own, so the previous one goes back first; the texture
-    // itself stays cached by name. The name follows the language of the working copy.
+    // The sheet follows the language of the working copy; it is loaded again only when that
+    // changes (each load hands out a slot of its own).
+    const TextId name = Values().english ? txt::VisualOptionsIconsEn : txt::VisualOptionsIconsJa;
+    if (iconsTexture >= 0 && name == iconsName_) {
+        return;
+    }
     if (iconsTexture >= 0) {
         gGraphicsDevice.ReleaseTexture(iconsTexture);
     }
-    const TextId name = Values().english ? txt::VisualOptionsIconsEn : txt::VisualOptionsIconsJa;
     iconsTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(name), false);
+    iconsName_ = name;
 }
 
 void VisualOptions::Reset() {

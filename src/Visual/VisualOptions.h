@@ -85,4 +85,6 @@ private:
     RefPtr<LineBatch> lines_;
     const TweakTable* tuning_ = nullptr;
     OptionsWorkingCopy defaults_;
+    // The sheet iconsTexture holds.
+    TextId iconsName_ = 0;
 };
