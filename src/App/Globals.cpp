@@ -24,6 +24,10 @@ Settings* gSettings = nullptr;
 GameMain gGameMain;
 RandomGenerator& gGameRandom = gGameMain.gameRandom;
 RandomGenerator& gEffectRandom = gGameMain.effectRandom;
+// --- global: the visuals' view of GameMain ---
+#include "App/GameMainView.h"
+GameMainView gGameMainView;
+const GameView* gGameView = &gGameMainView;
 // --- global: FrameProfiler ---
 #include "App/FrameProfiler.h"
 FrameProfiler gFrameProfiler;
