@@ -25,9 +25,9 @@ GameMain gGameMain;
 RandomGenerator& gGameRandom = gGameMain.gameRandom;
 RandomGenerator& gEffectRandom = gGameMain.effectRandom;
 // --- global: the visuals' view of GameMain ---
-#include "App/GameMainView.h"
-GameMainView gGameMainView;
-const GameView* gGameView = &gGameMainView;
+#include "App/GameMainAppView.h"
+GameMainAppView gGameMainAppView;
+const AppView* gAppView = &gGameMainAppView;
 // --- global: FrameProfiler ---
 #include "App/FrameProfiler.h"
 FrameProfiler gFrameProfiler;

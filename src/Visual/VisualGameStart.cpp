@@ -7,7 +7,7 @@
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 #include "Visual/SettingsView.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
@@ -73,7 +73,7 @@ VisualGameStart::~VisualGameStart() {
 }
 
 const SettingsView* VisualGameStart::Config() const {
-    return settings != nullptr ? settings : ProgramView().ProgramSettings();
+    return settings != nullptr ? settings : TheAppView().ProgramSettings();
 }
 
 VisualSystemBG* VisualGameStart::Backdrop() const {

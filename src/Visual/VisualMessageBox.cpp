@@ -10,7 +10,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 #include "Visual/SettingsView.h"
 #include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
@@ -62,7 +62,7 @@ std::uint32_t Rgb(const Color& c) {
 
 VisualMessageBox::VisualMessageBox() {
     groupMask = 0;
-    const SettingsView* s = ProgramView().ProgramSettings();
+    const SettingsView* s = TheAppView().ProgramSettings();
     const bool english = s == nullptr || s->English();
     pictureTexture = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualMessageBoxPicturesEn : txt::VisualMessageBoxPicturesJa), false);
@@ -162,7 +162,7 @@ VisualSystemBG* VisualMessageBox::Background() const {
 }
 
 const SettingsView* VisualMessageBox::Config() const {
-    return settings != nullptr ? settings : ProgramView().ProgramSettings();
+    return settings != nullptr ? settings : TheAppView().ProgramSettings();
 }
 
 bool VisualMessageBox::Update() {

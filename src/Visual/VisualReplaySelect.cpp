@@ -9,7 +9,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 #include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
@@ -89,7 +89,7 @@ const VisualReplaySelect::Source& VisualReplaySelect::Scene() const {
     if (source != nullptr) {
         return *source;
     }
-    return ProgramView().ReplayScene();
+    return TheAppView().ReplayScene();
 }
 
 VisualSystemBG* VisualReplaySelect::Backdrop() const {

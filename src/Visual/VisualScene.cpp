@@ -9,7 +9,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneCamera.h"
 #include "Graphics/SpriteBatch.h"
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,7 +179,7 @@ bool VisualScene::Update() {
         time = looping ? time - loopEnd + loopStart : loopEnd;
     ApplyTime();
 
-    if (ProgramView().Stage() == kEffectStage && fadeTicks > 0) {
+    if (TheAppView().Stage() == kEffectStage && fadeTicks > 0) {
         fadeTick += 1;
         const float v = static_cast<float>(fadeTick) * fadeTarget / static_cast<float>(fadeTicks);
         fadeValue = fadingIn ? v : fadeTarget - v;
@@ -204,7 +204,7 @@ bool VisualScene::Draw() {
     CameraNode* camera = SceneCameraNode();
     if (camera == nullptr)
         return false;
-    if (ProgramView().Stage() != kEffectStage || groupMask == 0) {
+    if (TheAppView().Stage() != kEffectStage || groupMask == 0) {
         camera->RenderScene(&passSettings);
         return true;
     }
@@ -232,7 +232,7 @@ bool VisualScene::DrawWithSceneEffect(CameraNode& camera) {
     }
 
     float level = fadeValue;
-    const GameView& game = ProgramView();
+    const AppView& game = TheAppView();
     if (game.Counter(Txt(txt::VisualSceneCounterMode)) == kDimmedMode)
         level *= 1.0f - static_cast<float>(game.Counter(Txt(txt::VisualSceneCounterBlend))) * kBlendUnit;
 

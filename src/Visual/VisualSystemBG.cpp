@@ -14,7 +14,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
 #include "Platform/GlDevice.h"
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 #include "Visual/ReplaySceneView.h"
 #include "Visual/SettingsView.h"
 
@@ -83,7 +83,7 @@ std::int64_t SectionEndScore(const ReplaySummary& replay, int section) {
 
 VisualSystemBG::VisualSystemBG() {
     groupMask = 0;
-    const SettingsView* s = ProgramView().ProgramSettings();
+    const SettingsView* s = TheAppView().ProgramSettings();
     const bool english = s == nullptr || s->English();
     backgroundTexture = gGraphicsDevice.LoadTexture(Txt(txt::VisualSystemBGBackground), true);
     titleStripTexture = gGraphicsDevice.LoadTextureSharpAlpha(
@@ -189,7 +189,7 @@ void VisualSystemBG::DrawVersionLine(SpriteBatch* sprites) {
                       0.0f, 1.0f, 0xFFFFFF, kNoLimit, kNoLimit);
     char version[64];
     std::snprintf(version, sizeof(version), Txt(txt::VisualSystemBGVersionFormat),
-                  ProgramView().VersionMajor(), ProgramView().VersionMinor());
+                  TheAppView().VersionMajor(), TheAppView().VersionMinor());
     gFontSet.DrawTextAtPen(sprites, version, kTickerFont, 1.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFF, kNoLimit,
                            kNoLimit);
 }
@@ -292,7 +292,7 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
                                   float y2, float alpha) {
     (void)unused;
     DrawPanel(x1, y1, x2, y2, Txt(txt::VisualSystemBGPlayDataCaption), alpha, false);
-    const SettingsView* s = settings != nullptr ? settings : ProgramView().ProgramSettings();
+    const SettingsView* s = settings != nullptr ? settings : TheAppView().ProgramSettings();
     if (s == nullptr) {
         return;
     }
@@ -356,7 +356,7 @@ const ReplaySummary& VisualSystemBG::ShownReplay() {
     if (replayOverride != nullptr) {
         return *replayOverride;
     }
-    ProgramView().ReplayScene().DescribeLoadedReplay(shownReplay_);
+    TheAppView().ReplayScene().DescribeLoadedReplay(shownReplay_);
     return shownReplay_;
 }
 

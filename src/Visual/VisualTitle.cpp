@@ -6,7 +6,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SpriteBatch.h"
 #include "Platform/GlDevice.h"
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 #include "Visual/SettingsView.h"
 
 #include <cstdio>
@@ -51,7 +51,7 @@ VisualTitle::VisualTitle(const VisualScriptLine& tokens) : VisualScene(tokens) {
     logoTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualTitleLogoFile), false);
     glintTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualTitleGlintFile), false);
     // The menu exists in both languages; the settings choose one once.
-    const SettingsView* settings = ProgramView().ProgramSettings();
+    const SettingsView* settings = TheAppView().ProgramSettings();
     const bool english = settings == nullptr || settings->English();
     menuTexture = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualTitleMenuFileEn : txt::VisualTitleMenuFileJa), false);
@@ -163,8 +163,8 @@ void VisualTitle::DrawOverlay() {
     gFontSet.DrawText(batch.Get(), 0.0f, 0.0f, Txt(txt::VisualTitleCaption), kCaptionFont, 1.0f, 1.0f, 0.0f,
                       1.0f, kWhite, kNoLimit, kNoLimit);
     char version[64];
-    std::snprintf(version, sizeof version, Txt(txt::VisualTitleVersionFormat), ProgramView().VersionMajor(),
-                  ProgramView().VersionMinor());
+    std::snprintf(version, sizeof version, Txt(txt::VisualTitleVersionFormat), TheAppView().VersionMajor(),
+                  TheAppView().VersionMinor());
     gFontSet.DrawTextAtPen(batch.Get(), version, kCaptionFont, 1.0f, 1.0f, 0.0f, 1.0f, kWhite, kNoLimit,
                            kNoLimit);
     const char* second = Txt(txt::VisualTitleSecondCaption);

@@ -31,7 +31,7 @@ bool IncludesUpperLayer(const std::string& line) {
 TEST(VisualIncludes, TheCheckRecognisesUpwardIncludes) {
     EXPECT_TRUE(IncludesUpperLayer("#include \"App/GameMain.h\""));
     EXPECT_TRUE(IncludesUpperLayer("  #  include <Game/Replay.h>"));
-    EXPECT_FALSE(IncludesUpperLayer("#include \"Visual/GameView.h\""));
+    EXPECT_FALSE(IncludesUpperLayer("#include \"Visual/AppView.h\""));
     EXPECT_FALSE(IncludesUpperLayer("// #include \"App/GameMain.h\" was here"));
     EXPECT_FALSE(IncludesUpperLayer("#include \"Graphics/AppData.h\""));
 }

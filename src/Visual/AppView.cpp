@@ -1,4 +1,4 @@
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 
 #include "Visual/ReplaySceneView.h"
 #include "Visual/ReplaySummary.h"
@@ -19,7 +19,7 @@ public:
     int ProgramMinorVersion() const override { return 0; }
 };
 
-class EmptyGameView : public GameView {
+class EmptyAppView : public AppView {
 public:
     const SettingsView* ProgramSettings() const override { return nullptr; }
     int VersionMajor() const override { return 0; }
@@ -34,7 +34,7 @@ private:
 
 } // namespace
 
-const GameView& ProgramView() {
-    static const EmptyGameView empty;
-    return gGameView != nullptr ? *gGameView : empty;
+const AppView& TheAppView() {
+    static const EmptyAppView empty;
+    return gAppView != nullptr ? *gAppView : empty;
 }

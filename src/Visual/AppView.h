@@ -1,16 +1,16 @@
 #pragma once
 // What visuals read of the layers above them: the running game session, the program's settings and
 // version, and the replay scene. The application implements it over its main game object and
-// publishes the program's instance as gGameView.
+// publishes the program's instance as gAppView.
 #include <cstdint>
 #include <string>
 
 class ReplaySceneView;
 class SettingsView;
 
-class GameView {
+class AppView {
 public:
-    virtual ~GameView() = default;
+    virtual ~AppView() = default;
 
     // The program's settings record, or null while there is none.
     virtual const SettingsView* ProgramSettings() const = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 // The program's view; null where no application layer is linked.
-extern const GameView* gGameView;
+extern const AppView* gAppView;
 
-// gGameView, or without one a view that reads no settings, zeros and an empty replay scene.
-const GameView& ProgramView();
+// gAppView, or without one a view that reads no settings, zeros and an empty replay scene.
+const AppView& TheAppView();

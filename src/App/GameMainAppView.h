@@ -1,9 +1,9 @@
 #pragma once
 // The program's answers to what the visuals read: the published settings record, the version,
 // the game session and the replay scene of gGameMain.
-#include "Visual/GameView.h"
+#include "Visual/AppView.h"
 
-class GameMainView : public GameView {
+class GameMainAppView : public AppView {
 public:
     const SettingsView* ProgramSettings() const override;
     int VersionMajor() const override;
@@ -13,4 +13,4 @@ public:
     const ReplaySceneView& ReplayScene() const override;
 };
 
-extern GameMainView gGameMainView;
+extern GameMainAppView gGameMainAppView;
