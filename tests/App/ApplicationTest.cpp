@@ -23,21 +23,23 @@ namespace {
 // read through a pipe.
 class GameProcess {
 public:
-    explicit GameProcess(const std::string& language, const std::string& videoDriver = "offscreen") {
+    explicit GameProcess(const std::string& language, const std::string& videoDriver = "offscreen",
+                         const std::string& audioDriver = "dummy") {
         const char* binDir = std::getenv("QF_BIN_DIR");
         const std::string exe = std::string(binDir ? binDir : ".") + "/quillfire";
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             if (entry.rfind("LANG=", 0) != 0 && entry.rfind("LC_ALL=", 0) != 0 &&
-                entry.rfind("LC_MESSAGES=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0) {
+                entry.rfind("LC_MESSAGES=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+                entry.rfind("SDL_AUDIODRIVER=", 0) != 0) {
                 env.push_back(entry);
             }
         }
         env.push_back("LANG=" + language);
         env.push_back("QF_HEADLESS=1");
         env.push_back("SDL_VIDEODRIVER=" + videoDriver);
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        env.push_back("SDL_AUDIODRIVER=" + audioDriver);
         std::vector<char*> envp;
         for (std::string& s : env) {
             envp.push_back(s.data());
@@ -195,6 +197,22 @@ TEST(ApplicationTest, RunsToTheMainLoopAndShutsDownCleanlyWhenAskedToQuit) {
     plat::InstanceLock after;
     EXPECT_EQ(after.Acquire(Txt(txt::InstanceName)), plat::InstanceLock::Result::Acquired);
     EXPECT_TRUE(std::filesystem::exists("QUILLFIRE#.ini"));
+}
+
+TEST(ApplicationTest, WithoutASoundDeviceTheGameWarnsOnceAndRunsSilently) {
+    PlatformTestFolder folder;
+    CopyArchives(4);
+    // SDL cannot start an audio driver that does not exist, as on a machine without sound.
+    GameProcess game("C", "offscreen", "no-such-driver");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.ReadUntil("main loop started")) << game.Output();
+    game.Terminate();
+    EXPECT_EQ(game.Finish(), 0) << game.Output();
+    const std::string warning = plat::ResourceString(116, plat::Language::English);
+    const std::size_t shown = game.Output().find(warning);
+    EXPECT_NE(shown, std::string::npos) << game.Output();
+    EXPECT_EQ(game.Output().find(warning, shown + 1), std::string::npos) << game.Output();
+    EXPECT_EQ(game.Output().find("loading ended with code"), std::string::npos) << game.Output();
 }
 
 } // namespace

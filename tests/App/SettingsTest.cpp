@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -327,6 +328,32 @@ TEST_F(SettingsTest, LevelFormula) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Settings::LevelForPoints(points[i]), levels[i]) << points[i];
     }
+}
+
+TEST_F(SettingsTest, RunStartValuesAreTheRecordsThatKeepThem) {
+    RecordingSettings s;
+    s.playPoints = 3;
+    s.level = Settings::LevelForPoints(3);
+    s.AddPlayPoints(1);
+    EXPECT_EQ(s.ContinueCount(), 3) << "the continue count follows the level";
+    s.playSwitch = true;
+    EXPECT_TRUE(s.NoRecord());
+    s.playSwitch = false;
+    EXPECT_FALSE(s.NoRecord());
+
+    // Credits used are the play count of the system data file.
+    s.playCount = 41;
+    s.CountCreditUsed();
+    EXPECT_EQ(s.playCount, 42);
+    EXPECT_EQ(s.SaveSystemData(), 0);
+    RecordingSettings loaded;
+    ASSERT_EQ(loaded.LoadSystemData(), 0);
+    loaded.saveSystemDataAtExit = false;
+    EXPECT_EQ(loaded.playCount, 42);
+
+    s.playCount = std::numeric_limits<int>::max();
+    s.CountCreditUsed();
+    EXPECT_EQ(s.playCount, std::numeric_limits<int>::max());
 }
 
 } // namespace
