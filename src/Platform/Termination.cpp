@@ -20,7 +20,7 @@ namespace {
 
 // Long enough for the main thread to reach its next look at the request from any step of
 // start-up or a frame; short enough to count as prompt for a player's kill.
-constexpr auto kGrace = std::chrono::seconds(5);
+constexpr auto kGrace = std::chrono::seconds(10);
 
 std::atomic<int> gSignal{0};
 int gWakeRead = -1;
