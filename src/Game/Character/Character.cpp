@@ -342,7 +342,7 @@ bool Character::GetPartXY(const std::string& partName, float* x, float* y) {
 
 bool Character::GetPartPlanarPosition(const std::string& partName, plat::Vec3* out) {
     plat::Vec3 p;
-    if (!GetPartPosition(partName, &p.x, &p.y, &p.z))
+    if (!GetPartPositionVec(partName, &p))
         return false;
     if (out != nullptr)
         *out = ScreenToPlanar(p);
