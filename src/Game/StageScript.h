@@ -2,8 +2,14 @@
 // A stage timeline: labels and timed events read from a script file, sorted by (time, sequence).
 // Constructing it makes the text table readable, which is how the table is ready before any later
 // global object is constructed.
+//
+// Each query of a new time starts a pass over that time's events; an event is handed out once per
+// pass. Commands scheduled while a pass runs (an enemy's spawn request during a spawn or a kill)
+// therefore never make the pass hand out its earlier events again, and one scheduled for the time
+// being run is still handed out in that pass.
 #include "Game/ScriptEvent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,13 +37,41 @@ public:
     const std::vector<ScriptEvent>& Events() const { return events_; }
     // The keyword index of a token, or -1.
     std::int32_t KeywordIndex(const std::string& token) const;
+    // The keyword text of a command kind (empty outside 0..26).
+    const std::string& Keyword(std::int32_t kind) const;
+
+    // Script numbers read as atoi and atof read them (a leading number, the rest ignored), but
+    // false when the token starts with no number; integers are clamped to 32 bits and numbers
+    // must be finite.
+    static bool ParseInt(const std::string& token, std::int32_t* value);
+    static bool ParseNumber(const std::string& token, double* value);
+    // Truncated towards zero and clamped to 32 bits.
+    static std::int32_t TruncateTime(double time);
 
 private:
+    // What a load carries from line to line.
+    struct LoadState {
+        std::string file;
+        std::uint8_t marker = 0;
+        double currentTime = 0.0;
+        std::int32_t sequence = 0;
+        std::int32_t line = 0;
+    };
+
+    void ParseLine(char* line, LoadState& state);
+    void ParseTimeMarker(const std::vector<std::string>& tokens, LoadState& state);
+    void FinishLoad();
     void SortEvents();
+    // Forgets what the running pass handed out: the next query scans its time from the start.
+    void StartPass();
+
+    static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
 
     std::map<std::string, std::int32_t> labels_;
     std::vector<ScriptEvent> events_;
-    std::size_t cursor_ = 0;
+    // Where the running pass goes on scanning; kNoCursor: at the first event of the time.
+    std::size_t cursor_ = kNoCursor;
     std::int32_t lastQueriedTime_ = 0;
     std::string keywords_[kScriptCommandCount];
+    std::uint32_t pass_ = 1;
 };
