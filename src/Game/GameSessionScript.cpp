@@ -99,8 +99,8 @@ public:
 private:
     bool Check(std::size_t index, bool ok) const {
         if (!ok) {
-            log_warning(Txt(txt::ScriptErrorMalformedArgument), event_.file.c_str(), event_.line, keyword_.c_str(),
-                        static_cast<int>(index), Text(index).c_str());
+            log_warning(Txt(txt::ScriptErrorMalformedArgument), event_.file.c_str(), event_.line,
+                        keyword_.c_str(), static_cast<int>(index), Text(index).c_str());
         }
         return ok;
     }
@@ -404,7 +404,8 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
     std::vector<Enemy*> removed;
     while (scriptTime < target) {
         if (++frames > limit) {
-            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(target), static_cast<int>(limit));
+            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(target),
+                        static_cast<int>(limit));
             break;
         }
         ++scriptTime;

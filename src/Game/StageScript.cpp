@@ -147,7 +147,8 @@ bool StageScript::Load(const std::string& fileName, std::uint8_t insertedMarker,
     state.marker = insertedMarker;
     state.currentTime = lastQueriedTime_;
     char line[kLineBuffer];
-    while (!(abortable && gLoadAbort.load(std::memory_order_acquire)) && pack_gets(line, sizeof line, file) > 0) {
+    while (!(abortable && gLoadAbort.load(std::memory_order_acquire)) &&
+           pack_gets(line, sizeof line, file) > 0) {
         ParseLine(line, state);
     }
     pack_close(file);
@@ -207,7 +208,8 @@ void StageScript::ParseLine(char* line, LoadState& state) {
             break;
         case kScriptLabel:
             if (tokens.size() < 2) {
-                log_warning(Txt(txt::ScriptErrorMissingArgument), state.file.c_str(), state.line, tokens[0].c_str(), 0);
+                log_warning(Txt(txt::ScriptErrorMissingArgument), state.file.c_str(), state.line,
+                            tokens[0].c_str(), 0);
                 break;
             }
             labels_.emplace(tokens[1], TruncateTime(state.currentTime));
@@ -233,20 +235,26 @@ void StageScript::ParseLine(char* line, LoadState& state) {
 
 void StageScript::ParseTimeMarker(const std::vector<std::string>& tokens, LoadState& state) {
     if (tokens.size() < 2) {
-        log_warning(Txt(txt::ScriptErrorMissingArgument), state.file.c_str(), state.line, tokens[0].c_str(), 0);
+        log_warning(Txt(txt::ScriptErrorMissingArgument), state.file.c_str(), state.line, tokens[0].c_str(),
+                    0);
         return;
     }
     const std::string& timeToken = tokens[1];
     double number = 0.0;
     if (!ParseNumber(timeToken, &number)) {
-        log_warning(Txt(txt::ScriptErrorMalformedArgument), state.file.c_str(), state.line, tokens[0].c_str(), 0,
-                    timeToken.c_str());
+        log_warning(Txt(txt::ScriptErrorMalformedArgument), state.file.c_str(), state.line, tokens[0].c_str(),
+                    0, timeToken.c_str());
         return;
     }
     double time = state.currentTime;
     if (tokens.size() >= 3) {
         if (const auto label = labels_.find(tokens[2]); label != labels_.end()) {
             time = label->second;
+        } else {
+            // Measured from the previous marker then, as the format says; a misspelt label or
+            // one defined further down would otherwise shift the timeline unnoticed.
+            log_warning(Txt(txt::ScriptErrorUnknownLabel), state.file.c_str(), state.line, tokens[0].c_str(),
+                        tokens[2].c_str());
         }
     }
     if (timeToken[0] == '+' || timeToken[0] == '-') {

@@ -30,7 +30,8 @@ public:
     // The label's time, -1 when there is none.
     std::int32_t FindLabel(const std::string& name) const;
     // Schedules a command at the last queried time + delay; true also when token 0 is no keyword.
-    bool InsertCommand(std::int32_t delay, const std::vector<std::string>& tokens, std::uint8_t insertedMarker);
+    bool InsertCommand(std::int32_t delay, const std::vector<std::string>& tokens,
+                       std::uint8_t insertedMarker);
     void RemoveInserted();
 
     std::int32_t LastQueriedTime() const { return lastQueriedTime_; }
