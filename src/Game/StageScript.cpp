@@ -48,10 +48,6 @@ constexpr TextId kKeywords[kScriptCommandCount] = {
     txt::ScriptKeywordPreloadTexture,
 };
 
-bool EventBefore(const ScriptEvent& a, const ScriptEvent& b) {
-    return a.time != b.time ? a.time < b.time : a.sequence < b.sequence;
-}
-
 // Runs of characters between spaces; other blanks belong to the tokens.
 std::vector<std::string> SplitAtSpaces(const char* line) {
     std::vector<std::string> tokens;
@@ -69,13 +65,6 @@ std::vector<std::string> SplitAtSpaces(const char* line) {
         }
     }
     return tokens;
-}
-
-// The first position of the time's events (or where they would be).
-std::size_t FirstOfTime(const std::vector<ScriptEvent>& events, std::int32_t time) {
-    const auto it = std::lower_bound(events.begin(), events.end(), time,
-                                     [](const ScriptEvent& e, std::int32_t t) { return e.time < t; });
-    return static_cast<std::size_t>(it - events.begin());
 }
 
 } // namespace
@@ -152,7 +141,7 @@ bool StageScript::Load(const std::string& fileName, std::uint8_t insertedMarker,
         ParseLine(line, state);
     }
     pack_close(file);
-    FinishLoad();
+    StartPass();
     return true;
 }
 
@@ -179,7 +168,7 @@ bool StageScript::LoadText(const std::string& text, const std::string& name, std
         line[stored] = '\0';
         ParseLine(line, state);
     }
-    FinishLoad();
+    StartPass();
     return true;
 }
 
@@ -223,7 +212,8 @@ void StageScript::ParseLine(char* line, LoadState& state) {
             event.arguments.assign(tokens.begin() + 1, tokens.end());
             event.file = state.file;
             event.line = state.line;
-            events_.push_back(std::move(event));
+            const EventKey key(event.time, event.sequence);
+            events_.emplace(key, std::move(event));
             break;
         }
         }
@@ -269,18 +259,9 @@ void StageScript::ParseTimeMarker(const std::vector<std::string>& tokens, LoadSt
     state.currentTime = time;
 }
 
-void StageScript::FinishLoad() {
-    SortEvents();
-    StartPass();
-}
-
-void StageScript::SortEvents() {
-    std::stable_sort(events_.begin(), events_.end(), EventBefore);
-}
-
 void StageScript::StartPass() {
     ++pass_;
-    cursor_ = kNoCursor;
+    cursorSet_ = false;
 }
 
 void StageScript::Reset() {
@@ -290,6 +271,15 @@ void StageScript::Reset() {
     StartPass();
 }
 
+std::vector<ScriptEvent> StageScript::Events() const {
+    std::vector<ScriptEvent> out;
+    out.reserve(events_.size());
+    for (const auto& [key, event] : events_) {
+        out.push_back(event);
+    }
+    return out;
+}
+
 ScriptEvent StageScript::NextEventAt(std::int32_t time, std::int32_t index) {
     if (time != lastQueriedTime_ || index != -1) {
         StartPass();
@@ -297,18 +287,20 @@ ScriptEvent StageScript::NextEventAt(std::int32_t time, std::int32_t index) {
     lastQueriedTime_ = time;
     ScriptEvent none;
     none.time = time;
+    const EventKey first(time, std::numeric_limits<std::int32_t>::min());
     if (index != -1) {
-        if (index < 0) {
-            return none;
+        auto it = events_.lower_bound(first);
+        for (std::int32_t k = 0; k < index && it != events_.end() && it->second.time == time; ++k) {
+            ++it;
         }
-        const std::size_t at = FirstOfTime(events_, time) + static_cast<std::size_t>(index);
-        return at < events_.size() && events_[at].time == time ? events_[at] : none;
+        return index >= 0 && it != events_.end() && it->second.time == time ? it->second : none;
     }
-    if (cursor_ == kNoCursor) {
-        cursor_ = FirstOfTime(events_, time);
+    if (!cursorSet_) {
+        cursor_ = events_.lower_bound(first);
+        cursorSet_ = true;
     }
-    for (; cursor_ < events_.size() && events_[cursor_].time <= time; ++cursor_) {
-        ScriptEvent& event = events_[cursor_];
+    for (; cursor_ != events_.end() && cursor_->second.time <= time; ++cursor_) {
+        ScriptEvent& event = cursor_->second;
         if (event.time == time && event.pass != pass_) {
             event.pass = pass_;
             ++cursor_;
@@ -339,26 +331,29 @@ bool StageScript::InsertCommand(std::int32_t delay, const std::vector<std::strin
         event.kind = kind;
         event.arguments.assign(tokens.begin() + 1, tokens.end());
         event.file = Txt(txt::ScriptInsertedSource);
-        // Where a stable sort of the appended event would put it: after every equal key.
-        const auto it = std::upper_bound(events_.begin(), events_.end(), event, EventBefore);
-        const auto at = static_cast<std::size_t>(it - events_.begin());
-        const std::int32_t eventTime = event.time;
-        events_.insert(it, std::move(event));
-        // The running pass keeps its place; an event for the time it runs is still handed out in it.
-        if (cursor_ != kNoCursor && at <= cursor_) {
-            cursor_ = eventTime == lastQueriedTime_ ? at : cursor_ + 1;
+        const EventKey key(event.time, event.sequence);
+        // After every event of an equal key, where a stable sort of the appended event puts it.
+        const Timeline::iterator added = events_.emplace(key, std::move(event));
+        // The running pass keeps its place; an event for the time it runs, placed behind its
+        // cursor, is still handed out in it.
+        if (cursorSet_ && key.first == lastQueriedTime_ &&
+            (cursor_ == events_.end() || key < cursor_->first)) {
+            cursor_ = added;
         }
     }
     return true;
 }
 
 void StageScript::RemoveInserted() {
-    std::size_t removedBeforeCursor = 0;
-    if (cursor_ != kNoCursor) {
-        for (std::size_t i = 0; i < cursor_ && i < events_.size(); ++i) {
-            removedBeforeCursor += events_[i].inserted != 0 ? 1 : 0;
+    for (auto it = events_.begin(); it != events_.end();) {
+        if (it->second.inserted == 0) {
+            ++it;
+            continue;
         }
-        cursor_ -= removedBeforeCursor;
+        const bool atCursor = cursorSet_ && it == cursor_;
+        it = events_.erase(it);
+        if (atCursor) {
+            cursor_ = it;
+        }
     }
-    std::erase_if(events_, [](const ScriptEvent& e) { return e.inserted != 0; });
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StageScript {
@@ -35,7 +36,9 @@ public:
     void RemoveInserted();
 
     std::int32_t LastQueriedTime() const { return lastQueriedTime_; }
-    const std::vector<ScriptEvent>& Events() const { return events_; }
+    // The timeline in order (a copy).
+    std::vector<ScriptEvent> Events() const;
+    std::size_t EventCount() const { return events_.size(); }
     // The keyword index of a token, or -1.
     std::int32_t KeywordIndex(const std::string& token) const;
     // The keyword text of a command kind (empty outside 0..26).
@@ -61,17 +64,19 @@ private:
 
     void ParseLine(char* line, LoadState& state);
     void ParseTimeMarker(const std::vector<std::string>& tokens, LoadState& state);
-    void FinishLoad();
-    void SortEvents();
     // Forgets what the running pass handed out: the next query scans its time from the start.
     void StartPass();
 
-    static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
+    // (time, sequence); events of equal keys stay in the order they were added, as a stable sort
+    // of the appended events would leave them.
+    using EventKey = std::pair<std::int32_t, std::int32_t>;
+    using Timeline = std::multimap<EventKey, ScriptEvent>;
 
     std::map<std::string, std::int32_t> labels_;
-    std::vector<ScriptEvent> events_;
-    // Where the running pass goes on scanning; kNoCursor: at the first event of the time.
-    std::size_t cursor_ = kNoCursor;
+    Timeline events_;
+    // Where the running pass goes on scanning, when cursorSet_; else at the first event of the time.
+    Timeline::iterator cursor_;
+    bool cursorSet_ = false;
     std::int32_t lastQueriedTime_ = 0;
     std::string keywords_[kScriptCommandCount];
     std::uint32_t pass_ = 1;

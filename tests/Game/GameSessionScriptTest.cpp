@@ -293,7 +293,7 @@ TEST_F(SessionScriptTest, SubmittedCommandsSpawnAtOnceOrAfterTheirDelay) {
     EXPECT_EQ(gKinds.createdX, 1);
     EXPECT_TRUE(session->SubmitCommand(3, {spawn, KindX(), "later", "7"}));
     EXPECT_EQ(gKinds.createdX, 1);
-    const ScriptEvent& scheduled = session->script.Events().front();
+    const ScriptEvent scheduled = session->script.Events().front();
     EXPECT_EQ(scheduled.time, 12);
     EXPECT_EQ(scheduled.arguments, (std::vector<std::string>{KindX(), "later", "7"}));
     Run(12);

@@ -71,7 +71,7 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
 TEST_F(ShippedScriptsTest, StageOneRunsItsTimelineToTheGamesEnd) {
     StageScript script;
     ASSERT_TRUE(script.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 1), 0, false));
-    const ScriptEvent& last = script.Events().back();
+    const ScriptEvent last = script.Events().back();
     EXPECT_EQ(last.kind, kScriptEndGame);
     EXPECT_GT(last.time, 0);
     // Stage 1's enemies come with the stage itself; this short form places none.

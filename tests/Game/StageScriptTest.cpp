@@ -180,19 +180,19 @@ TEST(StageScript, InsertedCommandsFollowTheFilesFirstEventOfTheirTime) {
     later.InsertCommand(3, {"Nop", "ins"}, 1);
     later.InsertCommand(3, {"Nop", "ins2"}, 1);
     EXPECT_EQ(Drain(later, 10), (std::vector<std::string>{"ins", "ins2", "a", "b"}));
-    const ScriptEvent& inserted = later.Events()[1];
+    const ScriptEvent inserted = later.Events()[1];
     EXPECT_EQ(inserted.sequence, 0);
     EXPECT_EQ(inserted.inserted, 1);
     EXPECT_EQ(inserted.kind, kScriptNop);
     EXPECT_EQ(inserted.file, Txt(txt::ScriptInsertedSource));
 
     // Token 0 must be a command keyword; time markers and labels are none.
-    const std::size_t before = later.Events().size();
+    const std::size_t before = later.EventCount();
     EXPECT_TRUE(later.InsertCommand(1, {"At", "5"}, 1));
     EXPECT_TRUE(later.InsertCommand(1, {"Label", "x"}, 1));
     EXPECT_TRUE(later.InsertCommand(1, {"Bogus"}, 1));
     EXPECT_TRUE(later.InsertCommand(1, {}, 1));
-    EXPECT_EQ(later.Events().size(), before);
+    EXPECT_EQ(later.EventCount(), before);
     // A delay that would pass the clock's range stays at its end.
     later.NextEventAt(INT_MAX - 1, -1);
     later.InsertCommand(5, {"Nop", "far"}, 1);
