@@ -16,6 +16,7 @@
 #include "Visual/VisualMessageBox.h"
 #include "Visual/VisualOptions.h"
 #include "Visual/VisualReplaySelect.h"
+#include "Visual/VisualSystemBG.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,9 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
         settings.bestScoreA[d] = 123456789000LL + d;
         settings.bestScoreB[d] = 987654321012LL;
     }
+    auto* backdrop = dynamic_cast<VisualSystemBG*>(gVisualManager.Find(Txt(txt::VisualNameSystemBG)));
+    ASSERT_NE(backdrop, nullptr);
+    backdrop->settings = &settings;
     OptionsWorkingCopy values;
     values.english = GetParam();
     values.endingsSeen = 3;
@@ -257,6 +261,7 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
         Check(rig, "options_game" + std::to_string(item));
     }
     options->source = nullptr;
+    backdrop->settings = nullptr;
     Leave(txt::VisualNameOptions);
 
     // Replay selection: empty, then with a replay loaded at each menu item.
