@@ -287,11 +287,19 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     for (int a = 0; a < VisualMessageBox::kAnnouncements; ++a) {
         box->QueueAnnouncement(a);
     }
-    for (int state = 0; state < VisualMessageBox::kStates; ++state) {
-        box->SetState(state);
-        box->SetText("The replay could not be saved: the folder is full");
-        Check(rig, "results" + std::to_string(state), 20);
+    // With the ranking switch on, so that the registration panel shows too; the replay saved under
+    // a long name, then not saved.
+    box->rankingSwitchOverride = 1;
+    for (int saved : {2, 1}) {
+        box->results.replaySaveResult = saved;
+        box->results.replayName = "qf_2026-12-14_23-59-59_lunatic";
+        for (int state = 0; state < VisualMessageBox::kStates; ++state) {
+            box->SetState(state);
+            box->SetText(Txt(state % 2 == 0 ? txt::SceneRankingErrorHost : txt::SceneRankingErrorReplay));
+            Check(rig, "results" + std::to_string(saved) + "_" + std::to_string(state), 20);
+        }
     }
+    box->rankingSwitchOverride = -1;
     Leave(txt::VisualNameMessageBox);
 
     // Both endings, sampled across their whole programme; the credits scroll along the bottom strip.

@@ -175,15 +175,21 @@ TEST_F(QfdataFontTest, BitmapFacesAreCopiedPixelForPixelAndListedByIndex) {
     while (std::getline(xelf, line)) {
         int code = 0, x = 0, y = 0, width = 0;
         ASSERT_EQ(4, std::sscanf(line.c_str(), "character: %d, %d, %d, %d", &code, &x, &y, &width));
-        EXPECT_EQ(4, width) << code;
+        // Glyphs inked to their last column get one more, which the engine leaves out.
+        const bool wide = code == '#' || code == '&' || code == '~';
+        EXPECT_EQ(wide ? 5 : 4, width) << code;
         for (int r = y; r < y + 6; ++r)
-            for (int c = x; c < x + 3; ++c)
+            for (int c = x; c < x + width - 1; ++c)
                 cells[static_cast<size_t>(code)].push_back(
                     image.levels[0].pixels[static_cast<size_t>(r) * w + static_cast<size_t>(c)] != 0 ? '#' : '.');
     }
     EXPECT_NE(cells['0'], cells['C']);
     EXPECT_NE(cells['P'], cells['F']);
     EXPECT_NE(std::string::npos, cells['A'].find('#'));
+    bool lastColumnInked = false;
+    for (size_t r = 0; r < 6; ++r)
+        lastColumnInked = lastColumnInked || cells['#'][r * 4 + 3] == '#';
+    EXPECT_TRUE(lastColumnInked) << "the shown part of '#' keeps its right stroke";
 
     const RunResult list = RunTool({"fonts", "data00"});
     EXPECT_EQ(1, list.exitCode) << "the other descriptions are missing here";

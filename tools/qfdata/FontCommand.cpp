@@ -123,8 +123,15 @@ int QfdataFont(int argc, char** argv) {
             out.w = g.width;
             out.h = g.height;
             out.coverage.resize(g.ink.size());
-            for (size_t i = 0; i < g.ink.size(); ++i)
+            int inkRight = -1;
+            for (size_t i = 0; i < g.ink.size(); ++i) {
                 out.coverage[i] = g.ink[i] != 0 ? 255 : 0;
+                if (g.ink[i] != 0)
+                    inkRight = std::max(inkRight, g.left + static_cast<int>(i % static_cast<size_t>(g.width)));
+            }
+            // A glyph inked to its last column ('#' in the smallest faces) gets one more, which the
+            // engine leaves out, rather than losing a stroke.
+            advances[code - kFirstCode] = std::max(advances[code - kFirstCode], inkRight + 2);
         }
     } else {
         TrueTypeFont font;
