@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <map>
 #include <cstdint>
 
 namespace plat {
@@ -129,6 +130,12 @@ namespace {
 // Marks a window placed over its display (any non-null value).
 constexpr const char* kFullScreenKey = "qf.fullscreen";
 
+// Where each full-screen window was before, by window id, to go back there (main thread only).
+std::map<Uint32, SDL_Rect>& WindowedPlaces() {
+    static std::map<Uint32, SDL_Rect> places;
+    return places;
+}
+
 } // namespace
 
 bool EnterFullScreen(SDL_Window* window) {
@@ -140,6 +147,11 @@ bool EnterFullScreen(SDL_Window* window) {
     if (SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) != 0) {
         log_error("entering full screen: %s", SDL_GetError());
         return false;
+    }
+    if (!IsWindowFullScreen(window)) {
+        SDL_Rect& kept = WindowedPlaces()[SDL_GetWindowID(window)];
+        SDL_GetWindowPosition(window, &kept.x, &kept.y);
+        SDL_GetWindowSize(window, &kept.w, &kept.h);
     }
     SDL_SetWindowData(window, kFullScreenKey, window);
     SDL_SetWindowBordered(window, SDL_FALSE);
@@ -153,8 +165,18 @@ bool LeaveFullScreen(SDL_Window* window) {
     if (window == nullptr) {
         return false;
     }
+    if (!IsWindowFullScreen(window)) {
+        return true;
+    }
     SDL_SetWindowData(window, kFullScreenKey, nullptr);
     SDL_SetWindowBordered(window, SDL_TRUE);
+    auto& places = WindowedPlaces();
+    const auto kept = places.find(SDL_GetWindowID(window));
+    if (kept != places.end()) {
+        SDL_SetWindowSize(window, kept->second.w, kept->second.h);
+        SDL_SetWindowPosition(window, kept->second.x, kept->second.y);
+        places.erase(kept);
+    }
     return true;
 }
 

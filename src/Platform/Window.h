@@ -59,7 +59,7 @@ private:
 // picture would then be drawn for a size the window does not have; this way the drawable size stays
 // the window's real one, whatever the window system makes of the request.
 bool EnterFullScreen(SDL_Window* window);
-// Gives the window its caption back; the caller sizes and places it.
+// Gives the window its caption, size and place back.
 bool LeaveFullScreen(SDL_Window* window);
 bool IsWindowFullScreen(SDL_Window* window);
 
