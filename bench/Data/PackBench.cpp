@@ -46,8 +46,15 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Bytes per CPU second of std::mt19937 making one output per byte, its low byte XORed into a
-// buffer; the best of a few rounds, measured once per run.
+// The old keystream's cost: one std::mt19937 output per byte, its low byte XORed in.
+void XorMt19937Bytes(std::mt19937& generator, std::vector<uint8_t>& data) {
+    for (uint8_t& b : data) {
+        b ^= static_cast<uint8_t>(generator());
+    }
+    benchmark::DoNotOptimize(data.data());
+}
+
+// Bytes per CPU second of XorMt19937Bytes; the best of a few rounds, measured once per run.
 double Mt19937BytesPerSecond() {
     static const double rate = [] {
         std::vector<uint8_t> data(8u << 20, 0x5A);
@@ -55,10 +62,7 @@ double Mt19937BytesPerSecond() {
         double best = 0.0;
         for (int round = 0; round < 5; ++round) {
             const double start = ThreadSeconds();
-            for (uint8_t& b : data) {
-                b ^= static_cast<uint8_t>(generator());
-            }
-            benchmark::DoNotOptimize(data.data());
+            XorMt19937Bytes(generator, data);
             const double seconds = ThreadSeconds() - start;
             if (seconds > 0.0) {
                 best = std::max(best, static_cast<double>(data.size()) / seconds);
@@ -203,10 +207,7 @@ void BM_Mt19937OneOutputPerByte(benchmark::State& state) {
     std::vector<uint8_t> data(16u << 20, 0x5A);
     std::mt19937 generator(1);
     for (auto _ : state) {
-        for (uint8_t& b : data) {
-            b ^= static_cast<uint8_t>(generator());
-        }
-        benchmark::DoNotOptimize(data.data());
+        XorMt19937Bytes(generator, data);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }

@@ -14,6 +14,9 @@ GLenum UsageOf(uint32_t usage) {
 GLsync SyncOf(void* fence) {
     return static_cast<GLsync>(fence);
 }
+
+// Dynamic locks up to this size are copied in at Unlock rather than mapped.
+constexpr uint32_t kSmallLock = 4096;
 } // namespace
 
 GlResult GlBuffer::Create(const std::shared_ptr<GlContext>& context, Kind kind, uint32_t length,
@@ -116,6 +119,14 @@ GlResult GlBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t fl
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     if ((flags & kGlLockDiscard) != 0 && !lockReadOnly_)
         MoveToNextCopy();
+    if (!lockReadOnly_ && size <= kSmallLock) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        if (shadow_.size() < size)
+            shadow_.resize(kSmallLock);
+        locked_ = true;
+        *data = shadow_.data();
+        return kGlOk;
+    }
     GLbitfield access = lockReadOnly_ ? GL_MAP_READ_BIT : GL_MAP_WRITE_BIT;
     // Discard and no-overwrite promise not to touch what queued draws read.
     if (!lockReadOnly_ && (flags & (kGlLockDiscard | kGlLockNoOverwrite)) != 0)
@@ -142,8 +153,16 @@ GlResult GlBuffer::Unlock() {
     if (!ctx)
         return kGlDeviceLost;
     if (IsDynamic()) {
-        if (!mapped_)
+        if (!mapped_) {
+            if (lockReadOnly_ || lockSize_ == 0)
+                return kGlOk;
+            ctx->MakeCurrent();
+            glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(DrawOffset() + lockOffset_), lockSize_,
+                            shadow_.data());
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
             return kGlOk;
+        }
         mapped_ = false;
         ctx->MakeCurrent();
         glBindBuffer(GL_COPY_WRITE_BUFFER, name_);

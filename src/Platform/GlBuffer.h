@@ -3,10 +3,11 @@
 //
 // Static buffers keep a CPU copy: writes go to it and reach the GPU at Unlock.
 //
-// Dynamic buffers are written in place through a mapping and hold several copies of their
-// contents in one GL buffer. A discarding lock moves on to the next copy, so the draws still in
-// flight keep their data and nothing is reallocated; only when that copy is still in use is the
-// storage orphaned. A no-overwrite lock maps its range without waiting for the GPU.
+// Dynamic buffers hold several copies of their contents in one GL buffer. A discarding lock moves
+// on to the next copy, so the draws still in flight keep their data and nothing is reallocated;
+// only when that copy is still in use is the storage orphaned. Large locks are written in place
+// through a mapping that does not wait for the GPU; small ones, where a mapping costs more than
+// the copy, go through a CPU scratch copy as static buffers do.
 
 #include "Platform/GlTypes.h"
 
@@ -58,7 +59,7 @@ private:
     GlPool pool_ = GlPool::Managed;
     GlIndexFormat indexFormat_ = GlIndexFormat::Index16;
     uint32_t length_ = 0;
-    // Static buffers only.
+    // The CPU copy of a static buffer; a dynamic buffer's scratch for small locks.
     std::vector<uint8_t> shadow_;
     // Dynamic buffers only: the copy in use and, per copy, the fence after its last draws.
     uint32_t copy_ = 0;
