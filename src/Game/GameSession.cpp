@@ -1,66 +1,36 @@
+// Placeholder bodies; the session is being built. Start-up relies on RunScriptFile answering true.
 #include "Game/GameSession.h"
 
 #include "Game/Character/Player.h"
 #include "Graphics/Log.h"
 
-namespace {
+GameSession* gGameSession = nullptr;
 
-void NotBuilt(bool& logged, const char* operation) {
-    if (!logged) {
-        logged = true;
-        log_notice("%s is not built yet", operation);
-    }
+GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
+    if (gGameSession == nullptr)
+        gGameSession = this;
 }
-
-} // namespace
-
-GameSession::GameSession() = default;
-
 GameSession::~GameSession() {
     delete player;
+    if (gGameSession == this)
+        gGameSession = nullptr;
 }
-
-bool GameSession::StartGame(Replay*) {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::StartGame");
-    return true;
-}
-
-int GameSession::Update() {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::Update");
-    return -1;
-}
-
-int GameSession::EndGame() {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::EndGame");
-    return -1;
-}
-
-void GameSession::Shutdown() {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::Shutdown");
-}
-
-void GameSession::LoadScriptFile(const std::string&) {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::LoadScriptFile");
-}
-
-int GameSession::RunScriptEvents(int, int, bool) {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::RunScriptEvents");
-    return -1;
-}
-
-bool GameSession::RunScriptFile(const std::string& name, bool) {
-    // Without an interpreter there is nothing a script could set up, so start-up goes on.
-    log_notice("GameSession::RunScriptFile is not built yet: %s is not run", name.c_str());
-    return true;
-}
-
-void GameSession::RunExitScript() {
-    static bool logged = false;
-    NotBuilt(logged, "GameSession::RunExitScript");
-}
+bool GameSession::StartGame(Replay*) { return true; }
+int GameSession::Update() { return -1; }
+void GameSession::Shutdown() {}
+void GameSession::AddShot(AttackObject*) {}
+void GameSession::KillAllEnemies(bool) {}
+void GameSession::CancelObjects(std::int32_t, bool) {}
+void GameSession::ClearObjects(bool) {}
+void GameSession::UpdatePlayer() {}
+void GameSession::UpdateEnemies(std::vector<Enemy*>&, bool) {}
+void GameSession::DeleteRemoved(std::vector<Enemy*>&) {}
+void GameSession::UpdateEnemyObjects() {}
+GamePlayerView GameSession::Player() const { return {}; }
+std::int64_t GameSession::ItemScore() const { return {}; }
+void GameSession::ReplaySections(std::int32_t*, std::int32_t*) const {}
+void GameSession::DrawEnemies() {}
+void GameSession::DrawPlayerShots() {}
+void GameSession::DrawEnemyObjects() {}
+void GameSession::CollectItemSprites(std::uint32_t, std::uint32_t, float, float, std::vector<Sprite>&) {}
+Replay* GameSession::PlaybackReplay() { return {}; }

@@ -1,52 +1,181 @@
 #pragma once
-// The play controller. Its fields are those the application frame reads and writes; running a
-// game arrives with the game core, until then its operations do nothing and say so in the log.
+// The play controller: runs a game, a practice stage, a replay or a demo. It owns the player, the
+// four object lists, the stage timeline, the model table and the named counters; the game scene
+// calls StartGame when a run begins and Update once per 60 Hz tick until Update returns a scene.
+//
+// Lists are walked in insertion order; objects appended during a pass over a list are visited in
+// the same pass (the enemy passes and the enemy-side pass alike). Objects never delete each other:
+// the lists own them and delete them when they leave a list dead.
+#include "Game/GameHost.h"
 #include "Game/GameMode.h"
+#include "Game/ModelTable.h"
 #include "Game/NamedCounters.h"
+#include "Game/Replay.h"
 #include "Game/ScoreCounter.h"
 #include "Game/StageScript.h"
+#include "Visual/GameView.h"
 
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
+class AttackObject;
+class Character;
+class Enemy;
+class Item;
 class Player;
-class Replay;
 
-class GameSession {
+// Minute, second and millisecond of the local time, for play-time accounting.
+struct LocalTimeMark {
+    std::int32_t minute = 0;
+    std::int32_t second = 0;
+    std::int32_t millisecond = 0;
+};
+
+class GameSession : public GameView {
 public:
     GameSession();
-    ~GameSession();
+    ~GameSession() override;
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Starts a run as the settings' start kind says; the given replay records or is played back.
+    // The application around the session; null runs with defaults (new game, difficulty 0).
+    void SetHost(GameHost* host) { host_ = host; }
+    GameHost* Host() const { return host_; }
+
+    // Run control.
     bool StartGame(Replay* recorded);
-    // One 60 Hz game frame: the next scene number, or -1 to stay.
+    // -1 to stay in the game scene, else the next scene (0 title, 3 ending, 4 results).
     int Update();
-    // The ending kind is written before the ending scene's number is returned.
-    int EndGame();
     void Shutdown();
-    void LoadScriptFile(const std::string& name);
-    // 7 when the event was run (more may follow), -1 when there is none, or a scene number.
-    int RunScriptEvents(int scriptTime, int eventIndex, bool abortable);
     bool RunScriptFile(const std::string& name, bool abortable);
+    void LoadScriptFile(const std::string& name);
+    // -1 to go on, 7 after a single indexed event, or the scene number EndGame returned.
+    int RunScriptEvents(std::int32_t time, std::int32_t index, bool abortable);
+    bool FastForward(std::int32_t target, bool reset, bool force);
+    void LoadStage(std::int32_t stageIndex);
+    void RunSetupScripts();
     void RunExitScript();
+
+    // Services for game objects.
+    bool SubmitCommand(std::int32_t delay, const std::vector<std::string>& tokens);
+    bool SpawnNow(const std::vector<std::string>& tokens, bool force);
+    void AddShot(AttackObject* shot);
+    bool DropScoreItem(float x, float y, std::int32_t value, float spreadX, float spreadY, bool isScore, bool flagA,
+                       bool keepValue);
+    bool SpawnScoreItems(float x, float y, std::int32_t value, std::int32_t digits, float spreadX, float spreadY,
+                         bool breakUp);
+    void CashInScoreItems();
+    void KillAllEnemies(bool force);
+    void CancelObjects(std::int32_t serial, bool enemySide);
+    void ClearObjects(bool keepActors);
+    void SetScriptTime(std::int32_t t) { scriptTime = t; }
+    void JumpToLabel(const std::string& label);
+
+    // Frame passes.
+    void UpdatePlayer();
+    void CollectScoreItems();
+    void CollideShots();
+    void UpdateEnemies(std::vector<Enemy*>& removed, bool cancelling);
+    void DeleteRemoved(std::vector<Enemy*>& removed);
+    void UpdateEnemyObjects();
+
+    // Modes.
+    void SetMode(GameMode value);
+    void OnPlayerHit(float direction);
+    void OnPlayerLost(bool inputEnded);
+    void UpdateContinue();
+    int EndGame();
+    void NextStage();
+    void DecideRoute();
+    void SetPaused(bool on, bool atOnce);
+    void UpdatePauseMenu();
+    void JumpToSection(std::int32_t delta);
+    void RetryStage();
+    void RecordOutcome(std::int32_t outcome);
+    void StartRecording();
+
+    // GameView.
+    std::int32_t Mode() const override { return static_cast<std::int32_t>(mode); }
+    std::int32_t Stage() const override { return stage; }
+    std::int32_t ScriptTime() const override { return scriptTime; }
+    std::int32_t FrameCounter() const override { return frameCounter; }
+    std::int32_t Difficulty() const override { return difficulty; }
+    std::int32_t ScoreRateB() const override { return scoreRateB; }
+    std::int32_t ModelOption() const override { return modelOption; }
+    std::int32_t RunFlag() const override { return runFlag; }
+    std::int32_t Counter(const std::string& name) const override { return counters.Get(name); }
+    GamePlayerView Player() const override;
+    std::int64_t ItemScore() const override;
+    std::int32_t MenuCursor() const override { return menuCursor; }
+    std::int32_t MenuLevel() const override { return menuLevel; }
+    void ReplaySections(std::int32_t* current, std::int32_t* count) const override;
+    void DrawEnemies() override;
+    void DrawPlayerShots() override;
+    void DrawEnemyObjects() override;
+    void CollectItemSprites(std::uint32_t scoreColour, std::uint32_t energyColour, float spriteWeight,
+                            float markerWeight, std::vector<Sprite>& out) override;
+
+    // The replay the run plays back from (file replays and demos use the owned one).
+    Replay* PlaybackReplay();
 
     std::int32_t difficulty = 0;
     NamedCounters counters;
-    Player* player = nullptr;
+    ::Player* player = nullptr;
     GameMode mode = GameMode::LeaveToTitle;
+    GameMode previousMode = GameMode::LeaveToTitle;
+    std::int32_t pauseLength = 0;
     std::uint8_t paused = 0;
     // Set from outside when the window loses the focus during a game.
     std::uint8_t pauseRequested = 0;
+    std::int32_t menuCursor = 0;
+    std::int32_t menuLevel = 0;
     ScoreCounter bestNoRespawn;
     ScoreCounter bestWithRespawn;
+    std::int32_t scoreRateA = 10000;
+    std::int32_t scoreRateB = 10000;
+    std::int32_t startHitPoints = 300000;
+    std::uint8_t runFlag = 1;
+    std::uint8_t weaponOption = 0;
+    std::int32_t modelOption = 0;
+    std::uint8_t noDamage = 0;
     std::int32_t startStage = 0;
+    std::int32_t runOptions = 0;
+    std::list<Enemy*> enemies;
+    std::list<AttackObject*> playerShots;
+    std::list<Character*> enemyObjects;
+    std::list<Item*> scoreItems;
+    std::uint8_t collectRequest = 0;
+    std::uint8_t fullStage4 = 1;
+    std::uint8_t extraStage = 0;
     std::uint8_t running = 0;
+    std::int32_t frameCounter = 0;
+    std::int32_t modeFrames = 0;
     std::int32_t stage = 0;
+    std::int32_t stageFrames = 0;
     std::int32_t scriptTime = 0;
     StageScript script;
+    std::string scriptFileName;
+    std::uint8_t closing = 0;
+    std::unique_ptr<ModelTable> models;
+    std::int32_t spawnSerial = 0;
     std::int32_t credits = 0;
-    Replay* recordedReplay = nullptr;
+    LocalTimeMark playTimeMark;
     std::uint8_t spawningEnabled = 1;
+    Replay* recordedReplay = nullptr;
+    Replay fileReplay;
+    std::int32_t moveFramesLeft = 0;
+    float moveStepX = 0.0f;
+    float moveStepY = 0.0f;
+    // The start kind of the running game (1 new game, 2 practice, ...).
+    std::int32_t startKind = 1;
+
+private:
+    GameHost* host_ = nullptr;
+    std::uint8_t inputEnded_ = 0;
 };
+
+// The process's session (the application's); game objects reach it here.
+extern GameSession* gGameSession;

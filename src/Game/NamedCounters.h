@@ -1,5 +1,6 @@
 #pragma once
 // The run's map from counter name to integer: the channel between objects, scripts and visuals.
+// Ordered, so that anything walking it sees the same order on every run.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,8 +9,15 @@ class NamedCounters {
 public:
     // A name that is absent reads as 0.
     std::int32_t Get(const std::string& name) const;
+    // Set, Increment, Decrement and Add erase the entry and insert it anew.
     void Set(const std::string& name, std::int32_t value);
+    void Increment(const std::string& name);
+    void Decrement(const std::string& name);
+    void Add(const std::string& name, std::int32_t n);
+    void Erase(const std::string& name);
     void Clear() { values_.clear(); }
+    bool Empty() const { return values_.empty(); }
+    const std::map<std::string, std::int32_t>& Values() const { return values_; }
 
 private:
     std::map<std::string, std::int32_t> values_;

@@ -51,3 +51,16 @@ int Replay::Encode(std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     return kErrorNoMemory;
 }
+std::int32_t Replay::AddSection() { return {}; }
+bool Replay::SelectSection(std::int32_t) { return {}; }
+std::int32_t Replay::GetSectionStage() const { return {}; }
+std::int32_t Replay::GetSectionScriptTime() const { return {}; }
+bool Replay::BeginSection(std::int32_t, std::int32_t, std::int32_t, std::int32_t, Player*) { return {}; }
+std::int32_t Replay::RestoreSection(std::int32_t, Player*) { return {}; }
+bool Replay::StoreEndScore(const Player*) { return {}; }
+void Replay::RecordInput(std::uint32_t) {}
+bool Replay::NextInput(std::uint32_t*) { return {}; }
+bool Replay::HasInput() const { return {}; }
+void Replay::SetResult(std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int64_t, std::int64_t, std::int64_t) {}
+ReplaySection* Replay::CurrentSection() { return {}; }
+const ReplaySection* Replay::CurrentSection() const { return {}; }

@@ -1,6 +1,6 @@
 #pragma once
-// Recorder and player of games. Recording, playback and the file format arrive with the game core;
-// until then only the reset state exists and file operations report failure.
+// Recorder and player of games: a header and up to ten sections (one per stage played), saved to
+// and loaded from replay files (big-endian records, deflated, enciphered, behind a signature).
 #include "Game/ReplayHeader.h"
 #include "Game/ReplaySection.h"
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class Player;
+
 class Replay {
 public:
     static constexpr std::int32_t kOutcomeUnfinished = 4;
@@ -16,14 +18,34 @@ public:
     Replay();
     ~Replay();
 
-    // Fresh header, no sections.
+    // Fresh header (new id, version, times, defaults), no sections, ready.
     void Reset();
+    std::int32_t AddSection();
+    bool SelectSection(std::int32_t index);
+    std::int32_t GetSectionStage() const;
+    // The game seed's script time of the current section.
+    std::int32_t GetSectionScriptTime() const;
+    // which 0: the effect seed; which 1: the game seed, history, player and weapon.
+    bool BeginSection(std::int32_t which, std::int32_t stage, std::int32_t scriptTime, std::int32_t frameCounter,
+                      Player* player);
+    // The section's frame counter (which 1), or 0.
+    std::int32_t RestoreSection(std::int32_t which, Player* player);
+    bool StoreEndScore(const Player* player);
+    void RecordInput(std::uint32_t word);
+    // False (and 0) at the end of the current section.
+    bool NextInput(std::uint32_t* word);
+    bool HasInput() const;
+    void SetResult(std::uint32_t endTime, std::int32_t outcome, std::int32_t stage, std::int32_t scriptTime,
+                   std::int64_t finalScore, std::int64_t bestNoRespawn, std::int64_t bestWithRespawn);
+
     // 0 or an error code 1..12.
     int Load(const std::string& path, bool fromArchive = false);
     int Save();
     int Encode(std::vector<std::uint8_t>& bytes);
 
     int SectionCount() const { return static_cast<int>(sections.size()); }
+    ReplaySection* CurrentSection();
+    const ReplaySection* CurrentSection() const;
 
     std::uint8_t ready = 0;
     std::int32_t kind = 5;

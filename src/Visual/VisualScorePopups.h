@@ -1,8 +1,18 @@
 #pragma once
-// The in-game layer of score pop-ups. It draws nothing yet: its layer arrives with the game core.
+// The in-game layer of floating numbers, and the counter shown at the player's held charge ball.
 #include "Visual/Visual.h"
+
+#include <cstdint>
 
 class VisualScorePopups : public Visual {
 public:
-    VisualScorePopups() { groupMask = kVisualGroupInGame; }
+    VisualScorePopups();
+    ~VisualScorePopups() override;
+
+    bool Update() override;
+    bool Draw() override;
+    void Reset() override;
+
+    void Add(float x, float y, std::int32_t value, std::int32_t type, float dx, float dy);
+    void RestartCounterPulse();
 };

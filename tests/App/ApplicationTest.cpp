@@ -72,12 +72,12 @@ void CopyArchives(int count) {
     }
 }
 
-TEST(ApplicationTest, OnlyTheFirstArchiveStopsStartUpAfterTheWindowWithExitCodeZero) {
+TEST(ApplicationTest, OnlyTheFirstArchiveStopsStartUpAfterTheWindowWithAFailure) {
     PlatformTestFolder folder;
     CopyArchives(1);
     GameProcess game("C");
     ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.Finish(), 0);
+    EXPECT_EQ(game.Finish(), -1);
     EXPECT_NE(game.Output().find(plat::ResourceString(112, plat::Language::English)), std::string::npos)
         << game.Output();
     EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
@@ -95,6 +95,49 @@ TEST(ApplicationTest, RunsToTheMainLoopAndShutsDownCleanlyWhenAskedToQuit) {
     // The lock went with the process; the settings were written on the way out.
     plat::InstanceLock after;
     EXPECT_EQ(after.Acquire(Txt(txt::InstanceName)), plat::InstanceLock::Result::Acquired);
+    EXPECT_TRUE(std::filesystem::exists("QUILLFIRE#.ini"));
+}
+
+TEST(ApplicationTest, WithoutASoundDeviceTheGameWarnsOnceAndRunsSilently) {
+    PlatformTestFolder folder;
+    CopyArchives(4);
+    // SDL cannot start an audio driver that does not exist, as on a machine without sound.
+    GameProcess game("C", "offscreen", "no-such-driver");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.ReadUntil("main loop started")) << game.Output();
+    game.Terminate();
+    EXPECT_EQ(game.Finish(), 0) << game.Output();
+    const std::string warning = plat::ResourceString(116, plat::Language::English);
+    const std::size_t shown = game.Output().find(warning);
+    EXPECT_NE(shown, std::string::npos) << game.Output();
+    EXPECT_EQ(game.Output().find(warning, shown + 1), std::string::npos) << game.Output();
+    EXPECT_EQ(game.Output().find("loading ended with code"), std::string::npos) << game.Output();
+}
+
+// An archive cut short is damage, not a smaller data set: the game says so and fails.
+TEST(ApplicationTest, ADamagedArchiveIsReportedAndTheExitCodeSaysSo) {
+    PlatformTestFolder folder;
+    CopyArchives(4);
+    std::filesystem::resize_file("data02.qmb", std::filesystem::file_size("data02.qmb") - 1);
+    GameProcess game("C");
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Finish(), -1);
+    EXPECT_NE(game.Output().find(plat::ResourceString(112, plat::Language::English)), std::string::npos)
+        << game.Output();
+    EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
+}
+
+// SIGTERM while the loading thread runs: the program ends without waiting for it, saving the
+// settings as at a normal exit.
+TEST(ApplicationTest, ASignalDuringLoadingEndsTheProgramPromptly) {
+    PlatformTestFolder folder;
+    CopyArchives(4);
+    GameProcess game("C");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.ReadUntil("runs without a display: its default button is pressed")) << game.Output();
+    game.Terminate();
+    EXPECT_EQ(game.Finish(), 0) << game.Output();
+    EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
     EXPECT_TRUE(std::filesystem::exists("QUILLFIRE#.ini"));
 }
 

@@ -7,7 +7,8 @@
 
 class GameProcess {
 public:
-    explicit GameProcess(const std::string& language, const std::string& videoDriver = "offscreen");
+    explicit GameProcess(const std::string& language, const std::string& videoDriver = "offscreen",
+                         const std::string& audioDriver = "dummy");
     // Kills a game that is still running.
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;

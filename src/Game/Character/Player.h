@@ -1,8 +1,62 @@
 #pragma once
-// The player's ship. Only the flag that the frame loop reads exists yet.
+// The player's ship: moves with the stick, carries the charge weapon and the run's score, loses a
+// life unit of hit points (100,000) per hit, is invulnerable for a while after a hit or respawn,
+// and drifts away and explodes when it dies. It has no node of its own: the player-model layer
+// draws it, and its hit box sits at that model node's screen position.
+#include "Game/Character/Character.h"
+#include "Game/Character/PlayerSnapshot.h"
+#include "Game/ScoreCounter.h"
 
-class Player {
+#include <cstdint>
+
+class ChargeWeapon;
+
+class Player : public Character {
 public:
-    // Set by the stage script while a scene holds the player.
-    unsigned char weaponSuspended = 0;
+    static constexpr std::int32_t kLife = 100000;
+    static constexpr std::int32_t kMaxHitPoints = 500000;
+
+    Player();
+    ~Player() override;
+
+    bool Update() override;
+
+    bool Reset();
+    void Respawn();
+    bool Die(std::int32_t frameCounter);
+    // False when ignored (invulnerable).
+    bool OnHit(bool noDamage, float direction);
+    bool Move(float dx, float dy, bool apply);
+    bool PlaceAt(float x, float y);
+    void UpdateBank(std::int32_t direction);
+    // 0: the 4 x 4 box; 1: 30 x 30 (collecting items); other: no shape.
+    void SetHitBoxSize(std::int32_t mode);
+    void AddHitPoints(std::int32_t amount);
+    bool SetInvulnerable(std::int32_t frames);
+    bool IsDead() const { return hitPoints < 0; }
+    bool SetWeaponEnabled(bool on);
+    bool SetWeaponSuspended(bool on);
+    PlayerSnapshot TakeSnapshot() const;
+    void RestoreSnapshot(const PlayerSnapshot& snapshot);
+
+    ScoreCounter& Score() { return *score; }
+    const ScoreCounter& Score() const { return *score; }
+    ChargeWeapon* Weapon() const { return weapon; }
+
+    std::int32_t respawnCount = 0;
+    std::uint8_t hitFlag = 0;
+    std::int32_t countdown = 0;
+    std::int32_t invulnerableFrames = 0;
+    std::int32_t deathFrame = 0;
+    std::int32_t bank = 0;
+    std::uint8_t weaponEnabled = 1;
+    std::uint8_t weaponSuspended = 0;
+    ScoreCounter* score = nullptr;
+    ChargeWeapon* weapon = nullptr;
+    float deathX = 0.0f;
+    float deathY = 0.0f;
+    std::int32_t driftFrame = 0;
+    plat::Vec3 driftVector;
+    plat::Quat deathRotation;
+    std::uint8_t markerDone = 0;
 };

@@ -1,0 +1,27 @@
+#pragma once
+// Keys and segments of the piecewise cubic animation curve that characters (and the charge
+// shot's flight path) follow. All arithmetic is in float.
+#include <map>
+
+struct SlopeKey {
+    float value = 0.0f;
+    float slope = 0.0f;
+};
+
+// On the segment starting at its time t_k the curve is value + slope dt + c2 dt^2 + c3 dt^3.
+struct CurveKey {
+    float value = 0.0f;
+    float slope = 0.0f;
+    float c2 = 0.0f;
+    float c3 = 0.0f;
+};
+
+using SlopeKeyMap = std::map<float, SlopeKey>;
+using PlainKeyMap = std::map<float, float>;
+using CurveMap = std::map<float, CurveKey>;
+
+// Runs between consecutive slope keys, with the plain keys strictly between them fitted C2-smooth.
+CurveMap BuildAnimationCurve(const SlopeKeyMap& slopeKeys, const PlainKeyMap& plainKeys);
+// Straight lines with the end keys' slopes outside the keys; 0 for an empty curve.
+float EvaluateCurve(const CurveMap& curve, float t);
+float EvaluateCurveSlope(const CurveMap& curve, float t);

@@ -1,0 +1,54 @@
+#pragma once
+// The common enemy bullet: its type code (family x 10 + colour variant) selects look, size, hit
+// shape and the worth of the items it leaves; four motion modes (straight, speed ramp, velocity
+// vector, homing).
+#include "Data/ObjectRef.h"
+#include "Game/Character/AttackObject.h"
+
+#include <cstdint>
+
+class EnemyBullet : public AttackObject {
+public:
+    // In motion mode 2 angle and speed are the velocity's x and y.
+    EnemyBullet(Character* owner, float offsetX, float offsetY, std::int32_t type, std::int32_t mode, float angle,
+                float speed, float acceleration, float limit, float margin);
+    ~EnemyBullet() override;
+
+    bool Update() override;
+    void Draw2D() override;
+    bool IsOffScreen() override;
+    void Vanish() override;
+    float GetAngle() override { return heading; }
+
+    void UpdateMotion();
+    void UpdateHitShape(float k);
+
+    std::int32_t GetType() const { return type; }
+
+protected:
+    // Subclasses (pattern bullets) build themselves without the family setup.
+    EnemyBullet();
+
+    float heading = 0.0f;
+    float speed = 0.0f;
+    float velocityX = 0.0f;
+    float velocityY = 0.0f;
+    std::int32_t colourVariant = 0;
+    float displayAngle = 0.0f;
+    float startSpeed = 0.0f;
+    float speedLimit = 0.0f;
+    float acceleration = 0.0f;
+    float bulletScale = 1.0f;
+    float stretch = 1.0f;
+    float travelled = 0.0f;
+    std::int32_t type = 0;
+    std::int32_t mode = 0;
+    std::int32_t spriteCell = 0;
+    std::int32_t vanishCounter = -1;
+    float extentX = 1.0f;
+    float extentY = 1.0f;
+    float margin = 0.0f;
+};
+
+// Image id of a bullet's sprite at an age (frames) for a type code.
+std::int32_t BulletSpriteCell(std::int32_t age, std::int32_t type);

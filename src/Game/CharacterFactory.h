@@ -1,0 +1,24 @@
+#pragma once
+// Turns a spawn command (kind key, instance name, arguments) into a new object: the kind key must
+// have a model alias, then the first equal key of the fixed kind-key list picks the creator.
+#include "Game/SpawnParameters.h"
+
+#include <string>
+#include <vector>
+
+class Character;
+class ModelTable;
+
+using CreatorFunction = Character* (*)(const SpawnParameters&);
+
+class CharacterFactory {
+public:
+    // Null for empty tokens, an unknown key, a key without a model, or a creator that declines.
+    static Character* Create(const std::vector<std::string>& tokens, const ModelTable& models);
+    // The kind keys in their fixed order and their creators (null for a kind not built yet).
+    struct Entry {
+        const char* key;
+        CreatorFunction create;
+    };
+    static const std::vector<Entry>& Entries();
+};

@@ -1,0 +1,4 @@
+// Recording a run into the replay. Placeholder bodies; being built.
+#include "Game/GameSession.h"
+
+void GameSession::StartRecording() {}
