@@ -80,7 +80,8 @@ private:
 void BM_StartToTitle(benchmark::State& state) {
     const fs::path bin = BinaryFolder();
     if (!HasDefaultArchives(bin)) {
-        state.SkipWithError("the game and its default archives are not beside the benchmark (set QF_BIN_DIR)");
+        state.SkipWithError(
+            "the game and its default archives are not beside the benchmark (set QF_BIN_DIR)");
         return;
     }
     setenv("QF_BIN_DIR", bin.c_str(), 1);
@@ -95,7 +96,8 @@ void BM_StartToTitle(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         GameProcess game("C");
         const bool reached = game.Started() && game.ReadUntil("main loop started");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double used = game.CpuSeconds();
         game.Terminate();
         const int code = game.Finish();
@@ -179,7 +181,8 @@ void BM_LoadingToTitle(benchmark::State& state) {
         }
         close(fds[1]);
         LoadFigures figures;
-        const bool got = child > 0 && read(fds[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        const bool got =
+            child > 0 && read(fds[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
         close(fds[0]);
         int status = 0;
         if (child > 0) {

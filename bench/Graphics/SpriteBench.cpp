@@ -120,16 +120,19 @@ void RunFrames(benchmark::State& state, int textures, int run) {
     for (auto _ : state)
         Frame(*s, *batch, sprites, textures, run);
     const double frames = static_cast<double>(state.iterations());
-    state.counters["draw_calls_per_frame"] = static_cast<double>(device->DrawCallCount() - drawCalls) / frames;
+    state.counters["draw_calls_per_frame"] =
+        static_cast<double>(device->DrawCallCount() - drawCalls) / frames;
     state.counters["allocations_per_frame"] = static_cast<double>(gAllocations.load() - allocations) / frames;
     state.counters["buffer_reallocations_per_frame"] =
-        static_cast<double>((gSpriteVertexBuffer ? gSpriteVertexBuffer->OrphanCount() : 0) - orphans) / frames;
+        static_cast<double>((gSpriteVertexBuffer ? gSpriteVertexBuffer->OrphanCount() : 0) - orphans) /
+        frames;
     // CPU per 1,000 sprites, constant when the cost is linear; and the 10,000-sprite frame
     // against its target (the counter is divided by the CPU time per frame).
     const auto kPerCpuTime = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
     state.counters["cpu_us_per_1000_sprites"] = benchmark::Counter(frames * sprites / 1e9, kPerCpuTime);
     if (sprites == kTargetSprites)
-        state.counters["x_target_0.5ms"] = benchmark::Counter(frames * kTargetMilliseconds / 1e3, kPerCpuTime);
+        state.counters["x_target_0.5ms"] =
+            benchmark::Counter(frames * kTargetMilliseconds / 1e3, kPerCpuTime);
     state.SetLabel(s->renderer);
 }
 

@@ -50,7 +50,8 @@ void TwistRange(uint32_t* mt, int from, int to, int farOffset) {
         const __m128i far = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mt + i + farOffset));
         const __m128i y = _mm_or_si128(_mm_and_si128(current, upper), _mm_and_si128(next, lower));
         const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(next, one));
-        const __m128i word = _mm_xor_si128(_mm_xor_si128(far, _mm_srli_epi32(y, 1)), _mm_and_si128(odd, matrix));
+        const __m128i word =
+            _mm_xor_si128(_mm_xor_si128(far, _mm_srli_epi32(y, 1)), _mm_and_si128(odd, matrix));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(mt + i), word);
     }
 #endif
@@ -172,7 +173,8 @@ void TopBytes(const uint8_t* s, uint8_t* out, std::size_t n) {
     for (; j + 16 <= n; j += 16) {
         __m128i w[4];
         for (int v = 0; v < 4; ++v) {
-            w[v] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * j + 16 * v)), lowByte);
+            w[v] =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * j + 16 * v)), lowByte);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
                          _mm_packus_epi16(_mm_packs_epi32(w[0], w[1]), _mm_packs_epi32(w[2], w[3])));
@@ -244,8 +246,8 @@ void BuildTables(uint8_t (&tables)[4][256], const uint8_t* draws) {
 
 inline uint8_t TableByte(StreamCipher& c, uint8_t b, uint8_t k) {
     const int s = (c.feedback >> 2) & 3;
-    const uint8_t out =
-        c.direction == 0 ? c.tables[s][static_cast<uint8_t>(b + k)] : static_cast<uint8_t>(c.tables[s][b] - k);
+    const uint8_t out = c.direction == 0 ? c.tables[s][static_cast<uint8_t>(b + k)]
+                                         : static_cast<uint8_t>(c.tables[s][b] - k);
     c.feedback = static_cast<uint8_t>(b ^ out);
     return out;
 }
@@ -343,7 +345,8 @@ private:
 };
 
 // The table rule over a buffer whose keystream comes from `keystream(out, n)`.
-template <class Keystream> void ApplyStream(StreamCipher& c, uint8_t* buffer, std::size_t length, Keystream keystream) {
+template <class Keystream>
+void ApplyStream(StreamCipher& c, uint8_t* buffer, std::size_t length, Keystream keystream) {
     alignas(16) uint8_t keys[kChunk + 16];
     if (c.direction == 0 && length >= kChunk) {
         ChunkDecipherer decipherer(c.tables);
@@ -391,7 +394,8 @@ int StreamCipher::SetArchiveKey(const uint8_t* key, std::size_t length) {
 }
 
 void StreamCipher::ApplyArchive(uint8_t* buffer, std::size_t length) {
-    ApplyStream(*this, buffer, length, [this](uint8_t* out, std::size_t n) { ArchiveKeystream(mt, mtIndex, out, n); });
+    ApplyStream(*this, buffer, length,
+                [this](uint8_t* out, std::size_t n) { ArchiveKeystream(mt, mtIndex, out, n); });
 }
 
 void StreamCipher::Restart() {

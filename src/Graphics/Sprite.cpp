@@ -16,8 +16,8 @@ SpriteSource::SpriteSource(const TextureRegion& region)
 
 SpriteShape sprite_shape(const Sprite& s) {
     const SpriteSource& src = s.source;
-    return SpriteShape{src.left, src.top, src.width, src.height, src.pivotX,  src.pivotY, s.x,
-                       s.y,      s.z,     s.colour,  s.scaleX,   s.scaleY,    s.angle};
+    return SpriteShape{src.left, src.top, src.width, src.height, src.pivotX, src.pivotY, s.x,
+                       s.y,      s.z,     s.colour,  s.scaleX,   s.scaleY,   s.angle};
 }
 
 void sprite_build_quad(const Sprite& s, float sx, float sy, TexturedVertex out[4]) {

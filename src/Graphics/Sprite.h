@@ -62,7 +62,8 @@ inline float sprite_texture_side(int size) {
 
 // The four corners of the shape in back-buffer pixels (scale sx, sy) in the order top-left,
 // top-right, bottom-right, bottom-left of its source; tw and th from sprite_texture_side.
-inline void sprite_shape_quad(const SpriteShape& s, float tw, float th, float sx, float sy, TexturedVertex out[4]) {
+inline void sprite_shape_quad(const SpriteShape& s, float tw, float th, float sx, float sy,
+                              TexturedVertex out[4]) {
     const float a = s.angle * 3.1415927f;
     const float c = std::cos(a);
     const float sn = std::sin(a);

@@ -75,10 +75,18 @@ template <class Runs> int32_t DrawRuns(const Runs& runs) {
 
 SpriteShape SpriteBatch::MakeShape(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
                                    float angle, float alpha, const Color& tint, float z) {
-    return SpriteShape{region.left,  region.top, region.width,
-                       region.height, region.pivotX, region.pivotY,
-                       x,            y,            z,
-                       batch_pack_alpha(alpha, tint.ToArgb()), scaleX, scaleY,
+    return SpriteShape{region.left,
+                       region.top,
+                       region.width,
+                       region.height,
+                       region.pivotX,
+                       region.pivotY,
+                       x,
+                       y,
+                       z,
+                       batch_pack_alpha(alpha, tint.ToArgb()),
+                       scaleX,
+                       scaleY,
                        angle};
 }
 

@@ -158,8 +158,8 @@ GlResult GlBuffer::Unlock() {
                 return kGlOk;
             ctx->MakeCurrent();
             glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-            glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(DrawOffset() + lockOffset_), lockSize_,
-                            shadow_.data());
+            glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(DrawOffset() + lockOffset_),
+                            lockSize_, shadow_.data());
             glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
             return kGlOk;
         }

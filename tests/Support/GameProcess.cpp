@@ -20,9 +20,9 @@ GameProcess::GameProcess(const std::string& language, const std::string& videoDr
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("LANG=", 0) != 0 && entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
-            entry.rfind("LC_MESSAGES=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            entry.rfind("SDL_AUDIODRIVER=", 0) != 0) {
+        if (entry.rfind("LANG=", 0) != 0 && entry.rfind("LC_ALL=", 0) != 0 &&
+            entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("LC_MESSAGES=", 0) != 0 &&
+            entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("SDL_AUDIODRIVER=", 0) != 0) {
             env.push_back(entry);
         }
     }
