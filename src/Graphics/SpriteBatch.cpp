@@ -147,15 +147,18 @@ int32_t SpriteBatch::AddSpriteRecord(const Sprite& sprite) {
     return plat::kGlOk;
 }
 
-std::vector<Sprite> SpriteBatch::Group(int i) const {
-    std::vector<Sprite> sprites;
+const std::vector<Sprite>& SpriteBatch::Group(int i) const {
+    static const std::vector<Sprite> kNone;
     if (i < 0 || i >= GroupCount())
-        return sprites;
+        return kNone;
+    if (inspected_.size() < groups_.size())
+        inspected_.resize(groups_.size());
     const TextureGroup& group = groups_[static_cast<size_t>(i)];
-    sprites.reserve(group.count);
+    std::vector<Sprite>& sprites = inspected_[static_cast<size_t>(i)];
+    sprites.resize(group.count);
     for (uint32_t k = 0; k < group.count; ++k) {
         const SpriteShape& shape = shapes_[group.first + k];
-        Sprite s;
+        Sprite& s = sprites[k];
         s.source.texture = group.texture;
         s.source.textureWidth = group.width;
         s.source.textureHeight = group.height;
@@ -173,7 +176,6 @@ std::vector<Sprite> SpriteBatch::Group(int i) const {
         s.scaleX = shape.scaleX;
         s.scaleY = shape.scaleY;
         s.angle = shape.angle;
-        sprites.push_back(std::move(s));
     }
     return sprites;
 }
@@ -202,6 +204,7 @@ int32_t SpriteBatch::DrawGroups() {
 bool SpriteBatch::Clear() {
     groups_.clear();
     shapes_.clear();
+    inspected_.clear();
     return true;
 }
 

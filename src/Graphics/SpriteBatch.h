@@ -53,8 +53,9 @@ public:
     static void UnlockSpriteVertices();
 
     int GroupCount() const { return static_cast<int>(groups_.size()); }
-    // The sprites of a queued group as records (a copy, for inspection).
-    std::vector<Sprite> Group(int i) const;
+    // The sprites of a queued group as records, for inspection; they stay in place until the batch
+    // changes.
+    const std::vector<Sprite>& Group(int i) const;
 
 private:
     // One texture reference per group; its sprites are the shapes [first, first + count).
@@ -78,6 +79,8 @@ private:
     // Both keep their storage across Clear, so a steady frame allocates nothing.
     std::vector<TextureGroup> groups_;
     std::vector<SpriteShape> shapes_;
+    // What Group() last built for each group.
+    mutable std::vector<std::vector<Sprite>> inspected_;
 };
 
 using SpriteBatchRef = RefPtr<SpriteBatch>;

@@ -65,8 +65,7 @@ TEST_F(SpriteBatchTest, RectEdgesLoseOneTexelAndTintAlphaIsReplaced) {
     TextureSlot slot = SolidTexture("data\\t\\a.dds", 16, 16, 0xFFFFFFFFu);
     batch.AddSpriteRect(slot, 0, 0, 16, 16, 10, 10, 1, 1, 0, 0, 0, 0.5f, Color(1, 0.5f, 0, 0.1f), 0, 0);
     ASSERT_EQ(1, batch.GroupCount());
-    const std::vector<Sprite> group = batch.Group(0);
-    const Sprite& s = group[0];
+    const Sprite& s = batch.Group(0)[0];
     EXPECT_FLOAT_EQ(15.0f, s.source.width);
     EXPECT_FLOAT_EQ(15.0f, s.source.height);
     EXPECT_EQ(0x80FF8000u, s.colour);
