@@ -873,7 +873,7 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
     if (end > stream_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
@@ -894,13 +894,15 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
-    glDrawElementsBaseVertex(
-        mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count),
+                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize +
+                                                           indices_->DrawOffset()),
+                             baseVertex);
     ++drawCalls_;
     return kGlOk;
 }
