@@ -1,6 +1,7 @@
 #include "Game/CharacterFactory.h"
 
 #include "Data/TextIds.h"
+#include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/ModelTable.h"
 #include "Graphics/Log.h"
 
@@ -78,7 +79,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindSpriteShot, nullptr},         // EnemySpriteShot::Create
         {txt::KindLightOrb, nullptr},           // EnemyLightOrb::Create
         {txt::KindScout, nullptr},              // EnemyScout::Create
-        {txt::KindBeamWheel, nullptr},          // EnemyBeamWheel::Create
+        {txt::KindBeamWheel, EnemyBeamWheel::Create}, // EnemyBeamWheel::Create
         {txt::KindSlowTrap, nullptr},           // CreateEnemySlowTrap
     };
     return table;

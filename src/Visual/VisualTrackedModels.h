@@ -1,0 +1,15 @@
+#pragma once
+// The stage visual whose main node travels along motion tracks. Game objects that ride with it
+// hang their nodes under its main node and read how deep the tracks have carried it; stage
+// scripts create it under its type keyword, which is also the name it is found by.
+#include "Visual/Visual.h"
+
+#include <cstdint>
+
+class VisualTrackedModels : public Visual {
+public:
+    // View depth of the main node on its track now.
+    virtual float GetTrackDepth() const = 0;
+    // Scene-node id of the main node; -1 when there is none.
+    virtual std::int32_t GetMainNode() const = 0;
+};
