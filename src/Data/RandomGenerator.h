@@ -36,3 +36,7 @@ private:
     int index_;
     uint32_t drawCount_;
 };
+
+// The generators of game logic and of looks, owned by the application's GameMain.
+extern RandomGenerator& gGameRandom;
+extern RandomGenerator& gEffectRandom;
