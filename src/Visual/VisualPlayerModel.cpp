@@ -80,14 +80,11 @@ VisualPlayerModel::VisualPlayerModel() {
 }
 
 VisualPlayerModel::~VisualPlayerModel() {
-    // The root with both models first; the camera goes with the base.
-    if (SceneNode* root = Root())
-        gGraphicsDevice.DestroyNodeTree(root);
-    // Models that never made it under the root.
-    if (SceneNode* ship = Ship())
-        gGraphicsDevice.DestroyNodeTree(ship);
-    if (SceneNode* aura = Aura())
-        gGraphicsDevice.DestroyNodeTree(aura);
+    // The root with both models first (the camera goes with the base), then models that never
+    // made it under the root.
+    gGraphicsDevice.DestroyNodeTree(Root());
+    gGraphicsDevice.DestroyNodeTree(Ship());
+    gGraphicsDevice.DestroyNodeTree(Aura());
     gGraphicsDevice.ReleaseTexture(glowTexture);
 }
 
@@ -303,6 +300,16 @@ void VisualPlayerModel::RenderWith(const char* technique) {
     camera->RenderScene(&settings);
 }
 
+void VisualPlayerModel::CrossFade(const char* from, const char* to, float level) {
+    SceneNode* ship = Ship();
+    if (ship != nullptr)
+        ship->SetColorRGBA(0.0f, 0.0f, 0.0f, 1.0f - level, true);
+    RenderWith(from);
+    if (ship != nullptr)
+        ship->SetColorRGBA(0.0f, 0.0f, 0.0f, level, true);
+    RenderWith(to);
+}
+
 bool VisualPlayerModel::Draw() {
     if (!visible)
         return true;
@@ -326,16 +333,10 @@ bool VisualPlayerModel::Draw() {
         RenderWith(nullptr);
         break;
     case kModeCrossA:
-        shipColour(1.0f - k);
-        RenderWith(nullptr);
-        shipColour(k);
-        RenderWith(Txt(txt::VisualPlayerModelTechniqueA));
+        CrossFade(nullptr, Txt(txt::VisualPlayerModelTechniqueA), k);
         break;
     case kModeCrossB:
-        shipColour(1.0f - k);
-        RenderWith(Txt(txt::VisualPlayerModelTechniqueA));
-        shipColour(k);
-        RenderWith(Txt(txt::VisualPlayerModelTechniqueB));
+        CrossFade(Txt(txt::VisualPlayerModelTechniqueA), Txt(txt::VisualPlayerModelTechniqueB), k);
         break;
     case kModeTarget:
         shipColour(1.0f - k);

@@ -69,7 +69,10 @@ private:
     SceneNode* Aura() const;
     // The aura takes the effect colour, its opacity dimmed by `dim`.
     void ApplyEffectColor(float dim);
+    // Null: the standard drawing.
     void RenderWith(const char* technique);
+    // The ship in one look at 1 - level over the other at level.
+    void CrossFade(const char* from, const char* to, float level);
     void DrawGlow();
     void DrawMarker(float level);
     void DrawAuraFan(float level);

@@ -30,11 +30,6 @@ bool SolidLook(const GameView* view) {
     return state == 14 || state == 15 || state == -1;
 }
 
-void DestroyTree(std::int32_t id) {
-    if (SceneNode* node = gGraphicsDevice.GetNode(id))
-        gGraphicsDevice.DestroyNodeTree(node);
-}
-
 } // namespace
 
 VisualScoreItems::VisualScoreItems() {
@@ -57,13 +52,9 @@ VisualScoreItems::VisualScoreItems() {
 }
 
 VisualScoreItems::~VisualScoreItems() {
-    // The groups (and any item nodes still under them) go with the camera's tree.
-    if (CameraNode* camera = GetOwnCamera())
-        gGraphicsDevice.DestroyNodeTree(camera);
-    DestroyTree(groupA);
-    DestroyTree(groupB);
-    DestroyTree(modelA);
-    DestroyTree(modelB);
+    // The groups take any item nodes still under them; the camera goes with its owner.
+    for (std::int32_t id : {groupA, groupB, modelA, modelB})
+        gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(id));
 }
 
 CameraNode* VisualScoreItems::GetOwnCamera() const {

@@ -1,8 +1,13 @@
 #pragma once
 // A game the in-game layers can read without a game session: every value is a public field, the
 // draw calls of the object lists run the given functions and count, and the score-item sprites come
-// from a list. ScopedGameView installs one for a test's duration.
+// from a list. ScopedGameView installs one for a test's duration. FakeStageTimeline stands in for
+// the stage-timeline visual a stage script makes.
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Visual/GameView.h"
+#include "Visual/StageTimelineState.h"
+#include "Visual/Visual.h"
 
 #include <cstdint>
 #include <functional>
@@ -98,4 +103,11 @@ public:
 
 private:
     GameView* previous_;
+};
+
+class FakeStageTimeline : public Visual, public StageTimelineState {
+public:
+    explicit FakeStageTimeline(std::int32_t s) : state(s) { name = Txt(txt::VisualNameStageTimeline); }
+    std::int32_t GetState() const override { return state; }
+    std::int32_t state;
 };

@@ -6,6 +6,7 @@
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
+#include "Visual/VisualManager.h"
 
 #include <memory>
 #include <string>
@@ -60,7 +61,20 @@ void LayerTestDevice::SetUp() {
 }
 
 void LayerTestDevice::TearDown() {
+    gVisualManager.Remove(Txt(txt::VisualNameStageTimeline));
     gGraphicsDevice.Shutdown();
+}
+
+void LayerTestDevice::SetStageLook(std::int32_t mode, std::int32_t blend) {
+    view.counters[Txt(txt::VisualSceneCounterMode)] = mode;
+    view.counters[Txt(txt::VisualSceneCounterBlend)] = blend;
+}
+
+FakeStageTimeline* LayerTestDevice::AddTimeline(std::int32_t state) {
+    auto made = std::make_unique<FakeStageTimeline>(state);
+    FakeStageTimeline* raw = made.get();
+    EXPECT_TRUE(gVisualManager.Add(std::move(made)));
+    return raw;
 }
 
 void LayerTestDevice::Reopen(std::uint32_t width, std::uint32_t height) {

@@ -1,8 +1,10 @@
 #pragma once
 // The global graphics device at 640 x 480 on the shared test window for the in-game layer tests:
 // the standard, billboard and layer effects and the placeholder picture from memory, textures
-// added by name, and a frame drawn and read back. Skips the test without a window.
+// added by name, a frame drawn and read back, and a fake game installed for the test. Skips the
+// test without a window.
 #include "Graphics/GraphicsDevice.h"
+#include "Support/FakeGameView.h"
 #include "Support/GraphicsTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,13 @@ protected:
     void Frame(const std::function<void()>& draw, std::uint32_t clearArgb = 0xFF000000u);
     // A pixel of the last frame in back-buffer coordinates.
     std::uint32_t Pixel(int x, int y) const;
+    // The stage's visual-mode and blend counters.
+    void SetStageLook(std::int32_t mode, std::int32_t blend);
+    // The stage-timeline visual, registered with the global manager until the test ends.
+    FakeStageTimeline* AddTimeline(std::int32_t state);
 
     MemoryFileOpener* files = nullptr;
     std::vector<std::uint32_t> pixels;
+    FakeGameView view;
+    ScopedGameView installed{&view};
 };

@@ -12,7 +12,6 @@
 #include "Support/BatchTestDevice.h"
 #include "Support/FakeGameView.h"
 #include "Support/LayerTestDevice.h"
-#include "Visual/StageTimelineState.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualPlayerShots.h"
 
@@ -25,13 +24,6 @@ namespace {
 constexpr std::uint32_t kGrey = 0xFF404040u;
 constexpr std::uint32_t kRed = 0xFF0000u;
 const char* const kBulletFile = "data\\visual\\picture\\testbullet.dds";
-
-class FakeTimeline : public Visual, public StageTimelineState {
-public:
-    explicit FakeTimeline(std::int32_t s) : state(s) { name = Txt(txt::VisualNameStageTimeline); }
-    std::int32_t GetState() const override { return state; }
-    std::int32_t state;
-};
 
 // A 20 x 20 quad of one colour at (x, y) as a pre-transformed strip.
 void QueueQuad(RenderLayer layer, float x, float y, std::uint32_t argb) {
@@ -52,10 +44,6 @@ protected:
         bullet = gGraphicsDevice.LoadTexture(kBulletFile, false);
         ASSERT_GE(bullet, 0);
     }
-    void TearDown() override {
-        gVisualManager.Remove(Txt(txt::VisualNameStageTimeline));
-        LayerTestDevice::TearDown();
-    }
     void QueueSprite(RenderLayer layer, float x, float y, float alpha) {
         // 8 texels at scale 2.5: 20 x 20.
         gGraphicsDevice.GetSpriteBatch(layer)->AddSprite(TextureRegion(bullet), x, y, 2.5f, 2.5f, 0.0f, alpha,
@@ -63,8 +51,6 @@ protected:
     }
 
     TextureSlot bullet = -1;
-    FakeGameView view;
-    ScopedGameView installed{&view};
 };
 
 // Each shared layer in its blending pass: 17 and 15 over everything with normal blending, 18 and 16
@@ -115,7 +101,7 @@ TEST_F(VisualBulletsTest, TheCameraAddsItsSceneOnExceptInTimelineStateFourteen) 
     std::unique_ptr<MeshNode> square = MakeTestSquare(0.4f, 0xFF0000, false);
     square->SetPosition({0.0f, 0.0f, 1.5f});
     square->SetParent(bullets.GetOwnCamera(), false);
-    gVisualManager.Add(std::make_unique<FakeTimeline>(14));
+    FakeStageTimeline* timeline = AddTimeline(14);
     struct Case {
         std::int32_t stage;
         std::int32_t state;
@@ -124,7 +110,7 @@ TEST_F(VisualBulletsTest, TheCameraAddsItsSceneOnExceptInTimelineStateFourteen) 
     const Case cases[] = {{0, 14, 0xFFFF4040u}, {5, 13, 0xFFFF4040u}, {5, 14, 0xFFFF0000u}};
     for (const Case& c : cases) {
         view.stage = c.stage;
-        static_cast<FakeTimeline*>(gVisualManager.Find(Txt(txt::VisualNameStageTimeline)))->state = c.state;
+        timeline->state = c.state;
         ASSERT_NO_FATAL_FAILURE(Frame(
             [&] {
                 TriangleBatch::FillRectNow(0, 0, 640, 480, 0x404040, 1.0f, 0.0f);

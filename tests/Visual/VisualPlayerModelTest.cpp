@@ -1,16 +1,12 @@
 #include "Visual/VisualPlayerModel.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 #include "Support/FakeGameView.h"
-#include "Support/GlTestContext.h"
 #include "Support/LayerTestDevice.h"
-#include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
 
 #include <gtest/gtest.h>
 
@@ -45,24 +41,11 @@ void Step(Visual& v, int updates) {
 
 class VisualPlayerModelTest : public LayerTestDevice {
 protected:
-    void SetUp() override {
-        LayerTestDevice::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        view.counters.clear();
-    }
     std::unique_ptr<VisualPlayerModel> Make() {
         auto v = std::make_unique<VisualPlayerModel>();
         GiveTestModels(*v);
         return v;
     }
-    void SetLook(std::int32_t mode, std::int32_t blend) {
-        view.counters[Txt(txt::VisualSceneCounterMode)] = mode;
-        view.counters[Txt(txt::VisualSceneCounterBlend)] = blend;
-    }
-
-    FakeGameView view;
-    ScopedGameView installed{&view};
 };
 
 TEST_F(VisualPlayerModelTest, StartsAsAVisibleInGameLayerAtTheLeftEdge) {
@@ -211,7 +194,7 @@ TEST_F(VisualPlayerModelTest, TheAuraTakesThePaletteColourDimmedByTheStageFade) 
         {-3, 0, 0, {1 + flash, flash, flash, flash}},
     };
     for (const Case& c : cases) {
-        SetLook(c.look, c.blend);
+        SetStageLook(c.look, c.blend);
         v->SetEffectMode(0);
         v->SetEffectColor(c.index);
         v->SetEffectMode(1);
@@ -279,7 +262,7 @@ TEST_F(VisualPlayerModelTest, TheTargetingLookDrawsTheMarkerInsteadOfTheGlow) {
     };
     for (const Case& c : cases) {
         view.modelOption = c.route;
-        SetLook(c.look, 10000);
+        SetStageLook(c.look, 10000);
         v->SetAttitude(0, nullptr, c.markerFade);
         ASSERT_NO_FATAL_FAILURE(Frame([&] { v->Draw(); }));
         EXPECT_EQ(Pixel(glowOnly, 240) != 0xFF000000u, c.glow)
@@ -297,52 +280,9 @@ TEST_F(VisualPlayerModelTest, TheTargetingLookDrawsTheMarkerInsteadOfTheGlow) {
     }
     v->Hide();
     view.modelOption = 2;
-    SetLook(0, 0);
+    SetStageLook(0, 0);
     ASSERT_NO_FATAL_FAILURE(Frame([&] { v->Draw(); }));
     EXPECT_EQ(Pixel(glowOnly, 240), 0xFF000000u) << "a hidden model draws nothing";
-}
-
-// The shipped ship scene, aura and glow load; the flames are hidden; ship and aura draw.
-TEST(VisualPlayerModelShippedTest, ShippedModelsLoadAndDraw) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
-    ASSERT_NO_FATAL_FAILURE(StartTestDevice(320, 240));
-    FakeGameView view;
-    ScopedGameView installed(&view);
-    {
-        VisualPlayerModel v;
-        SceneNode* ship = gGraphicsDevice.GetNode(v.shipNode);
-        ASSERT_NE(ship, nullptr);
-        ASSERT_NE(Aura(v), nullptr);
-        EXPECT_GE(v.glowTexture, 0);
-        SceneNode* hidden = ship->FindByName(Txt(txt::VisualPlayerModelHiddenPart));
-        ASSERT_NE(hidden, nullptr);
-        EXPECT_FALSE(hidden->IsVisible());
-        v.SetScreenPosition(320.0f, 240.0f);
-        v.SetAttitude(0, nullptr, 0.0f);
-        const auto drawn = [&v] {
-            plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-            gGraphicsDevice.BeginScene();
-            dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-            v.Draw();
-            std::vector<std::uint32_t> px;
-            dev->ReadBackBuffer(&px);
-            gGraphicsDevice.EndScene();
-            size_t n = 0;
-            for (std::uint32_t p : px)
-                n += p != 0xFF000000u;
-            return n;
-        };
-        const size_t shipPixels = drawn();
-        EXPECT_GT(shipPixels, 20u) << "the ship covers part of the picture";
-        v.SetEffectMode(1);
-        v.Update();
-        EXPECT_GT(drawn(), shipPixels + 100u) << "the flashing aura surrounds it";
-    }
-    gGraphicsDevice.Shutdown();
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "Support/BatchTestDevice.h"
 #include "Support/FakeGameView.h"
 #include "Support/LayerTestDevice.h"
-#include "Visual/StageTimelineState.h"
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +24,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 const char* const kItemFile = "data\\visual\\picture\\testitem.dds";
 
-class FakeTimeline : public Visual, public StageTimelineState {
-public:
-    explicit FakeTimeline(std::int32_t s) : state(s) { name = Txt(txt::VisualNameStageTimeline); }
-    std::int32_t GetState() const override { return state; }
-    std::int32_t state;
-};
-
-class VisualScoreItemsTest : public LayerTestDevice {
-protected:
-    void TearDown() override {
-        gVisualManager.Remove(Txt(txt::VisualNameStageTimeline));
-        LayerTestDevice::TearDown();
-    }
-    FakeGameView view;
-    ScopedGameView installed{&view};
-};
+using VisualScoreItemsTest = LayerTestDevice;
 
 TEST_F(VisualScoreItemsTest, TheGroupsHangUnderTheLayersCamera) {
     VisualScoreItems items;
@@ -87,8 +71,7 @@ TEST_F(VisualScoreItemsTest, SpriteItemsPulseAndBlendByTheStage) {
     sprite.scaleX = sprite.scaleY = 2.5f;
     sprite.colour = 0x80FF0000u;
     view.itemSprites = {sprite};
-    gVisualManager.Add(std::make_unique<FakeTimeline>(-1));
-    auto* timeline = static_cast<FakeTimeline*>(gVisualManager.Find(Txt(txt::VisualNameStageTimeline)));
+    FakeStageTimeline* timeline = AddTimeline(-1);
     struct Case {
         std::int32_t stage;
         std::int32_t state;
@@ -107,8 +90,7 @@ TEST_F(VisualScoreItemsTest, SpriteItemsPulseAndBlendByTheStage) {
     EXPECT_EQ(view.lastEnergyColour, 0xFF208060u);
 
     view.frameCounter = 15;
-    view.counters[Txt(txt::VisualSceneCounterMode)] = 3;
-    view.counters[Txt(txt::VisualSceneCounterBlend)] = 2500;
+    SetStageLook(3, 2500);
     ASSERT_NO_FATAL_FAILURE(Frame([&] { items.Draw(); }));
     const float pulse = 1.7f + 0.3f * std::cos(15.0f * kPi / 30.0f);
     EXPECT_NEAR(view.lastSpriteWeight, pulse * 0.75f, 1e-5f);

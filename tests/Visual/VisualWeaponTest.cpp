@@ -165,11 +165,7 @@ TEST(VisualWeaponSparks, TrailSparksSprayBackwardsThenADarkAndABrightFlash) {
     EXPECT_TRUE(forwards) << "24 sparks all round include some forwards";
 }
 
-class VisualWeaponDrawTest : public LayerTestDevice {
-protected:
-    FakeGameView view;
-    ScopedGameView installed{&view};
-};
+using VisualWeaponDrawTest = LayerTestDevice;
 
 // Without an actor or while hidden nothing is drawn, the sparks included; with one, the actor
 // draws and the sparks are drawn in their blending: dark ones over the picture, bright ones added
@@ -213,8 +209,7 @@ TEST_F(VisualWeaponDrawTest, SparksDrawWithTheActorOnly) {
     // The spark's head is at its position and its streak reaches 2 x sizeX behind it.
     const Case cases[] = {{0, 0xFFBFBFBFu, 0xFF000000u}, {3, 0xFF808080u, 0xFF202020u}};
     for (const Case& c : cases) {
-        view.counters[Txt(txt::VisualSceneCounterMode)] = c.look;
-        view.counters[Txt(txt::VisualSceneCounterBlend)] = 5000;
+        SetStageLook(c.look, 5000);
         ASSERT_NO_FATAL_FAILURE(Frame([&] { drew = draw(); }, 0xFF404040u));
         EXPECT_TRUE(drew);
         EXPECT_TRUE(RgbNear(Pixel(180, 100), c.addedPixel, 4))

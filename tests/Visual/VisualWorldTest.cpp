@@ -10,7 +10,6 @@
 #include "Support/FakeGameView.h"
 #include "Support/LayerTestDevice.h"
 #include "Support/VisualRecording.h"
-#include "Visual/StageTimelineState.h"
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
@@ -67,22 +66,7 @@ TEST(VisualWorldLook, StageRulesAtTheirBoundaryTimes) {
 }
 
 // A stage-timeline visual as a stage script would make it.
-class FakeTimeline : public Visual, public StageTimelineState {
-public:
-    explicit FakeTimeline(std::int32_t s) : state(s) { name = Txt(txt::VisualNameStageTimeline); }
-    std::int32_t GetState() const override { return state; }
-    std::int32_t state;
-};
-
-class VisualWorldTest : public LayerTestDevice {
-protected:
-    void TearDown() override {
-        gVisualManager.Remove(Txt(txt::VisualNameStageTimeline));
-        LayerTestDevice::TearDown();
-    }
-    FakeGameView view;
-    ScopedGameView installed{&view};
-};
+using VisualWorldTest = LayerTestDevice;
 
 // What a frame shows: the left half of the screen is covered first by a rectangle in front of
 // everything, so the stage's white square shows there only when the depth buffer was cleared;
@@ -92,8 +76,7 @@ TEST_F(VisualWorldTest, DrawClearsDepthAndFogsByTheStageRule) {
     std::unique_ptr<MeshNode> square = MakeTestSquare(0.4f, 0xFFFFFF, false);
     square->SetPosition({0.0f, 0.0f, 1.5f});
     square->SetParent(world.GetOwnCamera(), false);
-    gVisualManager.Add(std::make_unique<FakeTimeline>(-1));
-    auto* timeline = static_cast<FakeTimeline*>(gVisualManager.Find(Txt(txt::VisualNameStageTimeline)));
+    FakeStageTimeline* timeline = AddTimeline(-1);
 
     for (const LookCase& c : kLooks) {
         if (c.effect)
