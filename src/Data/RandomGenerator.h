@@ -37,6 +37,7 @@ private:
     uint32_t drawCount_;
 };
 
-// The generators of game logic and of looks, owned by the application's GameMain.
+// The program's two generators, owned by the main game object: game logic draws only from
+// gGameRandom, looks only from gEffectRandom.
 extern RandomGenerator& gGameRandom;
 extern RandomGenerator& gEffectRandom;
