@@ -5,6 +5,8 @@ set(QF_MODEL_TABLE
     "model ship.recipe model/ship.lwo"
     "model shipflame.recipe model/shipflame.lwo"
     "scene ship-scene.recipe model/ship.lws"
+    "scene player-scene.recipe model/player.lws"
+    "model aura.recipe model/aura.lwo"
     "model itema.recipe model/itema.lwo"
     "model itemb.recipe model/itemb.lwo"
     "model ship.recipe scene/stage1/ship.lwo"
