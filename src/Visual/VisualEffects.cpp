@@ -116,6 +116,9 @@ VisualEffects::VisualEffects() {
         return id;
     };
     probe_ = makeChild(gGraphicsDevice.CreateMeshNode(), &probeNode_);
+    // A point in the eye plane has no screen position to move the probe from.
+    if (probeNode_ != nullptr)
+        probeNode_->SetPosition({0.0f, 0.0f, 1.0f});
     shardMesh_ = makeChild(gGraphicsDevice.CreateMeshNode(), &shardNode_);
     if (MeshNode* mesh = GetShardMesh())
         shardMaterial = mesh->AddMaterial(nullptr, kColorWhite, true);
