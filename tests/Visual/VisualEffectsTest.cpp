@@ -8,13 +8,13 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 #include "Graphics/SpriteBatch.h"
+#include "Support/FakeGameView.h"
 #include "Visual/GameView.h"
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,41 +22,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-// The game as the overlay reads it: score, rates, counters and the player's place.
-class FakeGameView : public GameView {
-public:
-    std::int32_t Mode() const override { return 0; }
-    std::int32_t Stage() const override { return stage; }
-    std::int32_t ScriptTime() const override { return 0; }
-    std::int32_t FrameCounter() const override { return 0; }
-    std::int32_t Difficulty() const override { return 0; }
-    std::int32_t ScoreRateB() const override { return rateB; }
-    std::int32_t ModelOption() const override { return 0; }
-    std::int32_t RunFlag() const override { return 0; }
-    std::int32_t Counter(const std::string& name) const override {
-        const auto it = counters.find(name);
-        return it == counters.end() ? 0 : it->second;
-    }
-    GamePlayerView Player() const override { return player; }
-    std::int64_t ItemScore() const override { return itemScore; }
-    std::int32_t MenuCursor() const override { return 0; }
-    std::int32_t MenuLevel() const override { return 0; }
-    void ReplaySections(std::int32_t* current, std::int32_t* count) const override {
-        *current = 0;
-        *count = 0;
-    }
-    void DrawEnemies() override {}
-    void DrawPlayerShots() override {}
-    void DrawEnemyObjects() override {}
-    void CollectItemSprites(std::uint32_t, std::uint32_t, float, float, std::vector<Sprite>&) override {}
-
-    std::int32_t stage = 0;
-    std::int32_t rateB = 10000;
-    std::int64_t itemScore = 0;
-    std::map<std::string, std::int32_t> counters;
-    GamePlayerView player;
-};
 
 // The overlay on the device's registries without a window: its lists, emitters and states.
 class VisualEffectsTest : public ::testing::Test {
