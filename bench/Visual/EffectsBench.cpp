@@ -47,11 +47,12 @@ public:
             return false;
         device.opener->AddData(Txt(txt::VisualEffectsEffectFile), ShippedEffectSource("EffectsShell.fx"));
         gGraphicsDevice.GetNullImage();
-        for (TextId name : {txt::VisualEffectsBurstTexture, txt::VisualEffectsRingTexture,
-                            txt::VisualEffectsSparkleTexture, txt::VisualEffectsDarkSparkleTexture,
-                            txt::VisualEffectsFlashTexture})
+        for (TextId name :
+             {txt::VisualEffectsBurstTexture, txt::VisualEffectsRingTexture, txt::VisualEffectsSparkleTexture,
+              txt::VisualEffectsDarkSparkleTexture, txt::VisualEffectsFlashTexture})
             device.opener->AddTexture(Txt(name), TestDds(128, 128, 1, false, 0x80FFFFFFu));
-        device.opener->AddTexture(Txt(txt::VisualEffectsExplosionTexture), TestDds(512, 512, 1, false, 0x80FFC080u));
+        device.opener->AddTexture(Txt(txt::VisualEffectsExplosionTexture),
+                                  TestDds(512, 512, 1, false, 0x80FFC080u));
         device.opener->AddTexture(Txt(txt::VisualTrailsTexture), TestDds(1024, 128, 1, false, 0x80FFFFFFu));
         fx = std::make_unique<VisualEffects>();
         trails = std::make_unique<VisualTrails>();
@@ -152,7 +153,9 @@ public:
     std::unique_ptr<VisualTrails> trails;
 };
 
-void BM_ParticleLayersUpdate(benchmark::State& state) {
+// Each iteration prepares a frame outside the timing, then times one part of it.
+template <typename Untimed, typename Timed>
+void RunFrames(benchmark::State& state, Untimed untimed, Timed timed) {
     ParticleLoad load;
     if (!load.Open()) {
         state.SkipWithError("no window or effect sources");
@@ -160,63 +163,43 @@ void BM_ParticleLayersUpdate(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        load.TopUp();
+        untimed(load);
         state.ResumeTiming();
-        load.Update();
+        timed(load);
     }
     state.counters["particles"] = static_cast<double>(load.Count());
     load.Close();
 }
+
+void TopUp(ParticleLoad& load) {
+    load.TopUp();
+}
+
+void TopUpAndUpdate(ParticleLoad& load) {
+    load.TopUp();
+    load.Update();
+}
+
+void BM_ParticleLayersUpdate(benchmark::State& state) {
+    RunFrames(state, TopUp, [](ParticleLoad& load) { load.Update(); });
+}
 BENCHMARK(BM_ParticleLayersUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleLayersQueue(benchmark::State& state) {
-    ParticleLoad load;
-    if (!load.Open()) {
-        state.SkipWithError("no window or effect sources");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        load.TopUp();
-        load.Update();
-        state.ResumeTiming();
-        load.Queue();
-    }
-    load.Close();
+    RunFrames(state, TopUpAndUpdate, [](ParticleLoad& load) { load.Queue(); });
 }
 BENCHMARK(BM_ParticleLayersQueue)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleLayersDraw(benchmark::State& state) {
-    ParticleLoad load;
-    if (!load.Open()) {
-        state.SkipWithError("no window or effect sources");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        load.TopUp();
-        load.Update();
-        state.ResumeTiming();
-        load.Draw();
-    }
-    load.Close();
+    RunFrames(state, TopUpAndUpdate, [](ParticleLoad& load) { load.Draw(); });
 }
 BENCHMARK(BM_ParticleLayersDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleLayersFrame(benchmark::State& state) {
-    ParticleLoad load;
-    if (!load.Open()) {
-        state.SkipWithError("no window or effect sources");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        load.TopUp();
-        state.ResumeTiming();
+    RunFrames(state, TopUp, [](ParticleLoad& load) {
         load.Update();
         load.Draw();
-    }
-    load.Close();
+    });
 }
 BENCHMARK(BM_ParticleLayersFrame)->Unit(benchmark::kMicrosecond);
 

@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-template <typename T, typename Step>
-void StepParticles(std::vector<T>& list, Step step) {
+template <typename T, typename Step> void StepParticles(std::vector<T>& list, Step step) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!step(list[i]))

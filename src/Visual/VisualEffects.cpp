@@ -92,8 +92,7 @@ int RgbOf(std::uint32_t argb) {
 }
 
 // Wraps one list's step in its profiler section.
-template <typename Step>
-void Profiled(TextId section, Step step) {
+template <typename Step> void Profiled(TextId section, Step step) {
     const VisualManager::FrameHooks& hooks = gVisualManager.hooks;
     if (hooks.beginSection != nullptr)
         hooks.beginSection(Txt(section));
@@ -130,7 +129,8 @@ VisualEffects::VisualEffects() {
     ringTexture = gGraphicsDevice.LoadTexture(Txt(txt::VisualEffectsRingTexture), true);
     sparkleTexture = gGraphicsDevice.LoadTexture(Txt(txt::VisualEffectsSparkleTexture), true);
     darkSparkleTexture = gGraphicsDevice.LoadTexture(Txt(txt::VisualEffectsDarkSparkleTexture), true);
-    shellModel = gGraphicsDevice.LoadModel(Txt(txt::VisualEffectsShellModel), Txt(txt::VisualEffectsShellFolder));
+    shellModel =
+        gGraphicsDevice.LoadModel(Txt(txt::VisualEffectsShellModel), Txt(txt::VisualEffectsShellFolder));
     shellModelNode_ = gGraphicsDevice.GetNode(shellModel);
     if (shellModelNode_ != nullptr)
         shellModelNode_->SetVisible(false);
@@ -233,7 +233,8 @@ bool VisualEffects::EmitScoreSparkles(std::int64_t gain, float x, float y, const
 }
 
 bool VisualEffects::EmitArcBurst(std::int32_t count, std::uint32_t colour, std::int32_t x, std::int32_t y,
-                                 std::int32_t spread, float angle, float angleRange, float speed, float speedRange) {
+                                 std::int32_t spread, float angle, float angleRange, float speed,
+                                 float speedRange) {
     const float half = static_cast<float>(spread) / 2.0f;
     for (std::int32_t i = 0; i < count; ++i) {
         Spark s;
@@ -287,7 +288,8 @@ bool VisualEffects::EmitShards(std::int32_t count, std::int32_t x, std::int32_t 
         const float speed = NextUnit() * 0.003f;
         const float a = NextUnit() * kTwoPi;
         const float b = NextUnit() * kTwoPi;
-        s.velocity = {std::cos(a) * speed, std::cos(b) * std::sin(a) * speed, std::sin(b) * std::sin(a) * speed};
+        s.velocity = {std::cos(a) * speed, std::cos(b) * std::sin(a) * speed,
+                      std::sin(b) * std::sin(a) * speed};
         s.colour = colour;
         s.rotation = RandomRotation(kTwoPi);
         s.spin = RandomRotation(kShardSpinRange);
@@ -296,7 +298,8 @@ bool VisualEffects::EmitShards(std::int32_t count, std::int32_t x, std::int32_t 
     return true;
 }
 
-bool VisualEffects::EmitExplosion(std::int32_t count, float x, float y, float z, std::uint8_t smoke, float scale) {
+bool VisualEffects::EmitExplosion(std::int32_t count, float x, float y, float z, std::uint8_t smoke,
+                                  float scale) {
     const float unit = explosionScale * scale;
     for (std::int32_t i = 0; i < count; ++i) {
         Explosion e;
@@ -314,7 +317,8 @@ bool VisualEffects::EmitExplosion(std::int32_t count, float x, float y, float z,
     return true;
 }
 
-bool VisualEffects::EmitSmoke(std::int32_t count, float x, float y, float z, float scale, const float* velocity) {
+bool VisualEffects::EmitSmoke(std::int32_t count, float x, float y, float z, float scale,
+                              const float* velocity) {
     const float unit = explosionScale * scale;
     for (std::int32_t i = 0; i < count; ++i) {
         Explosion e;
@@ -536,8 +540,8 @@ void VisualEffects::QueueSparkLines(float alpha) {
     RefPtr<LineBatch> lines = gGraphicsDevice.GetLineBatch(kSparkLineLayer);
     for (const Spark& s : sparks) {
         const float a = (1.0f - LifeFraction(s.age, s.life)) * alpha;
-        lines->AddLine(s.x, s.y, s.x + s.velocityX, s.y + s.velocityY, s.colour & 0xFFFFFFu, a, 0xFFFFFFFFu, -1.0f,
-                       0.0f, 0.0f);
+        lines->AddLine(s.x, s.y, s.x + s.velocityX, s.y + s.velocityY, s.colour & 0xFFFFFFu, a, 0xFFFFFFFFu,
+                       -1.0f, 0.0f, 0.0f);
     }
 }
 
@@ -546,15 +550,16 @@ void VisualEffects::QueueRings(float alpha) {
     const TextureRegion region(ringTexture, 0.0f, 0.0f, kRingCell, kRingCell);
     for (const Ring& r : rings) {
         const float fade = 1.0f - std::max(0.0f, static_cast<float>(r.age - 8) * 0.125f);
-        sprites->AddSprite(region, r.x, r.y, 1.0f, 1.0f, static_cast<float>(r.age) * 0.31830987f, alpha * fade,
-                           kColorWhite, 0, 0.0f);
+        sprites->AddSprite(region, r.x, r.y, 1.0f, 1.0f, static_cast<float>(r.age) * 0.31830987f,
+                           alpha * fade, kColorWhite, 0, 0.0f);
     }
 }
 
 void VisualEffects::QueueBursts(float alpha) {
     RefPtr<SpriteBatch> own = gGraphicsDevice.GetSpriteBatch(spriteLayer);
     RefPtr<SpriteBatch> shared = gGraphicsDevice.GetSpriteBatch(kSharedBurstLayer);
-    const TextureRegion region(burstTexture, 0.0f, 0.0f, kBurstCell, kBurstCell, kBurstCell / 2, kBurstCell / 2);
+    const TextureRegion region(burstTexture, 0.0f, 0.0f, kBurstCell, kBurstCell, kBurstCell / 2,
+                               kBurstCell / 2);
     for (const BurstParams& b : bursts) {
         const float f = LifeFraction(b.age, b.life);
         const float s = f * b.size / kBurstCell;
@@ -589,8 +594,8 @@ void VisualEffects::QueueExplosions(float alpha) {
     const Color fireColour(1.0f, 1.0f, 1.0f, alpha);
     const Color smokeColour(1.0f, 1.0f, 1.0f, alpha / 2.0f);
     const auto cell = [&](std::int32_t c) {
-        return TextureRegion(explosionTexture, static_cast<float>(c % 8) * cw, static_cast<float>(c / 8) * ch, cw,
-                             ch);
+        return TextureRegion(explosionTexture, static_cast<float>(c % 8) * cw, static_cast<float>(c / 8) * ch,
+                             cw, ch);
     };
     for (const Explosion& e : explosions) {
         if (const std::int32_t c = FireCell(e); c >= 0)
@@ -626,7 +631,8 @@ void VisualEffects::RebuildMeshes(float alpha) {
             const plat::Vec3 x = plat::Vec3{r.m[0][0], r.m[0][1], r.m[0][2]} * k;
             const plat::Vec3 y = plat::Vec3{r.m[1][0], r.m[1][1], r.m[1][2]} * k;
             const float a = (1.0f - LifeFraction(f.age, f.life)) * alpha;
-            const plat::Vec3 c[4] = {f.position - x - y, f.position + x - y, f.position + x + y, f.position - x + y};
+            const plat::Vec3 c[4] = {f.position - x - y, f.position + x - y, f.position + x + y,
+                                     f.position - x + y};
             const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             int index[4];
             for (int i = 0; i < 4; ++i)

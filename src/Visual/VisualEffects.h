@@ -97,8 +97,8 @@ public:
     bool OnDeviceLost() override;
 
     bool EmitScoreSparkles(std::int64_t gain, float x, float y, const Color* colour);
-    bool EmitArcBurst(std::int32_t count, std::uint32_t colour, std::int32_t x, std::int32_t y, std::int32_t spread,
-                      float angle, float angleRange, float speed, float speedRange);
+    bool EmitArcBurst(std::int32_t count, std::uint32_t colour, std::int32_t x, std::int32_t y,
+                      std::int32_t spread, float angle, float angleRange, float speed, float speedRange);
     // Life -1 picks 50..59 frames.
     bool AddFlash(std::int32_t growth, std::int32_t x, std::int32_t y, std::uint8_t flat, std::int32_t life);
     bool AddBurst(const BurstParams* params);

@@ -113,7 +113,8 @@ std::int32_t VisualTrails::AddTrail(const TrailElementParams* params) {
         return static_cast<std::int32_t>(it - elements.begin());
     };
     std::int32_t slot = freeHint == -1 ? firstEmpty() : freeHint;
-    if (slot < 0 || static_cast<std::size_t>(slot) >= elements.size() || elements[static_cast<std::size_t>(slot)])
+    if (slot < 0 || static_cast<std::size_t>(slot) >= elements.size() ||
+        elements[static_cast<std::size_t>(slot)])
         slot = firstEmpty();
     if (static_cast<std::size_t>(slot) == elements.size())
         elements.push_back(nullptr);
@@ -174,7 +175,8 @@ void VisualTrails::Emit(Element& e, bool outgoing, const plat::Vec3& startOffset
     particle.t = outgoing ? 1.0f : 0.0f;
     const float theta = gEffectRandom.NextFloat(0.0f, 2.0f * kPi);
     const float phi = gEffectRandom.NextFloat(-kPi, kPi);
-    const plat::Vec3 direction{std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta), std::sin(phi)};
+    const plat::Vec3 direction{std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta),
+                               std::sin(phi)};
     particle.offset = startOffset + direction * (p.spread * kSpreadUnit);
     particle.base = {p.positionA[0], p.positionA[1], p.positionA[2]};
     particle.life = p.life;
@@ -257,11 +259,12 @@ void VisualTrails::QueueBillboards() {
     CameraNode* camera = GetOwnCamera();
     if (camera == nullptr)
         return;
-    const std::string techniques[2] = {Txt(txt::VisualTrailsTechniqueSecondary), Txt(txt::VisualTrailsTechniquePrimary)};
+    const std::string techniques[2] = {Txt(txt::VisualTrailsTechniqueSecondary),
+                                       Txt(txt::VisualTrailsTechniquePrimary)};
     TextureRegion cells[4];
     for (int c = 0; c < 4; ++c)
-        cells[c] = TextureRegion(texture, static_cast<float>(kSheetCells[c]) * kSheetCellSize, 0.0f, kSheetCellSize,
-                                 kSheetCellSize);
+        cells[c] = TextureRegion(texture, static_cast<float>(kSheetCells[c]) * kSheetCellSize, 0.0f,
+                                 kSheetCellSize, kSheetCellSize);
     for (const std::unique_ptr<Element>& e : elements) {
         if (!e)
             continue;
@@ -272,8 +275,8 @@ void VisualTrails::QueueBillboards() {
         for (const Particle& q : e->particles) {
             Color colour;
             colour.SetArgb(rgb | (AlphaByte(q.t) << 24));
-            camera->AddBillboard(technique, cells[std::clamp(q.cell, 0, 3)], DrawPosition(q), size, size, 0.0f,
-                                 colour);
+            camera->AddBillboard(technique, cells[std::clamp(q.cell, 0, 3)], DrawPosition(q), size, size,
+                                 0.0f, colour);
         }
     }
 }

@@ -89,8 +89,7 @@ protected:
         ASSERT_GT(fx->ringTexture, 0);
     }
     // One frame of `draw` over the grey picture, read back.
-    template <typename DrawFn>
-    void Frame(DrawFn draw) {
+    template <typename DrawFn> void Frame(DrawFn draw) {
         plat::GlDevice* dev = gGraphicsDevice.GetDevice();
         dev->BeginScene();
         dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, kGrey, 1.0f, 0);
@@ -305,7 +304,8 @@ TEST(VisualEffectsShippedData, PicturesModelAndEffectLoadAndTheShellDraws) {
         std::vector<std::uint32_t> px;
         dev->ReadBackBuffer(&px);
         dev->EndScene();
-        const auto lit = std::count_if(px.begin(), px.end(), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+        const auto lit =
+            std::count_if(px.begin(), px.end(), [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; });
         EXPECT_GT(lit, 1000) << "the held shell is drawn round the target";
         gGraphicsDevice.DestroyNodeTree(scene);
     }

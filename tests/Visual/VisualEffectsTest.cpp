@@ -280,7 +280,7 @@ TEST_F(VisualEffectsTest, SparkleCountsAndAgesFollowTheGain) {
         std::size_t count;
         float e;
     };
-    const Case cases[] = {{-7, 5, 0.5f}, {1, 5, 0.5f}, {2, 5, 0.5f}, {3, 10, 1.0f},
+    const Case cases[] = {{-7, 5, 0.5f}, {1, 5, 0.5f},  {2, 5, 0.5f},  {3, 10, 1.0f},
                           {4, 10, 1.0f}, {5, 10, 1.0f}, {6, 20, 2.0f}, {1000000, 20, 2.0f}};
     const Color green(0.0f, 1.0f, 0.0f, 1.0f);
     for (const Case& c : cases) {
@@ -360,7 +360,8 @@ TEST_F(VisualEffectsTest, TheSceneBlendDimsTheOverlayOnlyInItsMode) {
         std::int32_t blend;
         float alpha;
     };
-    const Case cases[] = {{0, 2500, 1.0f}, {3, 0, 1.0f}, {3, 2500, 0.75f}, {3, 10000, 0.0f}, {3, 20000, 0.0f}};
+    const Case cases[] = {
+        {0, 2500, 1.0f}, {3, 0, 1.0f}, {3, 2500, 0.75f}, {3, 10000, 0.0f}, {3, 20000, 0.0f}};
     for (const Case& c : cases) {
         game.counters[Txt(txt::VisualSceneCounterMode)] = c.mode;
         game.counters[Txt(txt::VisualSceneCounterBlend)] = c.blend;

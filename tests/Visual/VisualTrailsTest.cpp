@@ -206,8 +206,9 @@ TEST_F(VisualTrailsTest, GatherWithoutASecondNodeStartsARandomStepFromTheAnchorA
     EXPECT_EQ(q.cell, r.NextInt(0, 3));
     const float theta = r.NextFloat(0.0f, 2.0f * kPi);
     const float phi = r.NextFloat(-kPi, kPi);
-    ExpectNear(q.offset, plat::Vec3{std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta), std::sin(phi)} *
-                             0.5f);
+    ExpectNear(q.offset,
+               plat::Vec3{std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta), std::sin(phi)} *
+                   0.5f);
     EXPECT_NEAR(Length(q.offset), 0.5f, 1e-5f) << "spread x 0.002";
     ExpectNear(q.base, {1.0f, 2.0f, 3.0f});
     EXPECT_FALSE(q.outgoing);
@@ -351,8 +352,8 @@ TEST_F(VisualTrailsTest, ParticleOpacityIsTClampedAndRounded) {
         float t;
         std::uint32_t alpha;
     };
-    for (const Case c : {Case{0.0f, 0}, Case{-0.5f, 0}, Case{1.0f, 255}, Case{1.5f, 255}, Case{0.5f, 128},
-                         Case{0.1f, 26}}) {
+    for (const Case c :
+         {Case{0.0f, 0}, Case{-0.5f, 0}, Case{1.0f, 255}, Case{1.5f, 255}, Case{0.5f, 128}, Case{0.1f, 26}}) {
         EXPECT_EQ(VisualTrails::AlphaByte(c.t), c.alpha) << c.t;
     }
 }
