@@ -361,7 +361,7 @@ bool VisualEffects::ShowShell(std::int32_t targetNode, std::int32_t count, float
         group->SetUniformScale(scale);
     }
     SceneNode* model = OwnNode(shellModel, shellModelNode_);
-    const float step = 360.0f / static_cast<float>(count + 1);
+    const float step = 360.0f / (static_cast<float>(std::max(count, 0)) + 1.0f);
     for (std::int32_t i = 0; i < count; ++i) {
         // Drawn whether or not the model is there, so the draws stay in step.
         const float lo = static_cast<float>(i) * step;

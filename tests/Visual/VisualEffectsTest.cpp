@@ -250,8 +250,9 @@ TEST_F(VisualEffectsTest, ExplosionsEndAtSixtyAndSmokeNeverShowsFire) {
         for (std::size_t i = 0; i < fx->explosions.size(); ++i) {
             const VisualEffects::Explosion& e = fx->explosions[i];
             ASSERT_LT(e.age, 60);
-            if (e.velocity.x == 0.01f)
+            if (e.velocity.x == 0.01f) {
                 EXPECT_EQ(VisualEffects::FireCell(e), -1) << "smoke puffs show no fire";
+            }
             maxFire = std::max(maxFire, VisualEffects::FireCell(e));
             const std::int32_t smoke = VisualEffects::SmokeCell(e);
             if (smoke != -1) {
