@@ -31,7 +31,7 @@ const Entry kEntries[] = {
     {1023, "English", "English"},
     {-1, "Screen Mode", "画面モード"},
     {-2, "Screen Size", "画面サイズ"},
-    {-3, "DirectX Settings", "グラフィック設定"},
+    {-3, "Graphics Settings", "グラフィック設定"},
     {-4, "Input Settings", "入力設定"},
     {-5, "Version Information", "バージョン情報"},
     {-6, "Language Settings", "言語設定"},

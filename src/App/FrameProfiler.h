@@ -23,6 +23,9 @@ public:
     void Shutdown() {}
 
     const std::vector<ProfileSection>& Sections() const { return sections_; }
+
+    // While set, the visual manager draws the profiler's overlay layer (9) over each drawn frame.
+    bool overlayShown = false;
     // Null when the name was never used.
     const ProfileSection* FindSection(std::string_view name) const;
 

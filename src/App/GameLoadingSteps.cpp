@@ -4,6 +4,7 @@
 #include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TweakTables.h"
+#include "Graphics/Log.h"
 #include "Sound/SoundManager.h"
 
 #include <thread>
@@ -19,5 +20,11 @@ bool GameLoadingSteps::RunSetupScript() {
 }
 
 bool GameLoadingSteps::LoadSoundDefinitions() {
+    // Without a sound device (or with sound switched off) there are no buffers to load them into;
+    // the game runs silently, as the start-up warning said.
+    if (!gSoundManager.isOpen) {
+        log_notice("loading: no sound device, the sound definitions are skipped");
+        return true;
+    }
     return gSoundManager.LoadDefinitions(true);
 }

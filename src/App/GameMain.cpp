@@ -257,11 +257,13 @@ void GameMain::PrepareLoading() {
     // The pass targets must be the device's first two slots, which the visual passes render into.
     gGraphicsDevice.CreateRenderTexture(-1);
     gGraphicsDevice.CreateRenderTexture(-1);
-    // The visual manager holds back its cross-fade while the game is paused and times its drawing.
+    // The visual manager holds back its cross-fade while the game is paused, times its drawing and
+    // asks whether the profiler's overlay is shown.
     VisualManager::FrameHooks& hooks = services_.visuals->hooks;
     hooks.gamePaused = &session_.paused;
     hooks.beginSection = [](const char* name) { gFrameProfiler.Begin(name); };
     hooks.endSection = [](const char* name) { gFrameProfiler.End(name); };
+    hooks.overlayShown = [] { return gFrameProfiler.overlayShown; };
     loadingPicture_ = gGraphicsDevice.LoadTexture(LoadingPictureName(*settings_), true);
 }
 

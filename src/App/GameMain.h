@@ -141,6 +141,3 @@ private:
 extern GameMain gGameMain;
 // The settings record of the program's GameMain.
 extern Settings* gSettings;
-// The generators of game logic and of visual effects, owned by gGameMain.
-extern RandomGenerator& gGameRandom;
-extern RandomGenerator& gEffectRandom;

@@ -24,6 +24,10 @@ Settings* gSettings = nullptr;
 GameMain gGameMain;
 RandomGenerator& gGameRandom = gGameMain.gameRandom;
 RandomGenerator& gEffectRandom = gGameMain.effectRandom;
+// --- global: the visuals' view of GameMain ---
+#include "App/GameMainAppView.h"
+GameMainAppView gGameMainAppView;
+const AppView* gAppView = &gGameMainAppView;
 // --- global: FrameProfiler ---
 #include "App/FrameProfiler.h"
 FrameProfiler gFrameProfiler;

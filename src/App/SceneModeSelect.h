@@ -6,13 +6,13 @@
 #include "App/Scene.h"
 #include "App/SceneServices.h"
 #include "Data/TextTable.h"
+#include "Visual/VisualGameStart.h"
 
 #include <cstdint>
 
 class Settings;
-class VisualGameStart;
 
-class SceneModeSelect : public Scene {
+class SceneModeSelect : public Scene, public VisualGameStart::Owner {
 public:
     // The constructor's settings record replaces the one in the services.
     using Services = SceneServices;
@@ -50,10 +50,10 @@ public:
     // Sub-state n from its first frame; pages 0..4 and 7 are shown on the game-start screen.
     void SetState(int n);
 
-    bool FirstTime() const { return firstTime_; }
-    int Row() const { return row_; }
+    bool FirstTime() const override { return firstTime_; }
+    int Row() const override { return row_; }
     int Stage() const { return stage_; }
-    int GameMode() const { return gameMode_; }
+    int GameMode() const override { return gameMode_; }
     int SubState() const { return subState_; }
     int SubStateFrames() const { return subStateFrames_; }
     int FramesSinceEnter() const { return framesSinceEnter_; }

@@ -2,6 +2,7 @@
 
 #include "App/GameMain.h"
 #include "App/MainWindow.h"
+#include "App/ReplaySummaryOf.h"
 #include "App/Settings.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
@@ -73,6 +74,10 @@ SceneReplay::SceneReplay() = default;
 SceneReplay::SceneReplay(const Services& services) : services_(services) {}
 
 SceneReplay::~SceneReplay() = default;
+
+void SceneReplay::DescribeLoadedReplay(ReplaySummary& summary) const {
+    FillReplaySummary(*replay_, summary);
+}
 
 bool SceneReplay::English() const {
     return services_.GameSettings().english;

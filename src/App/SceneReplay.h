@@ -67,7 +67,7 @@ public:
     bool ReplayLoaded() const override { return replayLoaded_; }
     int SubState() const override { return state_; }
     int SubStateFrames() const override { return stateFrames_; }
-    const Replay& LoadedReplay() const override { return *replay_; }
+    void DescribeLoadedReplay(ReplaySummary& summary) const override;
     bool English() const override;
     int DefaultRateA(int difficulty) const override;
     int DefaultRateB(int difficulty) const override;

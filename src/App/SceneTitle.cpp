@@ -42,6 +42,10 @@ bool DemoPlayable(int counter, const Settings& settings) {
 
 } // namespace
 
+const SettingsView* SceneTitle::Records() const {
+    return services_.settings;
+}
+
 bool SceneTitle::Triggered(int button) const {
     return services_.Input().IsTriggered(button, kMenuPort);
 }

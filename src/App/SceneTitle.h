@@ -4,10 +4,11 @@
 // visuals and the fader found by name.
 #include "App/Scene.h"
 #include "App/SceneServices.h"
+#include "Visual/VisualTitle.h"
 
 class Settings;
 
-class SceneTitle : public Scene {
+class SceneTitle : public Scene, public VisualTitle::Owner {
 public:
     // The constructor's settings record replaces the one in the services.
     using Services = SceneServices;
@@ -43,8 +44,9 @@ public:
     // Nothing to release.
     void Shutdown() {}
 
-    int MenuCursor() const { return cursor_; }
+    int MenuCursor() const override { return cursor_; }
     Settings* GetSettings() const { return services_.settings; }
+    const SettingsView* Records() const override;
     int FrameCounter() const { return frameCounter_; }
     int SubState() const { return subState_; }
     int SubStateFrames() const { return subStateFrames_; }

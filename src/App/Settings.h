@@ -1,15 +1,17 @@
 #pragma once
+#include "Visual/SettingsView.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 class ScoreCounter;
 
 // Everything kept between runs: launch options, volumes and controls (the settings file), game
 // options and records (the system data file), and a few values the scenes hand to the next game.
-class Settings {
+class Settings : public SettingsView {
 public:
-    static constexpr int kModes = 4;
+    static constexpr int kModes = SettingsView::kModes;
     static constexpr int kActions = 6;
     static constexpr int kStoredActions = 5;
     static constexpr int kRankingNameMax = 20;
@@ -49,6 +51,31 @@ public:
 
     // The settings file's full path (current directory + name).
     static std::string IniPath();
+
+    // The run-start values under the game core's names. A new run starts with the continue count
+    // - 1 credits, and the continue count is the level. The credits-used counter is the play count,
+    // kept in the system data file; it stops at the largest int. The no-record flag is the play
+    // switch.
+    int ContinueCount() const { return level; }
+    void CountCreditUsed() {
+        if (playCount < std::numeric_limits<int>::max()) {
+            ++playCount;
+        }
+    }
+    bool NoRecord() const { return playSwitch; }
+
+    // What the screens read.
+    bool English() const override { return english; }
+    int LastGameMode() const override { return gameMode; }
+    int LastPracticeStage() const override { return practiceStage; }
+    int BestStageOf(int mode) const override { return ValidMode(mode) ? bestStage[mode] : 0; }
+    std::int64_t BestScoreAOf(int mode) const override { return ValidMode(mode) ? bestScoreA[mode] : 0; }
+    std::int64_t BestScoreBOf(int mode) const override { return ValidMode(mode) ? bestScoreB[mode] : 0; }
+    int PlayerLevel() const override { return level; }
+    int PlayCountTotal() const override { return playCount; }
+    std::int64_t RunTimeTotal() const override { return runTime; }
+    std::int64_t PlayTimeTotal() const override { return playTime; }
+    std::uint32_t EndingsSeenBits() const override { return endingsSeen; }
 
     bool fullScreen = true;
     bool color16 = false;
@@ -114,6 +141,7 @@ protected:
     virtual void Announce(int announcement);
 
 private:
+    static bool ValidMode(int mode) { return mode >= 0 && mode < kModes; }
     bool BackUpUnreadableSystemData();
 
     // The system data file that failed to load for a reason other than its absence; it is kept

@@ -36,3 +36,8 @@ private:
     int index_;
     uint32_t drawCount_;
 };
+
+// The program's two generators, owned by the main game object: game logic draws only from
+// gGameRandom, looks only from gEffectRandom.
+extern RandomGenerator& gGameRandom;
+extern RandomGenerator& gEffectRandom;

@@ -19,7 +19,7 @@ constexpr ResourceEntry kResources[] = {
     {111, "Failed to set API Hook.", "APIフックの設定に失敗しました。"},
     {112, "Can't find data files, or the version number of the data files is wrong.",
      "データファイルが見つからないか、データファイルのバージョン番号が正しくありません。"},
-    {114, "Failed to initialize DirectX Graphics.", "DirectX Graphicsの初期化に失敗しました。"},
+    {114, "Failed to initialize the graphics.", "グラフィックスの初期化に失敗しました。"},
     {115,
      "A new system data file \"QUILLFIRE#.qfsys\" has been created.\n"
      "To carry over the records and settings of an earlier version,\n"
@@ -27,8 +27,8 @@ constexpr ResourceEntry kResources[] = {
      "新しいシステムデータファイル「QUILLFIRE#.qfsys」を作成しました。\n"
      "以前のバージョンの記録と設定を引き継ぐには、\n"
      "そのシステムデータファイルをプログラムのフォルダにコピーしてください。"},
-    {116, "Failed to initialize DirectX Sound.\nTrying to initialize the game without sound.",
-     "DirectX Soundの初期化に失敗しました。\nサウンドなしでゲームの起動を試みます。"},
+    {116, "Failed to initialize the sound device.\nTrying to initialize the game without sound.",
+     "サウンドデバイスの初期化に失敗しました。\nサウンドなしでゲームの起動を試みます。"},
     {117, "Failed to create game screen.", "ゲーム画面の作成に失敗しました。"},
     {118, "Can't initialize the video system.\nPlease check whether a display is available.",
      "ビデオシステムを初期化できません。\nディスプレイが使用できるか確認してください。"},

@@ -47,6 +47,8 @@ SoundManager::SoundManager() = default;
 
 SoundManager::~SoundManager() {
     Close();
+    // A player kept by Close with music off; its voices went with the engine.
+    DeleteMusic();
 }
 
 float SoundManager::LevelToGain(float level) {
@@ -75,8 +77,11 @@ bool SoundManager::Open(SDL_Window* mainWindow) {
 
 void SoundManager::Close() {
     StopSound(kAllCues);
-    // Always, even with music off: the player must not outlive the engine its voices are on.
-    DeleteMusic();
+    // With music off the player stays; every voice operation is a no-op once the manager is
+    // closed, so it cannot reach the destroyed engine, and Open or the destructor deletes it.
+    if (musicEnabled) {
+        DeleteMusic();
+    }
     if (engine_) {
         engine_->StopGroup(kAllGroups);
         engine_->Close();
@@ -196,20 +201,20 @@ bool SoundManager::MusicUsable() const {
     return isOpen && musicEnabled && musicPlayer != nullptr;
 }
 
-void SoundManager::PlayMusic(const std::string& name, int volume) {
+bool SoundManager::PlayMusic(const std::string& name, int volume) {
     if (!isOpen) {
-        return;
+        return false;
     }
     DeleteMusic();
     const auto entry = musicEntries.find(name);
     if (entry == musicEntries.end() || entry->second == -1) {
-        return;
+        return false;
     }
     if (musicHeard != nullptr) {
         musicHeard(entry->second - kFirstMusic);
     }
     if (!musicEnabled || muteMode != 0) {
-        return;
+        return false;
     }
     SoundCueVoice voice;
     voice.bank = entry->second;
@@ -217,12 +222,15 @@ void SoundManager::PlayMusic(const std::string& name, int volume) {
     voice.delay = 0;
     voice.loop = 1;
     musicPlayer = new SoundCuePlayer(*this, {voice});
+    return true;
 }
 
-void SoundManager::StopMusic() {
-    if (MusicUsable()) {
-        DeleteMusic();
+bool SoundManager::StopMusic() {
+    if (!MusicUsable()) {
+        return false;
     }
+    DeleteMusic();
+    return true;
 }
 
 bool SoundManager::FadeMusic(int frames, int targetVolume) {
@@ -233,16 +241,20 @@ bool SoundManager::FadeMusic(int frames, int targetVolume) {
     return true;
 }
 
-void SoundManager::PauseMusic() {
-    if (MusicUsable()) {
-        musicPlayer->Pause();
+bool SoundManager::PauseMusic() {
+    if (!MusicUsable()) {
+        return false;
     }
+    musicPlayer->Pause();
+    return true;
 }
 
-void SoundManager::ResumeMusic() {
-    if (MusicUsable()) {
-        musicPlayer->Resume();
+bool SoundManager::ResumeMusic() {
+    if (!MusicUsable()) {
+        return false;
     }
+    musicPlayer->Resume();
+    return true;
 }
 
 template <class Apply> bool SoundManager::ForCues(int handle, Apply apply) {
@@ -260,12 +272,12 @@ template <class Apply> bool SoundManager::ForCues(int handle, Apply apply) {
     return true;
 }
 
-void SoundManager::PauseSound(int handle) {
-    ForCues(handle, [](SoundCuePlayer& player) { player.Pause(); });
+bool SoundManager::PauseSound(int handle) {
+    return ForCues(handle, [](SoundCuePlayer& player) { player.Pause(); });
 }
 
-void SoundManager::ResumeSound(int handle) {
-    ForCues(handle, [](SoundCuePlayer& player) { player.Resume(); });
+bool SoundManager::ResumeSound(int handle) {
+    return ForCues(handle, [](SoundCuePlayer& player) { player.Resume(); });
 }
 
 bool SoundManager::SetSoundVolume(int handle, float volume) {
@@ -315,29 +327,34 @@ bool SoundManager::StopSound(int handle) {
     return true;
 }
 
-void SoundManager::SetMusicLoopRange(int start, int end) {
-    if (MusicUsable()) {
-        musicPlayer->SetLoopRange(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+bool SoundManager::SetMusicLoopRange(int start, int end) {
+    if (!MusicUsable()) {
+        return false;
     }
+    musicPlayer->SetLoopRange(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+    return true;
 }
 
-void SoundManager::SetMusicEntryLoopRange(const std::string& name, int start, int end) {
+bool SoundManager::SetMusicEntryLoopRange(const std::string& name, int start, int end) {
     const auto entry = musicEntries.find(name);
     if (!isOpen || entry == musicEntries.end() || entry->second < kFirstMusic) {
-        return;
+        return false;
     }
     engine_->GetVoice(static_cast<std::uint16_t>(entry->second))
         ->SetLoopRange(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+    return true;
 }
 
 int SoundManager::GetMusicVolume() const {
     return musicPlayer != nullptr ? static_cast<int>(musicPlayer->volume) : 0;
 }
 
-void SoundManager::SetMusicVolume(int volume) {
-    if (MusicUsable()) {
-        musicPlayer->SetVolume(static_cast<float>(ClampMusicVolume(volume)));
+bool SoundManager::SetMusicVolume(int volume) {
+    if (!MusicUsable()) {
+        return false;
     }
+    musicPlayer->SetVolume(static_cast<float>(ClampMusicVolume(volume)));
+    return true;
 }
 
 std::uint32_t SoundManager::GetMusicPosition() {

@@ -31,6 +31,7 @@ public:
 
     // Opens the sound device; false only when it cannot be opened.
     virtual bool Open(SDL_Window* mainWindow);
+    // Stops every cue and destroys the engine; the music player goes only while music is on.
     virtual void Close();
     void Reset();
     // True when every definition file was parsed.
@@ -42,24 +43,28 @@ public:
                        std::uint32_t loopEnd);
     // The settings' sound switches and master volumes (the record lives in the application layer).
     void ApplySettings(bool effectsOn, bool musicOn, int effectsVolume, int musicVolume);
-    virtual void PlayMusic(const std::string& name, int volume);
-    virtual void StopMusic();
-    // False when there is no music or music is off.
+    // True when a music player was made: false when closed, for an unknown name, or with music off
+    // or muted (the track still counts as heard then).
+    virtual bool PlayMusic(const std::string& name, int volume);
+    // The music operations are false when closed, with music off or without music.
+    virtual bool StopMusic();
     virtual bool FadeMusic(int frames, int targetVolume);
-    virtual void PauseMusic();
-    virtual void ResumeMusic();
-    virtual void PauseSound(int handle);
-    virtual void ResumeSound(int handle);
+    virtual bool PauseMusic();
+    virtual bool ResumeMusic();
+    // False when the handle names no playing cue.
+    virtual bool PauseSound(int handle);
+    virtual bool ResumeSound(int handle);
     // A cue handle, -1 when sound is off or the name is unknown.
     virtual int PlaySound(const std::string& name, int volume);
     // False when the handle names no playing cue.
     virtual bool StopSound(int handle);
     bool SetSoundVolume(int handle, float volume);
     bool FadeSound(int handle, int frames, float volume);
-    virtual void SetMusicLoopRange(int start, int end);
-    virtual void SetMusicEntryLoopRange(const std::string& name, int start, int end);
+    virtual bool SetMusicLoopRange(int start, int end);
+    // False when closed or for a name that is not registered.
+    virtual bool SetMusicEntryLoopRange(const std::string& name, int start, int end);
     int GetMusicVolume() const;
-    void SetMusicVolume(int volume);
+    bool SetMusicVolume(int volume);
     std::uint32_t GetMusicPosition();
     // Master volumes, clamped to 0..100.
     void SetEffectsMaster(float volume);

@@ -26,9 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// Owned by the game object of the application layer, whose header this library cannot include.
-extern RandomGenerator& gEffectRandom;
-
 namespace {
 
 constexpr float kPi = 3.14159265358979f;

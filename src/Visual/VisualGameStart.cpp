@@ -1,8 +1,5 @@
 #include "Visual/VisualGameStart.h"
 
-#include "App/GameMain.h"
-#include "App/SceneModeSelect.h"
-#include "App/Settings.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
@@ -10,6 +7,8 @@
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
+#include "Visual/AppView.h"
+#include "Visual/SettingsView.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
 
@@ -57,8 +56,8 @@ int Clamp(int value, int count) {
 
 VisualGameStart::VisualGameStart() {
     groupMask = 0;
-    const Settings* s = Config();
-    const bool english = s == nullptr || s->english;
+    const SettingsView* s = Config();
+    const bool english = s == nullptr || s->English();
     summaryTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualGameStartSummaryPicture), true);
     itemTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualGameStartItemPicture), true);
     descriptionTexture = gGraphicsDevice.LoadTextureSharpAlpha(
@@ -73,8 +72,8 @@ VisualGameStart::~VisualGameStart() {
     }
 }
 
-const Settings* VisualGameStart::Config() const {
-    return settings != nullptr ? settings : gSettings;
+const SettingsView* VisualGameStart::Config() const {
+    return settings != nullptr ? settings : TheAppView().ProgramSettings();
 }
 
 VisualSystemBG* VisualGameStart::Backdrop() const {
@@ -97,8 +96,8 @@ bool VisualGameStart::PracticeLocked() const {
 }
 
 int VisualGameStart::PracticeItems(int difficulty) const {
-    const Settings* s = Config();
-    const int count = s != nullptr ? s->bestStage[Clamp(difficulty, kChoicesA)] : 0;
+    const SettingsView* s = Config();
+    const int count = s != nullptr ? s->BestStageOf(Clamp(difficulty, kChoicesA)) : 0;
     return std::clamp(count, 1, kChoicesB);
 }
 
@@ -107,9 +106,9 @@ void VisualGameStart::Reset() {
     page = 0;
     previousPage = 0;
     pageFrames = 0;
-    const Settings* s = Config();
-    choiceA = s != nullptr ? Clamp(s->gameMode, kChoicesA) : 0;
-    choiceB = s != nullptr ? Clamp(s->practiceStage, kChoicesB) : 0;
+    const SettingsView* s = Config();
+    choiceA = s != nullptr ? Clamp(s->LastGameMode(), kChoicesA) : 0;
+    choiceB = s != nullptr ? Clamp(s->LastPracticeStage(), kChoicesB) : 0;
     SnapGlows(rowGlow, kRows, 0);
     SnapGlows(choiceAGlow, kChoicesA, choiceA);
     SnapGlows(choiceBGlow, kChoicesB, choiceB);
@@ -281,9 +280,9 @@ void VisualGameStart::DrawDifficultyPanel(VisualSystemBG* bg) {
         DrawItems(kChoicesA, choiceA, choiceAGlow, v, 360.0f, 0.0f, 292.0f, 150.0f, 8.0f, 30.0f);
     }
     if (SceneRow() == 2) {
-        const Settings* s = Config();
+        const SettingsView* s = Config();
         for (int d = 0; d < kChoicesA; ++d) {
-            if (s == nullptr || s->bestStage[d] <= 0) {
+            if (s == nullptr || s->BestStageOf(d) <= 0) {
                 DrawLock(247.0f + 8.0f * static_cast<float>(d), 145.0f + 30.0f * static_cast<float>(d), v);
             }
         }

@@ -9,14 +9,25 @@
 
 #include <cstdint>
 
-class SceneModeSelect;
-class Settings;
+class SettingsView;
 class SpriteBatch;
 class TriangleBatch;
 class VisualSystemBG;
 
 class VisualGameStart : public Visual {
 public:
+    // What the screen reads from the mode-select scene that drives it.
+    class Owner {
+    public:
+        virtual ~Owner() = default;
+        // The game kind 0..2.
+        virtual int Row() const = 0;
+        // The difficulty 0..3.
+        virtual int GameMode() const = 0;
+        // Set while no best stage exists, which locks stage practice.
+        virtual bool FirstTime() const = 0;
+    };
+
     static constexpr int kRows = 3;
     static constexpr int kChoicesA = 4;
     static constexpr int kChoicesB = 7;
@@ -59,9 +70,9 @@ public:
     bool PracticeLocked() const;
 
     // The scene that drives this screen; set by the scene on entering.
-    const SceneModeSelect* owner = nullptr;
+    const Owner* owner = nullptr;
     // The settings read; the program's when null.
-    const Settings* settings = nullptr;
+    const SettingsView* settings = nullptr;
     // The backdrop whose title strip this screen shows; found by name when null.
     VisualSystemBG* backdrop = nullptr;
 
@@ -81,7 +92,7 @@ public:
     RefPtr<TriangleBatch> triangles;
 
 private:
-    const Settings* Config() const;
+    const SettingsView* Config() const;
     VisualSystemBG* Backdrop() const;
     void DrawItems(int count, int highlighted, const float* glows, float v, float regionX, float regionY,
                    float x, float y, float stepX, float stepY) const;

@@ -1,7 +1,5 @@
 #include "Visual/VisualMessageBox.h"
 
-#include "App/GameMain.h"
-#include "App/Settings.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Data/TweakTables.h"
@@ -12,6 +10,8 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
+#include "Visual/AppView.h"
+#include "Visual/SettingsView.h"
 #include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
@@ -62,8 +62,8 @@ std::uint32_t Rgb(const Color& c) {
 
 VisualMessageBox::VisualMessageBox() {
     groupMask = 0;
-    const Settings* s = gSettings;
-    const bool english = s == nullptr || s->english;
+    const SettingsView* s = TheAppView().ProgramSettings();
+    const bool english = s == nullptr || s->English();
     pictureTexture = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualMessageBoxPicturesEn : txt::VisualMessageBoxPicturesJa), false);
     iconTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualMessageBoxIcons), false);
@@ -161,8 +161,8 @@ VisualSystemBG* VisualMessageBox::Background() const {
     return dynamic_cast<VisualSystemBG*>(gVisualManager.Find(Txt(txt::VisualNameSystemBG)));
 }
 
-const Settings* VisualMessageBox::Config() const {
-    return settings != nullptr ? settings : gSettings;
+const SettingsView* VisualMessageBox::Config() const {
+    return settings != nullptr ? settings : TheAppView().ProgramSettings();
 }
 
 bool VisualMessageBox::Update() {
@@ -202,7 +202,7 @@ void VisualMessageBox::DrawConnector(float top, float bottom, float v) {
 void VisualMessageBox::DrawRecordsPanel(VisualSystemBG* background) {
     background->DrawPanel(410.0f, 370.0f, 620.0f, 440.0f, Txt(txt::VisualMessageBoxCaptionRecords), 1.0f,
                           false);
-    const Settings* s = Config();
+    const SettingsView* s = Config();
     if (s == nullptr) {
         return;
     }
@@ -216,23 +216,25 @@ void VisualMessageBox::DrawRecordsPanel(VisualSystemBG* background) {
             TextureRegion::FromEdges(iconTexture, left, top, left + 33.0f, top + 33.0f, 0.0f, 0.0f);
         SpriteBatch::DrawSpriteNow(region, x, kIconY, 1.0f, 1.0f, 0.0f, kIconAlpha, tint, 0.0f);
     };
-    if (s->level >= 2) {
+    const int level = s->PlayerLevel();
+    if (level >= 2) {
         const Color tint = tintOf(0);
         icon(221.0f, 157.0f, 419.0f, tint);
-        gFontSet.DrawNumber(sprites_.Get(), LevelNumberX(s->level), 396.0f, s->level, kNumberFont,
-                            kNumberScale, kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
+        gFontSet.DrawNumber(sprites_.Get(), LevelNumberX(level), 396.0f, level, kNumberFont, kNumberScale,
+                            kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
     }
-    for (int i = 0; i < Settings::kModes; ++i) {
-        if (s->bestStage[i] <= 0) {
+    for (int i = 0; i < SettingsView::kModes; ++i) {
+        const int bestStage = s->BestStageOf(i);
+        if (bestStage <= 0) {
             continue;
         }
         const Color tint = tintOf(i + 1);
         const float offset = 32.0f * static_cast<float>(i);
         icon(153.0f + 34.0f * static_cast<float>(i), 123.0f, 451.0f + offset, tint);
-        gFontSet.DrawNumber(sprites_.Get(), 477.0f + offset, 407.0f, s->bestStage[i], kNumberFont,
-                            kNumberScale, kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
+        gFontSet.DrawNumber(sprites_.Get(), 477.0f + offset, 407.0f, bestStage, kNumberFont, kNumberScale,
+                            kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
     }
-    const int ending = EndingAnnouncement(s->endingsSeen);
+    const int ending = EndingAnnouncement(s->EndingsSeenBits());
     if (ending >= 0) {
         icon(ending == 5 ? 187.0f : 153.0f, 157.0f, 579.0f, tintOf(ending));
     }

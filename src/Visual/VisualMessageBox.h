@@ -10,7 +10,7 @@
 #include <string>
 
 class LineBatch;
-class Settings;
+class SettingsView;
 class SpriteBatch;
 class TriangleBatch;
 class VisualSystemBG;
@@ -73,7 +73,7 @@ public:
     // Null: the backdrop registered in the program's visual manager.
     VisualSystemBG* backgroundOverride = nullptr;
     // Null: the program's settings.
-    const Settings* settings = nullptr;
+    const SettingsView* settings = nullptr;
     // -1: read the tuning switch.
     std::int32_t rankingSwitchOverride = -1;
 
@@ -82,7 +82,7 @@ public:
 
 private:
     VisualSystemBG* Background() const;
-    const Settings* Config() const;
+    const SettingsView* Config() const;
     void DrawRecordsPanel(VisualSystemBG* background);
     void DrawHeaderPanel(VisualSystemBG* background);
     void DrawRegistrationPanel(VisualSystemBG* background);

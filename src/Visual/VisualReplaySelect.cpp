@@ -1,17 +1,15 @@
 #include "Visual/VisualReplaySelect.h"
 
-#include "App/GameMain.h"
-#include "App/SceneReplay.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Game/Replay.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
+#include "Visual/AppView.h"
 #include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSystemBG.h"
@@ -91,7 +89,7 @@ const VisualReplaySelect::Source& VisualReplaySelect::Scene() const {
     if (source != nullptr) {
         return *source;
     }
-    return gGameMain.GetSceneReplay();
+    return TheAppView().ReplayScene();
 }
 
 VisualSystemBG* VisualReplaySelect::Backdrop() const {
@@ -138,11 +136,11 @@ float VisualReplaySelect::BandAlpha(int frames) {
     return 0.15f * std::cos(static_cast<float>(frames) * kBandAngleStep) + 0.2f;
 }
 
-bool VisualReplaySelect::RunSettingsChanged(const Replay& replay) const {
-    if (!replay.header) {
+bool VisualReplaySelect::RunSettingsChanged(const ReplaySummary& replay) const {
+    if (!replay.hasHeader) {
         return false;
     }
-    const ReplayHeader& h = *replay.header;
+    const ReplaySummary& h = replay;
     const Source& scene = Scene();
     return h.scoreRateA != scene.DefaultRateA(h.difficulty) ||
            (h.scoreRateB != scene.DefaultRateB(h.difficulty) && h.scoreRateB != kNeutralRateB) ||
@@ -158,13 +156,14 @@ bool VisualReplaySelect::Draw() {
         return true;
     }
     const Source& scene = Scene();
+    scene.DescribeLoadedReplay(replay_);
     VisualSystemBG* backdrop = Backdrop();
     if (backdrop != nullptr) {
-        backdrop->DrawReplayStagesOf(scene.LoadedReplay(), sprites_.Get(), triangles_.Get(), lines_.Get(),
-                                     240.0f, 115.0f, 620.0f, 445.0f);
+        backdrop->DrawReplayStagesOf(replay_, sprites_.Get(), triangles_.Get(), lines_.Get(), 240.0f, 115.0f,
+                                     620.0f, 445.0f);
     }
     if (scene.ReplayLoaded()) {
-        DrawParticulars(backdrop, scene.LoadedReplay());
+        DrawParticulars(backdrop, replay_);
     }
     DrawBatches();
     if (scene.SubState() != 0) {
@@ -185,11 +184,11 @@ void VisualReplaySelect::DrawRightAligned(const std::string& text, const char* r
                       480.0f);
 }
 
-void VisualReplaySelect::DrawParticulars(VisualSystemBG* backdrop, const Replay& replay) {
-    if (!replay.header) {
+void VisualReplaySelect::DrawParticulars(VisualSystemBG* backdrop, const ReplaySummary& replay) {
+    if (!replay.hasHeader) {
         return;
     }
-    const ReplayHeader& h = *replay.header;
+    const ReplaySummary& h = replay;
     const Source& scene = Scene();
     const bool changed = RunSettingsChanged(replay);
     const float x1 = 20.0f;
@@ -272,9 +271,8 @@ void VisualReplaySelect::DrawMenu(VisualSystemBG* backdrop) {
                                    100.0f + 25.0f * i, i == cursor, 1.0f);
         }
     }
-    const Replay& replay = scene.LoadedReplay();
-    if (loaded && !replay.sections.empty() && replay.sections[0]) {
-        const float t = static_cast<float>(replay.sections[0]->stage + scene.SectionOffset());
+    if (loaded && !replay_.sections.empty()) {
+        const float t = static_cast<float>(replay_.sections[0].stage + scene.SectionOffset());
         const float p = BandAlpha(frameCounter);
         const std::uint32_t colour = scene.SubState() == 2 ? kYellow : kWhite;
         triangles_->AddRect(255.0f, 140.0f + 40.0f * t, 605.0f, 180.0f + 40.0f * t, colour, p, 0.0f);

@@ -4,39 +4,21 @@
 // replay scene moves the cursor and loads the replay; the screen reads them every frame.
 #include "Graphics/RefPtr.h"
 #include "Graphics/TextureRef.h"
+#include "Visual/ReplaySceneView.h"
+#include "Visual/ReplaySummary.h"
 #include "Visual/Visual.h"
 
 #include <cstdint>
 #include <string>
 
 class LineBatch;
-class Replay;
 class SpriteBatch;
 class TriangleBatch;
 class VisualSystemBG;
 
 class VisualReplaySelect : public Visual {
 public:
-    // What the screen reads from the replay scene (and through it from the settings and the
-    // program) each frame.
-    class Source {
-    public:
-        virtual ~Source() = default;
-        // 0 open a file, 1 choose the section, 2 play.
-        virtual int MenuCursor() const = 0;
-        // Sections after the first.
-        virtual int SectionOffset() const = 0;
-        virtual bool ReplayLoaded() const = 0;
-        // 0 while the screen opens, 2 in the section menu.
-        virtual int SubState() const = 0;
-        virtual int SubStateFrames() const = 0;
-        virtual const Replay& LoadedReplay() const = 0;
-        virtual bool English() const = 0;
-        // The default score rates of a difficulty (10000 = 1.0).
-        virtual int DefaultRateA(int difficulty) const = 0;
-        virtual int DefaultRateB(int difficulty) const = 0;
-        virtual int ProgramMinorVersion() const = 0;
-    };
+    using Source = ReplaySceneView;
 
     static constexpr int kLayer = 40;
     static constexpr int kItems = 3;
@@ -58,7 +40,7 @@ public:
     void Reset() override;
 
     // Whether the replay's run settings differ from the defaults, so that the tall panel is shown.
-    bool RunSettingsChanged(const Replay& replay) const;
+    bool RunSettingsChanged(const ReplaySummary& replay) const;
     // Alpha of the selection band at a frame count: pulses between 0.05 and 0.35 every 180 frames.
     static float BandAlpha(int frameCounter);
 
@@ -75,7 +57,7 @@ private:
     const Source& Scene() const;
     VisualSystemBG* Backdrop() const;
     void LoadDescriptions();
-    void DrawParticulars(VisualSystemBG* backdrop, const Replay& replay);
+    void DrawParticulars(VisualSystemBG* backdrop, const ReplaySummary& replay);
     void DrawMenu(VisualSystemBG* backdrop);
     void DrawBatches();
     // One particulars line that ends near x = 210, as its reference text would.
@@ -84,4 +66,6 @@ private:
     RefPtr<SpriteBatch> sprites_;
     RefPtr<TriangleBatch> triangles_;
     RefPtr<LineBatch> lines_;
+    // The scene's replay, described afresh at each draw.
+    ReplaySummary replay_;
 };

@@ -1,6 +1,6 @@
 #include "Visual/VisualScene.h"
 
-#include "App/GameMain.h"
+#include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
@@ -9,6 +9,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneCamera.h"
 #include "Graphics/SpriteBatch.h"
+#include "Visual/AppView.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +32,6 @@ float TokenFloat(const VisualCommand& c, std::size_t i) {
 
 int TokenInt(const VisualCommand& c, std::size_t i) {
     return std::atoi(c[i].c_str());
-}
-
-GameSession& Session() {
-    return gGameMain.Session();
 }
 
 bool UsesFog(const CameraNode& camera) {
@@ -182,7 +179,7 @@ bool VisualScene::Update() {
         time = looping ? time - loopEnd + loopStart : loopEnd;
     ApplyTime();
 
-    if (Session().stage == kEffectStage && fadeTicks > 0) {
+    if (TheAppView().Stage() == kEffectStage && fadeTicks > 0) {
         fadeTick += 1;
         const float v = static_cast<float>(fadeTick) * fadeTarget / static_cast<float>(fadeTicks);
         fadeValue = fadingIn ? v : fadeTarget - v;
@@ -207,7 +204,7 @@ bool VisualScene::Draw() {
     CameraNode* camera = SceneCameraNode();
     if (camera == nullptr)
         return false;
-    if (Session().stage != kEffectStage || groupMask == 0) {
+    if (TheAppView().Stage() != kEffectStage || groupMask == 0) {
         camera->RenderScene(&passSettings);
         return true;
     }
@@ -235,9 +232,9 @@ bool VisualScene::DrawWithSceneEffect(CameraNode& camera) {
     }
 
     float level = fadeValue;
-    const NamedCounters& counters = Session().counters;
-    if (counters.Get(Txt(txt::VisualSceneCounterMode)) == kDimmedMode)
-        level *= 1.0f - static_cast<float>(counters.Get(Txt(txt::VisualSceneCounterBlend))) * kBlendUnit;
+    const AppView& game = TheAppView();
+    if (game.Counter(Txt(txt::VisualSceneCounterMode)) == kDimmedMode)
+        level *= 1.0f - static_cast<float>(game.Counter(Txt(txt::VisualSceneCounterBlend))) * kBlendUnit;
 
     RefPtr<Effect> effect = gGraphicsDevice.GetEffect(settings.effectName);
     if (effect) {

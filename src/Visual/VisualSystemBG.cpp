@@ -1,12 +1,9 @@
 #include "Visual/VisualSystemBG.h"
 
-#include "App/GameMain.h"
-#include "App/SceneReplay.h"
-#include "App/Settings.h"
+#include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Data/TweakTables.h"
-#include "Game/Replay.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/Effect.h"
 #include "Graphics/FontSet.h"
@@ -17,6 +14,9 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
 #include "Platform/GlDevice.h"
+#include "Visual/AppView.h"
+#include "Visual/ReplaySceneView.h"
+#include "Visual/SettingsView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,19 +75,16 @@ void SplitTime(std::int64_t ms, long long out[4]) {
     out[3] = ms / 10 % 100;
 }
 
-// The replay section record keeps no end score yet; a section reads as ending at zero.
-std::int64_t SectionEndScore(const Replay& replay, int section) {
-    (void)replay;
-    (void)section;
-    return 0;
+std::int64_t SectionEndScore(const ReplaySummary& replay, int section) {
+    return section >= 0 && section < replay.SectionCount() ? replay.sections[section].endScore : 0;
 }
 
 } // namespace
 
 VisualSystemBG::VisualSystemBG() {
     groupMask = 0;
-    const Settings* s = gSettings;
-    const bool english = s == nullptr || s->english;
+    const SettingsView* s = TheAppView().ProgramSettings();
+    const bool english = s == nullptr || s->English();
     backgroundTexture = gGraphicsDevice.LoadTexture(Txt(txt::VisualSystemBGBackground), true);
     titleStripTexture = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualSystemBGTitlesEn : txt::VisualSystemBGTitlesJa), true);
@@ -191,8 +188,8 @@ void VisualSystemBG::DrawVersionLine(SpriteBatch* sprites) {
     gFontSet.DrawText(sprites, 0.0f, 0.0f, Txt(txt::VisualSystemBGVersionLabel), kTickerFont, 1.0f, 1.0f,
                       0.0f, 1.0f, 0xFFFFFF, kNoLimit, kNoLimit);
     char version[64];
-    std::snprintf(version, sizeof(version), Txt(txt::VisualSystemBGVersionFormat), gGameMain.VersionMajor(),
-                  gGameMain.VersionMinor());
+    std::snprintf(version, sizeof(version), Txt(txt::VisualSystemBGVersionFormat),
+                  TheAppView().VersionMajor(), TheAppView().VersionMinor());
     gFontSet.DrawTextAtPen(sprites, version, kTickerFont, 1.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFF, kNoLimit,
                            kNoLimit);
 }
@@ -295,7 +292,7 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
                                   float y2, float alpha) {
     (void)unused;
     DrawPanel(x1, y1, x2, y2, Txt(txt::VisualSystemBGPlayDataCaption), alpha, false);
-    const Settings* s = settings != nullptr ? settings : gSettings;
+    const SettingsView* s = settings != nullptr ? settings : TheAppView().ProgramSettings();
     if (s == nullptr) {
         return;
     }
@@ -309,11 +306,11 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
 
     long long run[4];
     long long play[4];
-    SplitTime(s->runTime, run);
-    SplitTime(s->playTime, play);
+    SplitTime(s->RunTimeTotal(), run);
+    SplitTime(s->PlayTimeTotal(), play);
     char line[160];
-    std::snprintf(line, sizeof(line), Txt(txt::VisualSystemBGSummaryFormat), s->level, s->playCount, run[0],
-                  run[1], run[2], run[3], play[0], play[1], play[2], play[3]);
+    std::snprintf(line, sizeof(line), Txt(txt::VisualSystemBGSummaryFormat), s->PlayerLevel(),
+                  s->PlayCountTotal(), run[0], run[1], run[2], run[3], play[0], play[1], play[2], play[3]);
     const float summaryX =
         std::trunc(r - gFontSet.GetTextWidth(Txt(txt::VisualSystemBGSummaryReference), kPanelFont, 1.0f));
     gFontSet.DrawText(sprites, summaryX, y, line, kPanelFont, 1.0f, 1.0f, 0.0f, 0.8f * alpha, 0xFFFFFF,
@@ -325,7 +322,7 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
                       0.0f, 1.0f, 0xFFFFFF, kNoLimit, kNoLimit);
     const float penX = gFontSet.PenX();
     const float penY = gFontSet.PenY();
-    for (int d = 0; d < Settings::kModes; ++d) {
+    for (int d = 0; d < SettingsView::kModes; ++d) {
         gFontSet.DrawText(sprites, penX, penY, "", kPanelFont, 1.0f, 1.0f, 0.0f, alpha, 0xFFFFFF, kNoLimit,
                           kNoLimit);
         for (int i = 0; i < d; ++i) {
@@ -334,15 +331,15 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
         }
         char text[64];
         std::snprintf(text, sizeof(text), Txt(txt::VisualSystemBGFirstScoreFormat),
-                      static_cast<long long>(s->bestScoreA[d] / 100));
+                      static_cast<long long>(s->BestScoreAOf(d) / 100));
         gFontSet.DrawTextAtPen(sprites, text, kPanelFont, 1.0f, 1.0f, 0.0f, 0.8f * alpha, 0xFFFFFF, kNoLimit,
                                kNoLimit);
         std::snprintf(text, sizeof(text), Txt(txt::VisualSystemBGScoreFormat),
-                      static_cast<long long>(s->bestScoreB[d] / 100));
+                      static_cast<long long>(s->BestScoreBOf(d) / 100));
         gFontSet.DrawTextAtPen(sprites, text, kPanelFont, 1.0f, 1.0f, 0.0f, 0.8f * alpha, 0xFFFFFF, kNoLimit,
                                kNoLimit);
         std::snprintf(text, sizeof(text), Txt(txt::VisualSystemBGContinueFormat),
-                      static_cast<long long>(s->bestScoreB[d] % 100));
+                      static_cast<long long>(s->BestScoreBOf(d) % 100));
         gFontSet.DrawTextAtPen(sprites, text, kPanelFont, 1.0f, 1.0f, 0.0f, 0.7f * alpha, 0xFFFF00, kNoLimit,
                                kNoLimit);
     }
@@ -355,17 +352,24 @@ TweakTable* VisualSystemBG::Tuning() {
     return tuning_;
 }
 
-void VisualSystemBG::DrawReplayStages(SpriteBatch* sprites, TriangleBatch* triangles, LineBatch* lines,
-                                      float x1, float y1, float x2, float y2) {
-    const Replay& replay =
-        replayOverride != nullptr ? *replayOverride : gGameMain.GetSceneReplay().GetReplay();
-    DrawReplayStagesOf(replay, sprites, triangles, lines, x1, y1, x2, y2);
+const ReplaySummary& VisualSystemBG::ShownReplay() {
+    if (replayOverride != nullptr) {
+        return *replayOverride;
+    }
+    TheAppView().ReplayScene().DescribeLoadedReplay(shownReplay_);
+    return shownReplay_;
 }
 
-void VisualSystemBG::DrawReplayStagesOf(const Replay& replay, SpriteBatch* sprites, TriangleBatch* triangles,
-                                        LineBatch* lines, float x1, float y1, float x2, float y2) {
+void VisualSystemBG::DrawReplayStages(SpriteBatch* sprites, TriangleBatch* triangles, LineBatch* lines,
+                                      float x1, float y1, float x2, float y2) {
+    DrawReplayStagesOf(ShownReplay(), sprites, triangles, lines, x1, y1, x2, y2);
+}
+
+void VisualSystemBG::DrawReplayStagesOf(const ReplaySummary& replay, SpriteBatch* sprites,
+                                        TriangleBatch* triangles, LineBatch* lines, float x1, float y1,
+                                        float x2, float y2) {
     const int n = std::min(replay.SectionCount(), kGridRows);
-    const int first = replay.SectionCount() > 0 && replay.sections[0] ? replay.sections[0]->stage : 0;
+    const int first = replay.SectionCount() > 0 ? replay.sections[0].stage : 0;
     DrawPanel(x1, y1, x2, y2, Txt(txt::VisualSystemBGStagePanelCaption), 1.0f, false);
 
     const float gx = x1 + 15.0f;
@@ -397,7 +401,7 @@ void VisualSystemBG::DrawReplayStagesOf(const Replay& replay, SpriteBatch* sprit
         }
     }
 
-    const bool clearedToResults = replay.header != nullptr && replay.header->outcome == 3;
+    const bool clearedToResults = replay.hasHeader && replay.outcome == 3;
     for (int k = 0; k < n; ++k) {
         const int stage = first + k;
         if (clearedToResults && stage >= 3) {
@@ -408,9 +412,7 @@ void VisualSystemBG::DrawReplayStagesOf(const Replay& replay, SpriteBatch* sprit
 }
 
 void VisualSystemBG::DrawReplaySectionLine(int stage, int section, float x1, float y1, SpriteBatch* sprites) {
-    const Replay& replay =
-        replayOverride != nullptr ? *replayOverride : gGameMain.GetSceneReplay().GetReplay();
-    DrawSectionLine(stage, SectionEndScore(replay, section), x1, y1, sprites);
+    DrawSectionLine(stage, SectionEndScore(ShownReplay(), section), x1, y1, sprites);
 }
 
 void VisualSystemBG::DrawSectionLine(int stage, std::int64_t endScore, float x1, float y1,

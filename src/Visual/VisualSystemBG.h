@@ -3,14 +3,14 @@
 // band, title strip, version line) and the drawing of the panels, menu bars, play-data panel and
 // replay-stage panel those screens use, so that all of them share one additive blue look.
 #include "Graphics/TextureRef.h"
+#include "Visual/ReplaySummary.h"
 #include "Visual/Visual.h"
 
 #include <cstdint>
 #include <string>
 
 class LineBatch;
-class Replay;
-class Settings;
+class SettingsView;
 class SpriteBatch;
 class TriangleBatch;
 class TweakTable;
@@ -44,7 +44,7 @@ public:
     void DrawReplayStages(SpriteBatch* sprites, TriangleBatch* triangles, LineBatch* lines, float x1,
                           float y1, float x2, float y2);
     // The same for a given replay (the one above passes the replay scene's).
-    void DrawReplayStagesOf(const Replay& replay, SpriteBatch* sprites, TriangleBatch* triangles,
+    void DrawReplayStagesOf(const ReplaySummary& replay, SpriteBatch* sprites, TriangleBatch* triangles,
                             LineBatch* lines, float x1, float y1, float x2, float y2);
     // One section's line: stage picture and name, end score and continues; row top = y1 + 40 stage.
     void DrawReplaySectionLine(int stage, int section, float x1, float y1, SpriteBatch* sprites);
@@ -67,9 +67,9 @@ public:
     // The screen's tuning section once the tuning files are loaded, else null.
     TweakTable* Tuning();
     // The settings the play-data panel reads; the program's by default.
-    Settings* settings = nullptr;
+    const SettingsView* settings = nullptr;
     // The replay the replay-stage panel shows instead of the replay scene's; for tools and tests.
-    const Replay* replayOverride = nullptr;
+    const ReplaySummary* replayOverride = nullptr;
 
     TextureSlot backgroundTexture = -1;
     TextureSlot titleStripTexture = -1;
@@ -86,6 +86,9 @@ private:
     float TickerWidth() const;
     void RenderEmblem();
     void DrawVersionLine(SpriteBatch* sprites);
+    // The override, else the replay scene's replay.
+    const ReplaySummary& ShownReplay();
 
     TweakTable* tuning_ = nullptr;
+    ReplaySummary shownReplay_;
 };

@@ -1,14 +1,13 @@
 #include "Visual/VisualTitle.h"
 
-#include "App/GameMain.h"
-#include "App/SceneTitle.h"
-#include "App/Settings.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SpriteBatch.h"
 #include "Platform/GlDevice.h"
+#include "Visual/AppView.h"
+#include "Visual/SettingsView.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +51,8 @@ VisualTitle::VisualTitle(const VisualScriptLine& tokens) : VisualScene(tokens) {
     logoTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualTitleLogoFile), false);
     glintTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualTitleGlintFile), false);
     // The menu exists in both languages; the settings choose one once.
-    const bool english = gSettings == nullptr || gSettings->english;
+    const SettingsView* settings = TheAppView().ProgramSettings();
+    const bool english = settings == nullptr || settings->English();
     menuTexture = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualTitleMenuFileEn : txt::VisualTitleMenuFileJa), false);
 }
@@ -163,8 +163,8 @@ void VisualTitle::DrawOverlay() {
     gFontSet.DrawText(batch.Get(), 0.0f, 0.0f, Txt(txt::VisualTitleCaption), kCaptionFont, 1.0f, 1.0f, 0.0f,
                       1.0f, kWhite, kNoLimit, kNoLimit);
     char version[64];
-    std::snprintf(version, sizeof version, Txt(txt::VisualTitleVersionFormat), gGameMain.VersionMajor(),
-                  gGameMain.VersionMinor());
+    std::snprintf(version, sizeof version, Txt(txt::VisualTitleVersionFormat), TheAppView().VersionMajor(),
+                  TheAppView().VersionMinor());
     gFontSet.DrawTextAtPen(batch.Get(), version, kCaptionFont, 1.0f, 1.0f, 0.0f, 1.0f, kWhite, kNoLimit,
                            kNoLimit);
     const char* second = Txt(txt::VisualTitleSecondCaption);
@@ -205,11 +205,11 @@ void VisualTitle::DrawMenu() {
 }
 
 void VisualTitle::DrawLevelLine() {
-    const Settings* settings = owner->GetSettings();
+    const SettingsView* settings = owner->Records();
     if (menuFade == 0 || settings == nullptr)
         return;
     char line[64];
-    std::snprintf(line, sizeof line, Txt(txt::VisualTitleLevelFormat), settings->level);
+    std::snprintf(line, sizeof line, Txt(txt::VisualTitleLevelFormat), settings->PlayerLevel());
     RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(kLayer);
     gFontSet.DrawText(batch.Get(), 0.0f, 464.0f, line, kLevelFont, 1.0f, 1.0f, 0.0f, 1.0f, kWhite, kNoLimit,
                       kNoLimit);

@@ -7,10 +7,20 @@
 
 #include <cstdint>
 
-class SceneTitle;
+class SettingsView;
 
 class VisualTitle : public VisualScene {
 public:
+    // What the title reads from the scene that shows it.
+    class Owner {
+    public:
+        virtual ~Owner() = default;
+        // 0..3; any other value highlights nothing.
+        virtual int MenuCursor() const = 0;
+        // The record whose level the menu shows; null shows no level.
+        virtual const SettingsView* Records() const = 0;
+    };
+
     static constexpr int kMenuItems = 4;
     static constexpr std::int32_t kMenuFadeSteps = 15;
 
@@ -29,7 +39,7 @@ public:
     void SlowToStop();
 
     // The title scene: gives the menu cursor and the settings. Not owned.
-    SceneTitle* owner = nullptr;
+    const Owner* owner = nullptr;
     TextureSlot logoTexture = -1;
     TextureSlot glintTexture = -1;
     float transitionProgress = 0.0f;

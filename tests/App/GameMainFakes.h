@@ -28,11 +28,26 @@ public:
 
 class RecordingSound : public SoundManager {
 public:
-    void PlayMusic(const std::string& name, int volume) override { music.emplace_back(name, volume); }
-    void PauseMusic() override { ++musicPauses; }
-    void ResumeMusic() override { ++musicResumes; }
-    void PauseSound(int handle) override { pausedHandles.push_back(handle); }
-    void ResumeSound(int handle) override { resumedHandles.push_back(handle); }
+    bool PlayMusic(const std::string& name, int volume) override {
+        music.emplace_back(name, volume);
+        return true;
+    }
+    bool PauseMusic() override {
+        ++musicPauses;
+        return true;
+    }
+    bool ResumeMusic() override {
+        ++musicResumes;
+        return true;
+    }
+    bool PauseSound(int handle) override {
+        pausedHandles.push_back(handle);
+        return true;
+    }
+    bool ResumeSound(int handle) override {
+        resumedHandles.push_back(handle);
+        return true;
+    }
     void Update() override { ++updates; }
 
     std::vector<std::pair<std::string, int>> music;

@@ -1,3 +1,4 @@
+#include "App/FrameProfiler.h"
 #include "App/GameMainFakes.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -26,6 +27,16 @@ TEST(GameMainVisuals, LoadingEndsWithTheFaderUncoveringTheTitleOverAHundredFrame
     EXPECT_EQ(fader->alpha, 0.0f);
     EXPECT_EQ(rig.visuals.shownPass, 0);
     rig.visuals.Shutdown();
+}
+
+TEST(GameMainVisuals, TheVisualsDrawTheOverlayLayerWhileTheProfilersSwitchIsSet) {
+    GameMainRig rig;
+    rig.game.PrepareLoading();
+    ASSERT_NE(rig.visuals.hooks.overlayShown, nullptr);
+    for (const bool shown : {true, false}) {
+        gFrameProfiler.overlayShown = shown;
+        EXPECT_EQ(rig.visuals.hooks.overlayShown(), shown);
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "App/LaunchMenuDialog.h"
+#include "App/DialogTexts.h"
 #include "App/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -218,3 +220,13 @@ TEST_F(LaunchMenuFixture, ThreadFailureEndsWithTwo) {
 }
 
 TEST(LaunchMenu, FormatsTheVersion) { EXPECT_EQ(LaunchMenuDialog::FormatVersion(16, 7), "PL 16.0007"); }
+
+TEST(LaunchMenu, TheGraphicsFrameAndNoTextNameALibrary) {
+    EXPECT_STREQ(DialogText(kGroupGraphicsText, false), "Graphics Settings");
+    EXPECT_STREQ(DialogText(kGroupGraphicsText, true), "グラフィック設定");
+    for (int id = -200; id <= 1100; ++id) {
+        for (bool japanese : {false, true}) {
+            EXPECT_EQ(std::string(DialogText(id, japanese)).find("DirectX"), std::string::npos) << id;
+        }
+    }
+}

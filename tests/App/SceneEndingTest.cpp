@@ -22,7 +22,10 @@ namespace {
 
 class MusicRecorder : public SoundManager {
 public:
-    void PlayMusic(const std::string& name, int volume) override { music.emplace_back(name, volume); }
+    bool PlayMusic(const std::string& name, int volume) override {
+        music.emplace_back(name, volume);
+        return true;
+    }
     bool FadeMusic(int frames, int target) override {
         fades.emplace_back(frames, target);
         return true;

@@ -56,8 +56,14 @@ public:
         cues.push_back(name);
         return 0;
     }
-    void PlayMusic(const std::string& name, int volume) override { music.emplace_back(name, volume); }
-    void StopMusic() override { ++stops; }
+    bool PlayMusic(const std::string& name, int volume) override {
+        music.emplace_back(name, volume);
+        return true;
+    }
+    bool StopMusic() override {
+        ++stops;
+        return true;
+    }
     bool FadeMusic(int frames, int target) override {
         fades.emplace_back(frames, target);
         return true;

@@ -25,14 +25,21 @@ namespace {
 
 class RankingSound : public SoundManager {
 public:
-    void PlayMusic(const std::string& name, int volume) override { music.emplace_back(name, volume); }
+    bool PlayMusic(const std::string& name, int volume) override {
+        music.emplace_back(name, volume);
+        return true;
+    }
     int PlaySound(const std::string& name, int) override {
         cues.push_back(name);
         return -1;
     }
-    void SetMusicLoopRange(int start, int end) override { loopRange = {start, end}; }
-    void SetMusicEntryLoopRange(const std::string& name, int start, int end) override {
+    bool SetMusicLoopRange(int start, int end) override {
+        loopRange = {start, end};
+        return true;
+    }
+    bool SetMusicEntryLoopRange(const std::string& name, int start, int end) override {
         entryLoop = name + " " + std::to_string(start) + " " + std::to_string(end);
+        return true;
     }
 
     std::vector<std::pair<std::string, int>> music;

@@ -98,6 +98,22 @@ TEST(StringResourcesTest, KnownTextsAndIdsOutsideTheTable) {
     EXPECT_EQ(plat::ResourceString(0, Language::English), nullptr);
 }
 
+TEST(StringResourcesTest, MessagesNameTheGraphicsAndTheSoundDeviceNotALibrary) {
+    // The program draws through OpenGL and plays through SDL's audio.
+    EXPECT_STREQ(plat::ResourceString(114, Language::English), "Failed to initialize the graphics.");
+    EXPECT_STREQ(plat::ResourceString(116, Language::English),
+                 "Failed to initialize the sound device.\nTrying to initialize the game without sound.");
+    EXPECT_NE(std::string(plat::ResourceString(116, Language::Japanese)).find("サウンドデバイス"),
+              std::string::npos);
+    for (unsigned id = 106; id <= 133; ++id) {
+        for (Language language : {Language::English, Language::Japanese}) {
+            if (const char* text = plat::ResourceString(id, language)) {
+                EXPECT_EQ(std::string(text).find("DirectX"), std::string::npos) << id;
+            }
+        }
+    }
+}
+
 TEST(LocaleTest, JapaneseOnlyWhenTheFirstSetVariableSaysSo) {
     struct Case {
         std::map<std::string, std::string> env;

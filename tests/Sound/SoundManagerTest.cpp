@@ -47,6 +47,20 @@ TEST(SoundManager, WithoutDefinitionsNothingPlays) {
     EXPECT_TRUE(sound.RegisterMusic("bgm", "bgm.ogg", 0, 0));
 }
 
+TEST(SoundManager, AClosedManagerRefusesTheMusicAndCueOperations) {
+    SoundManager sound;
+    sound.musicEntries["bgm"] = SoundManager::kFirstMusic;
+    EXPECT_FALSE(sound.PlayMusic("bgm", 100));
+    EXPECT_FALSE(sound.StopMusic());
+    EXPECT_FALSE(sound.PauseMusic());
+    EXPECT_FALSE(sound.ResumeMusic());
+    EXPECT_FALSE(sound.SetMusicVolume(50));
+    EXPECT_FALSE(sound.SetMusicLoopRange(0, 100));
+    EXPECT_FALSE(sound.SetMusicEntryLoopRange("bgm", 0, 100));
+    EXPECT_FALSE(sound.PauseSound(0));
+    EXPECT_FALSE(sound.ResumeSound(0));
+}
+
 TEST(SoundManager, GainLawHalvingCostsTenDecibels) {
     const struct {
         float level;
@@ -375,6 +389,96 @@ TEST_F(SoundManagerTest, ApplySettingsCopiesSwitchesAndMasters) {
     EXPECT_EQ(sound.effectsMaster, 40.0f);
     EXPECT_EQ(sound.musicMaster, 100.0f);
     EXPECT_EQ(sound.PlaySound("shot", 100), -1);
+}
+
+TEST_F(SoundManagerTest, MusicAndCueOperationsReportWhetherTheyActed) {
+    Cue("shot", {Voice(Bank(1))});
+    sound.musicEntries["bgm"] = SoundManager::kFirstMusic;
+    sound.musicEntries["unloaded"] = -1;
+    const auto musicOperations = [&] {
+        return std::vector<bool>{sound.PauseMusic(), sound.ResumeMusic(), sound.SetMusicVolume(50),
+                                 sound.SetMusicLoopRange(0, 100), sound.FadeMusic(10, 0)};
+    };
+    const std::vector<bool> none(5, false);
+    const std::vector<bool> all(5, true);
+
+    EXPECT_EQ(musicOperations(), none) << "no music yet";
+    EXPECT_FALSE(sound.StopMusic());
+    EXPECT_FALSE(sound.PlayMusic("unknown", 80));
+    EXPECT_FALSE(sound.PlayMusic("unloaded", 80));
+    ASSERT_TRUE(sound.PlayMusic("bgm", 80));
+    EXPECT_EQ(musicOperations(), all);
+    sound.musicEnabled = false;
+    EXPECT_EQ(musicOperations(), none) << "music switched off";
+    EXPECT_FALSE(sound.StopMusic());
+    sound.musicEnabled = true;
+    EXPECT_TRUE(sound.StopMusic());
+    EXPECT_FALSE(sound.StopMusic());
+
+    // No player is made while music is muted or off, though the track counts as heard.
+    sound.muteMode = 2;
+    EXPECT_FALSE(sound.PlayMusic("bgm", 80));
+    sound.muteMode = 0;
+    sound.musicEnabled = false;
+    EXPECT_FALSE(sound.PlayMusic("bgm", 80));
+    EXPECT_EQ(sound.musicPlayer, nullptr);
+    sound.musicEnabled = true;
+
+    EXPECT_TRUE(sound.SetMusicEntryLoopRange("bgm", 0, 100));
+    EXPECT_FALSE(sound.SetMusicEntryLoopRange("unloaded", 0, 100));
+    EXPECT_FALSE(sound.SetMusicEntryLoopRange("unknown", 0, 100));
+
+    const int handle = sound.PlaySound("shot", 100);
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(sound.PauseSound(handle));
+    EXPECT_TRUE(sound.ResumeSound(handle));
+    EXPECT_FALSE(sound.PauseSound(handle + 1));
+    EXPECT_FALSE(sound.ResumeSound(handle + 1));
+    EXPECT_TRUE(sound.PauseSound(SoundManager::kAllCues));
+    EXPECT_TRUE(sound.ResumeSound(SoundManager::kAllCues));
+}
+
+TEST_F(SoundManagerTest, CloseDeletesTheMusicPlayerOnlyWhileMusicIsOn) {
+    // A music voice that really plays, so that closing has a started buffer to leave behind.
+    const std::string path = dir.File("music.wav");
+    WriteBytes(path, MakeWav(WavLayout{}, Pcm16Bytes(std::vector<int16_t>(4096, 100))));
+    SoundLoadRequest request;
+    request.fileName = path.c_str();
+    request.number = SoundManager::kFirstMusic;
+    request.decoderType = SoundLoadRequest::kDecoderWave;
+    request.group = 2;
+    request.polyphony = 1;
+    ASSERT_TRUE(sound.Engine()->LoadVoice(request));
+    sound.musicEntries["bgm"] = SoundManager::kFirstMusic;
+
+    for (const bool musicOn : {true, false}) {
+        sound.musicEnabled = true;
+        ASSERT_TRUE(sound.PlayMusic("bgm", 80)) << musicOn;
+        sound.Update();
+        ASSERT_TRUE(Buffer(SoundManager::kFirstMusic)->IsPlaying()) << musicOn;
+        sound.musicEnabled = musicOn;
+        sound.Close();
+        EXPECT_FALSE(sound.isOpen);
+        EXPECT_EQ(sound.musicPlayer != nullptr, !musicOn) << musicOn;
+        // A player left behind is inert: the engine it played on is gone.
+        sound.Update();
+        EXPECT_FALSE(sound.PauseMusic());
+        EXPECT_EQ(sound.GetMusicPosition(), 0u);
+        // Opening again starts from nothing.
+        ASSERT_TRUE(sound.Open(nullptr));
+        EXPECT_EQ(sound.musicPlayer, nullptr);
+        EXPECT_TRUE(sound.startedVoices.empty());
+        ASSERT_TRUE(sound.Engine()->LoadVoice(request));
+    }
+
+    // The destructor frees a player that Close kept, without reaching the closed engine.
+    SoundManager other;
+    ASSERT_TRUE(other.Open(nullptr));
+    other.musicEntries["bgm"] = SoundManager::kFirstMusic;
+    ASSERT_TRUE(other.PlayMusic("bgm", 80));
+    other.musicEnabled = false;
+    other.Close();
+    EXPECT_NE(other.musicPlayer, nullptr);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Game/Replay.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Support/BatchTestDevice.h"
@@ -22,22 +21,25 @@ namespace {
 // The replay scene as the screen reads it.
 class FakeScene : public VisualReplaySelect::Source {
 public:
-    FakeScene() { replay.header->outcome = 0; }
+    FakeScene() {
+        replay.hasHeader = true;
+        replay.outcome = 0;
+    }
     int MenuCursor() const override { return cursor; }
     int SectionOffset() const override { return section; }
     bool ReplayLoaded() const override { return loaded; }
     int SubState() const override { return subState; }
     int SubStateFrames() const override { return subStateFrames; }
-    const Replay& LoadedReplay() const override { return replay; }
+    void DescribeLoadedReplay(ReplaySummary& summary) const override { summary = replay; }
     bool English() const override { return true; }
     int DefaultRateA(int d) const override { return rateA[d]; }
     int DefaultRateB(int d) const override { return rateB[d]; }
     int ProgramMinorVersion() const override { return 1; }
 
     void AddSection(int stage) {
-        auto s = std::make_unique<ReplaySection>();
-        s->stage = stage;
-        replay.sections.push_back(std::move(s));
+        ReplaySummary::Section s;
+        s.stage = stage;
+        replay.sections.push_back(s);
     }
 
     int cursor = 0;
@@ -45,7 +47,7 @@ public:
     bool loaded = false;
     int subState = 1;
     int subStateFrames = 0;
-    Replay replay;
+    ReplaySummary replay;
     int rateA[4] = {10000, 10000, 15000, 25000};
     int rateB[4] = {20000, 10000, 7000, 4000};
 };
@@ -67,7 +69,7 @@ TEST(VisualReplaySelectRules, RunSettingsCountAsChangedOnlyAwayFromTheDefaults) 
         {1, 10000, 10000, 300000, 4, true, "flags word"},
     };
     for (const Case& c : cases) {
-        ReplayHeader& h = *scene.replay.header;
+        ReplaySummary& h = scene.replay;
         h.difficulty = c.difficulty;
         h.scoreRateA = c.rateA;
         h.scoreRateB = c.rateB;
@@ -219,7 +221,7 @@ protected:
         ASSERT_EQ(gFontSet.Load("data\\font\\block.xelf", 4), 4);
         LoadReplay(0, 1);
         // Difficulty 1 with the header's default rates: the run settings are the defaults.
-        scene.replay.header->difficulty = 1;
+        scene.replay.difficulty = 1;
         scene.subState = 0; // no menu: only the particulars are drawn
     }
     void TearDown() override {
@@ -233,17 +235,17 @@ protected:
 };
 
 TEST_F(VisualReplaySelectParticularsTest, VersionLineTurnsRedForAnotherMinorVersion) {
-    scene.replay.header->major = 1;
-    scene.replay.header->minor = 1;
+    scene.replay.major = 1;
+    scene.replay.minor = 1;
     DrawFresh();
     EXPECT_TRUE(RgbNear(VersionPixel(), 0xCCCCCC, 3)) << std::hex << VersionPixel();
-    scene.replay.header->minor = 5;
+    scene.replay.minor = 5;
     DrawFresh();
     EXPECT_TRUE(RgbNear(VersionPixel(), 0xCC0000, 3)) << std::hex << VersionPixel();
 }
 
 TEST_F(VisualReplaySelectParticularsTest, ChangedRunSettingsShowTheTallPanelWithGreenLives) {
-    ReplayHeader& h = *scene.replay.header;
+    ReplaySummary& h = scene.replay;
     h.minor = 1;
     DrawFresh();
     EXPECT_TRUE(RgbNear(LivesPixel(), 0x000000, 1)) << "default settings: no lives line";

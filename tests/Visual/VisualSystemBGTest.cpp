@@ -3,7 +3,6 @@
 #include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Game/Replay.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/Effect.h"
 #include "Graphics/GraphicsDevice.h"
@@ -189,7 +188,7 @@ protected:
     static constexpr float kX = 40.0f;
     static constexpr float kY = 60.0f;
 
-    void Show(const Replay& replay) {
+    void Show(const ReplaySummary& replay) {
         sprites = gGraphicsDevice.GetSpriteBatch(61);
         triangles = gGraphicsDevice.GetTriangleBatch(61);
         lines = gGraphicsDevice.GetLineBatch(61);
@@ -234,17 +233,15 @@ protected:
         }
         return n;
     }
-    static std::unique_ptr<Replay> MakeReplay(int firstStage, int sections, int outcome) {
-        auto replay = std::make_unique<Replay>();
+    static std::unique_ptr<ReplaySummary> MakeReplay(int firstStage, int sections, int outcome) {
+        auto replay = std::make_unique<ReplaySummary>();
         for (int k = 0; k < sections; ++k) {
-            auto section = std::make_unique<ReplaySection>();
-            section->stage = firstStage + k;
-            replay->sections.push_back(std::move(section));
+            ReplaySummary::Section section;
+            section.stage = firstStage + k;
+            replay->sections.push_back(section);
         }
-        if (!replay->header) {
-            replay->header = std::make_unique<ReplayHeader>();
-        }
-        replay->header->outcome = outcome;
+        replay->hasHeader = true;
+        replay->outcome = outcome;
         return replay;
     }
 
