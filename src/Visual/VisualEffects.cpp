@@ -22,9 +22,6 @@
 #include <cmath>
 #include <string>
 
-// Looks only: never the game's generator.
-extern RandomGenerator& gEffectRandom;
-
 namespace {
 
 constexpr float kPi = 3.14159265358979f;

@@ -14,9 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-// Looks only: never the game's generator.
-extern RandomGenerator& gEffectRandom;
-
 namespace {
 
 constexpr float kPi = 3.14159265358979f;

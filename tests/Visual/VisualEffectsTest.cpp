@@ -1,6 +1,5 @@
 #include "Visual/VisualEffects.h"
 
-#include "App/GameMain.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
