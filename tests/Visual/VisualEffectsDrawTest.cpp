@@ -10,6 +10,7 @@
 #include "Graphics/SceneNode.h"
 #include "Graphics/SpriteBatch.h"
 #include "Platform/GlDevice.h"
+#include "Support/ArchiveWriter.h"
 #include "Support/BatchTestDevice.h"
 #include "Support/FakeGameView.h"
 #include "Support/GlTestContext.h"
@@ -263,7 +264,8 @@ TEST(VisualEffectsShippedData, PicturesModelAndEffectLoadAndTheShellDraws) {
         GTEST_SKIP() << "default archives not built here";
     if (GlTestContext::Window() == nullptr)
         GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    const bool opened = !gPackArchiveSet.IsInitialised();
+    ASSERT_TRUE(!opened || gPackArchiveSet.Init(4));
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(kWidth, kHeight));
     ASSERT_EQ(gGraphicsDevice.GetNullImage(), 0);
     {
@@ -310,6 +312,9 @@ TEST(VisualEffectsShippedData, PicturesModelAndEffectLoadAndTheShellDraws) {
         gGraphicsDevice.DestroyNodeTree(scene);
     }
     gGraphicsDevice.Shutdown();
+    // Later tests see the archives as they found them.
+    if (opened)
+        ResetArchiveSet(gPackArchiveSet);
 }
 
 } // namespace
