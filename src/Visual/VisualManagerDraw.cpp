@@ -111,7 +111,7 @@ bool VisualManager::Draw(bool drawThisFrame, bool appActive) {
             const auto queuePass = [&](std::int32_t pass, float alpha) {
                 // Only the two passes have textures; any other number composes nothing.
                 if (pass == kPassGame || pass == kPassSystem) {
-                    sprites->AddSpriteRect(kPassTextureSlot[pass], 0, 0, width, height, 0, 0, 1.0f / sx,
+                    sprites->AddSpriteRect(kPassTextureSlot[pass], 0, 0, width + 1.0f, height + 1.0f, 0, 0, 1.0f / sx,
                                            1.0f / sy, 0, 0, 0, alpha, kColorWhite, 0, 0);
                 }
             };
