@@ -15,6 +15,7 @@ set(QF_MODEL_TABLE
     "model stage1-beacon.recipe scene/stage1/beacon.lwo"
     "scene stage1-scene.recipe scene/stage1.lws"
     "model stardome.recipe model/stardome.lwo"
+    "model effectshell.recipe model/effectshell.lwo"
     "model title-planet.recipe scene/title/planet.lwo"
     "model title-ring.recipe scene/title/ring.lwo"
     "model title-moon.recipe scene/title/moon.lwo"
