@@ -38,10 +38,16 @@ void ReadSome(OggDecoder& decoder, std::vector<uint8_t>& buffer, uint32_t limit)
 } // namespace
 
 // libvorbisfile 1.3.7 drops its list of stream serial numbers when a file's headers are bad
-// (8 bytes per refused open); the leak is the library's. Missing ov_clear calls on files that do
-// open are still caught by the decoder tests under the leak checker.
+// (8 bytes per refused open, allocated inside the library under ov_open_callbacks); the leak is
+// the library's. Missing ov_clear calls on files that do open are still caught by the decoder
+// tests under the leak checker. The library has no frame pointers: only the slow unwinder sees
+// its frames, so the suppression can match them.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libvorbisfile.so.3\n";
+}
+
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -19,6 +19,7 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/Locale.h"
 #include "Platform/StringResources.h"
+#include "Platform/Termination.h"
 #include "Platform/Thread.h"
 #include "Platform/VideoCheck.h"
 #include "Platform/Window.h"
@@ -60,12 +61,16 @@ DisplayModeTable ProbeDisplayModes() {
 
 // The second Cancel: the loading thread may be anywhere in its work, so nothing it touches is torn
 // down. What the main thread owns is saved and the process ends at once.
-[[noreturn]] void AbandonLoading() {
-    log_notice("loading abandoned");
+void SaveWhatTheMainThreadOwns() {
     if (gSettings != nullptr) {
         gSettings->WriteIni();
         gSettings->SaveSystemData();
     }
+}
+
+[[noreturn]] void AbandonLoading() {
+    log_notice("loading abandoned");
+    SaveWhatTheMainThreadOwns();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -105,11 +110,14 @@ Application::~Application() {
 }
 
 int Application::Run() {
+    // A signal while a message box is open saves as the exit would; the settings record is not
+    // changed while the main thread waits in a box.
+    plat::InstallTerminationHandlers(SaveWhatTheMainThreadOwns);
     int exitCode = 0;
     if (!StartUpToWindow(exitCode)) {
         return exitCode;
     }
-    if (StartUpToLoading() == Stage::Continue && PrepareWindowAndDevice(exitCode) == Stage::Continue) {
+    if (StartUpToLoading(exitCode) == Stage::Continue && PrepareWindowAndDevice(exitCode) == Stage::Continue) {
         RunLoops(exitCode);
     }
     app_shutdown();
@@ -171,7 +179,7 @@ bool Application::StartUpToWindow(int& exitCode) {
     return true;
 }
 
-Application::Stage Application::StartUpToLoading() {
+Application::Stage Application::StartUpToLoading(int& exitCode) {
     // Step 8: the drawing object for the 640 x 480 logical screen.
     if (!gGraphicsDevice.Init(640, 480)) {
         app_message_box(nullptr, 114, Txt(txt::StartupTitle), plat::MessageIcon::Error);
@@ -180,9 +188,11 @@ Application::Stage Application::StartUpToLoading() {
     // Step 9.
     displaySettings_ = DisplaySettings{};
 
-    // Step 10: all four data archives.
+    // Step 10: all four data archives. A missing or damaged archive is a failure, and the exit
+    // code says so.
     if (!gPackArchiveSet.Init(4)) {
         app_message_box(nullptr, 112, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        exitCode = -1;
         return Stage::Shutdown;
     }
 
@@ -248,6 +258,10 @@ Application::Stage Application::StartUpToLoading() {
     if (!loadingThread.IsStarted()) {
         return Stage::Shutdown;
     }
+    // A termination signal closed the menu: the loading thread is not waited for.
+    if (plat::TerminationRequested() && !loadingThread.IsFinished()) {
+        AbandonLoading();
+    }
     if (!loadingThread.IsFinished()) {
         LoadingDialog dialog([&] { return loadingThread.IsFinished(); }, gLoadAbort, japanese);
         const int code = plat::RunDialogModal(dialog, japanese);
@@ -264,7 +278,10 @@ Application::Stage Application::StartUpToLoading() {
         return Stage::Shutdown;
     }
     if (loadingResult != kLoadingDone) {
+        // The setup data or the sound definitions could not be read from the archives.
         log_error("loading ended with code %d", loadingResult);
+        app_message_box(nullptr, 112, Txt(txt::StartupTitle), plat::MessageIcon::Error);
+        exitCode = -1;
         return Stage::Shutdown;
     }
     return Stage::Continue;

@@ -27,7 +27,7 @@ private:
 
     // Steps up to the main window; false ends start-up without the shutdown sequence.
     bool StartUpToWindow(int& exitCode);
-    Stage StartUpToLoading();
+    Stage StartUpToLoading(int& exitCode);
     Stage PrepareWindowAndDevice(int& exitCode);
     void RunLoops(int& exitCode);
 

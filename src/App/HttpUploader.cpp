@@ -5,6 +5,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/Log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -210,6 +211,9 @@ int HttpUploader::Wait() {
 
 int HttpUploader::GetStatusCode() const {
     std::lock_guard<std::mutex> lock(replyLock_);
+    if (!IsWellFormedHead(reply_.data(), reply_.size())) {
+        return 0;
+    }
     return ParseStatusCode(reply_.data(), reply_.size());
 }
 
@@ -325,6 +329,63 @@ int HttpUploader::ParseStatusCode(const std::uint8_t* reply, std::size_t length)
     return static_cast<int>(negative ? -value : value);
 }
 
+bool HttpUploader::IsWellFormedHead(const std::uint8_t* reply, std::size_t length) {
+    if (reply == nullptr) {
+        return false;
+    }
+    std::size_t at = 0;
+    // One line without its end; false when the reply stops before a line end.
+    const auto nextLine = [&](std::size_t& begin, std::size_t& end) {
+        begin = at;
+        while (at < length && reply[at] != '\n') {
+            ++at;
+        }
+        if (at == length) {
+            return false;
+        }
+        end = at > begin && reply[at - 1] == '\r' ? at - 1 : at;
+        ++at;
+        return true;
+    };
+    const auto isDigit = [&](std::size_t i) { return std::isdigit(reply[i]) != 0; };
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    const char* prefix = Txt(txt::HttpUploaderStatusPrefix); // five bytes
+    if (!nextLine(begin, end) || end - begin < 12 || std::memcmp(reply + begin, prefix, 5) != 0 ||
+        !isDigit(begin + 5) || reply[begin + 6] != '.' || !isDigit(begin + 7) || reply[begin + 8] != ' ' ||
+        !isDigit(begin + 9) || !isDigit(begin + 10) || !isDigit(begin + 11) ||
+        (end - begin > 12 && reply[begin + 12] != ' ')) {
+        return false;
+    }
+    // Visible characters, blanks and tabs; bytes from 0x80 on as the standard's obsolete text.
+    const auto isText = [&](std::size_t i) { return reply[i] >= 0x20 ? reply[i] != 0x7F : reply[i] == '\t'; };
+    for (std::size_t i = begin + 12; i < end; ++i) {
+        if (!isText(i)) {
+            return false;
+        }
+    }
+    for (;;) {
+        if (!nextLine(begin, end)) {
+            return false;
+        }
+        if (begin == end) {
+            return true;
+        }
+        std::size_t colon = begin;
+        while (colon < end && reply[colon] != ':' && reply[colon] > 0x20 && reply[colon] < 0x7F) {
+            ++colon;
+        }
+        if (colon == begin || colon == end || reply[colon] != ':') {
+            return false;
+        }
+        for (std::size_t i = colon + 1; i < end; ++i) {
+            if (!isText(i)) {
+                return false;
+            }
+        }
+    }
+}
+
 int HttpUploader::Run(const std::string& url, const std::vector<std::uint8_t>& body,
                       const std::string& boundary) {
     Address address;
@@ -334,9 +395,11 @@ int HttpUploader::Run(const std::string& url, const std::vector<std::uint8_t>& b
     }
 
     using Clock = std::chrono::steady_clock;
+    const auto overallDeadline = Clock::now() + std::chrono::milliseconds(timeouts_.overallMs);
+    const auto overdue = [&] { return Clock::now() >= overallDeadline; };
     // Waits for the socket to become ready for the events, looking at the abort event every slice.
-    const auto waitFor = [this](int fd, short events, int timeoutMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto waitFor = [this, overallDeadline](int fd, short events, int timeoutMs) {
+        const auto deadline = std::min(Clock::now() + std::chrono::milliseconds(timeoutMs), overallDeadline);
         for (;;) {
             if (AbortRequested()) {
                 return WaitResult::Aborted;
@@ -433,6 +496,9 @@ int HttpUploader::Run(const std::string& url, const std::vector<std::uint8_t>& b
             if (sent > 0 && abortable && AbortRequested()) {
                 return kAborted;
             }
+            if (overdue()) {
+                return kSendFailed;
+            }
             const WaitResult wait = waitFor(socket.Get(), POLLOUT, timeouts_.transferMs);
             if (wait == WaitResult::Aborted) {
                 return kAborted;
@@ -464,6 +530,9 @@ int HttpUploader::Run(const std::string& url, const std::vector<std::uint8_t>& b
     reply.reserve(kReplyLimit);
     std::uint8_t piece[kReceivePiece];
     for (;;) {
+        if (overdue()) {
+            return kReceiveFailed;
+        }
         const WaitResult wait = waitFor(socket.Get(), POLLIN, timeouts_.transferMs);
         if (wait == WaitResult::Aborted) {
             return kAborted;

@@ -41,6 +41,8 @@ public:
     struct Timeouts {
         int connectMs = 10000;
         int transferMs = 15000;
+        // The whole upload: a server that drips its reply restarts each step's wait for ever.
+        int overallMs = 60000;
     };
 
     // The parts of an upload address.
@@ -75,7 +77,8 @@ public:
     // False while an upload runs or when the body cannot be built.
     bool Start();
     int GetState() const;
-    // The number after the first blank of the reply; 0 without a reply or a blank.
+    // The number after the first blank of the reply; 0 without a reply or a blank, or when the
+    // reply does not begin with a well-formed status line and header lines.
     int GetStatusCode() const;
     void StoreReply(const std::uint8_t* bytes, int length);
     std::vector<std::uint8_t> GetReply() const;
@@ -89,6 +92,8 @@ public:
     static bool SplitUrl(const std::string& url, Address& address);
     // The status number of a reply held in length bytes (not terminated).
     static int ParseStatusCode(const std::uint8_t* reply, std::size_t length);
+    // "HTTP/d.d ddd reason", then "Name: value" lines, then an empty line; lines end in CR LF or LF.
+    static bool IsWellFormedHead(const std::uint8_t* reply, std::size_t length);
 
 private:
     // The exchange, on the worker thread, with its own copies of what it sends.

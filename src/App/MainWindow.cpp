@@ -1,5 +1,7 @@
 #include "App/MainWindow.h"
 
+#include "Platform/Termination.h"
+
 #include "App/GameMain.h"
 #include "App/Settings.h"
 #include "Graphics/GraphicsDevice.h"
@@ -49,6 +51,10 @@ bool MainWindow::IsFullScreenNow() const {
 bool MainWindow::PumpMessages(int& exitCode) {
     // SDL ends a drain at the messages that were waiting when it began, so the
     // ones handlers post (a quit after a close) need another pass.
+    // A termination signal ends the loops as a quit message does, with the exit code unchanged.
+    if (plat::TakeTerminationRequest()) {
+        return false;
+    }
     bool handledAny = true;
     while (handledAny) {
         handledAny = false;

@@ -8,6 +8,7 @@
 #include "Graphics/Log.h"
 #include "Platform/IniFile.h"
 #include "Platform/Locale.h"
+#include "Platform/Path.h"
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualMessageBox.h"
@@ -33,6 +34,40 @@ std::string CutUtf8(const std::string& text, std::size_t max) {
         --end;
     }
     return text.substr(0, end);
+}
+
+// Far above any real settings file: a larger one is not read (and is kept aside when the settings
+// are written), so a huge file cannot stall start-up.
+constexpr std::size_t kMaxIniBytes = 1u << 20;
+
+// A settings file in an encoding other than ASCII or UTF-8 (UTF-16 or UTF-32, with or without a
+// byte-order mark) would read as no keys and take UTF-8 sections appended to it.
+bool IsForeignEncoding(const std::string& text) {
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+        return true;
+    }
+    return text.find('\0') != std::string::npos;
+}
+
+// Renames a file that cannot be used out of the way, never over an earlier backup. True when
+// nothing is left at the path.
+bool BackUpUnreadable(const std::string& path) {
+    if (!plat::file_exists(path)) {
+        return true;
+    }
+    for (int n = 1; n < 100; ++n) {
+        char backup[600];
+        std::snprintf(backup, sizeof backup, Txt(txt::SystemDataBackupFormat), path.c_str(), n);
+        if (plat::file_exists(backup)) {
+            continue;
+        }
+        if (std::rename(path.c_str(), backup) != 0) {
+            return false;
+        }
+        log_warning("unreadable file kept as %s", backup);
+        return true;
+    }
+    return false;
 }
 
 std::string Format(TextId format, int value) {
@@ -134,12 +169,26 @@ std::string Settings::IniPath() {
 void Settings::ReadIni() {
     writeIniAtExit = true;
     const std::string path = IniPath();
+    std::string text;
+    switch (plat::file_read_regular(path, text, kMaxIniBytes)) {
+    case plat::RegularRead::Read:
+        if (IsForeignEncoding(text)) {
+            log_warning("settings file %s is not in UTF-8; defaults used, the file is left alone", path.c_str());
+            text.clear();
+        }
+        break;
+    case plat::RegularRead::Missing:
+        break;
+    case plat::RegularRead::Unusable:
+        log_warning("settings file %s is not a readable file; defaults used", path.c_str());
+        break;
+    }
     const char* screen = Txt(txt::SettingsSectionScreen);
     const char* sound = Txt(txt::SettingsSectionSound);
     const char* controls = Txt(txt::SettingsSectionControls);
     const char* ranking = Txt(txt::SettingsSectionRanking);
-    const auto readInt = [&path](const char* section, TextId key, int defaultValue) {
-        return plat::IniFile::ReadInt(path, section, Txt(key), defaultValue);
+    const auto readInt = [&text](const char* section, TextId key, int defaultValue) {
+        return plat::IniFile::IntFromText(text, section, Txt(key), defaultValue);
     };
 
     fullScreen = readInt(screen, txt::SettingsKeyFullScreen, 1) != 0;
@@ -157,28 +206,41 @@ void Settings::ReadIni() {
     for (int i = 0; i < kStoredActions; ++i) {
         const std::string key = Format(txt::SettingsKeyPadFormat, i + 1);
         padButtons[i] =
-            Clamp(plat::IniFile::ReadInt(path, controls, key.c_str(), defaultPadButtons[i]), 0, 32);
+            Clamp(plat::IniFile::IntFromText(text, controls, key.c_str(), defaultPadButtons[i]), 0, 32);
     }
     for (int i = 0; i < kStoredActions; ++i) {
         const std::string key = Format(txt::SettingsKeyKeyFormat, i + 1);
-        keys[i] = Clamp(plat::IniFile::ReadInt(path, controls, key.c_str(), defaultKeys[i]), -1, 255);
+        keys[i] = Clamp(plat::IniFile::IntFromText(text, controls, key.c_str(), defaultKeys[i]), -1, 255);
     }
     rankingAllowed = readInt(ranking, txt::SettingsKeyRankingAllowed, 0) != 0;
     // At most 19 bytes are kept, never part of a UTF-8 character.
-    char name[256];
-    plat::IniFile::ReadString(path, ranking, Txt(txt::SettingsKeyRankingName),
-                              Txt(txt::SettingsDefaultRankingName), name, sizeof name);
-    rankingName = CutUtf8(name, kRankingNameMax - 1);
+    rankingName = CutUtf8(plat::IniFile::StringFromText(text, ranking, Txt(txt::SettingsKeyRankingName),
+                                                        Txt(txt::SettingsDefaultRankingName)),
+                          kRankingNameMax - 1);
     gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
 }
 
 void Settings::WriteIni() {
     const std::string path = IniPath();
     std::string text;
-    if (!plat::file_read_all(path, text) && plat::file_exists(path)) {
-        log_warning("settings file %s cannot be read; not rewritten", path.c_str());
-        gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
-        return;
+    switch (plat::file_read_regular(path, text, kMaxIniBytes)) {
+    case plat::RegularRead::Read:
+        if (IsForeignEncoding(text)) {
+            gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
+            return;
+        }
+        break;
+    case plat::RegularRead::Missing:
+        break;
+    case plat::RegularRead::Unusable:
+        // Kept under a backup name, as an unreadable system data file is; a folder stays.
+        if (plat::PathGetKind(path) == plat::PathKind::Directory || !BackUpUnreadable(path)) {
+            log_warning("settings file %s cannot be read; not rewritten", path.c_str());
+            gSoundManager.ApplySettings(effectsOn, musicOn, effectsVolume, musicVolume);
+            return;
+        }
+        text.clear();
+        break;
     }
     const std::string original = text;
     const char* screen = Txt(txt::SettingsSectionScreen);
@@ -253,24 +315,7 @@ int Settings::LoadSystemData() {
 }
 
 bool Settings::BackUpUnreadableSystemData() {
-    if (!plat::file_exists(unreadableSystemData_)) {
-        return true;
-    }
-    // Never replaces an earlier backup.
-    for (int n = 1; n < 100; ++n) {
-        char backup[600];
-        std::snprintf(backup, sizeof backup, Txt(txt::SystemDataBackupFormat), unreadableSystemData_.c_str(),
-                      n);
-        if (plat::file_exists(backup)) {
-            continue;
-        }
-        if (std::rename(unreadableSystemData_.c_str(), backup) != 0) {
-            return false;
-        }
-        log_warning("unreadable system data file kept as %s", backup);
-        return true;
-    }
-    return false;
+    return BackUpUnreadable(unreadableSystemData_);
 }
 
 int Settings::SaveSystemData() {

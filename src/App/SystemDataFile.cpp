@@ -10,6 +10,7 @@
 #include <ctime>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -401,13 +402,13 @@ int SystemDataFile::ParseRecords(Settings& s, const uint8_t* data, std::size_t s
 
 int SystemDataFile::ReadBody(const std::string& path, int keySlot, std::vector<uint8_t>& body) {
     body.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Only a regular file is read, and opening never waits (a FIFO would block for a writer).
+    const int fd = plat::file_open_regular(path);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!f) {
-        return kNoFile;
-    }
-    struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return kNoFile;
     }
     const auto fail = [f](int code) {

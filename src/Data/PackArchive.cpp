@@ -23,7 +23,13 @@ struct WaitingEntry {
     PackFile* directory = nullptr;
     std::string name;
     uint32_t size = 0;
+    int depth = 0; // folders between the archive and the entry
 };
+
+// Every node carries its full name, so deep nesting or long names under many entries would cost
+// memory far beyond the archive's own size. The game's data nests a few folders deep.
+constexpr int kMaxFolderDepth = 32;
+constexpr std::size_t kMaxMemberNameLength = 1024;
 
 using WaitingList = std::unordered_map<uint32_t, std::deque<WaitingEntry>>;
 
@@ -35,18 +41,24 @@ uint16_t ReadU16(const uint8_t* p) {
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
-// False ends the walk: a short read, a wrong magic, or a length that cannot be true (shorter
-// than its own headers, or reaching past the end of the file).
-bool ReadBlockHeader(std::FILE* stream, uint64_t fileSize, uint64_t start, BlockInfo& block) {
+enum class HeaderRead { Block, End, Damaged };
+
+// End only exactly at the end of the file: anything else that is not a whole block (a short
+// header, a wrong magic, a length shorter than its own headers or reaching past the end) means
+// the archive was cut or overwritten.
+HeaderRead ReadBlockHeader(std::FILE* stream, uint64_t fileSize, uint64_t start, BlockInfo& block) {
+    if (start == fileSize) {
+        return HeaderRead::End;
+    }
     if (start + kPackHeaderSize > fileSize || fseeko(stream, static_cast<off_t>(start), SEEK_SET) != 0) {
-        return false;
+        return HeaderRead::Damaged;
     }
     uint8_t raw[kPackHeaderSize];
     if (std::fread(raw, 1, sizeof(raw), stream) != sizeof(raw)) {
-        return false;
+        return HeaderRead::Damaged;
     }
     if (std::memcmp(raw, kPackMagic, sizeof(kPackMagic)) != 0) {
-        return false;
+        return HeaderRead::Damaged;
     }
     PackArchiveHeader& h = block.header;
     h.blockLength = ReadU32(raw + 8);
@@ -57,13 +69,13 @@ bool ReadBlockHeader(std::FILE* stream, uint64_t fileSize, uint64_t start, Block
     h.salt[1] = raw[21];
     h.extraLength = ReadU16(raw + 22);
     if (h.blockLength < kPackHeaderSize + h.extraLength || start + h.blockLength > fileSize) {
-        return false;
+        return HeaderRead::Damaged;
     }
     block.start = start;
     block.dataOffset = start + kPackHeaderSize + h.extraLength;
     block.usable =
         h.type == kPackBlockType && (h.subtype == kPackSubtypeBody || h.subtype == kPackSubtypeDirectory);
-    return true;
+    return HeaderRead::Block;
 }
 
 uint32_t BodyLength(const PackArchiveHeader& h) {
@@ -111,10 +123,10 @@ bool DecipherDirectory(PackFileSystem* context, const BlockInfo& block, const ui
     return true;
 }
 
-// Reads a directory block's body into `node` and queues its entries. False when the directory
-// could not be made.
-bool ReadDirectory(PackFileSystem* context, PackFile* node, const BlockInfo& block, std::FILE* stream,
-                   const uint8_t* key, std::size_t keyLength, WaitingList& waiting) {
+// Reads a directory block's body into `node` (`depth` folders below the archive) and queues its
+// entries. False when the directory could not be made or does not hold what it claims.
+bool ReadDirectory(PackFileSystem* context, PackFile* node, int depth, const BlockInfo& block,
+                   std::FILE* stream, const uint8_t* key, std::size_t keyLength, WaitingList& waiting) {
     const uint32_t length = BodyLength(block.header);
     std::vector<uint8_t> body;
     try {
@@ -133,18 +145,26 @@ bool ReadDirectory(PackFileSystem* context, PackFile* node, const BlockInfo& blo
         return false;
     }
     const uint32_t count = ReadU32(body.data());
+    // Each entry takes at least 11 bytes, so a count the body cannot hold is refused before
+    // anything is reserved for it.
+    if (count > (length - 4) / 11) {
+        return false;
+    }
+    const std::size_t prefixLength = node->name.size() - node->state->archiveNode->name.size();
     std::vector<PackDirectoryEntry> entries;
+    entries.reserve(count);
     std::size_t at = 4;
     for (uint32_t i = 0; i < count; ++i) {
         if (length - at < 10) {
-            break;
+            return false;
         }
         PackDirectoryEntry entry;
         entry.id = ReadU32(body.data() + at);
         entry.size = ReadU32(body.data() + at + 4);
         const uint16_t nameLength = ReadU16(body.data() + at + 8);
-        if (nameLength == 0 || length - at - 10 < nameLength) {
-            break;
+        if (nameLength == 0 || length - at - 10 < nameLength ||
+            prefixLength + 1 + nameLength > kMaxMemberNameLength) {
+            return false;
         }
         entry.name.assign(reinterpret_cast<const char*>(body.data() + at + 10), nameLength);
         at += 10 + nameLength;
@@ -158,12 +178,16 @@ bool ReadDirectory(PackFileSystem* context, PackFile* node, const BlockInfo& blo
     directory->children.reserve(entries.size());
     node->directory = directory;
     for (PackDirectoryEntry& entry : entries) {
-        waiting[entry.id].push_back(WaitingEntry{node, node->name + '\\' + entry.name, entry.size});
+        waiting[entry.id].push_back(WaitingEntry{node, node->name + '\\' + entry.name, entry.size, depth + 1});
     }
     return true;
 }
 
-PackFile* RegisterBlock(PackFileSystem* context, const BlockInfo& block, WaitingList& waiting) {
+// The node for a block's waiting entry, or null when nothing waits for it. `failed` reports a
+// block that belongs to an entry but cannot stand for it.
+PackFile* RegisterBlock(PackFileSystem* context, const BlockInfo& block, WaitingList& waiting, int& depth,
+                        bool& failed) {
+    failed = false;
     const auto it = waiting.find(block.header.id);
     if (it == waiting.end() || it->second.empty()) {
         return nullptr;
@@ -172,6 +196,12 @@ PackFile* RegisterBlock(PackFileSystem* context, const BlockInfo& block, Waiting
     it->second.pop_front();
     if (it->second.empty()) {
         waiting.erase(it);
+    }
+    failed = true;
+    const bool isDirectory = block.header.subtype == kPackSubtypeDirectory;
+    // A body shorter than its entry's size lost bytes; a folder deeper than the limit is refused.
+    if ((!isDirectory && BodyLength(block.header) < entry.size) || (isDirectory && entry.depth > kMaxFolderDepth)) {
+        return nullptr;
     }
     PackFile* archive = entry.directory->state->archiveNode;
     PackFileState* state = NewMemberState(context, block, entry.size, archive);
@@ -184,6 +214,8 @@ PackFile* RegisterBlock(PackFileSystem* context, const BlockInfo& block, Waiting
         return nullptr;
     }
     node->state = state;
+    depth = entry.depth;
+    failed = false;
     return node;
 }
 
@@ -221,7 +253,7 @@ PackFile* pack_archive_open(PackFileSystem* context, const std::string& path, co
     const uint64_t fileSize = static_cast<uint64_t>(end);
 
     BlockInfo block;
-    if (!ReadBlockHeader(stream, fileSize, 0, block) || !block.usable) {
+    if (ReadBlockHeader(stream, fileSize, 0, block) != HeaderRead::Block || !block.usable) {
         pack_node_free(archive);
         return nullptr;
     }
@@ -238,19 +270,29 @@ PackFile* pack_archive_open(PackFileSystem* context, const std::string& path, co
     }
 
     WaitingList waiting;
-    if (!ReadDirectory(context, archive, block, stream, key, keyLength, waiting)) {
+    if (!ReadDirectory(context, archive, 0, block, stream, key, keyLength, waiting)) {
         pack_node_free(archive);
         return nullptr;
     }
+    // The format has no checksum. What it can show is checked: the blocks run to the end of the
+    // file, every entry meets its block and every body holds the bytes its entry claims. An
+    // archive failing any of these is refused whole rather than served with members missing.
+    bool damaged = false;
     uint64_t next = block.start + block.header.blockLength;
-    while (ReadBlockHeader(stream, fileSize, next, block)) {
-        if (block.usable && !waiting.empty()) {
-            PackFile* node = RegisterBlock(context, block, waiting);
-            if (node != nullptr && block.header.subtype == kPackSubtypeDirectory) {
-                ReadDirectory(context, node, block, stream, key, keyLength, waiting);
-            }
+    HeaderRead read = HeaderRead::End;
+    while (!damaged && (read = ReadBlockHeader(stream, fileSize, next, block)) == HeaderRead::Block) {
+        if (block.usable) {
+            int depth = 0;
+            bool failed = false;
+            PackFile* node = RegisterBlock(context, block, waiting, depth, failed);
+            damaged = failed || (node != nullptr && block.header.subtype == kPackSubtypeDirectory &&
+                                 !ReadDirectory(context, node, depth, block, stream, key, keyLength, waiting));
         }
         next = block.start + block.header.blockLength;
+    }
+    if (damaged || read == HeaderRead::Damaged || !waiting.empty()) {
+        pack_node_free(archive);
+        return nullptr;
     }
     return archive;
 }

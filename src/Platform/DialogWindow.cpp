@@ -2,6 +2,7 @@
 
 #include "Graphics/Log.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Termination.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -20,6 +21,21 @@ constexpr int kCancelCommand = 2;
 constexpr const char* kJapaneseFont = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
 constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// A termination signal closes the dialog as the window's close button would, twice if the first
+// only starts cancelling.
+bool EndOnTermination(Dialog& dialog) {
+    if (!TakeTerminationRequest()) {
+        return false;
+    }
+    for (int i = 0; i < 2 && !dialog.HasEnded(); ++i) {
+        dialog.OnCommand(kCancelCommand);
+    }
+    if (!dialog.HasEnded()) {
+        dialog.EndDialog(kCancelCommand);
+    }
+    return true;
+}
+
 void StartAndEnd(Dialog& dialog) {
     dialog.OnInitDialog();
     for (const DialogControl& c : dialog.Controls()) {
@@ -28,7 +44,7 @@ void StartAndEnd(Dialog& dialog) {
         }
     }
     // Nothing else can answer, so the timer is the only way forward.
-    while (!dialog.HasEnded() && dialog.timerMilliseconds > 0) {
+    while (!dialog.HasEnded() && !EndOnTermination(dialog) && dialog.timerMilliseconds > 0) {
         SDL_Delay(static_cast<Uint32>(dialog.timerMilliseconds));
         dialog.OnTimer();
     }
@@ -192,7 +208,7 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
 
     dialog.OnInitDialog();
     Uint32 lastTimer = SDL_GetTicks();
-    while (!dialog.HasEnded()) {
+    while (!dialog.HasEnded() && !EndOnTermination(dialog)) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);

@@ -55,10 +55,71 @@ bool file_replace(const std::string& path, const void* data, size_t size) {
     return ok;
 }
 
+int file_open_regular(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads of a regular file never wait; cleared anyway so the descriptor behaves as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+RegularRead file_read_regular(const std::string& path, std::string& contents, size_t maxBytes) {
+    contents.clear();
+    const int fd = file_open_regular(path);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? RegularRead::Missing : RegularRead::Unusable;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return RegularRead::Unusable;
+    }
+    // One byte past the limit shows a file that grew since fstat.
+    char chunk[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (contents.size() + static_cast<size_t>(n) > maxBytes) {
+            ok = false;
+            break;
+        }
+        contents.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) {
+        contents.clear();
+        return RegularRead::Unusable;
+    }
+    return RegularRead::Read;
+}
+
 bool file_read_all(const std::string& path, std::string& contents) {
     contents.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
+    const int fd = file_open_regular(path);
+    if (fd < 0) {
+        return false;
+    }
+    FILE* f = ::fdopen(fd, "rb");
     if (!f) {
+        ::close(fd);
         return false;
     }
     char chunk[4096];
@@ -269,10 +330,9 @@ std::string IniFile::Edit(const std::string& text, const char* section, const ch
     return Join(lines);
 }
 
-int IniFile::ReadInt(const std::string& path, const char* section, const char* key, int defaultValue) {
-    std::string text;
+int IniFile::IntFromText(const std::string& text, const char* section, const char* key, int defaultValue) {
     std::string value;
-    if (!file_read_all(path, text) || !FindValue(text, section, key, value)) {
+    if (!FindValue(text, section, key, value)) {
         return defaultValue;
     }
     size_t i = 0;
@@ -291,16 +351,33 @@ int IniFile::ReadInt(const std::string& path, const char* section, const char* k
     return static_cast<int>(magnitude);
 }
 
+std::string IniFile::StringFromText(const std::string& text, const char* section, const char* key,
+                                    const char* defaultValue) {
+    std::string value;
+    if (!FindValue(text, section, key, value)) {
+        value = defaultValue ? defaultValue : "";
+    }
+    return value;
+}
+
+int IniFile::ReadInt(const std::string& path, const char* section, const char* key, int defaultValue) {
+    std::string text;
+    if (!file_read_all(path, text)) {
+        return defaultValue;
+    }
+    return IntFromText(text, section, key, defaultValue);
+}
+
 size_t IniFile::ReadString(const std::string& path, const char* section, const char* key,
                            const char* defaultValue, char* buffer, size_t size) {
     if (!buffer || size == 0) {
         return 0;
     }
     std::string text;
-    std::string value;
-    if (!file_read_all(path, text) || !FindValue(text, section, key, value)) {
-        value = defaultValue ? defaultValue : "";
+    if (!file_read_all(path, text)) {
+        text.clear();
     }
+    const std::string value = StringFromText(text, section, key, defaultValue);
     const size_t n = value.size() < size - 1 ? value.size() : size - 1;
     std::memcpy(buffer, value.data(), n);
     buffer[n] = '\0';

@@ -13,6 +13,15 @@ bool file_replace(const std::string& path, const void* data, size_t size);
 // Reads the whole file; false when it cannot be opened or read.
 bool file_read_all(const std::string& path, std::string& contents);
 
+// Opens for reading without ever waiting (a FIFO does not block for a writer) and keeps only a
+// regular file of at most maxBytes. Missing: nothing is there; Unusable: something is there that
+// is not such a file (a FIFO, a device, a folder, an oversized file) or it cannot be read.
+enum class RegularRead { Read, Missing, Unusable };
+RegularRead file_read_regular(const std::string& path, std::string& contents, size_t maxBytes);
+// The open descriptor of a regular file (never blocking on open), or -1 with errno set
+// (ENOENT when nothing is there, EINVAL when it is not a regular file).
+int file_open_regular(const std::string& path);
+
 // True when the path names an existing file system entry of any kind.
 bool file_exists(const std::string& path);
 
@@ -35,6 +44,11 @@ public:
     // The new contents go to a temporary file in the same folder that is renamed over the old
     // one only after every write and the close succeeded; false when anything failed.
     static bool WriteString(const std::string& path, const char* section, const char* key, const char* value);
+
+    // The readers above on text already in memory.
+    static int IntFromText(const std::string& text, const char* section, const char* key, int defaultValue);
+    static std::string StringFromText(const std::string& text, const char* section, const char* key,
+                                      const char* defaultValue);
 
     // The same edits on text in memory (the file's contents), for the readers above and tests.
     static bool FindValue(const std::string& text, const char* section, const char* key, std::string& value);

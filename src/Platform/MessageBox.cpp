@@ -1,6 +1,7 @@
 #include "Platform/MessageBox.h"
 
 #include "Graphics/Log.h"
+#include "Platform/Termination.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 namespace plat {
 
 namespace {
+
+MessageBoxPresenter gPresenter = nullptr;
 
 bool IsSet(const char* value) {
     return value != nullptr && value[0] != '\0';
@@ -32,25 +35,38 @@ bool IsHeadless() {
     return IsHeadless([](const char* name) -> const char* { return std::getenv(name); });
 }
 
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    gPresenter = presenter;
+}
+
 MessageAnswer ShowMessageBox(SDL_Window* owner, const char* title, const char* text, MessageIcon icon) {
     title = title ? title : "";
     text = text ? text : "";
-    if (!IsHeadless()) {
-        Uint32 flags = 0;
-        switch (icon) {
-        case MessageIcon::Error:
-            flags = SDL_MESSAGEBOX_ERROR;
-            break;
-        case MessageIcon::Warning:
-            flags = SDL_MESSAGEBOX_WARNING;
-            break;
-        case MessageIcon::Information:
-        case MessageIcon::None:
-            flags = SDL_MESSAGEBOX_INFORMATION;
-            break;
-        }
-        if (SDL_ShowSimpleMessageBox(flags, title, text, owner) == 0) {
-            return MessageAnswer::Ok;
+    if (!TerminationRequested()) {
+        if (gPresenter != nullptr) {
+            BlockingWait wait;
+            if (gPresenter(owner, title, text, icon)) {
+                return MessageAnswer::Ok;
+            }
+        } else if (!IsHeadless()) {
+            Uint32 flags = 0;
+            switch (icon) {
+            case MessageIcon::Error:
+                flags = SDL_MESSAGEBOX_ERROR;
+                break;
+            case MessageIcon::Warning:
+                flags = SDL_MESSAGEBOX_WARNING;
+                break;
+            case MessageIcon::Information:
+            case MessageIcon::None:
+                flags = SDL_MESSAGEBOX_INFORMATION;
+                break;
+            }
+            // The box runs its own event loop: a termination signal is handled by the watcher.
+            BlockingWait wait;
+            if (SDL_ShowSimpleMessageBox(flags, title, text, owner) == 0) {
+                return MessageAnswer::Ok;
+            }
         }
     }
     log_notice("message box [%s] %s", title, text);

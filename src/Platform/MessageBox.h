@@ -19,6 +19,13 @@ bool IsHeadless();
 // A modal box with UTF-8 texts, owned by the given window or by none. Headless,
 // or when no box can be shown, the texts go to the log and the default answer
 // is returned at once.
+// After a termination signal no box is shown any more, and a signal while one is open ends the
+// program (see Platform/Termination.h).
 MessageAnswer ShowMessageBox(SDL_Window* owner, const char* title, const char* text, MessageIcon icon);
+
+// Replaces the system's box (null restores it), headless or not: for tests that need a box that
+// waits. Returns false when it could not show the box.
+using MessageBoxPresenter = bool (*)(SDL_Window* owner, const char* title, const char* text, MessageIcon icon);
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 } // namespace plat

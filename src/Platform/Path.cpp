@@ -1,5 +1,6 @@
 #include "Platform/Path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,7 +171,22 @@ std::FILE* PathOpenRead(std::string_view path) {
     if (path.empty()) {
         return nullptr;
     }
-    return std::fopen(PathToDisk(path).c_str(), "rb");
+    // Never waits on open (a FIFO would block for a writer) and takes only regular files.
+    const int fd = ::open(PathToDisk(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        stream = ::fdopen(fd, "rb");
+    }
+    if (stream == nullptr) {
+        ::close(fd);
+    }
+    return stream;
 }
 
 bool PathFileSize(std::string_view path, uint32_t& size) {

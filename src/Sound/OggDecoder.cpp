@@ -4,6 +4,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,8 +22,8 @@ int SeekCallback(void* source, ogg_int64_t offset, int whence) {
     return pack_seek(static_cast<PackFile*>(source), offset, whence == SEEK_CUR ? 1 : 0);
 }
 
-int CloseCallback(void* source) {
-    pack_close(static_cast<PackFile*>(source));
+// The decoder closes the file itself: a restart clears the library's stream but keeps the file.
+int CloseCallback(void*) {
     return 0;
 }
 
@@ -50,27 +51,49 @@ bool OggDecoder::Open(const char* fileName) {
     if (file == nullptr) {
         return false;
     }
+    if (!OpenStream()) {
+        Close();
+        return false;
+    }
+    const ogg_int64_t total = ov_pcm_total(&vorbis, -1);
+    length = total < 0 ? 0 : total > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+    return true;
+}
+
+bool OggDecoder::OpenStream() {
+    if (open) {
+        ov_clear(&vorbis);
+        open = false;
+    }
+    std::memset(&vorbis, 0, sizeof vorbis);
+    stagingBytes = 0;
+    deliveredBytes = 0;
+    pack_rewind(file);
     const ov_callbacks callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback};
     if (ov_open_callbacks(file, &vorbis, nullptr, 0, callbacks) != 0) {
-        // On failure libvorbisfile leaves the source to the caller.
-        pack_close(file);
-        file = nullptr;
         std::memset(&vorbis, 0, sizeof vorbis);
         return false;
     }
     open = true;
     const vorbis_info* current = ov_info(&vorbis, -1);
-    if (current == nullptr) {
-        Close();
+    if (current == nullptr || current->channels <= 0) {
+        return false;
+    }
+    // A restart must find the stream it left.
+    if (frameBytes != 0 && (current->channels != info.channels || current->rate != info.rate)) {
         return false;
     }
     info = *current;
+    frameBytes = 2 * static_cast<uint32_t>(info.channels);
     return true;
 }
 
 void OggDecoder::Close() {
     if (open) {
-        ov_clear(&vorbis); // closes the file through the close callback
+        ov_clear(&vorbis);
+    }
+    if (file != nullptr) {
+        pack_close(file);
     }
     std::memset(&vorbis, 0, sizeof vorbis);
     std::memset(&info, 0, sizeof info);
@@ -78,17 +101,13 @@ void OggDecoder::Close() {
     open = false;
     cached = false;
     stagingBytes = 0;
+    length = 0;
+    frameBytes = 0;
+    deliveredBytes = 0;
 }
 
 uint32_t OggDecoder::GetLength() {
-    if (!open) {
-        return 0;
-    }
-    const ogg_int64_t total = ov_pcm_total(&vorbis, -1);
-    if (total < 0) {
-        return 0;
-    }
-    return total > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+    return open ? length : 0;
 }
 
 uint32_t OggDecoder::GetRate() {
@@ -103,6 +122,16 @@ uint32_t OggDecoder::GetBits() {
     return open ? 16 : 0;
 }
 
+long OggDecoder::Refill() {
+    int section = 0;
+    const long got =
+        ov_read(&vorbis, reinterpret_cast<char*>(staging), static_cast<int>(kStagingBytes), 0, 2, 1, &section);
+    if (got > 0) {
+        stagingBytes = static_cast<uint32_t>(got);
+    }
+    return got;
+}
+
 int32_t OggDecoder::Read(void* buffer, uint32_t bytes) {
     if (!open || buffer == nullptr) {
         return 0;
@@ -114,56 +143,61 @@ int32_t OggDecoder::Read(void* buffer, uint32_t bytes) {
     }
     while (total < bytes) {
         if (stagingBytes == 0) {
-            int section = 0;
-            const long got = ov_read(&vorbis, reinterpret_cast<char*>(staging),
-                                     static_cast<int>(kStagingBytes), 0, 2, 1, &section);
+            const long got = Refill();
             if (got < 0) {
                 return -1;
             }
             if (got == 0) {
                 break;
             }
-            stagingBytes = static_cast<uint32_t>(got);
         }
-        const uint32_t wanted = bytes - total;
-        if (stagingBytes >= wanted) {
-            std::memcpy(out + total, staging, wanted);
-            std::memmove(staging, staging + wanted, stagingBytes - wanted);
-            stagingBytes -= wanted;
-            total += wanted;
-            break;
-        }
-        std::memcpy(out + total, staging, stagingBytes);
-        total += stagingBytes;
-        stagingBytes = 0;
+        const uint32_t taken = std::min(stagingBytes, bytes - total);
+        std::memcpy(out + total, staging, taken);
+        std::memmove(staging, staging + taken, stagingBytes - taken);
+        stagingBytes -= taken;
+        total += taken;
     }
+    deliveredBytes += total;
     return static_cast<int32_t>(total);
 }
 
+bool OggDecoder::Skip(uint64_t bytes) {
+    while (bytes > 0) {
+        if (stagingBytes == 0 && Refill() <= 0) {
+            return false;
+        }
+        const uint32_t taken = static_cast<uint32_t>(std::min<uint64_t>(stagingBytes, bytes));
+        std::memmove(staging, staging + taken, stagingBytes - taken);
+        stagingBytes -= taken;
+        bytes -= taken;
+        deliveredBytes += taken;
+    }
+    return true;
+}
+
 uint32_t OggDecoder::Tell() {
-    if (!open) {
+    if (!open || frameBytes == 0) {
         return 0;
     }
-    const ogg_int64_t at = ov_pcm_tell(&vorbis);
-    return at < 0 ? 0 : static_cast<uint32_t>(at);
+    return static_cast<uint32_t>(std::min<uint64_t>(deliveredBytes / frameBytes, 0xFFFFFFFFu));
 }
 
 bool OggDecoder::Seek(uint32_t frame) {
-    if (!open) {
+    if (!open || frame > length) {
         return false;
     }
     if (!cached) {
-        // Seeking bisects with backward moves; an enciphered member re-reads from its start
-        // for each of them, which can miss a streaming refill. A deciphered copy in memory makes
-        // every later seek cheap.
+        // A backward seek re-reads the member from its start; an enciphered member would be
+        // deciphered again each time. A deciphered copy in memory makes that cheap.
         pack_cache(file);
         cached = true;
     }
-    if (ov_pcm_seek(&vorbis, frame) != 0) {
+    const uint64_t target = uint64_t{frame} * frameBytes;
+    if (target < deliveredBytes && !OpenStream()) {
+        Close();
         return false;
     }
-    stagingBytes = 0;
-    return true;
+    return Skip(target - deliveredBytes);
 }
 
 bool OggDecoder::GetTitle(std::string& title) {

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Ogg Vorbis files through libvorbisfile over the archive file system; delivers 16-bit signed
-// little-endian samples.
+// little-endian samples. Seeking decodes forward, from the start when the target lies behind:
+// the library's own seek can crash on damaged streams (libogg 1.3.5, libvorbisfile 1.3.7).
 class OggDecoder : public SoundDecoder {
 public:
     OggDecoder();
@@ -30,6 +31,13 @@ public:
 private:
     static constexpr uint32_t kStagingBytes = 4096;
 
+    // Opens the library's stream over `file` from its first byte.
+    bool OpenStream();
+    // Decodes `bytes` bytes and drops them; false when the stream ends or fails first.
+    bool Skip(uint64_t bytes);
+    // Fills an empty staging block; the library's result (0 at the end, negative on an error).
+    long Refill();
+
     OggVorbis_File vorbis;
     vorbis_info info;
     PackFile* file = nullptr;
@@ -37,4 +45,7 @@ private:
     bool cached = false;
     uint8_t staging[kStagingBytes];
     uint32_t stagingBytes = 0;
+    uint32_t length = 0;     // frames
+    uint32_t frameBytes = 0;
+    uint64_t deliveredBytes = 0; // since the stream's start
 };

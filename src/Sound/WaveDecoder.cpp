@@ -142,6 +142,7 @@ bool WaveDecoder::ParseHeader() {
     }
     // A data size larger than the file is cut to the bytes that are really there, so that
     // nothing sizes a buffer from a lying header.
+    claimedDataBytes = chunk.size;
     chunk.size = static_cast<uint32_t>(std::min<uint64_t>(chunk.size, fileSize - chunk.dataOffset));
     dataPos = 0;
     return true;
@@ -156,6 +157,7 @@ void WaveDecoder::Close() {
     format = Format{};
     riff = Chunk{};
     chunk = Chunk{};
+    claimedDataBytes = 0;
     dataPos = 0;
 }
 

@@ -43,6 +43,10 @@ public:
     bool IsOpen() override;
 
     const Format& GetFormat() const { return format; }
+    // Whether the data chunk claimed more bytes than the file holds (it is read as cut), and
+    // what it claimed.
+    bool IsTruncated() const { return claimedDataBytes > chunk.size; }
+    uint32_t ClaimedDataBytes() const { return claimedDataBytes; }
 
 private:
     bool ParseHeader();
@@ -55,5 +59,6 @@ private:
     Format format;
     Chunk riff;
     Chunk chunk;
+    uint32_t claimedDataBytes = 0;
     uint32_t dataPos = 0;
 };

@@ -30,7 +30,7 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("LANG=", 0) != 0 && entry.rfind("LC_ALL=", 0) != 0 &&
+            if (entry.rfind("LANG=", 0) != 0 && entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
                 entry.rfind("LC_MESSAGES=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
                 entry.rfind("SDL_AUDIODRIVER=", 0) != 0) {
                 env.push_back(entry);
@@ -40,6 +40,11 @@ public:
         env.push_back("QF_HEADLESS=1");
         env.push_back("SDL_VIDEODRIVER=" + videoDriver);
         env.push_back("SDL_AUDIODRIVER=" + audioDriver);
+        // The game's own leak report is all Mesa's (its GL dispatch names, its EGL display and
+        // the driver blocks hanging off it, which the fast unwinder files under the wrong
+        // module); the test programs themselves run with the leak checker on.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0");
         std::vector<char*> envp;
         for (std::string& s : env) {
             envp.push_back(s.data());
@@ -173,12 +178,12 @@ void CopyArchives(int count) {
     }
 }
 
-TEST(ApplicationTest, OnlyTheFirstArchiveStopsStartUpAfterTheWindowWithExitCodeZero) {
+TEST(ApplicationTest, OnlyTheFirstArchiveStopsStartUpAfterTheWindowWithAFailure) {
     PlatformTestFolder folder;
     CopyArchives(1);
     GameProcess game("C");
     ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.Finish(), 0);
+    EXPECT_EQ(game.Finish(), -1);
     EXPECT_NE(game.Output().find(plat::ResourceString(112, plat::Language::English)), std::string::npos)
         << game.Output();
     EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
@@ -213,6 +218,33 @@ TEST(ApplicationTest, WithoutASoundDeviceTheGameWarnsOnceAndRunsSilently) {
     EXPECT_NE(shown, std::string::npos) << game.Output();
     EXPECT_EQ(game.Output().find(warning, shown + 1), std::string::npos) << game.Output();
     EXPECT_EQ(game.Output().find("loading ended with code"), std::string::npos) << game.Output();
+}
+
+// An archive cut short is damage, not a smaller data set: the game says so and fails.
+TEST(ApplicationTest, ADamagedArchiveIsReportedAndTheExitCodeSaysSo) {
+    PlatformTestFolder folder;
+    CopyArchives(4);
+    std::filesystem::resize_file("data02.qmb", std::filesystem::file_size("data02.qmb") - 1);
+    GameProcess game("C");
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Finish(), -1);
+    EXPECT_NE(game.Output().find(plat::ResourceString(112, plat::Language::English)), std::string::npos)
+        << game.Output();
+    EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
+}
+
+// SIGTERM while the loading thread runs: the program ends without waiting for it, saving the
+// settings as at a normal exit.
+TEST(ApplicationTest, ASignalDuringLoadingEndsTheProgramPromptly) {
+    PlatformTestFolder folder;
+    CopyArchives(4);
+    GameProcess game("C");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.ReadUntil("runs without a display: its default button is pressed")) << game.Output();
+    game.Terminate();
+    EXPECT_EQ(game.Finish(), 0) << game.Output();
+    EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
+    EXPECT_TRUE(std::filesystem::exists("QUILLFIRE#.ini"));
 }
 
 } // namespace

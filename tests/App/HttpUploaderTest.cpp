@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -65,12 +72,20 @@ TEST(HttpUploaderTest, StatusCodeIsTheNumberAfterTheFirstBlank) {
         int status;
     } cases[] = {
         {"HTTP/1.1 200 OK\r\n\r\n", 200},
-        {"HTTP/1.0 500 Internal Server Error", 500},
+        {"HTTP/1.0 500 Internal Server Error\r\nServer: x\r\nContent-Length: 0\r\n\r\nbody", 500},
+        {"HTTP/1.0 200\n\n", 200},
         {"", 0},
         {"HTTP/1.1", 0},
         {"HTTP/1.1 ", 0},
         {"HTTP/1.1 abc", 0},
-        {"HTTP/1.1 99999999999999999999", INT_MAX},
+        {"HTTP/1.1 99999999999999999999", 0},
+        // Only a well-formed status line and header lines count as a reply.
+        {"HTTP/1.0 500 Internal Server Error", 0},
+        {"HTTP/1.1 200 OK\r\n\x01\xff\x00junk\r\n\r\n", 0},
+        {"HTTP/1.1 200 OK\r\nno colon here\r\n\r\n", 0},
+        {"HTTP/1.1 200 OK\r\nServer: x\r\n", 0},
+        {"HTTP/1.1 2000 OK\r\n\r\n", 0},
+        {"XTTP/1.1 200 OK\r\n\r\n", 0},
     };
     for (const auto& c : cases) {
         HttpUploader uploader;
@@ -239,6 +254,52 @@ TEST(HttpUploaderTest, RefusedConnectionAndUnusableAddressEndWithTheirCodes) {
         EXPECT_EQ(uploader.Wait(), c.state) << c.url;
         EXPECT_EQ(uploader.GetStatusCode(), 0);
     }
+}
+
+// A server that drips its reply one byte at a time restarts each step's wait; the whole upload
+// still ends at its overall deadline, in the failure state.
+TEST(HttpUploaderTest, ADripFeedingServerMeetsTheOverallDeadline) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection < 0) {
+            return;
+        }
+        char request[65536];
+        ::recv(connection, request, sizeof request, 0);
+        // At most 100 bytes, one every 50 ms: five seconds at the most.
+        const std::string reply = "HTTP/1.0 200 OK\r\nX: " + std::string(80, 'y');
+        for (std::size_t i = 0; i < 100 && !stop; ++i) {
+            if (::send(connection, &reply[i % reply.size()], 1, MSG_NOSIGNAL) != 1) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::close(connection);
+    });
+    HttpUploader uploader;
+    AddScoreFields(uploader);
+    uploader.SetUrl("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    HttpUploader::Timeouts timeouts;
+    timeouts.transferMs = 1000;
+    timeouts.overallMs = 1500;
+    uploader.SetTimeouts(timeouts);
+    ASSERT_TRUE(uploader.Start());
+    // Without the deadline the whole drip would arrive and count as a completed upload.
+    EXPECT_EQ(uploader.Wait(), HttpUploader::kReceiveFailed);
+    stop = true;
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(uploader.GetStatusCode(), 0);
 }
 
 } // namespace

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -212,6 +217,65 @@ TEST_F(SettingsTest, UnwritableSettingsFileKeepsFolderClean) {
     s.ReadIni();
     s.WriteIni(); // logged, not fatal
     EXPECT_EQ(Entries().size(), 1u);
+    s.writeIniAtExit = false;
+}
+
+// Only a regular file of sane size is read, and opening never waits: a FIFO would block start-up
+// until some writer came. A file that cannot be used is kept as a backup when the settings are
+// written; a file in another encoding is left alone.
+TEST_F(SettingsTest, HugeAndSpecialSettingsFilesGiveDefaultsWithoutWaiting) {
+    const std::string musicKey = Txt(txt::SettingsKeyMusicVolume);
+    const std::string valid = std::string("[") + Sec(txt::SettingsSectionSound) + "]\n" + musicKey + "=40\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool backedUp;
+    };
+    const Case cases[] = {
+        {"a 2 MiB file", [&] { PutIni(valid + std::string(2u << 20, ';')); }, true},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Ini());
+        for (const std::string& e : Entries()) {
+            std::filesystem::remove(e);
+        }
+        c.make();
+        RecordingSettings s;
+        auto reading = std::async(std::launch::async, [&] {
+            s.ReadIni();
+            s.WriteIni();
+        });
+        if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let the blocked open go on so that the test can end, then fail.
+            const int fd = ::open(Ini().c_str(), O_WRONLY | O_NONBLOCK);
+            reading.wait();
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            FAIL() << "reading the settings file blocked";
+        }
+        EXPECT_EQ(s.musicVolume, 100);
+        EXPECT_EQ(std::filesystem::is_regular_file(Ini()), c.backedUp);
+        EXPECT_TRUE(std::filesystem::exists(Ini() + ".1.bak"));
+        s.writeIniAtExit = false;
+    }
+}
+
+TEST_F(SettingsTest, SettingsFileInAnotherEncodingIsLeftAlone) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("[Sound]\r\nMusic=40\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    PutIni(utf16);
+    RecordingSettings s;
+    s.ReadIni();
+    EXPECT_EQ(s.musicVolume, 100);
+    s.musicVolume = 30;
+    s.WriteIni();
+    EXPECT_EQ(GetIni(), utf16);
     s.writeIniAtExit = false;
 }
 

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -517,6 +523,22 @@ TEST_F(SystemDataTest, RandomWordCarriesTheKeySlot) {
         const uint32_t w = SystemDataFile::MakeRandomWord(slot);
         EXPECT_EQ(SystemDataFile::KeySlotOfWord(w), slot);
     }
+}
+
+TEST_F(SystemDataTest, AFifoInPlaceOfTheFileIsNotWaitedFor) {
+    ASSERT_EQ(::mkfifo(Txt(txt::SystemDataFileName), 0600), 0);
+    std::vector<uint8_t> body;
+    auto reading = std::async(std::launch::async,
+                              [&] { return SystemDataFile::ReadBody(Txt(txt::SystemDataFileName), 0, body); });
+    if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        const int fd = ::open(Txt(txt::SystemDataFileName), O_WRONLY | O_NONBLOCK);
+        reading.wait();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        FAIL() << "reading the system data file blocked";
+    }
+    EXPECT_EQ(reading.get(), SystemDataFile::kNoFile);
 }
 
 } // namespace

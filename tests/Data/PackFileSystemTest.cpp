@@ -233,15 +233,6 @@ struct LayoutCase {
     std::vector<std::string> absent;
 };
 
-ArchiveWriter BodyBeforeItsDirectory() {
-    ArchiveWriter w;
-    w.Directory(0, kSalt, {{1, 1, "a"}, {2, 0, "sub"}})
-        .Member(3, kSalt, "b")
-        .Member(1, kSalt, "a")
-        .Directory(2, kSalt, {{3, 1, "b"}});
-    return w;
-}
-
 ArchiveWriter TypeThreeBetweenMembers() {
     ArchiveWriter w;
     RawBlockHeader other;
@@ -250,15 +241,6 @@ ArchiveWriter TypeThreeBetweenMembers() {
     w.Directory(0, kSalt, {{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"}})
         .Member(1, kSalt, "a")
         .Block(other, "ignored body")
-        .Member(2, kSalt, "b")
-        .Member(3, kSalt, "c");
-    return w;
-}
-
-ArchiveWriter EmptyNameEndsTheList() {
-    ArchiveWriter w;
-    w.Directory(0, kSalt, {{1, 1, "a"}, {2, 1, ""}, {3, 1, "c"}})
-        .Member(1, kSalt, "a")
         .Member(2, kSalt, "b")
         .Member(3, kSalt, "c");
     return w;
@@ -273,12 +255,6 @@ ArchiveWriter SecondDirectoryUnderTheFirstSalt() {
     return w;
 }
 
-ArchiveWriter CountBeyondTheEntries() {
-    ArchiveWriter w;
-    w.Directory(0, kSalt, {{1, 1, "a"}}, std::nullopt, 0xFFFFFFFFu).Member(1, kSalt, "a");
-    return w;
-}
-
 ArchiveWriter DuplicateIdsGoToTheFirstWaitingEntry() {
     ArchiveWriter w;
     w.Directory(0, kSalt, {{1, 1, "first"}, {1, 1, "second"}}).Member(1, kSalt, "1").Member(1, kSalt, "2");
@@ -287,19 +263,23 @@ ArchiveWriter DuplicateIdsGoToTheFirstWaitingEntry() {
 
 ArchiveWriter UnmatchedBlocksAreSkipped() {
     ArchiveWriter w;
-    w.Directory(0, kSalt, {{1, 1, "a"}, {7, 1, "never"}}).Member(5, kSalt, "z").Member(1, kSalt, "a");
+    w.Directory(0, kSalt, {{1, 1, "a"}}).Member(5, kSalt, "z").Member(1, kSalt, "a");
+    return w;
+}
+
+ArchiveWriter LongerBodyThanItsEntry() {
+    ArchiveWriter w;
+    w.Directory(0, kSalt, {{1, 1, "a"}}).Member(1, kSalt, "a and more");
     return w;
 }
 
 TEST_F(PackFileSystemTest, ArchiveLayouts) {
     const LayoutCase cases[] = {
-        {"body before its directory", BodyBeforeItsDirectory, {"a"}, {"sub\\b"}},
         {"type 3 between members", TypeThreeBetweenMembers, {"a", "b", "c"}, {}},
-        {"empty name ends the list", EmptyNameEndsTheList, {"a"}, {"c"}},
         {"directories under the first salt", SecondDirectoryUnderTheFirstSalt, {"sub\\b"}, {}},
-        {"count beyond the entries", CountBeyondTheEntries, {"a"}, {}},
         {"duplicate ids", DuplicateIdsGoToTheFirstWaitingEntry, {"first", "second"}, {}},
-        {"unmatched blocks", UnmatchedBlocksAreSkipped, {"a"}, {"never"}},
+        {"unmatched blocks", UnmatchedBlocksAreSkipped, {"a"}, {"z"}},
+        {"a body longer than its entry", LongerBodyThanItsEntry, {"a"}, {}},
     };
     int n = 0;
     for (const LayoutCase& c : cases) {
@@ -325,13 +305,12 @@ TEST_F(PackFileSystemTest, ArchiveLayouts) {
     }
 }
 
-// Damaged archives must neither hang nor read outside what exists.
+// The format has no checksum, but a cut or overwritten archive shows: its blocks stop before the
+// end of the file, or an entry finds no body or a body shorter than it claims. Such an archive
+// is refused whole; serving the members before the damage would start the game with data missing.
 struct DamageCase {
     const char* name;
     void (*damage)(ArchiveWriter&);
-    bool opens;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;
 };
 
 void ZeroLengthBlock(ArchiveWriter& w) {
@@ -364,7 +343,7 @@ void LengthBeyondTheEnd(ArchiveWriter& w) {
 }
 
 void TruncatedTail(ArchiveWriter& w) {
-    w.Member(2, kSalt, "bbbb");
+    w.Member(2, kSalt, "bbbb").Member(3, kSalt, "cccc");
     w.Raw("Qmbo...");
 }
 
@@ -375,53 +354,129 @@ void WrongMagic(ArchiveWriter& w) {
     w.Block(h, "bbbb").Member(3, kSalt, "cccc");
 }
 
-TEST_F(PackFileSystemTest, DamagedArchivesStopTheWalkSafely) {
-    const DamageCase cases[] = {
-        {"block length 0", ZeroLengthBlock, true, {"a"}, {"b", "c"}},
-        {"block length under 24", ShortLengthBlock, true, {"a"}, {"b", "c"}},
-        {"extra header past the block", ExtraBeyondTheBlock, true, {"a"}, {"b", "c"}},
-        {"length beyond the end", LengthBeyondTheEnd, true, {"a"}, {"b"}},
-        {"truncated tail", TruncatedTail, true, {"a", "b"}, {}},
-        {"wrong magic", WrongMagic, true, {"a"}, {"b", "c"}},
-    };
-    int n = 0;
-    for (bool preload : {false, true}) {
-        for (const DamageCase& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (preload ? " (preloaded)" : ""));
-            ArchiveWriter w;
-            w.Directory(0, kSalt, {{1, 4, "a"}, {2, 4, "b"}, {3, 4, "c"}}).Member(1, kSalt, "aaaa");
-            c.damage(w);
-            const std::string base = "damaged" + std::to_string(n++);
-            ASSERT_TRUE(w.Save(base + ".qmb"));
-            PackFileSystem* context = MakeContext(0);
-            if (preload) {
-                context->preloadedSize = w.Bytes().size();
-                context->preloadedImage = static_cast<uint8_t*>(std::malloc(context->preloadedSize));
-                std::memcpy(context->preloadedImage, w.Bytes().data(), context->preloadedSize);
-            }
-            for (const std::string& member : c.present) {
-                PackFile* f = OpenKeyed(base + "\\" + member, context);
-                ASSERT_NE(f, nullptr) << member;
-                EXPECT_EQ(ReadAll(f), std::string(4, member[0]));
-                Close(f);
-            }
-            for (const std::string& member : c.absent) {
-                EXPECT_EQ(Open(base + "\\" + member, context), nullptr) << member;
-            }
-        }
-    }
+void MissingBody(ArchiveWriter& w) {
+    w.Member(2, kSalt, "bbbb");
 }
 
-TEST_F(PackFileSystemTest, SizeClaimBeyondTheStoredBytesIsNotTrusted) {
+void ShortBody(ArchiveWriter& w) {
+    w.Member(2, kSalt, "bbbb").Member(3, kSalt, "cc");
+}
+
+TEST_F(PackFileSystemTest, DamagedArchivesAreRefusedWhole) {
+    const DamageCase cases[] = {
+        {"block length 0", ZeroLengthBlock},
+        {"block length under 24", ShortLengthBlock},
+        {"extra header past the block", ExtraBeyondTheBlock},
+        {"length beyond the end", LengthBeyondTheEnd},
+        {"truncated tail", TruncatedTail},
+        {"wrong magic", WrongMagic},
+        {"a listed member without a body", MissingBody},
+        {"a body shorter than its entry", ShortBody},
+    };
+    int n = 0;
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveWriter w;
+        w.Directory(0, kSalt, {{1, 4, "a"}, {2, 4, "b"}, {3, 4, "c"}}).Member(1, kSalt, "aaaa");
+        c.damage(w);
+        const std::string base = "damaged" + std::to_string(n++);
+        ASSERT_TRUE(w.Save(base + ".qmb"));
+        PackFileSystem* context = MakeContext(0);
+        for (const char* member : {"a", "b", "c"}) {
+            EXPECT_EQ(Open(base + "\\" + member, context), nullptr) << member;
+        }
+        EXPECT_EQ(context->topFirst, nullptr);
+    }
+    // The same archive undamaged opens.
+    ArchiveWriter w;
+    w.Directory(0, kSalt, {{1, 4, "a"}, {2, 4, "b"}, {3, 4, "c"}})
+        .Member(1, kSalt, "aaaa")
+        .Member(2, kSalt, "bbbb")
+        .Member(3, kSalt, "cccc");
+    ASSERT_TRUE(w.Save("whole.qmb"));
+    PackFile* f = OpenKeyed("whole\\c", MakeContext(0));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "cccc");
+}
+
+TEST_F(PackFileSystemTest, DirectoriesThatDoNotHoldTheirEntriesAreDamage) {
+    struct Case {
+        const char* name;
+        std::vector<ArchiveEntry> entries;
+        std::optional<uint32_t> count;
+    };
+    const Case cases[] = {
+        {"an empty name ends the list early", {{1, 1, "a"}, {2, 1, ""}, {3, 1, "c"}}, std::nullopt},
+        {"a count beyond the entries", {{1, 1, "a"}}, 0xFFFFFFFFu},
+        {"a count one beyond", {{1, 1, "a"}}, 2u},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveWriter w;
+        w.Directory(0, kSalt, c.entries, std::nullopt, c.count).Member(1, kSalt, "a");
+        const std::string base = "list" + std::to_string(n++);
+        ASSERT_TRUE(w.Save(base + ".qmb"));
+        EXPECT_EQ(Open(base + "\\a", MakeContext(0)), nullptr);
+    }
+    // A body that comes before the folder listing it never meets its entry.
+    ArchiveWriter w;
+    w.Directory(0, kSalt, {{1, 1, "a"}, {2, 0, "sub"}})
+        .Member(3, kSalt, "b")
+        .Member(1, kSalt, "a")
+        .Directory(2, kSalt, {{3, 1, "b"}});
+    ASSERT_TRUE(w.Save("early.qmb"));
+    EXPECT_EQ(Open("early\\a", MakeContext(0)), nullptr);
+}
+
+TEST_F(PackFileSystemTest, SizeClaimBeyondTheStoredBytesRefusesTheArchive) {
     ArchiveWriter w;
     w.Directory(0, kSalt, {{1, 0xFFFFFFF0u, "huge"}}).Member(1, kSalt, "four");
     ASSERT_TRUE(w.Save("claims.qmb"));
     PackFileSystem* context = MakeContext(0xFFFFFFFFu);
-    PackFile* f = OpenKeyed("claims\\huge", context);
+    EXPECT_EQ(Open("claims\\huge", context), nullptr);
+    EXPECT_EQ(context->topFirst, nullptr);
+}
+
+// Every node keeps its full name, so nesting and name length are bounded: otherwise a small
+// archive of nested folders costs memory quadratic in its size.
+ArchiveWriter NestedFolders(int depth, std::size_t nameLength = 1) {
+    ArchiveWriter w;
+    const std::string name(nameLength, 'n');
+    for (int level = 0; level < depth; ++level) {
+        w.Directory(static_cast<uint32_t>(level), kSalt, {{static_cast<uint32_t>(level + 1), 0, name}});
+    }
+    w.Directory(static_cast<uint32_t>(depth), kSalt, {{1000000, 1, "leaf"}}).Member(1000000, kSalt, "x");
+    return w;
+}
+
+TEST_F(PackFileSystemTest, FolderDepthAndNameLengthAreBounded) {
+    ASSERT_TRUE(NestedFolders(31).Save("deep31.qmb"));
+    std::string path = "deep31";
+    for (int i = 0; i < 31; ++i) {
+        path += "\\n";
+    }
+    PackFile* f = OpenKeyed(path + "\\leaf", MakeContext(0));
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(pack_load_all(f), nullptr); // never allocates the claimed size
-    EXPECT_EQ(ReadAll(f), "four");
-    EXPECT_EQ(f->state->cached, nullptr);
+    EXPECT_EQ(ReadAll(f), "x");
+
+    ASSERT_TRUE(NestedFolders(33).Save("deep33.qmb"));
+    PackFileSystem* deep = MakeContext(0);
+    EXPECT_EQ(Open("deep33\\n", deep), nullptr);
+    EXPECT_EQ(deep->topFirst, nullptr);
+
+    // Three folders of 400-byte names: a name inside the archive of over 1,024 bytes.
+    ASSERT_TRUE(NestedFolders(2, 400).Save("fits.qmb"));
+    EXPECT_NE(Open("fits\\" + std::string(400, 'n'), MakeContext(0)), nullptr);
+    ASSERT_TRUE(NestedFolders(3, 400).Save("long.qmb"));
+    EXPECT_EQ(Open("long\\" + std::string(400, 'n'), MakeContext(0)), nullptr);
+
+    // Twenty thousand nested folders (under a megabyte): refused at once instead of costing
+    // gigabytes.
+    ASSERT_TRUE(NestedFolders(20000).Save("huge.qmb"));
+    PackFileSystem* huge = MakeContext(0);
+    EXPECT_EQ(Open("huge\\n", huge), nullptr);
+    EXPECT_EQ(huge->topFirst, nullptr);
 }
 
 TEST_F(PackFileSystemTest, UnusableFirstBlockRefusesTheArchive) {

@@ -179,4 +179,112 @@ TEST_F(QfdataArchiveTest, ExtractRefusesNamesThatLeaveTheFolder) {
     }
 }
 
+// Damage the format can show: blocks that stop before the end of the file, an entry without its
+// body, a body shorter than its entry claims (also a claim of 4 GiB, which must be refused
+// before anything is allocated for it).
+TEST_F(QfdataArchiveTest, DamagedArchivesAreReportedWithANonZeroExit) {
+    WriteSources();
+    ASSERT_EQ(RunTool({"pack", "data01", "good.qmb"}).exitCode, 0);
+    const std::string good = Slurp("good.qmb");
+    const Salt salt = {1, 2};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"one byte cut", good.substr(0, good.size() - 1)},
+        {"cut after the directory", good.substr(0, 200)},
+        {"a member without its body",
+         [&] {
+             ArchiveWriter w;
+             w.Directory(0, salt, {{1, 1, "a"}, {2, 1, "b"}}).Member(1, salt, "a");
+             return std::string(w.Bytes().begin(), w.Bytes().end());
+         }()},
+        {"a body shorter than its entry",
+         [&] {
+             ArchiveWriter w;
+             w.Directory(0, salt, {{1, 10, "a"}}).Member(1, salt, "abc");
+             return std::string(w.Bytes().begin(), w.Bytes().end());
+         }()},
+        {"a 4 GiB claim",
+         [&] {
+             ArchiveWriter w;
+             w.Directory(0, salt, {{1, 0xFFFFFFFFu, "huge"}}).Member(1, salt, std::string(200, 'h'));
+             return std::string(w.Bytes().begin(), w.Bytes().end());
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.WriteFile("damaged.qmb", c.bytes);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list", "damaged.qmb"}, {"extract", "damaged.qmb", "out"}}) {
+            const RunResult r = RunTool(args);
+            EXPECT_EQ(r.exitCode, 1) << args[0];
+            EXPECT_NE(r.err.find("is damaged"), std::string::npos) << args[0] << ": " << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+        }
+        EXPECT_FALSE(fs::exists("out"));
+    }
+}
+
+// Empty files are ordinary members, first or not.
+TEST_F(QfdataArchiveTest, EmptyMembersPackAndExtract) {
+    dir_.WriteFile("src/0empty", "");
+    dir_.WriteFile("src/1full", "full");
+    dir_.WriteFile("src/2empty", "");
+    const RunResult pack = RunTool({"pack", "src", "e.qmb"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    EXPECT_FALSE(fs::exists("e.qmb.tmp"));
+    const RunResult extract = RunTool({"extract", "e.qmb", "copy"});
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    EXPECT_EQ(Slurp("copy/0empty"), "");
+    EXPECT_EQ(Slurp("copy/1full"), "full");
+    EXPECT_EQ(Slurp("copy/2empty"), "");
+    ASSERT_EQ(RunTool({"extract", "e.qmb", "one", "0empty"}).exitCode, 0);
+    EXPECT_TRUE(fs::exists("one/0empty"));
+}
+
+TEST_F(QfdataArchiveTest, ExtractNeverWritesThroughALinkInTheFolder) {
+    const Salt salt = {1, 2};
+    ArchiveWriter w;
+    w.Directory(0, salt, {{1, 3, "file.txt"}, {2, 3, "sub\\inner.txt"}}).Member(1, salt, "new").Member(2, salt, "new");
+    ASSERT_TRUE(w.Save("links.qmb"));
+    dir_.WriteFile("elsewhere/file.txt", "old");
+    dir_.WriteFile("elsewhere/inner.txt", "old");
+    const fs::path elsewhere = fs::absolute("elsewhere");
+    for (const char* planted : {"file.txt", "sub"}) {
+        SCOPED_TRACE(planted);
+        fs::remove_all("out");
+        fs::create_directory("out");
+        if (std::string(planted) == "sub") {
+            fs::create_directory_symlink(elsewhere, "out/sub");
+        } else {
+            fs::create_symlink(elsewhere / "file.txt", "out/file.txt");
+        }
+        const RunResult r = RunTool({"extract", "links.qmb", "out"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("qfdata extract:"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp("elsewhere/file.txt"), "old");
+        EXPECT_EQ(Slurp("elsewhere/inner.txt"), "old");
+    }
+}
+
+TEST_F(QfdataArchiveTest, NamesDifferingInCaseAreRefusedAndControlBytesEscaped) {
+    const Salt salt = {1, 2};
+    ArchiveWriter clash;
+    clash.Directory(0, salt, {{1, 5, "Name"}, {2, 5, "name"}}).Member(1, salt, "upper").Member(2, salt, "lower");
+    ASSERT_TRUE(clash.Save("clash.qmb"));
+    const RunResult extract = RunTool({"extract", "clash.qmb", "out"});
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_NE(extract.err.find("differ only in case"), std::string::npos) << extract.err;
+    EXPECT_FALSE(fs::exists("out/Name"));
+
+    ArchiveWriter odd;
+    odd.Directory(0, salt, {{1, 1, "bell\a\x1b[2Jname\x7f"}}).Member(1, salt, "x");
+    ASSERT_TRUE(odd.Save("odd.qmb"));
+    const RunResult list = RunTool({"list", "odd.qmb"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find("bell\\x07\\x1B[2Jname\\x7F\n"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+}
+
 } // namespace

@@ -58,4 +58,17 @@ TEST(QfdataSoundTest, RefusesWhatItCannotDecode) {
     EXPECT_EQ(RunSoundTool(dir, {}).exitCode, 2);
 }
 
+TEST(QfdataSoundTest, ReportsAWavCutShortOfItsDataChunk) {
+    SoundScratchDir dir;
+    WavLayout layout;
+    layout.channels = 1;
+    std::vector<uint8_t> bytes = MakeWav(layout, Pcm16Bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    bytes.resize(bytes.size() - 6); // three of eight frames gone
+    WriteBytes(dir.File("cut.wav"), bytes);
+    const SoundToolRun run = RunSoundTool(dir, {dir.File("cut.wav")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("truncated: 5 of 8 frames"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 } // namespace

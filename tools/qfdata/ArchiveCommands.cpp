@@ -1,14 +1,22 @@
 // pack, list and extract: make an archive from a folder and look into one.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ArchivePacker.h"
 #include "Commands.h"
 #include "Data/ArchiveVersions.h"
+#include "Data/PackArchive.h"
 #include "Data/PackFileSystem.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -21,6 +29,34 @@ namespace {
 int Fail(const char* command, const std::string& message) {
     std::fprintf(stderr, "qfdata %s: %s\n", command, message.c_str());
     return 1;
+}
+
+// A member name as printed: control bytes would move the terminal's cursor or hide text.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Whether the file starts like an archive, to tell a damaged one from something else.
+bool HasArchiveMagic(const std::string& path) {
+    std::FILE* in = std::fopen(plat::PathToDisk(path).c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    uint8_t magic[sizeof(kPackMagic)] = {};
+    const bool read = std::fread(magic, 1, sizeof(magic), in) == sizeof(magic);
+    std::fclose(in);
+    return read && std::memcmp(magic, kPackMagic, sizeof(magic)) == 0;
 }
 
 int Usage(const char* command, const char* usage) {
@@ -65,7 +101,9 @@ public:
         BuildArchiveKey(key_);
         root_ = pack_open(context_, path.c_str(), key_, sizeof(key_));
         if (root_ == nullptr) {
-            error = "'" + path + "' is not a readable archive";
+            error = HasArchiveMagic(path)
+                        ? "'" + path + "' is damaged (cut short, or a member's bytes are missing)"
+                        : "'" + path + "' is not a readable archive";
             return false;
         }
         return true;
@@ -101,8 +139,10 @@ public:
         if (file == nullptr) {
             return false;
         }
-        bool ok = pack_set_key(file, key_, sizeof(key_)) != 0;
-        bytes.assign(member.size, 0);
+        // The reader refuses archives whose bodies are shorter than their entries; checked again
+        // here because the size is about to be allocated.
+        bool ok = pack_set_key(file, key_, sizeof(key_)) != 0 && file->state->storedLength >= member.size;
+        bytes.assign(ok ? member.size : 0, 0);
         std::size_t done = 0;
         while (ok && done < bytes.size()) {
             const int64_t got = pack_read(bytes.data() + done, 1, bytes.size() - done, file);
@@ -124,23 +164,73 @@ private:
     uint8_t key_[kArchiveKeyLength] = {};
 };
 
-// A relative member name as a path under the output folder, or false when it would leave it.
-bool SafeRelativePath(const std::string& name, fs::path& out) {
-    out.clear();
+// A relative member name split into its parts, or false when it would leave the output folder.
+bool SafeRelativeParts(const std::string& name, std::vector<std::string>& parts) {
+    parts.clear();
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('\\', start);
         if (end == std::string::npos) {
             end = name.size();
         }
-        const std::string part = name.substr(start, end - start);
+        std::string part = name.substr(start, end - start);
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) {
             return false;
         }
-        out /= part;
+        parts.push_back(std::move(part));
         start = end + 1;
     }
-    return !out.empty();
+    return !parts.empty();
+}
+
+// Writes a member under the output folder one level at a time, never through a symbolic link
+// that is already there: a link planted in the folder must not carry the bytes elsewhere.
+bool WriteUnder(const fs::path& folder, const std::vector<std::string>& parts, const std::vector<uint8_t>& bytes,
+                std::string& error) {
+    int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        error = "cannot open '" + folder.string() + "': " + std::strerror(errno);
+        return false;
+    }
+    fs::path shown = folder;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        shown /= parts[i];
+        if (::mkdirat(directory, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+            error = "cannot create '" + shown.string() + "': " + std::strerror(errno);
+            ::close(directory);
+            return false;
+        }
+        const int inner = ::openat(directory, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(directory);
+        if (inner < 0) {
+            error = "cannot enter '" + shown.string() + "' (a link or not a folder)";
+            return false;
+        }
+        directory = inner;
+    }
+    shown /= parts.back();
+    const int out = ::openat(directory, parts.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    ::close(directory);
+    if (out < 0) {
+        error = "cannot create '" + shown.string() + "' (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(out, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::close(out) != 0 || done != bytes.size()) {
+        error = "cannot write '" + shown.string() + "'";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -167,7 +257,7 @@ int QfdataList(int argc, char** argv) {
         return Fail("list", error);
     }
     for (const MemberInfo& member : archive.Members()) {
-        std::printf("%10u  %s\n", member.size, member.relative.c_str());
+        std::printf("%10u  %s\n", member.size, Printable(member.relative).c_str());
     }
     return 0;
 }
@@ -206,28 +296,36 @@ int QfdataExtract(int argc, char** argv) {
             return Fail("extract", "no member '" + std::string(argv[i]) + "' in '" + argv[0] + "'");
         }
     }
-    std::vector<uint8_t> bytes;
+    // Members are read by name, and names are found ignoring case: two names that differ only
+    // in case would both give the first one's bytes.
+    std::unordered_map<std::string, const MemberInfo*> seen;
     for (const MemberInfo& member : chosen) {
-        fs::path relative;
-        if (!SafeRelativePath(member.relative, relative)) {
-            return Fail("extract", "refusing member name '" + member.relative + "' (it leaves the folder)");
+        const auto [it, inserted] = seen.emplace(plat::PathLower(member.fullName), &member);
+        if (!inserted && it->second->fullName != member.fullName) {
+            return Fail("extract", "members '" + Printable(it->second->relative) + "' and '" +
+                                       Printable(member.relative) + "' differ only in case");
+        }
+        if (!inserted) {
+            return Fail("extract", "member '" + Printable(member.relative) + "' appears twice");
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        return Fail("extract", "cannot create '" + folder.string() + "': " + ec.message());
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> parts;
+    for (const MemberInfo& member : chosen) {
+        if (!SafeRelativeParts(member.relative, parts)) {
+            return Fail("extract",
+                        "refusing member name '" + Printable(member.relative) + "' (it leaves the folder)");
         }
         if (!archive.Read(member, bytes)) {
-            return Fail("extract", "cannot read member '" + member.relative + "'");
+            return Fail("extract", "cannot read member '" + Printable(member.relative) + "'");
         }
-        const fs::path target = folder / relative;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) {
-            return Fail("extract", "cannot create '" + target.parent_path().string() + "': " + ec.message());
-        }
-        std::FILE* out = std::fopen(target.c_str(), "wb");
-        if (out == nullptr) {
-            return Fail("extract", "cannot create '" + target.string() + "'");
-        }
-        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (std::fclose(out) != 0 || !wrote) {
-            return Fail("extract", "cannot write '" + target.string() + "'");
+        if (!WriteUnder(folder, parts, bytes, error)) {
+            return Fail("extract", error);
         }
     }
     return 0;

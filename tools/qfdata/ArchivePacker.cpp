@@ -156,8 +156,9 @@ bool PackerWrite(const fs::path& archive, const std::vector<PackerMember>& membe
         return false;
     }
     bool ok = true;
+    // An empty vector may hold no buffer at all, and fwrite takes no null pointer.
     auto write = [&](const std::vector<uint8_t>& bytes) {
-        ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        ok = ok && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
     };
 
     StreamCipher cipher = BlockEncipherer(salt);
@@ -169,8 +170,8 @@ bool PackerWrite(const fs::path& archive, const std::vector<PackerMember>& membe
     for (std::size_t i = 0; ok && i < members.size(); ++i) {
         std::ifstream in(members[i].source, std::ios::binary);
         body.assign(members[i].size, 0);
-        if (!in ||
-            !in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size()))) {
+        if (!in || (!body.empty() && !in.read(reinterpret_cast<char*>(body.data()),
+                                              static_cast<std::streamsize>(body.size())))) {
             error = "cannot read '" + members[i].source.string() + "'";
             ok = false;
             break;

@@ -85,9 +85,14 @@ int QfdataSound(int argc, char** argv) {
 
     int status = 1;
     const char* formatName = nullptr;
+    uint64_t claimedFrames = 0;
     std::unique_ptr<SoundDecoder> decoder = std::make_unique<WaveDecoder>();
     if (decoder->Open(path)) {
         formatName = "wav";
+        const auto& wave = static_cast<const WaveDecoder&>(*decoder);
+        if (wave.IsTruncated() && wave.GetFormat().blockAlign != 0) {
+            claimedFrames = wave.ClaimedDataBytes() / wave.GetFormat().blockAlign;
+        }
     } else {
         decoder = std::make_unique<OggDecoder>();
         if (decoder->Open(path)) {
@@ -100,6 +105,10 @@ int QfdataSound(int argc, char** argv) {
                      path);
     } else if (!Measure(*decoder, decoded)) {
         std::fprintf(stderr, "qfdata sound: decoding '%s' failed\n", path);
+    } else if (claimedFrames > decoded.frames) {
+        // The data chunk claims more than the file holds: the file was cut.
+        std::fprintf(stderr, "qfdata sound: '%s' is truncated: %llu of %llu frames present\n", path,
+                     static_cast<unsigned long long>(decoded.frames), static_cast<unsigned long long>(claimedFrames));
     } else {
         std::printf("format %s\n", formatName);
         std::printf("channels %u\n", decoder->GetChannels());
