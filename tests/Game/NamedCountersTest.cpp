@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(NamedCounters, MissingNameReadsZeroAndSetReplaces) {
@@ -13,6 +17,33 @@ TEST(NamedCounters, MissingNameReadsZeroAndSetReplaces) {
     EXPECT_EQ(counters.Get("Ending1"), 0);
     counters.Clear();
     EXPECT_EQ(counters.Get("ending1"), 0);
+}
+
+TEST(NamedCounters, ArithmeticOnMissingAndPresentNames) {
+    NamedCounters counters;
+    counters.Increment("kills");
+    EXPECT_EQ(counters.Get("kills"), 1);
+    counters.Decrement("lost");
+    EXPECT_EQ(counters.Get("lost"), -1);
+    counters.Add("kills", 41);
+    EXPECT_EQ(counters.Get("kills"), 42);
+    counters.Set("big", INT_MAX);
+    counters.Increment("big");
+    EXPECT_EQ(counters.Get("big"), INT_MIN);
+    counters.Erase("lost");
+    counters.Erase("never set");
+    EXPECT_EQ(counters.Get("lost"), 0);
+    EXPECT_FALSE(counters.Empty());
+}
+
+TEST(NamedCounters, WalkedInNameOrderWhateverTheInsertionOrder) {
+    NamedCounters counters;
+    for (const char* name : {"zeta", "alpha", "mid", "Beta"})
+        counters.Increment(name);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : counters.Values())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Beta", "alpha", "mid", "zeta"}));
 }
 
 } // namespace

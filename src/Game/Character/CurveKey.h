@@ -20,8 +20,19 @@ using SlopeKeyMap = std::map<float, SlopeKey>;
 using PlainKeyMap = std::map<float, float>;
 using CurveMap = std::map<float, CurveKey>;
 
+// One key of a run handed to FitCurveSegments.
+struct CurveRunKey {
+    float time = 0.0f;
+    float value = 0.0f;
+    float slope = 0.0f;
+};
+
 // Runs between consecutive slope keys, with the plain keys strictly between them fitted C2-smooth.
 CurveMap BuildAnimationCurve(const SlopeKeyMap& slopeKeys, const PlainKeyMap& plainKeys);
+// Fits a run of keys in increasing time whose first and last slopes are fixed: two keys make one
+// Hermite segment (only the first key is written), more solve the inner slopes for a C2-smooth
+// curve and write every key. Entries of `out` at the same times are replaced.
+void FitCurveSegments(CurveMap& out, const CurveRunKey* keys, int count);
 // Straight lines with the end keys' slopes outside the keys; 0 for an empty curve.
 float EvaluateCurve(const CurveMap& curve, float t);
 float EvaluateCurveSlope(const CurveMap& curve, float t);
