@@ -57,7 +57,8 @@ constexpr std::int32_t kEffectBreakUp = 4;
 constexpr float kBurstSpeed = 0.7f;
 constexpr float kBurstSize = 250.0f;
 constexpr std::int32_t kBurstLife = 35;
-constexpr std::int32_t kPopupLife = 4;
+// Popups of type 4 show a gained life.
+constexpr std::int32_t kLifePopupType = 4;
 constexpr float kPopupDrift = 0.5f;
 
 constexpr float kDriftStep = 0.05f;
@@ -318,8 +319,8 @@ void Player::AddHitPoints(std::int32_t amount) {
         }
         const plat::Vec3 v = PolarToVec3(gEffectRandom.NextFloat(0.25f, 0.75f), kPopupDrift);
         if (VisualScorePopups* popups = FindVisualAs<VisualScorePopups>(txt::VisualNameScorePopups)) {
-            popups->Add(position.x, position.y, 0, kPopupLife, -v.x, -v.y);
-            popups->Add(position.x, position.y, 0, kPopupLife, v.x, v.y);
+            popups->Add(position.x, position.y, 0, kLifePopupType, -v.x, -v.y);
+            popups->Add(position.x, position.y, 0, kLifePopupType, v.x, v.y);
         }
         PlaySound(Txt(txt::PlayerCueLife));
     }
