@@ -104,4 +104,6 @@ protected:
 private:
     // The kill flow of a shot that took the last hit points: death, score, energy item, popup.
     void OnShotDown();
+    // Where a shot from the part starts: its screen position; false without the part.
+    bool PartMuzzle(const std::string& partName, float* x, float* y);
 };

@@ -93,13 +93,10 @@ EnemyBullet* Enemy::FireBullet(float x, float y, std::int32_t type, std::int32_t
 EnemyBullet* Enemy::FireBulletFromPart(const std::string& partName, std::int32_t type, std::int32_t mode,
                                        float aim, float angle, float speed, float acceleration, float limit,
                                        float /*unused*/) {
-    SceneNode* part = gGraphicsDevice.GetNode(FindPart(partName));
-    if (part == nullptr)
-        return nullptr;
-    UpdateHitArea();
     float x = 0.0f;
     float y = 0.0f;
-    part->GetScreenPosition(&x, &y, nullptr);
+    if (!PartMuzzle(partName, &x, &y))
+        return nullptr;
     return FireBullet(x, y, type, mode, aim, angle, speed, acceleration, limit, kPartShotMargin);
 }
 
@@ -114,16 +111,22 @@ bool Enemy::FireSpriteShot(float x, float y, std::int32_t n, float aim, float an
     return true;
 }
 
-bool Enemy::FireSpriteShotFromPart(const std::string& partName, std::int32_t n, float aim, float angle,
-                                   float f1, float f2, float f3) {
+bool Enemy::FireSpriteShotFromPart(const std::string& partName, std::int32_t n, float aim, float angle, float f1,
+                                   float f2, float f3) {
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!PartMuzzle(partName, &x, &y))
+        return false;
+    return FireSpriteShot(x, y, n, aim, angle, f1, f2, f3);
+}
+
+bool Enemy::PartMuzzle(const std::string& partName, float* x, float* y) {
     SceneNode* part = gGraphicsDevice.GetNode(FindPart(partName));
     if (part == nullptr)
         return false;
     UpdateHitArea();
-    float x = 0.0f;
-    float y = 0.0f;
-    part->GetScreenPosition(&x, &y, nullptr);
-    return FireSpriteShot(x, y, n, aim, angle, f1, f2, f3);
+    part->GetScreenPosition(x, y, nullptr);
+    return true;
 }
 
 CameraNode* Enemy::GetStageCamera() const {

@@ -228,6 +228,7 @@ EnemyBullet::EnemyBullet(Character* owner, float offsetX, float offsetY, std::in
         const float m = std::max(std::fabs(startSpeed), std::fabs(speedLimit));
         factor = m < 1.5f ? 3.45f : 1.15f / m * 3.0f;
     } else {
+        // Straight and homing; a mode outside 0..3 flies straight too.
         heading = angle;
         speed = startSpeed = speedLimit = startingSpeed;
         acceleration = 0.0f;
