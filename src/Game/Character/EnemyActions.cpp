@@ -55,7 +55,7 @@ bool Enemy::SubmitSpawn(std::int32_t delay, const std::string& kindKey, const st
         return false;
     std::vector<std::string> tokens;
     tokens.reserve(3 + arguments.tokens.size());
-    tokens.emplace_back(Txt(txt::EnemySpawnKeyword));
+    tokens.emplace_back(Txt(txt::ScriptKeywordSpawn));
     tokens.push_back(kindKey);
     tokens.push_back(instanceName);
     tokens.insert(tokens.end(), arguments.tokens.begin(), arguments.tokens.end());
@@ -106,7 +106,7 @@ bool Enemy::FireSpriteShot(float x, float y, std::int32_t n, float aim, float an
     TokenList arguments;
     arguments.AddFloat(x).AddFloat(y).AddInt(n).AddFloat(heading).AddFloat(f1).AddFloat(f2).AddFloat(f3);
     // Named after its kind, so that its kills count under the kind key.
-    const std::string kind = Txt(txt::EnemySpriteShotKind);
+    const std::string kind = Txt(txt::KindSpriteShot);
     SubmitSpawn(0, kind, kind, arguments);
     return true;
 }

@@ -3,6 +3,8 @@
 #include "Game/Character/Enemy.h"
 #include "Game/Character/EnemyBullet.h"
 #include "Game/Character/GameObjectRig.h"
+#include "Game/CharacterFactory.h"
+#include "Game/ModelTable.h"
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -405,15 +407,72 @@ TEST(EnemyPartTest, ABulletFromAPartStartsAtThePartsScreenPosition) {
     gGraphicsDevice.Shutdown();
 }
 
-TEST_F(EnemyTest, SpawnRequestsNeedASessionThatSpawns) {
+// The sprite shot's creator, in place of the real one: what it was asked to make.
+std::vector<std::string> gSpriteShotTokens;
+int gSpriteShotsMade = 0;
+
+Character* CreateRecordedSpriteShot(const SpawnParameters& params) {
+    ++gSpriteShotsMade;
+    gSpriteShotTokens = params.tokens;
+    auto* shot = new TestEnemy;
+    shot->Initialize(params);
+    return shot;
+}
+
+class SpawnTest : public EnemyTest {
+protected:
+    void SetUp() override {
+        gSpriteShotsMade = 0;
+        gSpriteShotTokens.clear();
+        const std::string none = Txt(txt::ScriptNoFile);
+        ASSERT_TRUE(rig.session.models->Register(kind_, none, none));
+        previous_ = CharacterFactory::ReplaceCreator(kind_, &CreateRecordedSpriteShot);
+    }
+    void TearDown() override { CharacterFactory::ReplaceCreator(kind_, previous_); }
+
+    const std::string kind_ = Txt(txt::KindSpriteShot);
+    CreatorFunction previous_ = nullptr;
+};
+
+TEST_F(SpawnTest, ASpriteShotIsMadeAtOnceAndCountsUnderItsKind) {
     TestEnemy enemy;
-    rig.session.spawningEnabled = 0;
+    EXPECT_TRUE(enemy.FireSpriteShot(10.0f, 20.5f, 3, -1.0f, 1.25f, 0.5f, 100.0f, -2.0f));
+    EXPECT_EQ(gSpriteShotsMade, 1);
+    EXPECT_EQ(gSpriteShotTokens,
+              (std::vector<std::string>{kind_, kind_, "10", "20.5", "3", "1.25", "0.5", "100", "-2"}));
+    ASSERT_EQ(rig.session.enemies.size(), 1u);
+    rig.session.enemies.front()->Die();
+    EXPECT_EQ(rig.session.counters.Get(kind_), 1);
+
+    // Aimed: the heading is the angle plus the direction to the player (straight down here).
+    rig.PlacePlayer(10.0f, 300.0f);
+    EXPECT_TRUE(enemy.FireSpriteShot(10.0f, 20.0f, 1, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(gSpriteShotTokens.size(), 9u);
+    EXPECT_EQ(gSpriteShotTokens[5], "1.75");
+}
+
+TEST_F(SpawnTest, ARequestWithADelayWaitsOnTheTimelineAndNoneSpawnsWhileSpawningIsOff) {
+    TestEnemy enemy;
     TokenList arguments;
-    arguments.AddFloat(0.5f).AddInt(3);
-    EXPECT_FALSE(enemy.Spawn("nosuchkind", "x", arguments));
-    EXPECT_FALSE(enemy.SpawnNoArgs("nosuchkind", "x"));
+    arguments.AddFloat(0.5f).AddInt(7).AddText("tag");
+    EXPECT_TRUE(enemy.SpawnAfter(30, kind_, "later", arguments));
+    EXPECT_EQ(gSpriteShotsMade, 0);
+    const std::vector<ScriptEvent> events = rig.session.script.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].time, 30);
+    EXPECT_EQ(events[0].arguments, (std::vector<std::string>{kind_, "later", "0.5", "7", "tag"}));
+
+    rig.session.spawningEnabled = 0;
+    EXPECT_FALSE(enemy.Spawn(kind_, "now", arguments));
+    EXPECT_FALSE(enemy.SpawnNoArgs(kind_, "now"));
+    EXPECT_EQ(gSpriteShotsMade, 0);
     // The sprite shot says it fired whatever the session made of the request.
     EXPECT_TRUE(enemy.FireSpriteShot(10.0f, 20.0f, 3, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(rig.session.enemies.empty());
+
+    rig.session.spawningEnabled = 1;
+    EXPECT_TRUE(enemy.SpawnNoArgs(kind_, "now"));
+    EXPECT_EQ(gSpriteShotTokens, (std::vector<std::string>{kind_, "now"}));
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #pragma once
 // A game of its own for game-object tests: gGameSession points at a fresh session with a player at
 // (320, 240) that has a score counter and a 4 x 4 hit box; both random generators and the input
-// port are put back afterwards, and visuals the test registers are removed.
+// port are put back afterwards, visuals the test registers are removed, and objects left in the
+// session's lists are deleted.
 #include "Data/RandomGenerator.h"
 #include "Game/Character/ChargeShot.h"
 #include "Game/Character/ChargeWeapon.h"
+#include "Game/Character/Enemy.h"
+#include "Game/Character/Item.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
+#include "Game/ModelTable.h"
 #include "Game/ScoreCounter.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Input/InputManager.h"
@@ -58,6 +62,12 @@ public:
     }
 
     ~GameObjectRig() {
+        // What the test's objects left in the session's lists, and the models its kinds needed.
+        DeleteAll(session.enemies);
+        DeleteAll(session.playerShots);
+        DeleteAll(session.enemyObjects);
+        DeleteAll(session.scoreItems);
+        session.models->ReleaseAll();
         for (const std::string& name : visuals_)
             gVisualManager.Remove(name);
         gInputManager.ResetPort(1);
@@ -97,6 +107,12 @@ public:
     TestWeapon weapon;
 
 private:
+    template <class List> static void DeleteAll(List& list) {
+        for (auto* object : list)
+            delete object;
+        list.clear();
+    }
+
     ScoreCounter score_;
     ScoreCounter* savedScore_ = nullptr;
     ChargeWeapon* savedWeapon_ = nullptr;
