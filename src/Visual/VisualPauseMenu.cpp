@@ -61,8 +61,8 @@ void VisualPauseMenu::Reset() {
     if (labelTexture >= 0) {
         gGraphicsDevice.ReleaseTexture(labelTexture);
     }
-    labelTexture =
-        gGraphicsDevice.LoadTextureSharpAlpha(Txt(english ? txt::PauseMenuLabelsEn : txt::PauseMenuLabelsJa), false);
+    labelTexture = gGraphicsDevice.LoadTextureSharpAlpha(
+        Txt(english ? txt::PauseMenuLabelsEn : txt::PauseMenuLabelsJa), false);
     labelsEnglish = english;
 }
 
@@ -125,12 +125,13 @@ void VisualPauseMenu::DrawLabel(int label, int row, int count, float t, bool sel
     }
     const float s = selected ? 1.05f : 0.95f;
     const float y = RowY(row, count);
-    const Color tint = row < 0 ? Color(1.0f, 1.0f, 0.3f, 1.0f)
+    const Color tint = row < 0    ? Color(1.0f, 1.0f, 0.3f, 1.0f)
                        : disabled ? Color(0.0f, 0.0f, 0.0f, 1.0f)
                                   : kColorWhite;
     const float w = LabelWidth(label, labelsEnglish);
     const float top = 350.0f + 16.0f * static_cast<float>(label);
-    const TextureRegion region = TextureRegion::FromEdges(labelTexture, 0.0f, top, w, top + 15.0f, w / 2.0f, 8.0f);
+    const TextureRegion region =
+        TextureRegion::FromEdges(labelTexture, 0.0f, top, w, top + 15.0f, w / 2.0f, 8.0f);
     if (selected) {
         DrawRegionNow(region, 321.0f, y + 1.0f, t * s, s, 0.0f, 0.3f, tint);
         DrawRegionNow(region, 319.0f, y - 1.0f, t * s, s, 0.0f, 1.0f, tint);

@@ -57,8 +57,9 @@ bool VisualScorePopups::Update() {
         p.x += p.dx;
         p.y += p.dy;
     }
-    popups.erase(std::remove_if(popups.begin(), popups.end(), [](const Popup& p) { return p.age > kLastAge; }),
-                 popups.end());
+    popups.erase(
+        std::remove_if(popups.begin(), popups.end(), [](const Popup& p) { return p.age > kLastAge; }),
+        popups.end());
     ++counterPulse;
     return true;
 }
@@ -124,8 +125,7 @@ float VisualScorePopups::CounterScale(std::int32_t value) const {
                        : value < 20000  ? 1.0f
                        : value < 100000 ? 1.1f
                                         : 1.2f;
-    const float pulse =
-        counterPulse <= kPulseFrames ? 1.5f - static_cast<float>(counterPulse) * 0.05f : 1.0f;
+    const float pulse = counterPulse <= kPulseFrames ? 1.5f - static_cast<float>(counterPulse) * 0.05f : 1.0f;
     return size * pulse;
 }
 
@@ -141,8 +141,8 @@ bool VisualScorePopups::Draw() {
         const float w = gFontSet.GetTextWidth(look.text.c_str(), look.font, 1.0f);
         const float h = gFontSet.GetLineHeight(0, look.font, 1.0f);
         const Placement at = Place(popup, look, w, h, player.exists, player.x, player.y);
-        gFontSet.DrawText(sprites.Get(), at.left, at.top, look.text.c_str(), look.font, at.scaleX, at.scaleY, 0.0f,
-                          at.alpha, look.colour, kNoTextLimit, kNoTextLimit);
+        gFontSet.DrawText(sprites.Get(), at.left, at.top, look.text.c_str(), look.font, at.scaleX, at.scaleY,
+                          0.0f, at.alpha, look.colour, kNoTextLimit, kNoTextLimit);
     }
     if (view != nullptr && player.exists && player.hitPoints >= 0 && player.hasHeldShot) {
         const std::int32_t value = view->Counter(Txt(txt::ScorePopupsCounterName));

@@ -53,8 +53,8 @@ constexpr TextId kLetterTexts[VisualStatus::kGameOverLetters] = {
     txt::StatusGameOverLetter0, txt::StatusGameOverLetter1, txt::StatusGameOverLetter2,
     txt::StatusGameOverLetter3, txt::StatusGameOverLetter4, txt::StatusGameOverLetter5,
     txt::StatusGameOverLetter6, txt::StatusGameOverLetter7, txt::StatusGameOverLetter8};
-constexpr TextId kDifficultyNames[4] = {txt::StatusDifficulty0, txt::StatusDifficulty1, txt::StatusDifficulty2,
-                                        txt::StatusDifficulty3};
+constexpr TextId kDifficultyNames[4] = {txt::StatusDifficulty0, txt::StatusDifficulty1,
+                                        txt::StatusDifficulty2, txt::StatusDifficulty3};
 
 // Game modes and the start kind the mode texts follow.
 constexpr std::int32_t kModeReplayFromFile = 1;
@@ -69,7 +69,8 @@ constexpr std::int32_t kDarkReadoutState = 14;
 
 void Text(SpriteBatch* batch, float x, float y, const char* text, int font, float alpha, std::uint32_t colour,
           float scale = 1.0f, float angle = 0.0f) {
-    gFontSet.DrawText(batch, x, y, text, font, scale, scale, angle, alpha, colour, kNoTextLimit, kNoTextLimit);
+    gFontSet.DrawText(batch, x, y, text, font, scale, scale, angle, alpha, colour, kNoTextLimit,
+                      kNoTextLimit);
 }
 
 void TextAtPen(SpriteBatch* batch, const char* text, int font, float alpha, std::uint32_t colour) {
@@ -87,7 +88,8 @@ void Marquee(SpriteBatch* batch, const std::string& text, int font, float y, flo
     // from looping for ever.
     const float end = std::min(right, 640.0f);
     for (float x = std::fmod(offset, width) - width; x <= end; x += width) {
-        gFontSet.DrawText(batch, x, y, text.c_str(), font, 1.0f, 1.0f, 0.0f, alpha, kWhite, right, kNoTextLimit);
+        gFontSet.DrawText(batch, x, y, text.c_str(), font, 1.0f, 1.0f, 0.0f, alpha, kWhite, right,
+                          kNoTextLimit);
     }
 }
 
@@ -293,8 +295,8 @@ void VisualStatus::DrawScorePanel() {
         }
     }
     if (panelTexture >= 0) {
-        DrawRegionNow(TextureRegion::FromEdges(panelTexture, 268.0f, 185.0f, 512.0f, 229.0f, 0.0f, 0.0f), 396.0f,
-                      0.0f, 1.0f, 1.0f, 0.0f, alpha * 0.35f, kColorWhite);
+        DrawRegionNow(TextureRegion::FromEdges(panelTexture, 268.0f, 185.0f, 512.0f, 229.0f, 0.0f, 0.0f),
+                      396.0f, 0.0f, 1.0f, 1.0f, 0.0f, alpha * 0.35f, kColorWhite);
     }
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kPanelLayer);
     char text[64];
@@ -357,9 +359,10 @@ void VisualStatus::DrawHitPoints(float alpha) {
                                kUnitsLeft, 33.0f, 1.0f, 1.2222222f, 0.0f, alpha * 0.4f, kColorWhite, 0, 0.0f);
         }
         if (w > s) {
-            sprites->AddSprite(
-                TextureRegion::FromEdges(panelTexture, kShineLeft, 174.0f, kShineLeft + w - s, 183.0f, 0.0f, 0.0f),
-                kUnitsLeft + s, 33.0f, 1.0f, 1.2222222f, 0.0f, alpha * 0.4f, kColorWhite, 0, 0.0f);
+            sprites->AddSprite(TextureRegion::FromEdges(panelTexture, kShineLeft, 174.0f, kShineLeft + w - s,
+                                                        183.0f, 0.0f, 0.0f),
+                               kUnitsLeft + s, 33.0f, 1.0f, 1.2222222f, 0.0f, alpha * 0.4f, kColorWhite, 0,
+                               0.0f);
         }
     }
     if (units == 0) {
@@ -384,16 +387,21 @@ void VisualStatus::DrawWeaponGauge(float alpha) {
     const float m = std::min(c, 0.5f);
     for (int i = 0; i < 20; ++i) {
         const float t = static_cast<float>(i) * kPi / 19.0f;
-        ring[2 * i] = TexturedVertex{440.0f - std::sin(t * m) * 20.0f, 12.5f + std::cos(t * m) * 20.0f, 0.0f, 1.0f,
-                                     0, 0.0f, 0.0f};
+        ring[2 * i] = TexturedVertex{
+            440.0f - std::sin(t * m) * 20.0f, 12.5f + std::cos(t * m) * 20.0f, 0.0f, 1.0f, 0, 0.0f, 0.0f};
         ring[2 * i + 1] = TexturedVertex{440.0f - std::sin(t * c / 2.0f) * 45.0f,
-                                         std::cos(t * c / 2.0f) * 45.0f - 1.0f, 0.0f, 1.0f, 0, 0.0f, 0.0f};
+                                         std::cos(t * c / 2.0f) * 45.0f - 1.0f,
+                                         0.0f,
+                                         1.0f,
+                                         0,
+                                         0.0f,
+                                         0.0f};
     }
     if (c > 0.5f) {
         ring[40] = TexturedVertex{420.0f, (1.0f - c) * 27.0f - 1.0f, 0.0f, 1.0f, 0, 0.0f, 0.0f};
     } else {
-        ring[40] = TexturedVertex{440.0f - std::sin(c * kPi) * 20.0f, 12.5f + std::cos(c * kPi) * 20.0f, 0.0f, 1.0f,
-                                  0, 0.0f, 0.0f};
+        ring[40] = TexturedVertex{
+            440.0f - std::sin(c * kPi) * 20.0f, 12.5f + std::cos(c * kPi) * 20.0f, 0.0f, 1.0f, 0, 0.0f, 0.0f};
     }
     for (TexturedVertex& v : ring) {
         v.u = v.x / 256.0f + ringScrollU;
@@ -459,9 +467,9 @@ void VisualStatus::DrawHitGauge(float alpha) {
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kGaugeLayer);
     const float base = bossGaugeShown ? 456.0f : 470.0f;
     const float g = alpha * (gauge.timer <= 150 ? 1.0f : static_cast<float>(180 - gauge.timer) / 30.0f);
-    const float width = gauge.maximum / 3 <= 638
-                            ? static_cast<float>(gauge.hitPoints) / 3.0f
-                            : static_cast<float>(gauge.hitPoints) / static_cast<float>(gauge.maximum) * 638.0f;
+    const float width = gauge.maximum / 3 <= 638 ? static_cast<float>(gauge.hitPoints) / 3.0f
+                                                 : static_cast<float>(gauge.hitPoints) /
+                                                       static_cast<float>(gauge.maximum) * 638.0f;
     const int right = static_cast<int>(width);
     if (gauge.hitPoints > 0) {
         AddShadedBar(*triangles, 0.0f, base, width, 9.0f, g * 0.75f, 0xFFFF4000u, 0xFFA02800u);
@@ -488,8 +496,8 @@ void VisualStatus::DrawBossGauge(float alpha) {
     const float r = RefillProgress();
     const int filled = static_cast<int>(f * 640.0f);
     if (gauge.hitPoints > 0) {
-        AddShadedBar(*triangles, 0.0f, 465.0f, static_cast<float>(filled), 15.0f, b * 0.75f, LifeColour(k + 1, true),
-                     LifeColour(k + 1, false));
+        AddShadedBar(*triangles, 0.0f, 465.0f, static_cast<float>(filled), 15.0f, b * 0.75f,
+                     LifeColour(k + 1, true), LifeColour(k + 1, false));
         if (k >= 1) {
             AddShadedBar(*triangles, static_cast<float>(filled), 466.0f,
                          static_cast<float>(static_cast<int>((1.0f - f) * 640.0f)), 14.0f, b * 0.375f,
@@ -497,11 +505,11 @@ void VisualStatus::DrawBossGauge(float alpha) {
         }
         const int numberWidth = static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, 1.0f));
         gFontSet.DrawNumber(sprites.Get(), static_cast<float>(std::max(1, 1 + filled - numberWidth)), 474.0f,
-                            gauge.hitPoints, kSmallFont, 1.0f, 1.0f, 0.0f, b, LifeColour(k + 1, true), kNoTextLimit,
-                            kNoTextLimit);
+                            gauge.hitPoints, kSmallFont, 1.0f, 1.0f, 0.0f, b, LifeColour(k + 1, true),
+                            kNoTextLimit, kNoTextLimit);
     } else if (k >= 0) {
-        AddShadedBar(*triangles, 0.0f, 465.0f + (1.0f - r), 640.0f, 14.0f + r, b * 0.75f * (0.35f + 0.65f * r),
-                     LifeColour(k + 1, true), LifeColour(k + 1, false));
+        AddShadedBar(*triangles, 0.0f, 465.0f + (1.0f - r), 640.0f, 14.0f + r,
+                     b * 0.75f * (0.35f + 0.65f * r), LifeColour(k + 1, true), LifeColour(k + 1, false));
     }
     if (k >= 0) {
         const bool refilling = refillFrames > 0;
@@ -517,16 +525,16 @@ void VisualStatus::DrawReadout(float alpha) {
     }
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kGaugeLayer);
     const std::uint32_t colour = timeValue == 0 ? 0xFFFF4040u : ReadoutColour();
-    const float x =
-        std::trunc(640.0f - (gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleSeconds), kLargeFont, 1.0f) +
-                             gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleHundredths), kMediumFont, 1.0f)));
+    const float x = std::trunc(
+        640.0f - (gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleSeconds), kLargeFont, 1.0f) +
+                  gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleHundredths), kMediumFont, 1.0f)));
     char text[32];
     std::snprintf(text, sizeof text, Txt(txt::StatusSecondsFormat), timeValue / 60);
     Text(sprites.Get(), x, 449.0f, text, kLargeFont, alpha, colour);
     std::snprintf(text, sizeof text, Txt(txt::StatusHundredthsFormat),
                   static_cast<int>(static_cast<float>(timeValue % 60) * 1.6666666f));
-    gFontSet.DrawTextAtPen(sprites.Get(), text, kMediumFont, 1.0f, 1.0f, 0.0f, alpha * 0.8f, colour, kNoTextLimit,
-                           kNoTextLimit);
+    gFontSet.DrawTextAtPen(sprites.Get(), text, kMediumFont, 1.0f, 1.0f, 0.0f, alpha * 0.8f, colour,
+                           kNoTextLimit, kNoTextLimit);
     const char* label = Txt(txt::StatusReadoutLabel);
     Text(sprites.Get(), 640.0f - gFontSet.GetTextWidth(label, kLabelFont, 1.0f), 440.0f, label, kLabelFont,
          alpha * 0.5f, 0xFF00FF00u);

@@ -245,7 +245,8 @@ TEST_F(VisualPauseMenuDraw, TheSheetFollowsTheLanguageWithoutTakingSlots) {
     EXPECT_GE(menu->labelTexture, 0);
     EXPECT_FALSE(menu->labelsEnglish);
     EXPECT_EQ(gGraphicsDevice.TextureSlotCount(), slots) << "the English slot was given back";
-    EXPECT_EQ(gGraphicsDevice.GetTexture(menu->labelTexture).name, plat::PathLower(Txt(txt::PauseMenuLabelsJa)));
+    EXPECT_EQ(gGraphicsDevice.GetTexture(menu->labelTexture).name,
+              plat::PathLower(Txt(txt::PauseMenuLabelsJa)));
     // Japanese widths: the confirmation title is 100 wide.
     game.menuLevel = 1;
     OpenTo(8);

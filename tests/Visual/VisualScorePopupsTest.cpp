@@ -103,7 +103,7 @@ TEST(VisualScorePopupsState, PopupsStayOnTheScreenByTheirUnscaledSize) {
     const struct {
         float x, y, left, top;
     } cases[] = {
-        {635.0f, 240.0f, 600.0f, 235.0f}, {5.0f, 240.0f, 0.0f, 235.0f}, {320.0f, 478.0f, 300.0f, 470.0f},
+        {635.0f, 240.0f, 600.0f, 235.0f}, {5.0f, 240.0f, 0.0f, 235.0f},     {320.0f, 478.0f, 300.0f, 470.0f},
         {320.0f, 2.0f, 300.0f, 0.0f},     {320.0f, 240.0f, 300.0f, 235.0f},
     };
     for (const auto& c : cases) {
@@ -130,7 +130,8 @@ TEST(VisualScorePopupsState, TheCounterPulsesBackToItsSizeOverTenFrames) {
     const struct {
         std::int32_t value;
         float size;
-    } sizes[] = {{999, 0.8f}, {1000, 0.9f}, {4999, 0.9f}, {5000, 1.0f}, {19999, 1.0f}, {20000, 1.1f}, {100000, 1.2f}};
+    } sizes[] = {{999, 0.8f},   {1000, 0.9f},  {4999, 0.9f},  {5000, 1.0f},
+                 {19999, 1.0f}, {20000, 1.1f}, {100000, 1.2f}};
     for (const auto& c : sizes) {
         EXPECT_FLOAT_EQ(layer.CounterScale(c.value), c.size) << c.value;
     }

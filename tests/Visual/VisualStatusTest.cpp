@@ -27,7 +27,8 @@ void Step(VisualStatus& status, int updates) {
     }
 }
 
-StatusGaugeTarget Enemy(const char* name, std::int32_t hp, std::int32_t maximum, std::int32_t livesLeft = -1) {
+StatusGaugeTarget Enemy(const char* name, std::int32_t hp, std::int32_t maximum,
+                        std::int32_t livesLeft = -1) {
     StatusGaugeTarget t;
     t.name = name;
     t.hitPoints = hp;
@@ -210,7 +211,8 @@ TEST(VisualStatusState, FormulasAgainstHandWorkedValues) {
     const struct {
         float x, y, opacity;
     } panel[] = {
-        {600, 20, 1.0f / 6.0f}, {200, 20, 1.0f}, {350, 60, 0.55f}, {350, 200, 1.0f}, {640, 0, 0.1f}, {450, 30, 0.25f},
+        {600, 20, 1.0f / 6.0f}, {200, 20, 1.0f}, {350, 60, 0.55f},
+        {350, 200, 1.0f},       {640, 0, 0.1f},  {450, 30, 0.25f},
     };
     for (const auto& c : panel) {
         EXPECT_NEAR(VisualStatus::PanelOpacity(c.x, c.y), c.opacity, 1e-5f) << c.x << "," << c.y;
@@ -222,19 +224,21 @@ TEST(VisualStatusState, FormulasAgainstHandWorkedValues) {
         int frames, letter;
         float progress;
     } letters[] = {
-        {0, 0, 0.0f}, {15, 1, 0.0f}, {90, 1, 0.5f}, {165, 1, 1.0f}, {120, 8, 0.0f}, {195, 8, 0.5f}, {270, 8, 1.0f},
-        {600, 8, 1.0f}, {30, 4, -0.2f},
+        {0, 0, 0.0f},   {15, 1, 0.0f},  {90, 1, 0.5f},  {165, 1, 1.0f}, {120, 8, 0.0f},
+        {195, 8, 0.5f}, {270, 8, 1.0f}, {600, 8, 1.0f}, {30, 4, -0.2f},
     };
     for (const auto& c : letters) {
         status.gameOverFrames = c.frames;
-        EXPECT_NEAR(status.GameOverLetterProgress(c.letter), c.progress, 1e-5f) << c.frames << " " << c.letter;
+        EXPECT_NEAR(status.GameOverLetterProgress(c.letter), c.progress, 1e-5f)
+            << c.frames << " " << c.letter;
     }
 
     // The boss's share of its maximum, also for a boss without one.
     const struct {
         std::int32_t hp, maximum;
         float f;
-    } boss[] = {{250, 1000, 0.25f}, {0, 1000, 0.0f}, {10, 0, 1.0f}, {0, 0, 0.0f}, {10, -5, 1.0f}, {3000, 1000, 1.0f}};
+    } boss[] = {{250, 1000, 0.25f}, {0, 1000, 0.0f}, {10, 0, 1.0f},
+                {0, 0, 0.0f},       {10, -5, 1.0f},  {3000, 1000, 1.0f}};
     for (const auto& c : boss) {
         StatusGaugeTarget b = Enemy("b", c.hp, c.maximum, 0);
         status.SetTargetGauge(0, &b);
@@ -320,9 +324,9 @@ TEST_F(VisualStatusDraw, GroupsDrawInOrderIntoTheirOwnLayersAndLeaveThemEmpty) {
     const std::vector<std::string> expected = {
         "-1 s",                     // the panel, drawn at once
         "33 s",                     // score, hundredths, label, frames per second
-        "333 t", "333 l", "333 s",  // hit-point units, their dividers, numbers and shine
+        "333 t",  "333 l", "333 s", // hit-point units, their dividers, numbers and shine
         "33 p",                     // the weapon ring
-        "3 t",   "3 s",             // hit gauge bar; its number, name and the countdown readout
+        "3 t",    "3 s",            // hit gauge bar; its number, name and the countdown readout
         "3333 s",                   // the replay texts
     };
     EXPECT_EQ(recording->Sequence(), expected);
