@@ -14,76 +14,63 @@ plat::GlDevice* Device() {
     return gGraphicsDevice.GetDevice();
 }
 
-void FlushSprites(RenderLayer layer) {
-    RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(layer);
-    if (!batch) {
+// Logs what the batch holds (when a log is kept and it holds something), then draws and empties it.
+template <typename Batch, typename Copy>
+void DrawLogged(Batch* batch, RenderLayer layer, LayerFlush::Kind kind, bool holdsSomething, Copy copy) {
+    if (batch == nullptr) {
         return;
     }
-    if (gLayerFlushLog != nullptr && batch->GroupCount() > 0) {
+    if (gLayerFlushLog != nullptr && holdsSomething) {
         LayerFlush entry;
         entry.layer = layer;
-        entry.kind = LayerFlush::Sprites;
-        for (int g = 0; g < batch->GroupCount(); ++g) {
-            const auto& group = batch->Group(g);
-            entry.sprites.insert(entry.sprites.end(), group.begin(), group.end());
-        }
+        entry.kind = kind;
+        copy(entry);
         gLayerFlushLog->push_back(std::move(entry));
     }
     batch->Draw();
     batch->Clear();
+}
+
+// The queued items of a triangle or line batch.
+template <typename Batch, typename Item> void CopyItems(const Batch& batch, std::vector<Item>& out) {
+    for (int i = 0; i < batch.Count(); ++i) {
+        out.push_back(batch.At(i));
+    }
+}
+
+void FlushSprites(RenderLayer layer) {
+    RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(layer);
+    SpriteBatch* b = batch.Get();
+    DrawLogged(b, layer, LayerFlush::Sprites, b != nullptr && b->GroupCount() > 0, [b](LayerFlush& entry) {
+        for (int g = 0; g < b->GroupCount(); ++g) {
+            const auto& group = b->Group(g);
+            entry.sprites.insert(entry.sprites.end(), group.begin(), group.end());
+        }
+    });
 }
 
 void FlushTriangles(RenderLayer layer) {
     RefPtr<TriangleBatch> batch = gGraphicsDevice.GetTriangleBatch(layer);
-    if (!batch) {
-        return;
-    }
-    if (gLayerFlushLog != nullptr && batch->Count() > 0) {
-        LayerFlush entry;
-        entry.layer = layer;
-        entry.kind = LayerFlush::Triangles;
-        for (int i = 0; i < batch->Count(); ++i) {
-            entry.triangles.push_back(batch->At(i));
-        }
-        gLayerFlushLog->push_back(std::move(entry));
-    }
-    batch->Draw();
-    batch->Clear();
+    TriangleBatch* b = batch.Get();
+    DrawLogged(b, layer, LayerFlush::Triangles, b != nullptr && b->Count() > 0,
+               [b](LayerFlush& entry) { CopyItems(*b, entry.triangles); });
 }
 
 void FlushLines(RenderLayer layer) {
     RefPtr<LineBatch> batch = gGraphicsDevice.GetLineBatch(layer);
-    if (!batch) {
-        return;
-    }
-    if (gLayerFlushLog != nullptr && batch->Count() > 0) {
-        LayerFlush entry;
-        entry.layer = layer;
-        entry.kind = LayerFlush::Lines;
-        for (int i = 0; i < batch->Count(); ++i) {
-            entry.lines.push_back(batch->At(i));
-        }
-        gLayerFlushLog->push_back(std::move(entry));
-    }
-    batch->Draw();
-    batch->Clear();
+    LineBatch* b = batch.Get();
+    DrawLogged(b, layer, LayerFlush::Lines, b != nullptr && b->Count() > 0,
+               [b](LayerFlush& entry) { CopyItems(*b, entry.lines); });
 }
 
 void FlushPolygons(RenderLayer layer) {
     RefPtr<PolygonBatch> batch = gGraphicsDevice.GetPolygonBatch(layer);
-    if (!batch) {
-        return;
-    }
-    if (gLayerFlushLog != nullptr && !batch->Commands().empty()) {
-        LayerFlush entry;
-        entry.layer = layer;
-        entry.kind = LayerFlush::Polygons;
-        entry.polygons = batch->Commands();
-        entry.vertices = batch->Vertices();
-        gLayerFlushLog->push_back(std::move(entry));
-    }
-    batch->Draw();
-    batch->Clear();
+    PolygonBatch* b = batch.Get();
+    DrawLogged(b, layer, LayerFlush::Polygons, b != nullptr && !b->Commands().empty(),
+               [b](LayerFlush& entry) {
+                   entry.polygons = b->Commands();
+                   entry.vertices = b->Vertices();
+               });
 }
 
 } // namespace
@@ -167,9 +154,7 @@ void FillRectNow(float x1, float y1, float x2, float y2, std::uint32_t argb, flo
         LayerFlush entry;
         entry.layer = kDrawnAtOnce;
         entry.kind = LayerFlush::Triangles;
-        for (int i = 0; i < scratch.Count(); ++i) {
-            entry.triangles.push_back(scratch.At(i));
-        }
+        CopyItems(scratch, entry.triangles);
         gLayerFlushLog->push_back(std::move(entry));
     }
     TriangleBatch::FillRectNow(x1, y1, x2, y2, argb, alpha, 0.0f);
