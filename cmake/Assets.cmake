@@ -7,16 +7,21 @@ foreach(n 00 01 02 03)
     set(QF_STAGE_FILES_${n})
 endforeach()
 
-# The sixteen bitmap fonts are rendered from the machine's DejaVu fonts into data00
-# (font/<Face><Size>.xelf and .dds).
+# The sixteen bitmap fonts go into data00 (font/<Name>.xelf and .dds): the small ones (indices 3-5)
+# are copied pixel for pixel from the X11 misc-fixed faces, drawn for their size; the others are
+# rendered from the machine's DejaVu fonts. `qfdata fonts` lists which face and size each index uses.
 set(QF_FONT_SOURCE /usr/share/fonts/truetype/dejavu)
 set(QF_FONT_FACES Sans=DejaVuSans.ttf SansBold=DejaVuSans-Bold.ttf Mono=DejaVuSansMono.ttf Serif=DejaVuSerif.ttf)
-# Pixel heights per face: the screens' fixed positions and line pitches need small faces
-# (6-8 px text lines, 7 px stretched body text, 14 px menus, 20/32 px score and title digits).
-set(QF_FONT_SIZES_Sans 6 8 10 12 16)
-set(QF_FONT_SIZES_SansBold 7 12 14 16 20 32)
+# Pixel heights per face: the screens' fixed positions and line pitches need 14 px menus and 20/32 px
+# score and title digits.
+set(QF_FONT_SIZES_Sans 10 12 16)
+set(QF_FONT_SIZES_SansBold 12 14 16 20 32)
 set(QF_FONT_SIZES_Mono 8 10 12 16)
 set(QF_FONT_SIZES_Serif 12)
+# Bitmap faces (name=file=pixel height) for 6-8 px text lines; each keeps every letter and digit
+# inside the columns the engine shows (5x8 would lose the right stem of m and w).
+set(QF_BITMAP_FONT_SOURCE /usr/share/fonts/X11/misc)
+set(QF_BITMAP_FONTS Fixed4x6=4x6.pcf.gz=6 Fixed5x7=5x7.pcf.gz=7)
 set(QF_FONT_COMMANDS)
 set(QF_FONT_FILES)
 set(QF_FONT_STAGE ${QF_STAGE_DIR_00})
@@ -32,6 +37,19 @@ foreach(face ${QF_FONT_FACES})
         endforeach()
     else()
         message(WARNING "${QF_FONT_SOURCE}/${file} not found: the ${name} fonts are left out")
+    endif()
+endforeach()
+foreach(face ${QF_BITMAP_FONTS})
+    string(REPLACE "=" ";" triple ${face})
+    list(GET triple 0 name)
+    list(GET triple 1 file)
+    list(GET triple 2 size)
+    if(EXISTS ${QF_BITMAP_FONT_SOURCE}/${file})
+        list(APPEND QF_FONT_FILES ${QF_BITMAP_FONT_SOURCE}/${file})
+        list(APPEND QF_FONT_COMMANDS COMMAND qfdata font ${QF_BITMAP_FONT_SOURCE}/${file} ${size}
+             ${QF_FONT_STAGE}/font ${name})
+    else()
+        message(WARNING "${QF_BITMAP_FONT_SOURCE}/${file} not found (package xfonts-base): the ${name} font is left out")
     endif()
 endforeach()
 

@@ -31,17 +31,34 @@ function(qf_library name)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# A test executable per folder; every *.cpp in the folder is part of it.
+# A test executable per folder; every *.cpp in the folder is part of it. Each gtest filter of
+# SEPARATE runs as a test entry of its own (name_1, name_2, ...), so that no entry runs for long.
 function(qf_test_executable name)
-    cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "" "DIRS;DEPS;SEPARATE" ${ARGN})
     qf_collect_sources(sources DIRS ${A_DIRS})
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE qf_globals ${A_DEPS} qf_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-    set_tests_properties(${name} PROPERTIES
+    set(entries ${name})
+    set(rest "")
+    set(part 0)
+    foreach(filter ${A_SEPARATE})
+        math(EXPR part "${part} + 1")
+        add_test(NAME ${name}_${part} COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+        list(APPEND entries ${name}_${part})
+        string(APPEND rest ":${filter}")
+    endforeach()
+    if(rest)
+        string(SUBSTRING "${rest}" 1 -1 rest)
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${rest}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    endif()
+    set_tests_properties(${entries} PROPERTIES
         ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QF_HEADLESS=1;LC_ALL=C;QF_SOURCE_DIR=${CMAKE_SOURCE_DIR};QF_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
         TIMEOUT 600)
 endfunction()

@@ -7,7 +7,7 @@ packages=(
     libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
     zlib1g-dev libogg-dev libvorbis-dev libstb-dev libimgui-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core fonts-vlgothic
+    fonts-dejavu-core fonts-vlgothic xfonts-base
 )
 
 missing=()

@@ -185,6 +185,8 @@ void MainWindow::OnCommand(int command) {
         int height = 0;
         DeviceBackBufferSize(width, height);
         window_.SetClientSize(width, height);
+        // Full screen placed the window over the display; a window goes back to the middle.
+        window_.Center();
         plat::SetCursorVisible(true);
         gGraphicsDevice.Reset(true);
         plat::Window::PostSysCommand(plat::SysCommandRestore);

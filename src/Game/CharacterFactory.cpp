@@ -1,8 +1,132 @@
-// Placeholder bodies; being built.
 #include "Game/CharacterFactory.h"
 
-Character* CharacterFactory::Create(const std::vector<std::string>&, const ModelTable&) { return {}; }
+#include "Data/TextIds.h"
+#include "Game/ModelTable.h"
+#include "Graphics/Log.h"
+
+#include <cstddef>
+
+namespace {
+
+// The kind keys in the order token 0 is compared with them, and their creators. An enemy kind
+// comes in by including its class's header above and naming its creator in place of the null;
+// the comment names the creator each row is for.
+std::vector<CharacterFactory::Entry>& Table() {
+    static std::vector<CharacterFactory::Entry> table = {
+        {txt::KindPod, nullptr},                // EnemyPod::Create
+        {txt::KindMiddleBoss, nullptr},         // CreateEnemyMiddleBoss
+        {txt::KindMiddleBossSecond, nullptr},   // CreateEnemyMiddleBoss
+        {txt::KindStageSet, nullptr},           // EnemyStageSet::Create
+        {txt::KindTrailMissile, nullptr},       // EnemyTrailMissile::Create
+        {txt::KindReplicator, nullptr},         // CreateEnemyReplicator
+        {txt::KindInterceptor, nullptr},        // EnemyInterceptor::Create
+        {txt::KindSniper, nullptr},             // EnemySniper::Create
+        {txt::KindFighter, nullptr},            // EnemyFighter::Create
+        {txt::KindEscort, nullptr},             // EnemyEscort::Create
+        {txt::KindSwarm, nullptr},              // EnemySwarm::Create
+        {txt::KindSwarmSecond, nullptr},        // EnemySwarm::Create
+        {txt::KindBossParticleTrail, nullptr},  // CreateEnemyBossParticleTrail
+        {txt::KindStriker, nullptr},            // EnemyStriker::Create
+        {txt::KindBossSixTurrets, nullptr},     // CreateEnemyBossSixTurrets
+        {txt::KindBossTurret, nullptr},         // CreateEnemyBossTurret
+        {txt::KindLaserBattleship, nullptr},    // EnemyLaserBattleship::Create
+        {txt::KindHomingBattleship, nullptr},   // EnemyHomingBattleship::Create
+        {txt::KindBeamFrigate, nullptr},        // EnemyBeamFrigate::Create
+        {txt::KindMiddleEscort, nullptr},       // CreateEnemyMiddleEscort
+        {txt::KindDarter, nullptr},             // EnemyDarter::Create
+        {txt::KindAttacker, nullptr},           // EnemyAttacker::Create
+        {txt::KindMiddleBossEscorted, nullptr}, // CreateEnemyMiddleBossEscorted
+        {txt::KindBossKnight, nullptr},         // CreateEnemyBossKnight
+        {txt::KindKnightGunner, nullptr},       // CreateEnemyKnightGunner
+        {txt::KindKnightLauncher, nullptr},     // CreateEnemyKnightLauncher
+        {txt::KindKnightPathFlyer, nullptr},    // CreateEnemyKnightPathFlyer
+        {txt::KindKnightDrone, nullptr},        // CreateEnemyKnightDrone
+        {txt::KindKnightEscort, nullptr},       // CreateEnemyKnightEscort
+        {txt::KindKnightCharger, nullptr},      // CreateEnemyKnightCharger
+        {txt::KindHeavyCarrier, nullptr},       // EnemyHeavyCarrier::Create
+        {txt::KindMissileLauncher, nullptr},    // EnemyMissileLauncher::Create
+        {txt::KindMothership, nullptr},         // EnemyMothership::Create
+        {txt::KindHeavyLauncher, nullptr},      // CreateEnemyHeavyLauncher
+        {txt::KindCraftHatch, nullptr},         // EnemyCraftHatch::Create
+        {txt::KindSmallCraft, nullptr},         // EnemySmallCraft::Create
+        {txt::KindCarrier, nullptr},            // CreateEnemyCarrier
+        {txt::KindCarrierModule, nullptr},      // CreateEnemyCarrierModule
+        {txt::KindBossDelegator, nullptr},      // CreateEnemyBossDelegator
+        {txt::KindCraftLauncher, nullptr},      // EnemyCraftLauncher::Create
+        {txt::KindHeavyGunship, nullptr},       // EnemyHeavyGunship::Create
+        {txt::KindLaserGunship, nullptr},       // EnemyLaserGunship::Create
+        {txt::KindLaserGunshipLaser, nullptr},  // EnemyLaserGunship::Create
+        {txt::KindEscortCarrier, nullptr},      // EnemyEscortCarrier::Create
+        {txt::KindBossFormation, nullptr},      // CreateEnemyBossFormation
+        {txt::KindFormationFighter, nullptr},   // CreateEnemyFormationFighter
+        {txt::KindFormationLauncher, nullptr},  // CreateEnemyFormationLauncher
+        {txt::KindFormationBeamer, nullptr},    // CreateEnemyFormationBeamer
+        {txt::KindFormationGuard, nullptr},     // CreateEnemyFormationGuard
+        {txt::KindFormationLeader, nullptr},    // CreateEnemyFormationLeader
+        {txt::KindBossTwinUnits, nullptr},      // CreateEnemyBossTwinUnits
+        {txt::KindBossTwinUnitA, nullptr},      // CreateEnemyBossTwinUnitA
+        {txt::KindBossTwinUnitB, nullptr},      // CreateEnemyBossTwinUnitB
+        {txt::KindSeekerPod, nullptr},          // EnemySeekerPod::Create
+        {txt::KindSeeker, nullptr},             // EnemySeeker::Create
+        {txt::KindBeamScout, nullptr},          // EnemyBeamScout::Create
+        {txt::KindMiddlePodReleaser, nullptr},  // CreateEnemyMiddlePodReleaser
+        {txt::KindMiddlePlayer, nullptr},       // CreateEnemyMiddlePlayer
+        {txt::KindSpriteDrone, nullptr},        // EnemySpriteDrone::Create
+        {txt::KindDasher, nullptr},             // EnemyDasher::Create
+        {txt::KindBossThreeForms, nullptr},     // CreateEnemyBossThreeForms
+        {txt::KindSpriteBurst, nullptr},        // EnemySpriteBurst::Create
+        {txt::KindSpriteShot, nullptr},         // EnemySpriteShot::Create
+        {txt::KindLightOrb, nullptr},           // EnemyLightOrb::Create
+        {txt::KindScout, nullptr},              // EnemyScout::Create
+        {txt::KindBeamWheel, nullptr},          // EnemyBeamWheel::Create
+        {txt::KindSlowTrap, nullptr},           // CreateEnemySlowTrap
+    };
+    return table;
+}
+
+} // namespace
+
 const std::vector<CharacterFactory::Entry>& CharacterFactory::Entries() {
-    static const std::vector<Entry> entries;
-    return entries;
+    return Table();
+}
+
+CreatorFunction CharacterFactory::ReplaceCreator(const std::string& key, CreatorFunction creator) {
+    for (Entry& entry : Table()) {
+        if (key == Txt(entry.key)) {
+            const CreatorFunction previous = entry.create;
+            entry.create = creator;
+            return previous;
+        }
+    }
+    return nullptr;
+}
+
+Character* CharacterFactory::Create(const std::vector<std::string>& tokens, const ModelTable& models) {
+    if (tokens.empty()) {
+        return nullptr;
+    }
+    const std::int32_t node = models.Find(tokens[0]);
+    if (node == -1) {
+        return nullptr;
+    }
+    const std::vector<Entry>& table = Table();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (tokens[0] != Txt(table[i].key)) {
+            continue;
+        }
+        if (table[i].create == nullptr) {
+            // Said once per kind: scripts may place a kind many times.
+            static std::vector<bool> logged(table.size(), false);
+            if (!logged[i]) {
+                logged[i] = true;
+                log_notice(Txt(txt::FactoryKindNotBuilt), tokens[0].c_str());
+            }
+            return nullptr;
+        }
+        SpawnParameters params;
+        params.modelIndex = node;
+        params.tokens = tokens;
+        return table[i].create(params);
+    }
+    return nullptr;
 }

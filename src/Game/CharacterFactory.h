@@ -1,6 +1,7 @@
 #pragma once
 // Turns a spawn command (kind key, instance name, arguments) into a new object: the kind key must
 // have a model alias, then the first equal key of the fixed kind-key list picks the creator.
+#include "Data/TextTable.h"
 #include "Game/SpawnParameters.h"
 
 #include <string>
@@ -17,8 +18,12 @@ public:
     static Character* Create(const std::vector<std::string>& tokens, const ModelTable& models);
     // The kind keys in their fixed order and their creators (null for a kind not built yet).
     struct Entry {
-        const char* key;
+        TextId key;
         CreatorFunction create;
     };
     static const std::vector<Entry>& Entries();
+
+    // For tests: puts a creator in place of the first entry with the key and returns the one it
+    // replaced (null, and nothing changes, for a key that is not in the list).
+    static CreatorFunction ReplaceCreator(const std::string& key, CreatorFunction creator);
 };

@@ -1,13 +1,476 @@
-// Stage scripts: running events, fast-forward, stage loading, spawn commands. Placeholder bodies; being built.
+// Stage scripts: running events, fast-forward, stage loading, spawn commands.
+#include "Data/LoadAbort.h"
+#include "Data/StringFormat.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Game/Character/Enemy.h"
+#include "Game/Character/Player.h"
+#include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/Log.h"
+#include "Sound/SoundManager.h"
+#include "Visual/VisualManager.h"
+#include "Visual/VisualStatus.h"
 
-bool GameSession::RunScriptFile(const std::string&, bool) { return true; }
-void GameSession::LoadScriptFile(const std::string&) {}
-int GameSession::RunScriptEvents(std::int32_t, std::int32_t, bool) { return -1; }
-bool GameSession::FastForward(std::int32_t, bool, bool) { return {}; }
-void GameSession::LoadStage(std::int32_t) {}
-void GameSession::RunSetupScripts() {}
-void GameSession::RunExitScript() {}
-bool GameSession::SubmitCommand(std::int32_t, const std::vector<std::string>&) { return {}; }
-bool GameSession::SpawnNow(const std::vector<std::string>&, bool) { return {}; }
-void GameSession::JumpToLabel(const std::string&) {}
+#include <cstddef>
+
+namespace {
+
+// What RunScriptEvents answers after one indexed event.
+constexpr int kOneEventRun = 7;
+// ExecuteEvent: the loop goes on.
+constexpr int kGoOn = -2;
+// Marks the commands that game objects schedule, so that a rewind removes them.
+constexpr std::uint8_t kInserted = 1;
+constexpr std::int32_t kDefaultVolume = 100;
+// NextStage leaves this stage only on the extra route.
+constexpr std::int32_t kLastStageWithoutExtra = 5;
+constexpr std::int32_t kShortStage = 3;
+constexpr std::int32_t kShortStageNumber = 4;
+// A fast-forward whose script keeps jumping back gives up this many frames after its target.
+constexpr std::int32_t kFastForwardSlack = 60 * 60 * 10;
+
+Visual* FindVisual(TextId name) {
+    return gVisualManager.Find(Txt(name));
+}
+
+VisualStatus* StatusDisplay() {
+    return dynamic_cast<VisualStatus*>(FindVisual(txt::VisualNameStatus));
+}
+
+void ResetVisual(TextId name) {
+    if (Visual* visual = FindVisual(name)) {
+        visual->Reset();
+    }
+}
+
+void DeactivateVisual(TextId name) {
+    if (Visual* visual = FindVisual(name)) {
+        visual->active = false;
+    }
+}
+
+// Reads an event's arguments; a missing or malformed one is reported with the event's file and
+// line, and the caller then skips the command.
+class EventArguments {
+public:
+    EventArguments(const ScriptEvent& event, const std::string& keyword) : event_(event), keyword_(keyword) {}
+
+    std::size_t Count() const { return event_.arguments.size(); }
+
+    bool Has(std::size_t index) const {
+        if (index < Count()) {
+            return true;
+        }
+        log_warning(Txt(txt::ScriptErrorMissingArgument), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    static_cast<int>(index));
+        return false;
+    }
+    const std::string& Text(std::size_t index) const { return event_.arguments[index]; }
+    bool Int(std::size_t index, std::int32_t* value) const {
+        return Has(index) && Check(index, StageScript::ParseInt(Text(index), value));
+    }
+    bool NonNegative(std::size_t index, std::int32_t* value) const {
+        return Has(index) && Check(index, StageScript::ParseInt(Text(index), value) && *value >= 0);
+    }
+    bool Number(std::size_t index, float* value) const {
+        double parsed = 0.0;
+        if (!Has(index) || !Check(index, StageScript::ParseNumber(Text(index), &parsed))) {
+            return false;
+        }
+        *value = static_cast<float>(parsed);
+        return true;
+    }
+    // A volume argument that may be left out.
+    bool Volume(std::size_t index, std::int32_t* value) const {
+        *value = kDefaultVolume;
+        return index >= Count() || Int(index, value);
+    }
+    void CountError() const {
+        log_warning(Txt(txt::ScriptErrorArgumentCount), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    static_cast<int>(Count()));
+    }
+    void UnknownLabel(const std::string& label) const {
+        log_warning(Txt(txt::ScriptErrorUnknownLabel), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    label.c_str());
+    }
+
+private:
+    bool Check(std::size_t index, bool ok) const {
+        if (!ok) {
+            log_warning(Txt(txt::ScriptErrorMalformedArgument), event_.file.c_str(), event_.line,
+                        keyword_.c_str(), static_cast<int>(index), Text(index).c_str());
+        }
+        return ok;
+    }
+
+    const ScriptEvent& event_;
+    const std::string& keyword_;
+};
+
+// Numbers a new object and appends it to the enemies; an object that is no enemy is dropped.
+bool AdoptSpawned(GameSession& session, Character* created, const std::string& kindKey) {
+    if (created == nullptr) {
+        return false;
+    }
+    auto* enemy = dynamic_cast<Enemy*>(created);
+    if (enemy == nullptr) {
+        log_warning(Txt(txt::FactoryNotAnEnemy), kindKey.c_str());
+        delete created;
+        return false;
+    }
+    enemy->SetSerial(++session.spawnSerial);
+    session.enemies.push_back(enemy);
+    return true;
+}
+
+bool SpawnFrom(GameSession& session, const std::vector<std::string>& command) {
+    if (command.empty()) {
+        return false;
+    }
+    return AdoptSpawned(session, CharacterFactory::Create(command, *session.models), command[0]);
+}
+
+void RunModel(GameSession& session, const EventArguments& args) {
+    if (!args.Has(0)) {
+        return;
+    }
+    if (args.Count() == 2) {
+        args.CountError();
+        return;
+    }
+    const std::string none = Txt(txt::ScriptNoFile);
+    if (args.Count() == 1) {
+        session.models->Register(args.Text(0), none, none);
+    } else {
+        session.models->Register(args.Text(0), args.Text(1), args.Text(2));
+    }
+}
+
+void RunMusicDefine(const EventArguments& args) {
+    if (!args.Has(1)) {
+        return;
+    }
+    if (args.Count() == 3) {
+        args.CountError();
+        return;
+    }
+    std::int32_t loopStart = 0;
+    std::int32_t loopEnd = 0;
+    if (args.Count() >= 4 && !(args.NonNegative(2, &loopStart) && args.NonNegative(3, &loopEnd))) {
+        return;
+    }
+    gSoundManager.RegisterMusic(args.Text(0), args.Text(1), static_cast<std::uint32_t>(loopStart),
+                                static_cast<std::uint32_t>(loopEnd));
+}
+
+void RunPlayerPosition(GameSession& session, const EventArguments& args) {
+    std::int32_t mode = 0;
+    if (!args.Int(0, &mode)) {
+        return;
+    }
+    Player* player = session.player;
+    if (mode == 1) {
+        std::int32_t frames = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+        const bool move = args.Count() >= 4;
+        if (move && !(args.Int(1, &frames) && args.Number(2, &x) && args.Number(3, &y))) {
+            return;
+        }
+        if (player == nullptr) {
+            return;
+        }
+        player->SetWeaponSuspended(true);
+        if (!move) {
+            return;
+        }
+        if (frames > 0) {
+            session.moveFramesLeft = frames;
+            session.moveStepX = (x - player->GetX()) / static_cast<float>(frames);
+            session.moveStepY = (y - player->GetY()) / static_cast<float>(frames);
+        } else {
+            player->PlaceAt(x, y);
+        }
+        return;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!(args.Number(1, &x) && args.Number(2, &y)) || player == nullptr) {
+        return;
+    }
+    player->SetWeaponSuspended(false);
+    player->PlaceAt(x, y);
+}
+
+void RunJump(GameSession& session, const EventArguments& args) {
+    if (!args.Has(0)) {
+        return;
+    }
+    std::int32_t time = 0;
+    if (StageScript::ParseInt(args.Text(0), &time) && time != 0) {
+        session.scriptTime = time;
+        return;
+    }
+    if (session.script.FindLabel(args.Text(0)) == -1) {
+        args.UnknownLabel(args.Text(0));
+        return;
+    }
+    session.JumpToLabel(args.Text(0));
+}
+
+// Runs one event: kGoOn, -1 after NextStage, or what EndGame answered.
+int ExecuteEvent(GameSession& session, const ScriptEvent& event) {
+    const EventArguments args(event, session.script.Keyword(event.kind));
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    switch (event.kind) {
+    case kScriptSpawn:
+        if (args.Has(0) && session.spawningEnabled != 0) {
+            SpawnFrom(session, event.arguments);
+        }
+        break;
+    case kScriptSpawnAlways:
+        if (args.Has(0)) {
+            session.SpawnNow(event.arguments, true);
+        }
+        break;
+    case kScriptModel:
+        RunModel(session, args);
+        break;
+    case kScriptMusicDefine:
+        RunMusicDefine(args);
+        break;
+    case kScriptMusicPlay:
+        if (args.Has(0) && args.Volume(1, &a)) {
+            gSoundManager.PlayMusic(args.Text(0), a);
+        }
+        break;
+    case kScriptStopMusic:
+        gSoundManager.StopMusic();
+        break;
+    case kScriptMusicFade:
+        if (args.Int(0, &a) && args.Int(1, &b)) {
+            gSoundManager.FadeMusic(a, b);
+        }
+        break;
+    case kScriptMusicLoop:
+        if (args.Has(0) && args.Int(1, &a) && args.Int(2, &b)) {
+            gSoundManager.SetMusicEntryLoopRange(args.Text(0), a, b);
+        }
+        break;
+    case kScriptSoundPlay:
+        if (args.Has(0) && args.Volume(1, &a)) {
+            gSoundManager.PlaySound(args.Text(0), a);
+        }
+        break;
+    case kScriptVisualCreate:
+        if (args.Has(1)) {
+            gVisualManager.CreateFromScript(event.arguments);
+        }
+        break;
+    case kScriptVisualRemove:
+        if (args.Has(0)) {
+            gVisualManager.Remove(args.Text(0));
+        }
+        break;
+    case kScriptVisualCommand:
+        if (args.Has(1)) {
+            gVisualManager.RouteCommand(event.arguments);
+        }
+        break;
+    case kScriptVisualSetOrder:
+        if (args.Has(0) && args.Int(1, &a)) {
+            gVisualManager.SetOrder(args.Text(0), a);
+        }
+        break;
+    case kScriptNextStage:
+        if (session.extraStage == 0 && session.stage == kLastStageWithoutExtra) {
+            break;
+        }
+        session.NextStage();
+        return -1;
+    case kScriptPlayerPosition:
+        RunPlayerPosition(session, args);
+        break;
+    case kScriptFadeToPass:
+        if (args.Int(0, &a) && args.Int(1, &b)) {
+            gVisualManager.FadeToPass(a, b);
+        }
+        break;
+    case kScriptSetGamePass:
+        if (args.Int(0, &a)) {
+            gVisualManager.SetGamePass(a);
+        }
+        break;
+    case kScriptEndGame:
+        return session.EndGame();
+    case kScriptKillEnemies:
+        session.KillAllEnemies(false);
+        break;
+    case kScriptCancelEnemyObjects:
+        session.CancelObjects(-1, true);
+        break;
+    case kScriptJump:
+        RunJump(session, args);
+        break;
+    case kScriptSetCounter:
+        if (args.Has(0) && args.Int(1, &a)) {
+            session.counters.Set(args.Text(0), a);
+        }
+        break;
+    case kScriptPreloadTexture:
+        if (args.Has(0)) {
+            const TextureSlot slot = gGraphicsDevice.LoadTexture(args.Text(0), true);
+            if (slot >= 0) {
+                gGraphicsDevice.ReleaseTexture(slot);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return kGoOn;
+}
+
+} // namespace
+
+bool GameSession::RunScriptFile(const std::string& name, bool abortable) {
+    script.Reset();
+    scriptFileName = name;
+    if (!script.Load(name, 0, abortable)) {
+        return false;
+    }
+    RunScriptEvents(0, -1, abortable);
+    return true;
+}
+
+void GameSession::LoadScriptFile(const std::string& name) {
+    script.Reset();
+    scriptFileName = name;
+    script.Load(name, 0, false);
+}
+
+int GameSession::RunScriptEvents(std::int32_t time, std::int32_t index, bool abortable) {
+    while (!(abortable && gLoadAbort.load(std::memory_order_acquire))) {
+        const ScriptEvent event = script.NextEventAt(time, index);
+        if (event.kind == 0) {
+            return -1;
+        }
+        const int result = ExecuteEvent(*this, event);
+        if (result != kGoOn) {
+            return result;
+        }
+        if (index != -1) {
+            return kOneEventRun;
+        }
+    }
+    return -1;
+}
+
+bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
+    if (reset) {
+        ClearObjects(false);
+        if (VisualStatus* status = StatusDisplay()) {
+            status->SetTargetGauge(0, nullptr);
+            status->SetTargetGauge(1, nullptr);
+        }
+        ResetVisual(txt::VisualNameEffects);
+        ResetVisual(txt::VisualNameScreenEffects);
+        DeactivateVisual(txt::VisualNameScreenEffects);
+    }
+    spawningEnabled = 0;
+    const std::int32_t savedMuteMode = gSoundManager.muteMode;
+    gSoundManager.muteMode = 1;
+
+    if (target < scriptTime) {
+        gVisualManager.ResetGroup(kVisualGroupStage);
+        ResetVisual(txt::VisualNameWarning);
+        ResetVisual(txt::VisualNameStageTitle);
+        ResetVisual(txt::VisualNameBanner);
+        if (VisualStatus* status = StatusDisplay()) {
+            status->ShowTime(-1);
+        }
+        gSoundManager.Reset();
+        scriptTime = 0;
+        RunScriptEvents(0, -1, false);
+        counters.Clear();
+        script.RemoveInserted();
+    }
+
+    const std::int64_t limit = static_cast<std::int64_t>(target > 0 ? target : 0) + kFastForwardSlack;
+    std::int64_t frames = 0;
+    std::vector<Enemy*> removed;
+    while (scriptTime < target) {
+        if (++frames > limit) {
+            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(target),
+                        static_cast<int>(limit));
+            break;
+        }
+        ++scriptTime;
+        RunScriptEvents(scriptTime, -1, false);
+        removed.clear();
+        UpdateEnemies(removed, true);
+        DeleteRemoved(removed);
+        gSoundManager.Update();
+        gVisualManager.Update(force, kVisualGroupInGame | kVisualGroupStage);
+    }
+
+    gSoundManager.muteMode = savedMuteMode;
+    ResetVisual(txt::VisualNameScorePopups);
+    spawningEnabled = 1;
+    return true;
+}
+
+void GameSession::LoadStage(std::int32_t stageIndex) {
+    stage = stageIndex;
+    stageFrames = 0;
+    scriptTime = 0;
+    // The setup file contributes only its time-0 events; the events file's timeline stays loaded.
+    RunScriptFile(FormatString(Txt(txt::ScriptStageSetupFormat), stageIndex + 1), false);
+    const std::string events = stageIndex == kShortStage && fullStage4 == 0
+                                   ? FormatString(Txt(txt::ScriptShortStageFormat), kShortStageNumber)
+                                   : FormatString(Txt(txt::ScriptStageEventsFormat), stageIndex + 1);
+    RunScriptFile(events, false);
+}
+
+void GameSession::RunSetupScripts() {
+    RunScriptFile(Txt(txt::ScriptSetupFile1), false);
+    RunScriptFile(Txt(txt::ScriptSetupFile2), false);
+    gVisualManager.ResetGroup(kVisualGroupInGame | kVisualGroupStage);
+    ResetVisual(txt::VisualNamePauseMenu);
+    if (VisualStatus* status = StatusDisplay(); status != nullptr && player != nullptr) {
+        status->SetHitPoints(player->GetHitPoints());
+    }
+    DeactivateVisual(txt::VisualNameScreenEffects);
+}
+
+void GameSession::RunExitScript() {
+    RunScriptFile(Txt(txt::ScriptExitFile), false);
+    gVisualManager.DeactivateGroup(kVisualGroupStage);
+}
+
+bool GameSession::SubmitCommand(std::int32_t delay, const std::vector<std::string>& tokens) {
+    if (delay != 0) {
+        return script.InsertCommand(delay, tokens, kInserted);
+    }
+    if (tokens.empty() || spawningEnabled == 0) {
+        return false;
+    }
+    return SpawnFrom(*this, std::vector<std::string>(tokens.begin() + 1, tokens.end()));
+}
+
+bool GameSession::SpawnNow(const std::vector<std::string>& tokens, bool force) {
+    if (!force && spawningEnabled == 0) {
+        return false;
+    }
+    return SpawnFrom(*this, tokens);
+}
+
+void GameSession::JumpToLabel(const std::string& label) {
+    const std::int32_t time = script.FindLabel(label);
+    if (time != -1) {
+        scriptTime = time;
+    }
+}

@@ -47,4 +47,6 @@ struct ScriptEvent {
     // Where the line came from, for error reports.
     std::string file;
     std::int32_t line = 0;
+    // The timeline's bookkeeping: the pass over this event's time in which it was handed out.
+    std::uint32_t pass = 0;
 };

@@ -8,6 +8,7 @@
 #include "Graphics/Log.h"
 #include "Graphics/SpriteBatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -324,6 +325,32 @@ bool FontSet::ParseInto(PackFile* file, BitmapFont& font) {
     return true;
 }
 
+namespace {
+
+// Widens the run's box by one glyph's drawn rectangle (w x h at the pen, turned by the angle).
+// Blanks add their character but no box.
+void NoteGlyph(TextRun& run, bool& boxed, char code, int font, float alpha, float x, float y, float w, float h,
+               float c, float s) {
+    run.text.push_back(code);
+    run.font = font;
+    run.alpha = alpha;
+    if (code == ' ') {
+        return;
+    }
+    const float xs[4] = {x, x + c * w, x - s * h, x + c * w - s * h};
+    const float ys[4] = {y, y + s * w, y + c * h, y + s * w + c * h};
+    const bool first = !boxed;
+    boxed = true;
+    for (int k = 0; k < 4; ++k) {
+        run.left = first && k == 0 ? xs[k] : std::min(run.left, xs[k]);
+        run.right = first && k == 0 ? xs[k] : std::max(run.right, xs[k]);
+        run.top = first && k == 0 ? ys[k] : std::min(run.top, ys[k]);
+        run.bottom = first && k == 0 ? ys[k] : std::max(run.bottom, ys[k]);
+    }
+}
+
+} // namespace
+
 bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, int font, float scaleX,
                        float scaleY, float angle, float alpha, uint32_t colour, float right, float bottom) {
     penX_ = x;
@@ -341,12 +368,22 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
     float dy = h * c * scaleY;
     float lineX = x;
     float lineY = y;
+    TextRun run;
+    bool boxed = false;
+    const auto flushRun = [&] {
+        if (recording != nullptr && boxed) {
+            recording->push_back(run);
+        }
+        run = TextRun();
+        boxed = false;
+    };
     Color tint(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
                static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
                1.0f);
     for (const char* p = text; *p != '\0'; ++p) {
         int code = static_cast<signed char>(*p);
         if (code == '\n') {
+            flushRun();
             float nx = lineX + dx;
             float ny = lineY + dy;
             if (ny > bottom)
@@ -375,9 +412,14 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
         float gy = static_cast<float>(f->glyphY[i]);
         batch->AddSpriteRect(f->slot, gx, gy, gx + drawnW, gy + drawnH, penX_, penY_, scaleX, scaleY, angle,
                              0.0f, 0.0f, alpha, tint, 0, 0.0f);
+        if (recording != nullptr) {
+            NoteGlyph(run, boxed, *p, font, alpha, penX_, penY_, (drawnW - 1.0f) * scaleX,
+                      (drawnH - 1.0f) * scaleY, c, s);
+        }
         penX_ = nextX;
         penY_ = nextY;
     }
+    flushRun();
     return true;
 }
 

@@ -5,10 +5,23 @@
 #include "Graphics/BitmapFont.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class SpriteBatch;
 struct PackFile;
+
+// One line of text as DrawText queued it: the logical-screen box of its visible (non-blank) glyph
+// cells, the part of each cell the engine draws.
+struct TextRun {
+    std::string text;
+    int font = 0;
+    float alpha = 0.0f;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
 
 class FontSet {
 public:
@@ -38,6 +51,10 @@ public:
     float PenX() const { return penX_; }
     float PenY() const { return penY_; }
     void Clear();
+
+    // When set, every line DrawText queues is also appended here, so that tests can check where
+    // the screens put their texts.
+    std::vector<TextRun>* recording = nullptr;
 
 private:
     // Reads the statements of an opened description into record `index`;

@@ -733,8 +733,13 @@ bool GraphicsDevice::ReleaseTexture(TextureSlot slot) {
 }
 
 TextureRef GraphicsDevice::GetTexture(TextureSlot slot) const {
+    return PeekTexture(slot);
+}
+
+const TextureRef& GraphicsDevice::PeekTexture(TextureSlot slot) const {
+    static const TextureRef kNone;
     if (slot < 0 || static_cast<size_t>(slot) >= slots_.size())
-        return TextureRef();
+        return kNone;
     return slots_[static_cast<size_t>(slot)];
 }
 

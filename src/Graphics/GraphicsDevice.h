@@ -111,6 +111,8 @@ public:
     TextureSlot CreateRenderTexture(TextureSlot slot);
     bool ReleaseTexture(TextureSlot slot);
     TextureRef GetTexture(TextureSlot slot) const;
+    // The slot's reference itself, valid until the slot changes; an empty one outside the table.
+    const TextureRef& PeekTexture(TextureSlot slot) const;
     TextureSlot GetNullImage();
     TextureRef GetNullImageTexture();
     ImageTable& GetImageTable() { return imageTable_; }

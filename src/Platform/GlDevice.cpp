@@ -386,7 +386,11 @@ GlResult GlDevice::MakeBackBuffer() {
 
 void GlDevice::ApplyWindowMode() {
     SDL_Window* window = context_->Window();
-    SDL_SetWindowFullscreen(window, params_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (params_.windowed) {
+        LeaveFullScreen(window);
+    } else {
+        EnterFullScreen(window);
+    }
     // A window never waits for the vertical blank; full screen does unless told not to.
     SDL_GL_SetSwapInterval(!params_.windowed && params_.waitVsync ? 1 : 0);
 }
@@ -459,33 +463,32 @@ GlResult GlDevice::Present() {
         return kGlInvalidCall;
     context_->MakeCurrent();
     SDL_Window* window = context_->Window();
-    int dw = 0;
-    int dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
     auto bw = static_cast<int>(params_.backBufferWidth);
     auto bh = static_cast<int>(params_.backBufferHeight);
+    const ViewRect view = PresentRect();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (dw > 0 && dh > 0) {
-        // Keep the back buffer's aspect; the rest of the window stays black.
-        int w = dw;
-        int h = static_cast<int>(static_cast<int64_t>(dw) * bh / bw);
-        if (h > dh) {
-            h = dh;
-            w = static_cast<int>(static_cast<int64_t>(dh) * bw / bh);
-        }
-        int x = (dw - w) / 2;
-        int y = (dh - h) / 2;
+    if (view.width > 0 && view.height > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
-        glBlitFramebuffer(0, 0, bw, bh, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT,
-                          (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, bw, bh, view.x, view.y + view.height, view.x + view.width, view.y,
+                          GL_COLOR_BUFFER_BIT, (view.width == bw && view.height == bh) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     return kGlOk;
+}
+
+ViewRect GlDevice::PresentRect() const {
+    // Read at every present: the window system may change the window's size at any time, and may
+    // not give it the size that was asked for.
+    int dw = 0;
+    int dh = 0;
+    SDL_GL_GetDrawableSize(context_->Window(), &dw, &dh);
+    return LetterboxRect(dw, dh, static_cast<int>(params_.backBufferWidth),
+                         static_cast<int>(params_.backBufferHeight));
 }
 
 GlResult GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
@@ -870,7 +873,7 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
     if (end > stream_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
@@ -891,13 +894,15 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
-    glDrawElementsBaseVertex(
-        mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count),
+                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize +
+                                                           indices_->DrawOffset()),
+                             baseVertex);
     ++drawCalls_;
     return kGlOk;
 }

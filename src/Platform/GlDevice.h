@@ -9,6 +9,7 @@
 
 #include "Platform/GlDeviceState.h"
 #include "Platform/GlTypes.h"
+#include "Platform/Window.h"
 
 #include <memory>
 #include <string>
@@ -47,7 +48,10 @@ public:
 
     GlResult BeginScene();
     GlResult EndScene();
+    // Shows the back buffer letterboxed in the window's drawable, at whatever size that really is.
     GlResult Present();
+    // Where Present puts the back buffer in the window's drawable now.
+    ViewRect PresentRect() const;
     GlResult Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
 
     GlResult SetViewport(const GlViewport& viewport);

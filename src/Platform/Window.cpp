@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <map>
 #include <cstdint>
 
 namespace plat {
@@ -117,26 +118,86 @@ void Window::SetProgramIcon() {
 }
 
 bool Window::SetFullScreen(bool fullScreen) {
-    if (window_ == nullptr) {
+    return fullScreen ? EnterFullScreen(window_) : LeaveFullScreen(window_);
+}
+
+bool Window::IsFullScreen() const {
+    return IsWindowFullScreen(window_);
+}
+
+namespace {
+
+// Marks a window placed over its display (any non-null value).
+constexpr const char* kFullScreenKey = "qf.fullscreen";
+
+// Where each full-screen window was before, by window id, to go back there (main thread only).
+std::map<Uint32, SDL_Rect>& WindowedPlaces() {
+    static std::map<Uint32, SDL_Rect> places;
+    return places;
+}
+
+} // namespace
+
+bool EnterFullScreen(SDL_Window* window) {
+    if (window == nullptr) {
         return false;
     }
-    if (!fullScreen) {
-        if (SDL_SetWindowFullscreen(window_, 0) != 0) {
-            log_error("leaving full screen: %s", SDL_GetError());
-            return false;
-        }
-        SDL_SetWindowBordered(window_, SDL_TRUE);
-        return true;
-    }
-    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) != 0) {
         log_error("entering full screen: %s", SDL_GetError());
         return false;
+    }
+    if (!IsWindowFullScreen(window)) {
+        SDL_Rect& kept = WindowedPlaces()[SDL_GetWindowID(window)];
+        SDL_GetWindowPosition(window, &kept.x, &kept.y);
+        SDL_GetWindowSize(window, &kept.w, &kept.h);
+    }
+    SDL_SetWindowData(window, kFullScreenKey, window);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
+    return true;
+}
+
+bool LeaveFullScreen(SDL_Window* window) {
+    if (window == nullptr) {
+        return false;
+    }
+    if (!IsWindowFullScreen(window)) {
+        return true;
+    }
+    SDL_SetWindowData(window, kFullScreenKey, nullptr);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    auto& places = WindowedPlaces();
+    const auto kept = places.find(SDL_GetWindowID(window));
+    if (kept != places.end()) {
+        SDL_SetWindowSize(window, kept->second.w, kept->second.h);
+        SDL_SetWindowPosition(window, kept->second.x, kept->second.y);
+        places.erase(kept);
     }
     return true;
 }
 
-bool Window::IsFullScreen() const {
-    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+bool IsWindowFullScreen(SDL_Window* window) {
+    return window != nullptr && SDL_GetWindowData(window, kFullScreenKey) != nullptr;
+}
+
+ViewRect LetterboxRect(int drawableWidth, int drawableHeight, int backWidth, int backHeight) {
+    ViewRect r;
+    if (drawableWidth <= 0 || drawableHeight <= 0 || backWidth <= 0 || backHeight <= 0) {
+        return r;
+    }
+    r.width = drawableWidth;
+    r.height = static_cast<int>(static_cast<int64_t>(drawableWidth) * backHeight / backWidth);
+    if (r.height > drawableHeight) {
+        r.height = drawableHeight;
+        r.width = static_cast<int>(static_cast<int64_t>(drawableHeight) * backWidth / backHeight);
+    }
+    r.x = (drawableWidth - r.width) / 2;
+    r.y = (drawableHeight - r.height) / 2;
+    return r;
 }
 
 bool Window::PollMessage(WindowMessage& message) {

@@ -53,6 +53,26 @@ private:
     std::map<int, int> timers_; // our id -> SDL's id
 };
 
+// Full screen is a borderless window placed over the display the window is on. SDL's own full-screen
+// mode reports the display's size as the drawable size even where the window system leaves the
+// window as it was (no window manager, some kiosk setups, or a change applied late), and the
+// picture would then be drawn for a size the window does not have; this way the drawable size stays
+// the window's real one, whatever the window system makes of the request.
+bool EnterFullScreen(SDL_Window* window);
+// Gives the window its caption, size and place back.
+bool LeaveFullScreen(SDL_Window* window);
+bool IsWindowFullScreen(SDL_Window* window);
+
+// Where a back buffer of backWidth x backHeight is shown in a drawable of drawableWidth x
+// drawableHeight: as large as fits with its aspect kept, centred; the rest stays black.
+struct ViewRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+ViewRect LetterboxRect(int drawableWidth, int drawableHeight, int backWidth, int backHeight);
+
 // The desktop size of the first display.
 void GetScreenSize(int& width, int& height);
 void SetCursorVisible(bool visible);

@@ -111,7 +111,7 @@ bool VisualManager::Draw(bool drawThisFrame, bool appActive) {
             const auto queuePass = [&](std::int32_t pass, float alpha) {
                 // Only the two passes have textures; any other number composes nothing.
                 if (pass == kPassGame || pass == kPassSystem) {
-                    sprites->AddSpriteRect(kPassTextureSlot[pass], 0, 0, width, height, 0, 0, 1.0f / sx,
+                    sprites->AddSpriteRect(kPassTextureSlot[pass], 0, 0, width + 1.0f, height + 1.0f, 0, 0, 1.0f / sx,
                                            1.0f / sy, 0, 0, 0, alpha, kColorWhite, 0, 0);
                 }
             };
@@ -151,7 +151,10 @@ bool VisualManager::DrawPasses(bool renderToTextures) {
     }
     for (std::int32_t p = kPassGame; p <= kPassSystem; ++p) {
         if (renderToTextures) {
-            if (!gGraphicsDevice.BeginRenderToTexture(gGraphicsDevice.GetTexture(kPassTextureSlot[p]))) {
+            // No target without a device (a frame loop ticking on its own) or after a reset that
+            // could not bring the targets back: the frame fails quietly.
+            const TextureRef& target = gGraphicsDevice.PeekTexture(kPassTextureSlot[p]);
+            if (target.IsEmpty() || !gGraphicsDevice.BeginRenderToTexture(target)) {
                 return false;
             }
         } else if (p == shownPass) {

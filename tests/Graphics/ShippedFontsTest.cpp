@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +67,74 @@ TEST(ShippedFontsTest, EveryFontLoadsAndDrawsText) {
         }
     EXPECT_GT(inside, 200) << "four solid capitals at 32 pixels";
     EXPECT_EQ(0, wrong) << "only red, only where the text is";
+    gGraphicsDevice.Shutdown();
+}
+
+// The small fonts (3, 4 and 5) as the engine draws them: every letter and digit shows at least
+// five rows, and the shapes that small faces tend to merge stay apart.
+TEST(ShippedFontsTest, SmallFontsKeepTheirGlyphsReadable) {
+    if (!std::filesystem::exists("data00.qmb"))
+        GTEST_SKIP() << "default archives not built here";
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
+    const TextId names[3] = {txt::FontDescription03, txt::FontDescription04, txt::FontDescription05};
+    const std::string glyphs = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    constexpr int kPitch = 10;
+    plat::GlDevice* d = gGraphicsDevice.GetDevice();
+    d->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+    FontSet fonts;
+    SpriteBatch batch;
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(3 + f, fonts.Load(Txt(names[f]), 3 + f));
+        EXPECT_GE(fonts.GetLineHeight(0, 3 + f, 1) - 1, 5) << "rows shown by font " << 3 + f;
+        for (size_t k = 0; k < glyphs.size(); ++k) {
+            const char text[2] = {glyphs[k], 0};
+            ASSERT_TRUE(fonts.DrawText(&batch, static_cast<float>(kPitch * k), 100.0f + 30.0f * f, text, 3 + f, 1,
+                                       1, 0, 1, 0xFFFFFF, 640, 480));
+        }
+    }
+    ASSERT_TRUE(batch.Draw());
+    std::vector<uint32_t> px;
+    ASSERT_EQ(plat::kGlOk, d->ReadBackBuffer(&px));
+    // Each glyph's lit pixels, cropped to its ink.
+    const auto shape = [&](int font, char c, int& inkHeight) {
+        const int x0 = kPitch * static_cast<int>(glyphs.find(c));
+        const int y0 = 100 + 30 * (font - 3);
+        std::string rows;
+        int top = 100;
+        int bottom = -1;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < kPitch; ++x) {
+                const bool lit = ((px[static_cast<size_t>((y0 + y) * 640 + x0 + x)] >> 8) & 0xFF) > 128;
+                rows.push_back(lit ? '#' : '.');
+                if (lit) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            rows.push_back('\n');
+        }
+        inkHeight = bottom - top + 1;
+        return rows;
+    };
+    for (int font = 3; font <= 5; ++font) {
+        for (char c : glyphs) {
+            int height = 0;
+            const std::string s = shape(font, c, height);
+            if (std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c))) {
+                EXPECT_GE(height, 5) << "font " << font << " '" << c << "'\n" << s;
+            } else {
+                EXPECT_GE(height, 3) << "font " << font << " '" << c << "'\n" << s;
+            }
+        }
+        for (const char* pair : {"0C", "oe", "PF", "nr", "0O", "1l"}) {
+            int h = 0;
+            EXPECT_NE(shape(font, pair[0], h), shape(font, pair[1], h))
+                << "font " << font << " draws '" << pair[0] << "' and '" << pair[1] << "' alike";
+        }
+    }
     gGraphicsDevice.Shutdown();
 }
 

@@ -5,9 +5,12 @@
 #include "Platform/GlTexture.h"
 #include "Support/GlTestContext.h"
 
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace plat;
 
@@ -287,6 +290,37 @@ TEST_F(GlDeviceTest, DynamicRingKeepsEarlierRangesAfterNoOverwrite) {
     EXPECT_EQ(0xFF000000u, Pixel(14, 4));
 }
 
+TEST_F(GlDeviceTest, DiscardsPastEveryCopyKeepWhatEarlierDrawsRead) {
+    std::shared_ptr<GlBuffer> vb;
+    std::shared_ptr<GlBuffer> ib;
+    ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(4 * sizeof(GlTestVertex), kGlUsageDynamic | kGlUsageWriteOnly,
+                                             kGlFvfXyzRhwDiffuseTex1, GlPool::Default, &vb));
+    ASSERT_EQ(kGlOk, dev->CreateIndexBuffer(6 * 2, kGlUsageDynamic | kGlUsageWriteOnly, GlIndexFormat::Index16,
+                                            GlPool::Default, &ib));
+    dev->SetStreamSource(vb, 0, sizeof(GlTestVertex));
+    dev->SetIndices(ib);
+    // Each round discards both buffers, so the rounds cycle through every copy more than once.
+    const int rounds = static_cast<int>(GlBuffer::kDynamicCopies) * 2 + 1;
+    for (int round = 0; round < rounds; ++round) {
+        void* p = nullptr;
+        ASSERT_EQ(kGlOk, ib->Lock(0, 0, &p, kGlLockDiscard));
+        const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+        std::memcpy(p, idx, sizeof(idx));
+        ASSERT_EQ(kGlOk, ib->Unlock());
+        ASSERT_EQ(kGlOk, vb->Lock(0, 0, &p, kGlLockDiscard));
+        const float x = static_cast<float>(4 * round);
+        auto q = GlTestQuad(x, 0, x + 3, 8, 0xFF000000u | static_cast<uint32_t>(round + 1) * 0x10u);
+        const GlTestVertex corners[4] = {q[0], q[1], q[2], q[4]};
+        std::memcpy(p, corners, sizeof(corners));
+        ASSERT_EQ(kGlOk, vb->Unlock());
+        ASSERT_EQ(kGlOk, dev->DrawIndexedPrimitive(GlPrimitive::TriangleList, 0, 0, 4, 0, 2));
+    }
+    for (int round = 0; round < rounds; ++round) {
+        EXPECT_EQ(0xFF000000u | static_cast<uint32_t>(round + 1) * 0x10u, Pixel(4 * round + 1, 4)) << round;
+        EXPECT_EQ(0xFF000000u, Pixel(4 * round + 3, 4)) << round;
+    }
+}
+
 TEST_F(GlDeviceTest, DrawsOutsideTheBufferAreRefused) {
     std::shared_ptr<GlBuffer> vb;
     ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(4 * sizeof(GlTestVertex), kGlUsageDynamic,
@@ -359,6 +393,79 @@ TEST_F(GlDeviceTest, CopiesTheBackBufferIntoATexture) {
     EXPECT_EQ(255, r.bits[1]);
     EXPECT_EQ(0, r.bits[40 * r.pitch + 1]);
     rt->UnlockRect(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LetterboxTest, TheWholePictureFitsWhateverSizeTheWindowHas) {
+    struct Case {
+        int dw, dh, bw, bh;
+        ViewRect want;
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, {0, 0, 640, 480}},     {640, 480, 1600, 1200, {0, 0, 640, 480}},
+        {1920, 1080, 640, 480, {240, 0, 1440, 1080}}, {800, 480, 1024, 768, {80, 0, 640, 480}},
+        {640, 600, 320, 240, {0, 60, 640, 480}},    {1, 1, 640, 480, {0, 0, 1, 0}},
+        {0, 480, 640, 480, {0, 0, 0, 0}},           {640, 480, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ViewRect r = LetterboxRect(c.dw, c.dh, c.bw, c.bh);
+        EXPECT_EQ(r.x, c.want.x) << c.dw << "x" << c.dh;
+        EXPECT_EQ(r.y, c.want.y) << c.dw << "x" << c.dh;
+        EXPECT_EQ(r.width, c.want.width) << c.dw << "x" << c.dh;
+        EXPECT_EQ(r.height, c.want.height) << c.dw << "x" << c.dh;
+    }
+}
+
+// Full screen on a window system that leaves the window at the size it had (no window manager,
+// or one that applies the change late): the picture is drawn for the window's real drawable, whole
+// and letterboxed, never for the display's size.
+TEST(FullScreenTest, AWindowThatKeepsItsSizeShowsTheWholePicture) {
+    GlDevice* dev = GlTestContext::FreshDevice(64, 48);
+    if (dev == nullptr)
+        GTEST_SKIP() << "no OpenGL 3.3 context";
+    SDL_Window* window = GlTestContext::Window();
+    for (const auto& back : {std::pair{1600u, 1200u}, std::pair{640u, 480u}, std::pair{320u, 240u}}) {
+        GlPresentParams p = dev->GetPresentParams();
+        p.windowed = false;
+        p.backBufferWidth = back.first;
+        p.backBufferHeight = back.second;
+        ASSERT_EQ(kGlOk, dev->Reset(p));
+        EXPECT_TRUE(IsWindowFullScreen(window));
+        // The window system leaves the window at its 64 x 48 and says so.
+        SDL_SetWindowSize(window, 64, 48);
+        const ViewRect view = dev->PresentRect();
+        EXPECT_EQ(view.x, 0);
+        EXPECT_EQ(view.y, 0);
+        EXPECT_EQ(view.width, 64);
+        EXPECT_EQ(view.height, 48);
+
+        // Quarters of four colours: each corner of the window shows its own.
+        const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+        ASSERT_EQ(kGlOk, dev->BeginScene());
+        for (int q = 0; q < 4; ++q) {
+            GlViewport v{(q % 2) * back.first / 2, (q / 2) * back.second / 2, back.first / 2, back.second / 2,
+                         0.0f, 1.0f};
+            ASSERT_EQ(kGlOk, dev->SetViewport(v));
+            ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, colours[q], 1.0f, 0));
+        }
+        ASSERT_EQ(kGlOk, dev->EndScene());
+        ASSERT_EQ(kGlOk, dev->Present());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        const int corners[4][2] = {{1, 46}, {62, 46}, {1, 1}, {62, 1}}; // GL rows grow upwards
+        for (int q = 0; q < 4; ++q) {
+            uint32_t pixel = 0;
+            glReadPixels(corners[q][0], corners[q][1], 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+            EXPECT_EQ(pixel | 0xFF000000u, colours[q]) << "quarter " << q << " at " << back.first;
+        }
+    }
+    GlPresentParams p = dev->GetPresentParams();
+    p.windowed = true;
+    ASSERT_EQ(kGlOk, dev->Reset(p));
+    EXPECT_FALSE(IsWindowFullScreen(window));
+    GlTestContext::FreshDevice(64, 48);
 }
 
 } // namespace

@@ -127,12 +127,28 @@ TEST_F(WindowTest, PostedMessagesKeepTheirOrderAndValues) {
     EXPECT_EQ(got[4].param, 0);
 }
 
+// Full screen places the window over its display, and leaving it gives the window back its caption,
+// size and place. (Not every video driver can take a caption away, so only the return is checked.)
 TEST_F(WindowTest, FullScreenAndBack) {
+    window_.SetClientSize(320, 240);
+    int width = 0;
+    int height = 0;
+    window_.GetClientSize(width, height);
+    ASSERT_EQ(width, 320);
+    SDL_Rect display{};
+    ASSERT_EQ(0, SDL_GetDisplayBounds(0, &display));
     ASSERT_TRUE(window_.SetFullScreen(true));
     EXPECT_TRUE(window_.IsFullScreen());
+    window_.GetClientSize(width, height);
+    EXPECT_EQ(width, display.w);
+    EXPECT_EQ(height, display.h);
+    ASSERT_TRUE(window_.SetFullScreen(true)) << "a second time changes nothing";
     ASSERT_TRUE(window_.SetFullScreen(false));
     EXPECT_FALSE(window_.IsFullScreen());
     EXPECT_FALSE(SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_BORDERLESS);
+    window_.GetClientSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
 }
 
 TEST(WindowIconTest, IconIsSquareAndOpaque) {

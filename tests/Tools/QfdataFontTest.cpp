@@ -150,4 +150,74 @@ TEST_F(QfdataFontTest, RefusesBadArguments) {
     EXPECT_FALSE(fs::exists("data00/Mono16.xelf"));
 }
 
+// X11 bitmap faces are copied as they are: no smoothing, the face's own advance and height, and the
+// description records which face and size it came from; `qfdata fonts` tells it per font index.
+TEST_F(QfdataFontTest, BitmapFacesAreCopiedPixelForPixelAndListedByIndex) {
+    const std::string face = "/usr/share/fonts/X11/misc/4x6.pcf.gz";
+    if (!fs::exists(face))
+        GTEST_SKIP() << "no misc-fixed fonts (xfonts-base)";
+    const RunResult run = RunTool({"font", face, "6", "data00/font", "Fixed4x6"});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    std::istringstream xelf(Slurp("data00/font/Fixed4x6.xelf"));
+    std::string line;
+    std::getline(xelf, line);
+    EXPECT_NE(std::string::npos, line.find("from 4x6.pcf.gz at 6 pixels")) << line;
+    std::getline(xelf, line);
+    std::getline(xelf, line);
+    EXPECT_EQ("height: 7", line) << "six rows and the one the engine leaves out";
+    const std::string dds = Slurp("data00/font/Fixed4x6.dds");
+    plat::Image image;
+    ASSERT_TRUE(plat::image_decode(dds.data(), dds.size(), image));
+    for (uint8_t v : image.levels[0].pixels)
+        ASSERT_TRUE(v == 0 || v == 255) << "no smoothing";
+    const uint32_t w = image.Width();
+    std::vector<std::string> cells(128);
+    while (std::getline(xelf, line)) {
+        int code = 0, x = 0, y = 0, width = 0;
+        ASSERT_EQ(4, std::sscanf(line.c_str(), "character: %d, %d, %d, %d", &code, &x, &y, &width));
+        // Glyphs inked to their last column get one more, which the engine leaves out.
+        const bool wide = code == '#' || code == '&' || code == '~';
+        EXPECT_EQ(wide ? 5 : 4, width) << code;
+        for (int r = y; r < y + 6; ++r)
+            for (int c = x; c < x + width - 1; ++c)
+                cells[static_cast<size_t>(code)].push_back(
+                    image.levels[0].pixels[static_cast<size_t>(r) * w + static_cast<size_t>(c)] != 0 ? '#' : '.');
+    }
+    EXPECT_NE(cells['0'], cells['C']);
+    EXPECT_NE(cells['P'], cells['F']);
+    EXPECT_NE(std::string::npos, cells['A'].find('#'));
+    bool lastColumnInked = false;
+    for (size_t r = 0; r < 6; ++r)
+        lastColumnInked = lastColumnInked || cells['#'][r * 4 + 3] == '#';
+    EXPECT_TRUE(lastColumnInked) << "the shown part of '#' keeps its right stroke";
+
+    const RunResult list = RunTool({"fonts", "data00"});
+    EXPECT_EQ(1, list.exitCode) << "the other descriptions are missing here";
+    EXPECT_NE(std::string::npos, list.out.find(" 3  data\\font\\Fixed4x6.xelf")) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("4x6.pcf.gz at 6 pixels, line height 7")) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("(missing)")) << list.out;
+}
+
+TEST_F(QfdataFontTest, RefusesABitmapFaceAtAnotherSizeOrDamaged) {
+    const std::string face = "/usr/share/fonts/X11/misc/5x7.pcf.gz";
+    if (!fs::exists(face))
+        GTEST_SKIP() << "no misc-fixed fonts (xfonts-base)";
+    RunResult run = RunTool({"font", face, "8", "data00/font", "Fixed5x7"});
+    EXPECT_NE(0, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("own pixel height")) << run.err;
+    // The face cut short at several places, uncompressed: refused, never read past its end.
+    const RunResult whole = RunTool({"font", face, "7", "data00/font", "Fixed5x7"});
+    ASSERT_EQ(0, whole.exitCode) << whole.err;
+    std::string bytes;
+    const std::string plain = "plain.pcf";
+    ASSERT_EQ(0, std::system(("gzip -dc " + face + " > " + plain).c_str()));
+    bytes = Slurp(plain);
+    ASSERT_GT(bytes.size(), 1000u);
+    for (size_t cut : {size_t{3}, size_t{40}, size_t{300}, bytes.size() / 2}) {
+        std::ofstream(plain, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(cut));
+        run = RunTool({"font", plain, "7", "data00/font", "Cut"});
+        EXPECT_NE(0, run.exitCode) << "cut at " << cut;
+    }
+}
+
 } // namespace

@@ -133,9 +133,11 @@ TEST_F(VisualManagerDraw, ACrossFadeComposesBothPassTexturesUpright) {
     // Pass 0 at 0.75 over black, then pass 1 at 0.25 over that.
     const std::uint32_t upper = 0xFF000000u | (143u << 16) | 64u;
     const std::uint32_t lower = 0xFF000040u;
-    for (int x : {10, 320, 600}) {
-        EXPECT_TRUE(RgbNear(Pixel(x, 60), upper, 4)) << std::hex << Pixel(x, 60);
-        EXPECT_TRUE(RgbNear(Pixel(x, 420), lower, 4)) << std::hex << Pixel(x, 420);
+    for (int x : {0, 10, 320, 600, 639}) {
+        EXPECT_TRUE(RgbNear(Pixel(x, 60), upper, 4)) << x << " " << std::hex << Pixel(x, 60);
+        EXPECT_TRUE(RgbNear(Pixel(x, 420), lower, 4)) << x << " " << std::hex << Pixel(x, 420);
+        // The composed rectangle reaches the last row and column.
+        EXPECT_TRUE(RgbNear(Pixel(x, 479), lower, 4)) << x << " " << std::hex << Pixel(x, 479);
     }
 }
 

@@ -10,6 +10,7 @@ int QfdataLwo(int argc, char** argv);
 int QfdataLws(int argc, char** argv);
 int QfdataSound(int argc, char** argv);
 int QfdataFont(int argc, char** argv);
+int QfdataFonts(int argc, char** argv);
 int QfdataPicture(int argc, char** argv);
 int QfdataModel(int argc, char** argv);
 int QfdataScene(int argc, char** argv);

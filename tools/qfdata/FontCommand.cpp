@@ -1,8 +1,10 @@
-// qfdata font TTF SIZE OUTDIR NAME: renders the ASCII codes 32 to 127 of a TrueType font at a
-// pixel height into OUTDIR/NAME.dds (glyph coverage as an alpha-only texture) and describes where each
+// qfdata font FACE SIZE OUTDIR NAME: renders the ASCII codes 32 to 127 of a TrueType font at a
+// pixel height, or copies them pixel for pixel from an X11 bitmap font (.pcf, .pcf.gz) of that
+// height, into OUTDIR/NAME.dds (glyph coverage as an alpha-only texture) and describes where each
 // glyph lies in OUTDIR/NAME.xelf. OUTDIR must lie inside a dataNN folder of the data set; the
 // description names its texture by the game's "data\..." path.
 #include "Commands.h"
+#include "PcfFont.h"
 #include "TrueTypeFont.h"
 
 #include "Data/TextIds.h"
@@ -81,8 +83,8 @@ struct Cell {
 
 int QfdataFont(int argc, char** argv) {
     if (argc != 4)
-        return Fail("usage: qfdata font TTF SIZE OUTDIR NAME");
-    const std::string ttfPath = argv[0];
+        return Fail("usage: qfdata font FACE SIZE OUTDIR NAME");
+    const std::string facePath = argv[0];
     char* end = nullptr;
     long size = std::strtol(argv[1], &end, 10);
     if (end == argv[1] || *end != '\0' || size < kMinSize || size > kMaxSize)
@@ -95,29 +97,70 @@ int QfdataFont(int argc, char** argv) {
     if (!DataPathOf(outDir, dataFolder))
         return Fail("OUTDIR is not inside a dataNN folder", outDir.string());
 
-    TrueTypeFont font;
+    // Advance, baseline, line height and ink of each glyph, from either kind of face.
+    int baseline = 0;
+    int height = 0;
+    int advances[kLastCode - kFirstCode + 1] = {};
+    std::vector<GlyphBitmap> glyphs(kLastCode - kFirstCode + 1);
     std::string loadError;
-    if (!font.Load(ttfPath, loadError))
-        return Fail(loadError.c_str());
-
-    const float scale = font.ScaleForPixelHeight(static_cast<float>(size));
-    int ascent = 0;
-    int descent = 0;
-    int lineGap = 0;
-    font.VerticalMetrics(ascent, descent, lineGap);
-    const int baseline = static_cast<int>(std::ceil(static_cast<float>(ascent) * scale));
-    // The engine draws one row and one column less than a glyph's cell.
-    const int height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * scale)) + 1;
-    const int spaceAdvance = font.AdvanceWidth(' ');
+    if (IsPcfPath(facePath)) {
+        PcfFont font;
+        if (!font.Load(facePath, loadError))
+            return Fail(loadError.c_str());
+        // A bitmap face has one size: its glyphs are copied pixel for pixel.
+        if (font.PixelHeight() != size)
+            return Fail("SIZE must be the bitmap face's own pixel height", std::to_string(font.PixelHeight()));
+        baseline = font.Ascent();
+        height = font.PixelHeight() + 1;
+        for (int code = kFirstCode; code <= kLastCode; ++code) {
+            const PcfFont::Glyph& g = font.GlyphOf(code != kLastCode ? code : ' ');
+            advances[code - kFirstCode] = g.present ? g.advance : font.GlyphOf(' ').advance;
+            GlyphBitmap& out = glyphs[code - kFirstCode];
+            if (code == kLastCode || !g.present)
+                continue;
+            out.x0 = g.left;
+            out.y0 = -g.ascent;
+            out.w = g.width;
+            out.h = g.height;
+            out.coverage.resize(g.ink.size());
+            int inkRight = -1;
+            for (size_t i = 0; i < g.ink.size(); ++i) {
+                out.coverage[i] = g.ink[i] != 0 ? 255 : 0;
+                if (g.ink[i] != 0)
+                    inkRight = std::max(inkRight, g.left + static_cast<int>(i % static_cast<size_t>(g.width)));
+            }
+            // A glyph inked to its last column ('#' in the smallest faces) gets one more, which the
+            // engine leaves out, rather than losing a stroke.
+            advances[code - kFirstCode] = std::max(advances[code - kFirstCode], inkRight + 2);
+        }
+    } else {
+        TrueTypeFont font;
+        if (!font.Load(facePath, loadError))
+            return Fail(loadError.c_str());
+        const float scale = font.ScaleForPixelHeight(static_cast<float>(size));
+        int ascent = 0;
+        int descent = 0;
+        int lineGap = 0;
+        font.VerticalMetrics(ascent, descent, lineGap);
+        baseline = static_cast<int>(std::ceil(static_cast<float>(ascent) * scale));
+        height = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * scale)) + 1;
+        const int spaceAdvance = font.AdvanceWidth(' ');
+        for (int code = kFirstCode; code <= kLastCode; ++code) {
+            const int advance = code != kLastCode ? font.AdvanceWidth(code) : spaceAdvance;
+            advances[code - kFirstCode] = static_cast<int>(std::lround(static_cast<float>(advance) * scale));
+            if (code != kLastCode)
+                glyphs[code - kFirstCode] = font.Render(code, scale);
+        }
+    }
+    // The engine draws one row (the +1 above) and one column less than a glyph's cell.
 
     const int textureWidth = size <= 24 ? 256 : 512;
     Cell cells[kLastCode - kFirstCode + 1];
     int x = kPadding;
     int y = kPadding;
     for (int code = kFirstCode; code <= kLastCode; ++code) {
-        const int advance = code != kLastCode ? font.AdvanceWidth(code) : spaceAdvance;
         // At least two columns, so that the one column the engine shows keeps a narrow glyph's ink.
-        int width = std::max(2, static_cast<int>(std::lround(static_cast<float>(advance) * scale)));
+        const int width = std::max(2, advances[code - kFirstCode]);
         if (x + width + kPadding > textureWidth) {
             x = kPadding;
             y += height + kPadding;
@@ -136,7 +179,7 @@ int QfdataFont(int argc, char** argv) {
     level.pixels.assign(static_cast<size_t>(level.width) * level.height, 0);
     for (int code = kFirstCode; code < kLastCode; ++code) {
         const Cell& cell = cells[code - kFirstCode];
-        const GlyphBitmap glyph = font.Render(code, scale);
+        const GlyphBitmap& glyph = glyphs[code - kFirstCode];
         const int x0 = glyph.x0;
         const int y0 = glyph.y0;
         const int w = glyph.w;
@@ -178,7 +221,7 @@ int QfdataFont(int argc, char** argv) {
     if (out == nullptr)
         return Fail("cannot write", descriptionPath.string());
     std::fprintf(out, "%s made by qfdata from %s at %ld pixels\n", Txt(txt::FontHeader),
-                 std::filesystem::path(ttfPath).filename().string().c_str(), size);
+                 std::filesystem::path(facePath).filename().string().c_str(), size);
     std::fprintf(out, "file: %s%s.dds\n", dataFolder.c_str(), name.c_str());
     std::fprintf(out, "height: %d\n", height);
     for (int code = kFirstCode; code <= kLastCode; ++code) {
@@ -190,4 +233,47 @@ int QfdataFont(int argc, char** argv) {
         return Fail("cannot write", descriptionPath.string());
     std::printf("%s: %d x %u, line height %d\n", name.c_str(), textureWidth, textureHeight, height);
     return 0;
+}
+
+// qfdata fonts FOLDER: for each of the game's font indices, the description it loads and the face
+// and size that description was made from (its first line), read from FOLDER, a dataNN folder.
+int QfdataFonts(int argc, char** argv) {
+    if (argc != 1)
+        return Fail("usage: qfdata fonts FOLDER");
+    static constexpr TextId kDescriptions[] = {
+        txt::FontDescription00, txt::FontDescription01, txt::FontDescription02, txt::FontDescription03,
+        txt::FontDescription04, txt::FontDescription05, txt::FontDescription06, txt::FontDescription07,
+        txt::FontDescription08, txt::FontDescription09, txt::FontDescription10, txt::FontDescription11,
+        txt::FontDescription12, txt::FontDescription13, txt::FontDescription14, txt::FontDescription15};
+    const std::filesystem::path folder = argv[0];
+    int missing = 0;
+    for (size_t index = 0; index < std::size(kDescriptions); ++index) {
+        std::string gamePath = Txt(kDescriptions[index]);
+        // "data\font\X.xelf" lies at FOLDER/font/X.xelf.
+        std::string relative = gamePath.compare(0, 5, "data\\") == 0 ? gamePath.substr(5) : gamePath;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        std::ifstream in(folder / relative);
+        std::string first;
+        std::string heightLine;
+        const bool found = in.is_open() && std::getline(in, first);
+        for (std::string line; std::getline(in, line);) {
+            if (line.compare(0, 7, "height:") == 0) {
+                heightLine = line.substr(7);
+                break;
+            }
+        }
+        const std::string header = Txt(txt::FontHeader);
+        const std::string madeBy = " made by qfdata from ";
+        std::string face = "(missing)";
+        if (!found) {
+            ++missing;
+        } else if (first.compare(0, header.size() + madeBy.size(), header + madeBy) == 0) {
+            face = first.substr(header.size() + madeBy.size());
+        } else {
+            face = "(no maker line)";
+        }
+        std::printf("%2zu  %-26s %s, line height%s\n", index, gamePath.c_str(), face.c_str(),
+                    heightLine.empty() ? " ?" : heightLine.c_str());
+    }
+    return missing == 0 ? 0 : 1;
 }

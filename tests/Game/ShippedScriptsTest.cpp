@@ -1,0 +1,84 @@
+// The script files of the default data set, read from the built archives.
+#include "Data/PackArchiveSet.h"
+#include "Data/StringFormat.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Game/ScriptTestSupport.h"
+#include "Game/StageScript.h"
+#include "Platform/AudioDevice.h"
+#include "Sound/SoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kMusicOrder[] = {"title",  "game01",  "game02",  "game03", "game04",  "game05", "game06",
+                                   "game07", "game08",  "game09",  "game10", "game11",  "game12", "game13",
+                                   "game14", "ending1", "ending2", "extra",  "results", "loading"};
+
+class ShippedScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data01.qmb")) {
+            GTEST_SKIP() << "default archives not built here";
+        }
+        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    }
+
+    static std::vector<std::string> Files() {
+        return {Txt(txt::SetupScriptName),
+                Txt(txt::ScriptSetupFile1),
+                Txt(txt::ScriptSetupFile2),
+                Txt(txt::ScriptExitFile),
+                FormatString(Txt(txt::ScriptStageSetupFormat), 1),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 1)};
+    }
+};
+
+TEST_F(ShippedScriptsTest, EveryFileReadsWithoutAScriptError) {
+    for (const std::string& file : Files()) {
+        LogCapture log;
+        StageScript script;
+        EXPECT_TRUE(script.Load(file, 0, false)) << file;
+        EXPECT_FALSE(script.Events().empty()) << file;
+        EXPECT_EQ(log.Text(), "") << file;
+    }
+}
+
+TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
+    plat::AudioDevice::SetManualMixing(true);
+    ASSERT_TRUE(gSoundManager.Open(nullptr));
+    {
+        TestSession session;
+        LogCapture log;
+        EXPECT_TRUE(session->RunScriptFile(Txt(txt::SetupScriptName), true));
+        EXPECT_EQ(log.Text(), "");
+    }
+    std::int32_t number = SoundManager::kFirstMusic;
+    for (const char* name : kMusicOrder) {
+        ASSERT_EQ(gSoundManager.musicEntries.count(name), 1u) << name;
+        EXPECT_EQ(gSoundManager.musicEntries.at(name), number++) << name;
+    }
+    EXPECT_EQ(gSoundManager.musicEntries.size(), 20u);
+    gSoundManager.Close();
+    plat::AudioDevice::SetManualMixing(false);
+}
+
+TEST_F(ShippedScriptsTest, StageOneRunsItsTimelineToTheGamesEnd) {
+    StageScript script;
+    ASSERT_TRUE(script.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 1), 0, false));
+    const ScriptEvent last = script.Events().back();
+    EXPECT_EQ(last.kind, kScriptEndGame);
+    EXPECT_GT(last.time, 0);
+    // Stage 1's enemies come with the stage itself; this short form places none.
+    for (const ScriptEvent& e : script.Events()) {
+        EXPECT_NE(e.kind, kScriptSpawn);
+        EXPECT_NE(e.kind, kScriptNextStage);
+    }
+}
+
+} // namespace
