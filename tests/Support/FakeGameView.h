@@ -22,6 +22,7 @@ public:
     std::int32_t ScriptTime() const override { return scriptTime; }
     std::int32_t FrameCounter() const override { return frameCounter; }
     std::int32_t Difficulty() const override { return difficulty; }
+    std::int32_t StartKind() const override { return startKind; }
     std::int32_t ScoreRateB() const override { return scoreRateB; }
     std::int32_t ModelOption() const override { return modelOption; }
     std::int32_t RunFlag() const override { return runFlag; }
@@ -68,6 +69,7 @@ public:
     std::int32_t scriptTime = 0;
     std::int32_t frameCounter = 0;
     std::int32_t difficulty = 0;
+    std::int32_t startKind = 1;
     std::int32_t scoreRateB = 10000;
     std::int32_t modelOption = 0;
     std::int32_t runFlag = 0;
