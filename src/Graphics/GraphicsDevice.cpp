@@ -477,6 +477,15 @@ bool GraphicsDevice::FillScreenRgb(uint32_t rgb, float percent) {
     return FillScreen(c);
 }
 
+bool GraphicsDevice::CopyTargetToTexture(const TextureRef& destination, int width, int height) {
+    if (!device_ || destination.IsEmpty() || width <= 0 || height <= 0)
+        return false;
+    const plat::GlResult r = device_->CopyTargetTo(
+        static_cast<uint32_t>(GetBackBufferWidth()), static_cast<uint32_t>(GetBackBufferHeight()),
+        destination.texture, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    return r == plat::kGlOk;
+}
+
 void GraphicsDevice::BeginStateBlock() {
     if (device_)
         device_->BeginStateBlock();

@@ -1007,6 +1007,19 @@ GlResult GlDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
 
 GlResult GlDevice::CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, uint32_t width,
                                     uint32_t height) {
+    return BlitInto(backFramebuffer_, params_.backBufferWidth, params_.backBufferHeight, target, width,
+                    height);
+}
+
+GlResult GlDevice::CopyTargetTo(uint32_t sourceWidth, uint32_t sourceHeight,
+                                const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height) {
+    if (sourceWidth == 0 || sourceHeight == 0 || sourceWidth > targetWidth_ || sourceHeight > targetHeight_)
+        return kGlInvalidCall;
+    return BlitInto(currentFramebuffer_, sourceWidth, sourceHeight, target, width, height);
+}
+
+GlResult GlDevice::BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
+                            const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height) {
     if (!target || !target->IsRenderTarget() || width == 0 || height == 0)
         return kGlInvalidCall;
     GlSurfaceDesc d;
@@ -1018,11 +1031,10 @@ GlResult GlDevice::CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, ui
     glGenFramebuffers(1, &fb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->GlName(), 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(params_.backBufferWidth),
-                      static_cast<GLint>(params_.backBufferHeight), 0, 0, static_cast<GLint>(width),
-                      static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(sourceWidth), static_cast<GLint>(sourceHeight), 0, 0,
+                      static_cast<GLint>(width), static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     glDeleteFramebuffers(1, &fb);
     return kGlOk;
