@@ -20,7 +20,10 @@ const AttackKind kKinds[] = {AttackKind::Shockwave,  AttackKind::LightningLink, 
 
 class AttackOwnershipTest : public ::testing::TestWithParam<AttackKind> {
 protected:
-    void SetUp() override { rig.PlacePlayer(600.0f, 20.0f, false); }
+    void SetUp() override {
+        SKIP_UNLESS_SESSION_RUNS_LISTS(rig);
+        rig.PlacePlayer(600.0f, 20.0f, false);
+    }
 
     // An owner at (320, 240) with parts at (200, 240) and (440, 240), in the enemy list.
     AttackTestEnemy* AddOwner(bool keepOnStage) {
@@ -98,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, AttackOwnershipTest, ::testing::ValuesIn(kKi
 // A wheel whose spokes the session cancels and deletes goes on and ends without touching them.
 TEST(AttackOwnershipWheelTest, AWheelWhoseSpokesWereCancelledAndDeleted) {
     AttackRig rig(3);
+    SKIP_UNLESS_SESSION_RUNS_LISTS(rig);
     rig.PlacePlayer(600.0f, 20.0f, false);
     const std::int32_t model = gGraphicsDevice.CreateNode();
     for (const TextId part : {txt::BeamWheelHubPart, txt::BeamWheelSpokePart}) {

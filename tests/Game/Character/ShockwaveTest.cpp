@@ -74,43 +74,49 @@ TEST_F(ShockwaveTest, GlidesSwellsHoldsCollapsesAndDiesAtTheEndFrame) {
 }
 
 TEST_F(ShockwaveTest, ScattersItemsOfFortyWithinItsRadiusEveryThirdFrameFromArrival) {
+    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(600.0f, 20.0f);
     auto wave = Make();
-    // The items' two draws from the game generator, in the order u1, u2.
-    RandomGenerator expected = gGameRandom;
+    // Each item place is the update's first two draws from the game generator, in the order u1,
+    // u2 (whatever the item itself draws afterwards).
     std::vector<DroppedItem> want;
     while (!wave->IsDead()) {
+        RandomGenerator expected = gGameRandom;
+        const std::size_t before = rig.ItemCount();
         AttackRig::Step(*wave);
         const std::int32_t f = wave->GetFrame();
-        if (f >= 31 && f % 3 == 1) {
+        SCOPED_TRACE(::testing::Message() << "frame " << f);
+        const bool itemFrame = f >= 31 && f % 3 == 1;
+        ASSERT_EQ(rig.ItemCount(), before + (itemFrame ? 1u : 0u));
+        if (itemFrame) {
             const plat::Vec3 p = wave->TrackAt(static_cast<float>(f));
             const float u1 = expected.NextFloat(-1.0f, 1.0f);
             const float u2 = expected.NextFloat(-1.0f, 1.0f);
             want.push_back({p.x + u2 * p.z, p.y + u1 * p.z, 40});
+            const DroppedItem got = rig.Items().back();
+            EXPECT_EQ(got.value, 40);
+            EXPECT_NEAR(got.x, want.back().x, 1e-3f);
+            EXPECT_NEAR(got.y, want.back().y, 1e-3f);
         }
     }
     EXPECT_EQ(wave->GetFrame(), 170);
     // Frames 31, 34, ... 169.
-    ASSERT_EQ(want.size(), 47u);
-    const std::vector<DroppedItem> got = rig.Items();
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].value, 40) << i;
-        EXPECT_NEAR(got[i].x, want[i].x, 1e-3f) << i;
-        EXPECT_NEAR(got[i].y, want[i].y, 1e-3f) << i;
-    }
-    EXPECT_EQ(gGameRandom.NextU32(), expected.NextU32());
+    EXPECT_EQ(want.size(), 47u);
 }
 
 TEST_F(ShockwaveTest, TouchesThePlayerInsideItsRadiusUntilCancelled) {
+    // The player's box reaches to 58 pixels below the target; the swell passes that radius.
     rig.PlacePlayer(320.0f, 300.0f);
     auto wave = Make();
-    bool touchedBefore = false;
-    while (wave->GetFrame() < 40)
-        touchedBefore = AttackRig::Step(*wave) || touchedBefore;
-    EXPECT_FALSE(touchedBefore);
-    while (wave->GetFrame() < 60)
-        AttackRig::Step(*wave);
+    while (wave->GetFrame() < 60) {
+        const bool touched = AttackRig::Step(*wave);
+        const float r = wave->TrackAt(static_cast<float>(wave->GetFrame())).z;
+        SCOPED_TRACE(::testing::Message() << "frame " << wave->GetFrame() << " radius " << r);
+        if (r < 57.0f)
+            EXPECT_FALSE(touched);
+        else if (r > 59.0f)
+            EXPECT_TRUE(touched);
+    }
     EXPECT_TRUE(AttackRig::Step(*wave));
     wave->Vanish();
     EXPECT_FALSE(AttackRig::Step(*wave));

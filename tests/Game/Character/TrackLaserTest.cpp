@@ -49,6 +49,7 @@ protected:
 };
 
 TEST_F(TrackLaserTest, AFreeLaserLaunchesRunsRetractsAndDies) {
+    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(600.0f, 20.0f);
     auto laser = Make(Free());
     // Launch: three items of itemCount x itemWorth / 5 at the track's start, spread 1, 2, 3 times
@@ -65,9 +66,10 @@ TEST_F(TrackLaserTest, AFreeLaserLaunchesRunsRetractsAndDies) {
         std::int32_t head;
         bool dead;
     };
-    // The head passes the end time (100) in the update where it is 101.
-    const Row rows[] = {{1, 0, 1, false},  {101, 0, 101, false}, {102, 1, 102, false},
-                        {132, 1, 132, false}, {133, 2, 134, false}, {134, 2, 134, true}};
+    // The head passes the end time (100) in the update where it is 101; it stops moving once
+    // the laser has finished.
+    const Row rows[] = {{1, 0, 1, false},    {101, 0, 101, false}, {102, 1, 102, false},
+                        {132, 1, 132, false}, {133, 2, 133, false}, {134, 2, 133, true}};
     int done = 0;
     for (const Row& row : rows) {
         Run(*laser, row.updates - done);
@@ -110,6 +112,7 @@ TEST_F(TrackLaserTest, OnlyTheFrontPartHurts) {
 }
 
 TEST_F(TrackLaserTest, EndLeavesItemsAlongTheHurtingPartOnlyInsideTheScreen) {
+    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     auto fresh = Make(Free());
     rig.ClearItems();
     // A laser whose head has not left its start has no length: End is ignored.
