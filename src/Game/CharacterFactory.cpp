@@ -79,7 +79,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindSpriteShot, nullptr},         // EnemySpriteShot::Create
         {txt::KindLightOrb, nullptr},           // EnemyLightOrb::Create
         {txt::KindScout, nullptr},              // EnemyScout::Create
-        {txt::KindBeamWheel, EnemyBeamWheel::Create}, // EnemyBeamWheel::Create
+        {txt::KindBeamWheel, EnemyBeamWheel::Create},
         {txt::KindSlowTrap, nullptr},           // CreateEnemySlowTrap
     };
     return table;

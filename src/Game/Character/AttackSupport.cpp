@@ -2,6 +2,7 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Game/Character/Character.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
 #include "Game/VisualLookup.h"
@@ -64,6 +65,16 @@ std::int32_t DropItemRow(const ItemRow& row) {
         ++dropped;
     }
     return dropped;
+}
+
+ItemRow ItemRowAlong(float x, float y, float direction) {
+    const plat::Vec3 unit = PolarToVec3(direction, 1.0f);
+    ItemRow row;
+    row.x = x;
+    row.y = y;
+    row.directionX = unit.x;
+    row.directionY = unit.y;
+    return row;
 }
 
 VisualEffects* EffectsLayer() {

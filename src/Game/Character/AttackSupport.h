@@ -41,6 +41,8 @@ struct ItemRow {
     std::int32_t value = 0;
 };
 std::int32_t DropItemRow(const ItemRow& row);
+// A row from a point along a direction in half-turns, the other fields at their defaults.
+ItemRow ItemRowAlong(float x, float y, float direction);
 
 // The shared in-game layers, or null when missing.
 VisualEffects* EffectsLayer();

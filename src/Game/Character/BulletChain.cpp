@@ -71,7 +71,8 @@ void BulletChain::UpdateHitShapes() {
 }
 
 std::int32_t BulletChain::DropItems(bool full) {
-    const auto value = full ? params.worth : static_cast<std::int32_t>(kPeriodicShare * static_cast<float>(params.worth));
+    const auto value =
+        full ? params.worth : static_cast<std::int32_t>(kPeriodicShare * static_cast<float>(params.worth));
     std::int32_t dropped = 0;
     for (const plat::Vec3& b : bullets) {
         if (b.x > 0.0f && b.x < kScreenWidth && b.y > 0.0f && b.y < kScreenHeight) {
@@ -130,7 +131,8 @@ void BulletChain::Draw2D() {
         for (TexturedVertex& v : strip)
             v.argb = argb;
         gGraphicsDevice.GetPolygonBatch(kRibbonLayer)
-            ->AddTriangleStrip(strip.data(), static_cast<int>(strip.size()) - 2, gGraphicsDevice.GetNullImage());
+            ->AddTriangleStrip(strip.data(), static_cast<int>(strip.size()) - 2,
+                               gGraphicsDevice.GetNullImage());
     }
     const float f =
         state == kRunning ? 1.0f : std::max(0.0f, 1.0f - kFadePerFrame * static_cast<float>(stateFrames));

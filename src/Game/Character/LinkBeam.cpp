@@ -43,7 +43,8 @@ LinkBeam::~LinkBeam() {
 float LinkBeam::Growth() const {
     if (state != kOn)
         return 1.0f;
-    return stateFrames < kGrowFrames ? static_cast<float>(stateFrames) / static_cast<float>(kGrowFrames) : 1.0f;
+    return stateFrames < kGrowFrames ? static_cast<float>(stateFrames) / static_cast<float>(kGrowFrames)
+                                     : 1.0f;
 }
 
 void LinkBeam::UpdateHitShape() {
@@ -100,12 +101,7 @@ void LinkBeam::End(bool dropItems) {
     if (state != kOn)
         return;
     if (dropItems && params.length >= 0.0f) {
-        const plat::Vec3 direction = PolarToVec3(params.angle, 1.0f);
-        ItemRow row;
-        row.x = GetX();
-        row.y = GetY();
-        row.directionX = direction.x;
-        row.directionY = direction.y;
+        ItemRow row = ItemRowAlong(GetX(), GetY(), params.angle);
         row.step = params.itemStep;
         row.limit = params.length;
         row.value = params.itemWorth;
@@ -125,7 +121,8 @@ void LinkBeam::Draw2D() {
     if (own == nullptr || camera == nullptr || !NodeScreenPosition(params.sourceNode, &source))
         return;
     const float g = Growth();
-    const float f = state == kEnding ? std::max(0.0f, 1.0f - static_cast<float>(stateFrames) * kFadePerFrame) : 1.0f;
+    const float f =
+        state == kEnding ? std::max(0.0f, 1.0f - static_cast<float>(stateFrames) * kFadePerFrame) : 1.0f;
     float direction = params.angle;
     float length = params.length;
     if (params.targetNode != -1) {

@@ -48,7 +48,8 @@ Shockwave::Shockwave(const ShockwaveParams& p) : params(p) {
     const auto arrive = static_cast<float>(params.arriveFrame);
     const float swellFrames = static_cast<float>(params.fullFrame - params.arriveFrame);
     // A swell of no length has no slope to speak of.
-    const float swellSlope = swellFrames != 0.0f ? 3.0f * (params.radius - params.startRadius) / swellFrames : 0.0f;
+    const float swellSlope =
+        swellFrames != 0.0f ? 3.0f * (params.radius - params.startRadius) / swellFrames : 0.0f;
     track.AddPositionTangentKeyAt(0.0f, {start.x, start.y, params.startRadius},
                                   {kGlideSlope * vx, kGlideSlope * vy, 0.0f});
     track.AddPositionTangentKeyAt(arrive, target, still);
@@ -138,7 +139,8 @@ bool Shockwave::Update() {
         if (!hitArea_->shapes.empty() && frame % kItemPeriod == 1) {
             const float u1 = gGameRandom.NextFloat(-1.0f, 1.0f);
             const float u2 = gGameRandom.NextFloat(-1.0f, 1.0f);
-            DropAttackItem(p.x + u2 * r, p.y + u1 * r, static_cast<std::int32_t>(params.radius * kItemWorthPerRadius));
+            DropAttackItem(p.x + u2 * r, p.y + u1 * r,
+                           static_cast<std::int32_t>(params.radius * kItemWorthPerRadius));
         }
     }
     const std::int32_t spheres[2] = {sphereNode, sphereCopyNode};

@@ -234,7 +234,8 @@ void TimedBeam::Stop() {
         finishBurst = true;
     } else if (state != kDone) {
         state = kDone;
-        AddParticleBurst(kTrailPointBurst, params.spreadFactor * params.width, params.particleSize * 0.5f, 0.0f);
+        AddParticleBurst(kTrailPointBurst, params.spreadFactor * params.width, params.particleSize * 0.5f,
+                         0.0f);
     }
     params.width = currentWidth;
     if (trail != -1) {
@@ -251,12 +252,7 @@ void TimedBeam::Vanish() {
 }
 
 std::int32_t TimedBeam::DropItemsAlong(std::int32_t n) {
-    const plat::Vec3 direction = PolarToVec3(params.angle, 1.0f);
-    ItemRow row;
-    row.x = GetX();
-    row.y = GetY();
-    row.directionX = direction.x;
-    row.directionY = direction.y;
+    ItemRow row = ItemRowAlong(GetX(), GetY(), params.angle);
     row.step = kItemSpacing;
     // Farther than any point of the screen from any other.
     row.limit = kAimingLength;
@@ -281,7 +277,8 @@ void TimedBeam::DrawBeam() {
     const float v[6] = {0.5f, 1.0f, 0.5f, 1.0f, 0.5f, 1.0f};
     RefPtr<PolygonBatch> strips = gGraphicsDevice.GetPolygonBatch(kStripLayer);
     RefPtr<SpriteBatch> flares = gGraphicsDevice.GetSpriteBatch(kFlareLayer);
-    const TextureRegion flare = TextureRegion::FromEdges(beamTexture, 0.0f, 0.0f, 256.0f, 128.0f, 80.0f, 64.0f);
+    const TextureRegion flare =
+        TextureRegion::FromEdges(beamTexture, 0.0f, 0.0f, 256.0f, 128.0f, 80.0f, 64.0f);
     Color tint;
     tint.SetArgb(params.colour);
     for (int k = 1; k <= 2; ++k) {
@@ -295,8 +292,8 @@ void TimedBeam::DrawBeam() {
         }
         strips->AddTriangleStrip(strip, 4, beamTexture);
         const bool far = reach > 300.0f;
-        flares->AddSprite(flare, px + b.x, py + b.y, far ? 1.0f : reach * 0.0033333334f, currentWidth * 0.012f,
-                          params.angle, glow, colour, 0, 0.0f);
+        flares->AddSprite(flare, px + b.x, py + b.y, far ? 1.0f : reach * 0.0033333334f,
+                          currentWidth * 0.012f, params.angle, glow, colour, 0, 0.0f);
         flares->AddSprite(flare, px, py, far ? 0.1f : reach * 0.00033333333f, currentWidth * 0.01f,
                           params.angle + 1.0f, glow, colour, 0, 0.0f);
     }

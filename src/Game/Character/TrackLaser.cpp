@@ -124,8 +124,8 @@ void TrackLaser::UpdateHitShapes() {
     }
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (InFront(params.hitFraction, fromTail(samples[i])))
-            AddHitShape(0, kHitSegment, samples[i].x, samples[i].y, previousSamples[i].x, previousSamples[i].y,
-                        params.hitWidth);
+            AddHitShape(0, kHitSegment, samples[i].x, samples[i].y, previousSamples[i].x,
+                        previousSamples[i].y, params.hitWidth);
     }
 }
 
@@ -206,8 +206,8 @@ void TrackLaser::Draw2D() {
     BuildRibbon(samples, look, strip);
 
     const float total = samples.back().arcLength;
-    const float fade = state == kRetracting ? (1.0f - static_cast<float>(stateFrames) * kRetractFade) * kRetractAlpha
-                                            : 1.0f;
+    const float fade =
+        state == kRetracting ? (1.0f - static_cast<float>(stateFrames) * kRetractFade) * kRetractAlpha : 1.0f;
     const auto triangles = static_cast<int>(strip.size()) - 2;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const float f = total > 0.0f ? samples[i].arcLength / total : 0.0f;
@@ -220,7 +220,8 @@ void TrackLaser::Draw2D() {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const float f = total > 0.0f ? samples[i].arcLength / total : 0.0f;
         const float alpha = (params.tailColour.a + (params.headColour.a - params.tailColour.a) * f) * fade;
-        strip[2 * i].argb = strip[2 * i + 1].argb = Color(1.0f, 1.0f, 1.0f, std::min(1.0f, 2.0f * alpha)).ToArgb();
+        strip[2 * i].argb = strip[2 * i + 1].argb =
+            Color(1.0f, 1.0f, 1.0f, std::min(1.0f, 2.0f * alpha)).ToArgb();
     }
     gGraphicsDevice.GetPolygonBatch(kGlowLayer)->AddTriangleStrip(strip.data(), triangles, glowTexture);
 }

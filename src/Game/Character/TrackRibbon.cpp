@@ -57,7 +57,8 @@ float RibbonU(float a, float total, float textureWidth, bool fullyOut) {
     return textureWidth > 0.0f ? u / textureWidth : 0.0f;
 }
 
-void BuildRibbon(const std::vector<TrackSample>& samples, const RibbonLook& look, std::vector<TexturedVertex>& out) {
+void BuildRibbon(const std::vector<TrackSample>& samples, const RibbonLook& look,
+                 std::vector<TexturedVertex>& out) {
     out.clear();
     const float total = samples.empty() ? 0.0f : samples.back().arcLength;
     const float half = look.width * 0.5f;

@@ -48,4 +48,5 @@ struct RibbonLook {
 
 // Two vertices per sample, either side of it by half the width along its normal, coloured 0; a
 // degenerate sample repeats the pair before it (the first one puts both at its point).
-void BuildRibbon(const std::vector<TrackSample>& samples, const RibbonLook& look, std::vector<TexturedVertex>& out);
+void BuildRibbon(const std::vector<TrackSample>& samples, const RibbonLook& look,
+                 std::vector<TexturedVertex>& out);

@@ -96,7 +96,9 @@ TEST_P(AttackOwnershipTest, CancellingTheEnemySideEndsTheObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AttackOwnershipTest, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<AttackKind>& info) { return AttackKindName(info.param); });
+                         [](const ::testing::TestParamInfo<AttackKind>& info) {
+                             return AttackKindName(info.param);
+                         });
 
 // A wheel whose spokes the session cancels and deletes goes on and ends without touching them.
 TEST(AttackOwnershipWheelTest, AWheelWhoseSpokesWereCancelledAndDeleted) {

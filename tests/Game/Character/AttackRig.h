@@ -15,17 +15,18 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Graphics/SpriteBatch.h"
 #include "Support/SceneTestDevice.h"
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
 
 // Item and list checks need the session's own bodies for them; without those a test skips.
-#define SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig)                                                        \
-    if (!(rig).SessionKeepsItems())                                                                \
+#define SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig)                                                                 \
+    if (!(rig).SessionKeepsItems())                                                                          \
     GTEST_SKIP() << "the session keeps no score items"
-#define SKIP_UNLESS_SESSION_RUNS_LISTS(rig)                                                         \
-    if (!(rig).SessionRunsLists())                                                                 \
+#define SKIP_UNLESS_SESSION_RUNS_LISTS(rig)                                                                  \
+    if (!(rig).SessionRunsLists())                                                                           \
     GTEST_SKIP() << "the session does not step its object lists"
 
 #include <cstdint>
@@ -87,7 +88,8 @@ public:
         player->UpdateHitArea();
     }
 
-    template <class T> T* AddVisual(const std::string& name, std::unique_ptr<T> visual = std::make_unique<T>()) {
+    template <class T>
+    T* AddVisual(const std::string& name, std::unique_ptr<T> visual = std::make_unique<T>()) {
         T* raw = visual.get();
         visual->name = name;
         if (!gVisualManager.Add(std::move(visual)))
@@ -152,6 +154,15 @@ public:
         const bool runs = session.enemyObjects.empty();
         ClearLists();
         return runs;
+    }
+
+    // Sprites queued on a render layer.
+    static int SpriteCount(int layer) {
+        RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(layer);
+        int n = 0;
+        for (int g = 0; g < batch->GroupCount(); ++g)
+            n += static_cast<int>(batch->Group(g).size());
+        return n;
     }
 
     // Steps an object the test holds itself, as the enemy-side list does; whether it touched.

@@ -29,14 +29,6 @@ std::vector<float> BulletXs(const BulletChain& chain) {
     return xs;
 }
 
-int SpriteCount(int layer) {
-    RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(layer);
-    int n = 0;
-    for (int g = 0; g < batch->GroupCount(); ++g)
-        n += static_cast<int>(batch->Group(g).size());
-    return n;
-}
-
 void ClearLayers() {
     gGraphicsDevice.GetPolygonBatch(17)->Clear();
     gGraphicsDevice.GetSpriteBatch(15)->Clear();
@@ -174,14 +166,14 @@ TEST_F(BulletChainTest, TheHeadMovesByItsSpeedAndTheBulletsFadeWhileRetracting) 
     EXPECT_EQ(chain->GetHeadTime(), 52);
     chain->Draw2D();
     // Type 21 draws on layer 15, one sprite per bullet, over one ribbon strip.
-    EXPECT_EQ(SpriteCount(15), 6);
+    EXPECT_EQ(AttackRig::SpriteCount(15), 6);
     EXPECT_EQ(gGraphicsDevice.GetPolygonBatch(17)->Commands().size(), 1u);
     ClearLayers();
     chain->Vanish();
     for (int i = 0; i < 10; ++i)
         AttackRig::Step(*chain);
     chain->Draw2D();
-    EXPECT_EQ(SpriteCount(15), 0);
+    EXPECT_EQ(AttackRig::SpriteCount(15), 0);
 }
 
 } // namespace

@@ -17,14 +17,6 @@ void ClearLayers() {
     gGraphicsDevice.GetSpriteBatch(16)->Clear();
 }
 
-int SpriteCount(int layer) {
-    RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(layer);
-    int n = 0;
-    for (int g = 0; g < batch->GroupCount(); ++g)
-        n += static_cast<int>(batch->Group(g).size());
-    return n;
-}
-
 class LightningLinkTest : public ::testing::Test {
 protected:
     void SetUp() override { ClearLayers(); }
@@ -59,8 +51,11 @@ TEST_F(LightningLinkTest, WaitsActivatesEndsDischargesAndFinishesByItsCounter) {
         bool touched;
     };
     // The counter goes up twice per update; the delay of 90 is passed at the 46th.
-    const Row waiting[] = {{1, 0, 2, false, false}, {45, 0, 90, false, false}, {46, 1, 1, false, false},
-                           {47, 1, 3, true, true},  {100, 1, 109, true, true}};
+    const Row waiting[] = {{1, 0, 2, false, false},
+                           {45, 0, 90, false, false},
+                           {46, 1, 1, false, false},
+                           {47, 1, 3, true, true},
+                           {100, 1, 109, true, true}};
     int done = 0;
     for (const Row& row : waiting) {
         bool touched = false;
@@ -76,8 +71,11 @@ TEST_F(LightningLinkTest, WaitsActivatesEndsDischargesAndFinishesByItsCounter) {
 
     link->End();
     EXPECT_EQ(link->GetState(), LightningLink::kEnding);
-    const Row ending[] = {{5, 2, 10, false, false}, {6, 3, 1, false, false}, {20, 3, 29, false, false},
-                          {21, 4, 31, false, false}, {40, 4, 69, false, false}};
+    const Row ending[] = {{5, 2, 10, false, false},
+                          {6, 3, 1, false, false},
+                          {20, 3, 29, false, false},
+                          {21, 4, 31, false, false},
+                          {40, 4, 69, false, false}};
     done = 0;
     for (const Row& row : ending) {
         bool touched = false;
@@ -144,7 +142,7 @@ TEST_F(LightningLinkTest, StepsThatAreNotPositiveAndCoincidentEndsLeaveNothing) 
     EXPECT_EQ(link->DropItemsAlong(20), 0);
     link->Draw2D();
     EXPECT_TRUE(gGraphicsDevice.GetPolygonBatch(18)->Commands().empty());
-    EXPECT_EQ(SpriteCount(16), 0);
+    EXPECT_EQ(AttackRig::SpriteCount(16), 0);
     EXPECT_EQ(rig.ItemCount(), 0u);
 }
 
@@ -152,7 +150,7 @@ TEST_F(LightningLinkTest, DrawsThreeBandsAndTwoSparksUntilItDischarges) {
     auto link = Make();
     link->Draw2D();
     EXPECT_EQ(gGraphicsDevice.GetPolygonBatch(18)->Commands().size(), 3u);
-    EXPECT_EQ(SpriteCount(16), 2);
+    EXPECT_EQ(AttackRig::SpriteCount(16), 2);
     ClearLayers();
     Run(*link, 47);
     link->End();
@@ -160,7 +158,7 @@ TEST_F(LightningLinkTest, DrawsThreeBandsAndTwoSparksUntilItDischarges) {
     ASSERT_EQ(link->GetState(), LightningLink::kDischarging);
     link->Draw2D();
     EXPECT_TRUE(gGraphicsDevice.GetPolygonBatch(18)->Commands().empty());
-    EXPECT_EQ(SpriteCount(16), 0);
+    EXPECT_EQ(AttackRig::SpriteCount(16), 0);
 }
 
 TEST_F(LightningLinkTest, BandsScrollSteadilyInScrollMode) {

@@ -112,10 +112,11 @@ TEST_F(ShockwaveTest, TouchesThePlayerInsideItsRadiusUntilCancelled) {
         const bool touched = AttackRig::Step(*wave);
         const float r = wave->TrackAt(static_cast<float>(wave->GetFrame())).z;
         SCOPED_TRACE(::testing::Message() << "frame " << wave->GetFrame() << " radius " << r);
-        if (r < 57.0f)
+        if (r < 57.0f) {
             EXPECT_FALSE(touched);
-        else if (r > 59.0f)
+        } else if (r > 59.0f) {
             EXPECT_TRUE(touched);
+        }
     }
     EXPECT_TRUE(AttackRig::Step(*wave));
     wave->Vanish();

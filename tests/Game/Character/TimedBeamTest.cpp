@@ -62,7 +62,7 @@ TEST_F(TimedBeamTest, AFiredBeamReachesOutTwelvePixelsAFrameAndCyclesOnceFullyOu
         float reach;
         float width;
     };
-    const Row rows[] = {{1, 12.0f, 3.0f},     {2, 24.0f, 6.0f},    {40, 480.0f, 120.0f},
+    const Row rows[] = {{1, 12.0f, 3.0f},     {2, 24.0f, 6.0f},     {40, 480.0f, 120.0f},
                         {83, 996.0f, 120.0f}, {84, 752.0f, 120.0f}, {104, 992.0f, 120.0f},
                         {105, 748.0f, 120.0f}};
     int done = 0;

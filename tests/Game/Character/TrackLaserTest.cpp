@@ -68,7 +68,7 @@ TEST_F(TrackLaserTest, AFreeLaserLaunchesRunsRetractsAndDies) {
     };
     // The head passes the end time (100) in the update where it is 101; it stops moving once
     // the laser has finished.
-    const Row rows[] = {{1, 0, 1, false},    {101, 0, 101, false}, {102, 1, 102, false},
+    const Row rows[] = {{1, 0, 1, false},     {101, 0, 101, false}, {102, 1, 102, false},
                         {132, 1, 132, false}, {133, 2, 133, false}, {134, 2, 133, true}};
     int done = 0;
     for (const Row& row : rows) {

@@ -102,7 +102,8 @@ TEST_F(EnemyBeamWheelTest, OnlyTheCurrentDifficultysTagWithAllArgumentsMakesAWhe
         rig.session.difficulty = difficulty;
         for (std::int32_t tag = 0; tag < 4; ++tag) {
             SCOPED_TRACE(::testing::Message() << "difficulty " << difficulty << " tag " << tag);
-            std::unique_ptr<Character> made(CharacterFactory::Create(Command(Txt(kTags[tag])), *rig.session.models));
+            std::unique_ptr<Character> made(
+                CharacterFactory::Create(Command(Txt(kTags[tag])), *rig.session.models));
             EXPECT_EQ(made != nullptr, tag == difficulty);
             if (made != nullptr) {
                 EXPECT_EQ(made->GetName(), Txt(txt::KindBeamWheel));
