@@ -33,6 +33,8 @@ public:
     GlPool GetPool() const { return pool_; }
     GlIndexFormat GetIndexFormat() const { return indexFormat_; }
     unsigned GlName() const { return name_; }
+    // The CPU copy of the contents.
+    const uint8_t* Data() const { return shadow_.data(); }
 
 private:
     GlBuffer() = default;
