@@ -1,68 +1,204 @@
-// Loading on the default data set: the loading thread's work, then the incremental loader with its
-// loading-screen frames, up to the title scene. Reports the whole time and the longest single
-// loader call (the loading screen's worst stall).
+// Start-up on the default data set. Loading only moves forward and fills process-wide state, so
+// every measured run is a process of its own:
+// - BM_StartToTitle starts the game itself, headless, in a fresh folder and times it from the
+//   start of the process to the title (its "main loop started" line);
+// - BM_LoadingToTitle forks, and the child does the loading thread's work, then the incremental
+//   loader with its loading-screen frames up to the title scene; it also reports the longest
+//   single loader call (the loading screen's worst stall).
 #include "App/GameLoadingSteps.h"
 #include "App/GameMain.h"
 #include "Data/PackArchiveSet.h"
 #include "Data/PerfClock.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Support/GameProcess.h"
 #include "Support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-void BM_LoadingToTitle(benchmark::State& state) {
+// The target for the start to the title, offscreen.
+constexpr double kTitleTargetSeconds = 0.35;
+
+fs::path BinaryFolder() {
     const char* binDir = std::getenv("QF_BIN_DIR");
-    std::filesystem::current_path(binDir != nullptr ? binDir : ".");
-    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4)) {
-        state.SkipWithError("the default archives are not in the current folder (set QF_BIN_DIR)");
+    if (binDir != nullptr) {
+        return binDir;
+    }
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+bool HasDefaultArchives(const fs::path& folder) {
+    return fs::exists(folder / "data00.qmb") && fs::exists(folder / "quillfire");
+}
+
+// A fresh folder with links to the default archives, made the current directory while it lives.
+class RunFolder {
+public:
+    explicit RunFolder(const fs::path& bin) : old_(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "qf-startbench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        path_ = pattern;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(bin, ec)) {
+            if (entry.path().extension() == ".qmb") {
+                fs::create_symlink(entry.path(), path_ / entry.path().filename(), ec);
+            }
+        }
+        fs::current_path(path_, ec);
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+        if (!path_.empty()) {
+            fs::remove_all(path_, ec);
+        }
+    }
+    bool Made() const { return !path_.empty(); }
+
+private:
+    fs::path old_;
+    fs::path path_;
+};
+
+void BM_StartToTitle(benchmark::State& state) {
+    const fs::path bin = BinaryFolder();
+    if (!HasDefaultArchives(bin)) {
+        state.SkipWithError(
+            "the game and its default archives are not beside the benchmark (set QF_BIN_DIR)");
         return;
+    }
+    setenv("QF_BIN_DIR", bin.c_str(), 1);
+    double wall = 0.0;
+    double cpu = 0.0;
+    for (auto _ : state) {
+        RunFolder folder(bin);
+        if (!folder.Made()) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        GameProcess game("C");
+        const bool reached = game.Started() && game.ReadUntil("main loop started");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double used = game.CpuSeconds();
+        game.Terminate();
+        const int code = game.Finish();
+        if (!reached || code != 0) {
+            state.SkipWithError("the game did not reach the title and quit cleanly");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        cpu += used;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["process_cpu_s"] = cpu / runs;
+    state.counters["x_target_0.35s"] = wall / runs / kTitleTargetSeconds;
+}
+BENCHMARK(BM_StartToTitle)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct LoadFigures {
+    std::int64_t total = -1;
+    std::int64_t longest = 0;
+    std::int32_t frames = 0;
+};
+
+// The child's side: one whole load in this process, -1 in total when it could not run.
+LoadFigures LoadOnce(const fs::path& bin) {
+    LoadFigures figures;
+    std::error_code ec;
+    fs::current_path(bin, ec);
+    if (ec || !gPackArchiveSet.Init(4)) {
+        return figures;
     }
     SDL_Window* window = GlTestContext::Window();
     if (window == nullptr || !gGraphicsDevice.Init(640, 480)) {
-        state.SkipWithError("no OpenGL window");
-        return;
+        return figures;
     }
     DisplaySettings display;
     display.window = window;
     display.width = 640;
     display.height = 480;
     if (!gGraphicsDevice.CreateDevice(display)) {
-        state.SkipWithError("no device");
+        return figures;
+    }
+    const std::int64_t start = PerfClock::Now();
+    GameLoadingSteps steps;
+    benchmark::DoNotOptimize(loading_thread_main(steps));
+    gGameMain.PrepareLoading();
+    for (;;) {
+        const std::int64_t callStart = PerfClock::Now();
+        const bool done = gGameMain.LoadStep();
+        figures.longest = std::max(figures.longest, PerfClock::Now() - callStart);
+        if (done) {
+            break;
+        }
+        gGameMain.DrawLoadingScreen();
+        ++figures.frames;
+    }
+    figures.total = PerfClock::Now() - start;
+    return figures;
+}
+
+void BM_LoadingToTitle(benchmark::State& state) {
+    const fs::path bin = BinaryFolder();
+    if (!HasDefaultArchives(bin)) {
+        state.SkipWithError("the default archives are not beside the benchmark (set QF_BIN_DIR)");
         return;
     }
     std::int64_t longest = 0;
-    int frames = 0;
+    std::int32_t frames = 0;
     for (auto _ : state) {
-        const std::int64_t start = PerfClock::Now();
-        GameLoadingSteps steps;
-        benchmark::DoNotOptimize(loading_thread_main(steps));
-        gGameMain.PrepareLoading();
-        for (;;) {
-            const std::int64_t callStart = PerfClock::Now();
-            const bool done = gGameMain.LoadStep();
-            longest = std::max(longest, PerfClock::Now() - callStart);
-            if (done) {
-                break;
-            }
-            gGameMain.DrawLoadingScreen();
-            ++frames;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
         }
-        state.SetIterationTime(static_cast<double>(PerfClock::Now() - start) / 1e6);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const LoadFigures figures = LoadOnce(bin);
+            const ssize_t written = write(fds[1], &figures, sizeof figures);
+            _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+        }
+        close(fds[1]);
+        LoadFigures figures;
+        const bool got =
+            child > 0 && read(fds[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        close(fds[0]);
+        int status = 0;
+        if (child > 0) {
+            waitpid(child, &status, 0);
+        }
+        if (!got || figures.total < 0) {
+            state.SkipWithError("the loading run failed (no OpenGL window or no archives)");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(figures.total) / 1e6);
+        longest = std::max(longest, figures.longest);
+        frames = figures.frames;
     }
     state.counters["longest_call_ms"] = static_cast<double>(longest) / 1000.0;
     state.counters["loading_frames"] = frames;
-    gGraphicsDevice.Shutdown();
-    gFontSet.Clear();
 }
-
-// The loader's position only moves forward, so one run is all a process can measure.
-BENCHMARK(BM_LoadingToTitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadingToTitle)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

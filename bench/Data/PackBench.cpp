@@ -1,9 +1,13 @@
 // Archive reading against plain reads, cipher throughput and member lookup with many members.
+// The cipher figures are also given as a multiple of the rate at which std::mt19937 makes one
+// output per byte (the old keystream's cost), measured in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +38,47 @@ std::vector<fs::path> DefaultArchives() {
         }
     }
     return out;
+}
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The old keystream's cost: one std::mt19937 output per byte, its low byte XORed in.
+void XorMt19937Bytes(std::mt19937& generator, std::vector<uint8_t>& data) {
+    for (uint8_t& b : data) {
+        b ^= static_cast<uint8_t>(generator());
+    }
+    benchmark::DoNotOptimize(data.data());
+}
+
+// Bytes per CPU second of XorMt19937Bytes; the best of a few rounds, measured once per run.
+double Mt19937BytesPerSecond() {
+    static const double rate = [] {
+        std::vector<uint8_t> data(8u << 20, 0x5A);
+        std::mt19937 generator(1);
+        double best = 0.0;
+        for (int round = 0; round < 5; ++round) {
+            const double start = ThreadSeconds();
+            XorMt19937Bytes(generator, data);
+            const double seconds = ThreadSeconds() - start;
+            if (seconds > 0.0) {
+                best = std::max(best, static_cast<double>(data.size()) / seconds);
+            }
+        }
+        return best;
+    }();
+    return rate;
+}
+
+// Reports the rate of `bytes` over `seconds` of CPU as a multiple of the std::mt19937 rate.
+void ReportAgainstMt19937(benchmark::State& state, int64_t bytes, double seconds) {
+    const double mt = Mt19937BytesPerSecond();
+    if (seconds > 0.0 && mt > 0.0) {
+        state.counters["x_mt19937"] = static_cast<double>(bytes) / seconds / mt;
+    }
 }
 
 std::vector<uint8_t> GameKey() {
@@ -80,6 +125,8 @@ void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
     const std::vector<uint8_t> key = GameKey();
     std::vector<char> buffer(1 << 16);
     int64_t bytes = 0;
+    Mt19937BytesPerSecond();
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         for (const fs::path& archive : archives) {
             PackFileSystem* context = pack_create_context();
@@ -93,6 +140,7 @@ void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
             pack_destroy_context(context);
         }
     }
+    ReportAgainstMt19937(state, bytes, ThreadSeconds() - start);
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ReadDefaultArchiveMembers)->Unit(benchmark::kMillisecond);
@@ -137,6 +185,8 @@ void BM_CipherApply(benchmark::State& state) {
     } else {
         cipher.SetArchiveKey(key.data(), 4);
     }
+    Mt19937BytesPerSecond();
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         if (save) {
             cipher.ApplySave(data.data(), data.size());
@@ -145,10 +195,23 @@ void BM_CipherApply(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(data.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    const int64_t bytes = static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size());
+    ReportAgainstMt19937(state, bytes, ThreadSeconds() - start);
+    state.SetBytesProcessed(bytes);
     state.SetLabel(save ? "save variant" : "archive variant");
 }
 BENCHMARK(BM_CipherApply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The reference rate itself: std::mt19937, one output per byte.
+void BM_Mt19937OneOutputPerByte(benchmark::State& state) {
+    std::vector<uint8_t> data(16u << 20, 0x5A);
+    std::mt19937 generator(1);
+    for (auto _ : state) {
+        XorMt19937Bytes(generator, data);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_Mt19937OneOutputPerByte)->Unit(benchmark::kMillisecond);
 
 // Keying cost per member open.
 void BM_CipherArchiveKey(benchmark::State& state) {

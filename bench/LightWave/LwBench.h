@@ -5,14 +5,34 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 
-// A path for an input file named `name` in a fresh folder of its own.
+// One scratch folder per run for the generated inputs, removed with everything in it at exit.
+class BenchScratchFolder {
+public:
+    BenchScratchFolder() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "lwbenchXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~BenchScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A path for an input file named `name` in the run's scratch folder.
 inline std::string BenchInputPath(const char* name) {
-    char pattern[] = "/tmp/lwbenchXXXXXX";
-    const std::string dir = mkdtemp(pattern) ? pattern : "/tmp";
-    return dir + "/" + name;
+    static BenchScratchFolder folder;
+    return (folder.Path().empty() ? std::string("/tmp") : folder.Path()) + "/" + name;
 }
 
 inline double PeakMegabytes() {

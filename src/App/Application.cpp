@@ -17,6 +17,7 @@
 #include "Graphics/MatrixPool.h"
 #include "Input/InputManager.h"
 #include "Platform/DialogWindow.h"
+#include "Platform/Event.h"
 #include "Platform/Locale.h"
 #include "Platform/StringResources.h"
 #include "Platform/Termination.h"
@@ -217,6 +218,9 @@ Application::Stage Application::StartUpToLoading(int& exitCode) {
         return Stage::Shutdown;
     }
     const bool japanese = !gSettings->english;
+    // Wakes the loading dialog as soon as the thread ends instead of at its next poll; declared
+    // first so that it outlives the thread.
+    plat::Event loadingEnded(plat::EventReset::Auto);
     plat::Thread loadingThread;
     GameLoadingSteps loadingSteps;
     {
@@ -227,7 +231,7 @@ Application::Stage Application::StartUpToLoading(int& exitCode) {
         }
         services.startLoadingThread = [&] {
             return loadingThread.Start([&] { return loading_thread_main(loadingSteps); },
-                                       plat::ThreadPriority::BelowNormal);
+                                       plat::ThreadPriority::BelowNormal, &loadingEnded);
         };
         services.reportThreadFailure = [] {
             app_message_box(nullptr, 109, Txt(txt::StartupTitle), plat::MessageIcon::Error);
@@ -264,6 +268,7 @@ Application::Stage Application::StartUpToLoading(int& exitCode) {
     }
     if (!loadingThread.IsFinished()) {
         LoadingDialog dialog([&] { return loadingThread.IsFinished(); }, gLoadAbort, japanese);
+        dialog.wake = &loadingEnded;
         const int code = plat::RunDialogModal(dialog, japanese);
         if (code == LoadingDialog::kAbandoned) {
             AbandonLoading();

@@ -120,6 +120,20 @@ constexpr AtlasFamily kAtlasAFamilies[] = {
     {400, 100, 5, 1, 8, 225, 378, false, 2.5f, 2.5f},
     {410, 11, 11, 1, 1, 326, 378, false, 5.5f, 5.5f},
     {420, 29, 29, 9, 2, 0, 426, false, 14.5f, 14.5f},
+    // The colour variants beyond those above, so that every bullet family's cell formula finds a cell.
+    {192, 41, 11, 6, 3, 0, 200, true, 12, 5},
+    {229, 21, 21, 1, 1, 220, 240, false, 10.5f, 10.5f},
+    {239, 22, 4, 1, 1, 245, 240, false, 11, 2},
+    {252, 11, 11, 18, 1, 0, 240, false, 5.5f, 5.5f},
+    {279, 21, 9, 1, 1, 245, 246, false, 15.5f, 4.5f},
+    {299, 25, 5, 1, 1, 270, 240, false, 12.5f, 2.5f},
+    {315, 27, 7, 5, 1, 0, 264, false, 13.5f, 3.5f},
+    {366, 23, 23, 2, 2, 150, 264, false, 11.5f, 11.5f},
+    {394, 74, 5, 1, 6, 330, 0, false, 2.5f, 2.5f},
+    {408, 74, 5, 1, 2, 330, 36, false, 2.5f, 2.5f},
+    {411, 74, 5, 1, 9, 330, 48, false, 2.5f, 2.5f},
+    {438, 29, 29, 2, 1, 200, 264, false, 14.5f, 14.5f},
+    {440, 74, 5, 1, 10, 406, 0, false, 2.5f, 2.5f},
 };
 
 constexpr int kAtlasASingleCount = 14;

@@ -28,10 +28,8 @@ PackFileSystem* DefaultContext() {
 constexpr uint32_t kSeekPiece = 65536;
 
 void WipeBytes(void* data, std::size_t length) {
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-    for (std::size_t i = 0; i < length; ++i) {
-        p[i] = 0;
-    }
+    // Not optimised away like a plain memset before free, and as fast as one.
+    explicit_bzero(data, length);
 }
 
 class ContextLock {

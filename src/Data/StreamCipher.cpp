@@ -1,8 +1,26 @@
 #include "Data/StreamCipher.h"
 
+#include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The keystreams are made a block at a time and the table rule then runs over the block. Nothing
+// here may change a single output byte: archives and saves written by earlier builds must read back.
+
 namespace {
+
+constexpr int kN = StreamCipher::kMtSize;
+constexpr int kM = 397;
+constexpr uint32_t kMatrix = 0x9908B0DFu;
+
+// Bytes handled per round: keystream, table step and the scratch arrays of one round stay in L1.
+constexpr std::size_t kChunk = 2048;
+// A deciphering chunk is cut into this many pieces that are stepped side by side.
+constexpr std::size_t kSegments = 8;
+constexpr std::size_t kSegmentLength = kChunk / kSegments;
 
 void MtInit(uint32_t* mt, uint32_t& index, uint32_t seed) {
     mt[0] = seed;
@@ -12,17 +30,43 @@ void MtInit(uint32_t* mt, uint32_t& index, uint32_t seed) {
     index = StreamCipher::kMtSize;
 }
 
-uint32_t MtNext(uint32_t* mt, uint32_t& index) {
-    constexpr int n = StreamCipher::kMtSize;
-    constexpr int m = 397;
-    if (index >= static_cast<uint32_t>(n)) {
-        for (int i = 0; i < n; ++i) {
-            uint32_t y = (mt[i] & 0x80000000u) | (mt[(i + 1) % n] & 0x7FFFFFFFu);
-            mt[i] = mt[(i + m) % n] ^ (y >> 1) ^ ((y & 1u) ? 0x9908B0DFu : 0u);
-        }
-        index = 0;
+inline uint32_t TwistWord(uint32_t current, uint32_t next, uint32_t far) {
+    const uint32_t y = (current & 0x80000000u) | (next & 0x7FFFFFFFu);
+    return far ^ (y >> 1) ^ ((next & 1u) != 0 ? kMatrix : 0u);
+}
+
+// mt[i] for i in [from, to) from mt[i], mt[i + 1] and mt[i + farOffset]; every word read is either
+// still old (ahead of i) or already new (far behind i), exactly as in the word-by-word loop.
+void TwistRange(uint32_t* mt, int from, int to, int farOffset) {
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i upper = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i lower = _mm_set1_epi32(0x7FFFFFFF);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i matrix = _mm_set1_epi32(static_cast<int>(kMatrix));
+    for (; i + 4 <= to; i += 4) {
+        const __m128i current = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mt + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mt + i + 1));
+        const __m128i far = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mt + i + farOffset));
+        const __m128i y = _mm_or_si128(_mm_and_si128(current, upper), _mm_and_si128(next, lower));
+        const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(next, one));
+        const __m128i word =
+            _mm_xor_si128(_mm_xor_si128(far, _mm_srli_epi32(y, 1)), _mm_and_si128(odd, matrix));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mt + i), word);
     }
-    uint32_t y = mt[index++];
+#endif
+    for (; i < to; ++i) {
+        mt[i] = TwistWord(mt[i], mt[i + 1], mt[i + farOffset]);
+    }
+}
+
+void MtTwist(uint32_t* mt) {
+    TwistRange(mt, 0, kN - kM, kM);
+    TwistRange(mt, kN - kM, kN - 1, kM - kN);
+    mt[kN - 1] = TwistWord(mt[kN - 1], mt[0], mt[kM - 1]);
+}
+
+inline uint32_t Temper(uint32_t y) {
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
     y ^= (y << 15) & 0xEFC60000u;
@@ -30,8 +74,50 @@ uint32_t MtNext(uint32_t* mt, uint32_t& index) {
     return y;
 }
 
+// The low byte of each tempered word.
+void TemperLowBytes(const uint32_t* words, uint8_t* out, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i mask1 = _mm_set1_epi32(static_cast<int>(0x9D2C5680u));
+    const __m128i mask2 = _mm_set1_epi32(static_cast<int>(0xEFC60000u));
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    for (; i + 16 <= n; i += 16) {
+        __m128i low[4];
+        for (int j = 0; j < 4; ++j) {
+            __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + 4 * j));
+            y = _mm_xor_si128(y, _mm_srli_epi32(y, 11));
+            y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), mask1));
+            y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 15), mask2));
+            y = _mm_xor_si128(y, _mm_srli_epi32(y, 18));
+            low[j] = _mm_and_si128(y, lowByte);
+        }
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i] = static_cast<uint8_t>(Temper(words[i]));
+    }
+}
+
+// The next n archive keystream bytes: the low byte of one MT19937 output each.
+void ArchiveKeystream(uint32_t* mt, uint32_t& index, uint8_t* out, std::size_t n) {
+    while (n > 0) {
+        if (index >= static_cast<uint32_t>(kN)) {
+            MtTwist(mt);
+            index = 0;
+        }
+        const std::size_t take = std::min<std::size_t>(n, kN - index);
+        TemperLowBytes(mt + index, out, take);
+        index += static_cast<uint32_t>(take);
+        out += take;
+        n -= take;
+    }
+}
+
 uint32_t SaveStep(uint32_t* w, uint8_t& index) {
-    const uint32_t l = index;
+    const uint32_t l = index & 3u;
     const uint32_t a = w[(l + 1) % 4];
     const uint32_t b = w[l];
     const uint32_t c = w[(l + 2) % 4];
@@ -42,14 +128,107 @@ uint32_t SaveStep(uint32_t* w, uint8_t& index) {
     return next;
 }
 
+// Written out as one big-endian bit stream (oldest word first), the save generator's words obey
+// bit[p] = bit[p - 62] ^ bit[p - 127] ^ 1; applied eight times over this becomes
+// bit[p] = bit[p - 496] ^ bit[p - 1016] ^ 1, so every stream byte is the complement of the XOR of
+// the bytes 62 and 127 before it. Sixteen bytes at a time follow from bytes already made.
+constexpr std::size_t kSaveHistory = 128;
+constexpr std::size_t kSaveLagNear = 62;
+constexpr std::size_t kSaveLagFar = 127;
+// Below this many bytes the word-by-word steps are cheaper than building the history.
+constexpr std::size_t kSaveBulkMinimum = 256;
+
+void PutBigEndian(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+uint32_t GetBigEndian(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Stream bytes [from, to) of s from the bytes before them; may write up to 15 bytes past `to`.
+void ExtendSaveStream(uint8_t* s, std::size_t from, std::size_t to) {
+    std::size_t q = from;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; q < to; q += 16) {
+        const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q - kSaveLagNear));
+        const __m128i far = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q - kSaveLagFar));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + q), _mm_xor_si128(_mm_xor_si128(near, far), ones));
+    }
+#endif
+    for (; q < to; ++q) {
+        s[q] = static_cast<uint8_t>(~(s[q - kSaveLagNear] ^ s[q - kSaveLagFar]));
+    }
+}
+
+// out[j] = s[4j]: the top byte of each big-endian word.
+void TopBytes(const uint8_t* s, uint8_t* out, std::size_t n) {
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    for (; j + 16 <= n; j += 16) {
+        __m128i w[4];
+        for (int v = 0; v < 4; ++v) {
+            w[v] =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * j + 16 * v)), lowByte);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm_packus_epi16(_mm_packs_epi32(w[0], w[1]), _mm_packs_epi32(w[2], w[3])));
+    }
+#endif
+    for (; j < n; ++j) {
+        out[j] = s[4 * j];
+    }
+}
+
+// The next n save keystream bytes: the top byte of one generator word each.
+void SaveKeystream(uint32_t* words, uint8_t& index, uint8_t* out, std::size_t n) {
+    constexpr std::size_t kWarmWords = kSaveHistory / 4 - 4;
+    if (n < kSaveBulkMinimum) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = static_cast<uint8_t>(SaveStep(words, index) >> 24);
+        }
+        return;
+    }
+    // The four words of the record are the newest stream bytes; the next words by single steps
+    // fill the history that the byte rule needs.
+    alignas(16) uint8_t s[kSaveHistory + 4 * kChunk + 16];
+    const uint32_t l = index & 3u;
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        PutBigEndian(s + 4 * slot, words[(l + 3 - slot) % 4]);
+    }
+    for (std::size_t t = 0; t < kWarmWords; ++t) {
+        const uint32_t z = SaveStep(words, index);
+        out[t] = static_cast<uint8_t>(z >> 24);
+        PutBigEndian(s + 16 + 4 * t, z);
+    }
+    std::size_t done = kWarmWords;
+    while (done < n) {
+        const std::size_t m = std::min(n - done, kChunk);
+        ExtendSaveStream(s, kSaveHistory, kSaveHistory + 4 * m);
+        TopBytes(s + kSaveHistory, out + done, m);
+        done += m;
+        std::memmove(s, s + 4 * m, kSaveHistory);
+    }
+    // The record keeps the newest word at its index and the older ones after it.
+    index = static_cast<uint8_t>((index - (n - kWarmWords)) & 3u);
+    for (uint32_t age = 0; age < 4; ++age) {
+        words[(index + age) & 3u] = GetBigEndian(s + kSaveHistory - 4 - 4 * age);
+    }
+}
+
 void ClearAllOnes(uint32_t* w) {
     if (w[0] == 0xFFFFFFFFu && w[1] == 0xFFFFFFFFu && w[2] == 0xFFFFFFFFu && w[3] == 0xFFFFFFFFu) {
         w[0] = w[1] = w[2] = w[3] = 0;
     }
 }
 
-// Draws a permutation of 0..255 per table; draw() yields the byte used as the pool index source.
-template <typename Draw> void BuildTables(uint8_t (&tables)[4][256], Draw draw) {
+// Draws a permutation of 0..255 per table from 1,024 pool-index bytes.
+void BuildTables(uint8_t (&tables)[4][256], const uint8_t* draws) {
     for (auto& table : tables) {
         uint8_t pool[256];
         for (int i = 0; i < 256; ++i) {
@@ -57,25 +236,140 @@ template <typename Draw> void BuildTables(uint8_t (&tables)[4][256], Draw draw) 
         }
         for (int i = 0; i < 256; ++i) {
             const int remaining = 256 - i;
-            const int j = static_cast<int>(draw()) % remaining;
+            const int draw = *draws++;
+            const int j = draw < remaining ? draw : draw % remaining;
             table[i] = pool[j];
             std::memmove(pool + j, pool + j + 1, static_cast<std::size_t>(remaining - j - 1));
         }
     }
 }
 
+inline uint8_t TableByte(StreamCipher& c, uint8_t b, uint8_t k) {
+    const int s = (c.feedback >> 2) & 3;
+    const uint8_t out = c.direction == 0 ? c.tables[s][static_cast<uint8_t>(b + k)]
+                                         : static_cast<uint8_t>(c.tables[s][b] - k);
+    c.feedback = static_cast<uint8_t>(b ^ out);
+    return out;
+}
+
+// The deciphering table step over one full chunk. Each output selects the next byte's table
+// through two feedback bits, a chain of dependent loads; the chunk's pieces are stepped side by
+// side, each piece but the first guessing table 0 to start with. Once the previous piece's end is
+// known a wrong guess is mended by stepping again until both runs pick the same table, which
+// happens within a few bytes, after which the outputs agree.
+class ChunkDecipherer {
+public:
+    explicit ChunkDecipherer(const uint8_t (&tables)[4][256]) {
+        // Output byte in the low bits, the table it selects (before the input's bits) at bits 8-9.
+        for (int s = 0; s < 4; ++s) {
+            for (int x = 0; x < 256; ++x) {
+                const uint32_t out = tables[s][x];
+                entries_[s * 256 + x] = static_cast<uint16_t>(out | ((out & 0x0Cu) << 6));
+            }
+        }
+    }
+
+    void Run(uint8_t& feedback, uint8_t* b, const uint8_t* k) {
+        const uint8_t lastInput = b[kChunk - 1];
+        const uint32_t firstIndex = (((feedback >> 2) & 3u) << 8) | static_cast<uint8_t>(b[0] + k[0]);
+        BuildSteps(b, k);
+        uint32_t index[kSegments];
+        index[0] = firstIndex;
+        for (std::size_t j = 1; j < kSegments; ++j) {
+            index[j] = steps_[j * kSegmentLength - 1] & 0xFFu;
+        }
+        for (std::size_t i = 0; i < kSegmentLength; ++i) {
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < kSegments; ++j) {
+                const std::size_t at = j * kSegmentLength + i;
+                const uint32_t entry = entries_[index[j]];
+                b[at] = static_cast<uint8_t>(entry);
+                index[j] = (entry & 0x300u) ^ steps_[at];
+            }
+        }
+        for (std::size_t j = 1; j < kSegments; ++j) {
+            Mend(b, j * kSegmentLength);
+        }
+        feedback = static_cast<uint8_t>(lastInput ^ b[kChunk - 1]);
+    }
+
+private:
+    // steps_[i]: the input's two table bits at bits 8-9, the next byte's table index (input plus
+    // keystream) in the low byte.
+    void BuildSteps(const uint8_t* b, const uint8_t* k) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i tableBits = _mm_set1_epi8(3);
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 < kChunk; i += 16) {
+            const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const __m128i next = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i + 1)));
+            const __m128i bits = _mm_and_si128(_mm_srli_epi16(input, 2), tableBits);
+            const __m128i low = _mm_unpacklo_epi8(next, bits);
+            const __m128i high = _mm_unpackhi_epi8(next, bits);
+            auto* out = reinterpret_cast<__m128i*>(steps_ + i);
+            _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+        }
+#endif
+        for (; i + 1 < kChunk; ++i) {
+            steps_[i] = (((b[i] >> 2) & 3u) << 8) | static_cast<uint8_t>(b[i + 1] + k[i + 1]);
+        }
+        steps_[kChunk - 1] = ((b[kChunk - 1] >> 2) & 3u) << 8;
+    }
+
+    // Steps the piece starting at `start` again from the table its predecessor really ends on.
+    void Mend(uint8_t* b, std::size_t start) {
+        const uint32_t before = steps_[start - 1];
+        const uint32_t table = ((b[start - 1] & 0x0Cu) << 6) ^ (before & 0x300u);
+        if (table == 0) {
+            return;
+        }
+        uint32_t index = table | (before & 0xFFu);
+        for (std::size_t at = start; at < start + kSegmentLength; ++at) {
+            const uint32_t entry = entries_[index];
+            const uint8_t guessed = b[at];
+            b[at] = static_cast<uint8_t>(entry);
+            if (((entry ^ guessed) & 0x0Cu) == 0) {
+                return;
+            }
+            index = (entry & 0x300u) ^ steps_[at];
+        }
+    }
+
+    uint16_t entries_[4 * 256];
+    uint32_t steps_[kChunk];
+};
+
+// The table rule over a buffer whose keystream comes from `keystream(out, n)`.
+template <class Keystream>
+void ApplyStream(StreamCipher& c, uint8_t* buffer, std::size_t length, Keystream keystream) {
+    alignas(16) uint8_t keys[kChunk + 16];
+    if (c.direction == 0 && length >= kChunk) {
+        ChunkDecipherer decipherer(c.tables);
+        for (; length >= kChunk; buffer += kChunk, length -= kChunk) {
+            keystream(keys, kChunk);
+            decipherer.Run(c.feedback, buffer, keys);
+        }
+    }
+    while (length > 0) {
+        const std::size_t n = std::min(length, kChunk);
+        keystream(keys, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            buffer[i] = TableByte(c, buffer[i], keys[i]);
+        }
+        buffer += n;
+        length -= n;
+    }
+}
+
 } // namespace
 
 uint8_t StreamCipher::ApplyByte(uint8_t b, uint8_t k) {
-    const int s = (feedback >> 2) & 3;
-    uint8_t out;
-    if (direction == 0) {
-        out = tables[s][static_cast<uint8_t>(b + k)];
-    } else {
-        out = static_cast<uint8_t>(tables[s][b] - k);
-    }
-    feedback = static_cast<uint8_t>(b ^ out);
-    return out;
+    return TableByte(*this, b, k);
 }
 
 int StreamCipher::SetArchiveKey(const uint8_t* key, std::size_t length) {
@@ -87,19 +381,21 @@ int StreamCipher::SetArchiveKey(const uint8_t* key, std::size_t length) {
     seed = (uint32_t{key[0]} << 24) | (uint32_t{key[1]} << 16) | (uint32_t{key[2]} << 8) | uint32_t{key[3]};
     MtInit(mt, mtIndex, seed);
 
+    // The tables come from a second generator with the same seed.
     uint32_t tableMt[kMtSize];
     uint32_t tableIndex = 0;
+    uint8_t draws[4 * 256];
     MtInit(tableMt, tableIndex, seed);
-    BuildTables(tables, [&] { return MtNext(tableMt, tableIndex) & 0xFFu; });
+    ArchiveKeystream(tableMt, tableIndex, draws, sizeof(draws));
+    BuildTables(tables, draws);
     std::memset(tableMt, 0, sizeof(tableMt));
+    std::memset(draws, 0, sizeof(draws));
     return 1;
 }
 
 void StreamCipher::ApplyArchive(uint8_t* buffer, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        const uint8_t k = static_cast<uint8_t>(MtNext(mt, mtIndex) & 0xFFu);
-        buffer[i] = ApplyByte(buffer[i], k);
-    }
+    ApplyStream(*this, buffer, length,
+                [this](uint8_t* out, std::size_t n) { ArchiveKeystream(mt, mtIndex, out, n); });
 }
 
 void StreamCipher::Restart() {
@@ -121,6 +417,7 @@ int StreamCipher::SetSaveKey(const uint8_t* key, std::size_t length) {
     saveIndex = 0;
     ClearAllOnes(saveWords);
 
+    uint8_t draws[4 * 256];
     for (uint32_t n = 0; n < 4; ++n) {
         const uint8_t* chunk = key + 8 * n;
         uint8_t x = 0;
@@ -134,16 +431,16 @@ int StreamCipher::SetSaveKey(const uint8_t* key, std::size_t length) {
         }
         uint8_t index = 0;
         ClearAllOnes(words);
-        BuildTables(tables, [&] { return SaveStep(words, index) >> 24; });
+        SaveKeystream(words, index, draws, sizeof(draws));
+        BuildTables(tables, draws);
     }
+    std::memset(draws, 0, sizeof(draws));
     return 1;
 }
 
 void StreamCipher::ApplySave(uint8_t* buffer, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        const uint8_t k = static_cast<uint8_t>(SaveStep(saveWords, saveIndex) >> 24);
-        buffer[i] = ApplyByte(buffer[i], k);
-    }
+    ApplyStream(*this, buffer, length,
+                [this](uint8_t* out, std::size_t n) { SaveKeystream(saveWords, saveIndex, out, n); });
 }
 
 void StreamCipher::Reverse() {

@@ -103,6 +103,7 @@ public:
     std::int32_t ScriptTime() const override { return scriptTime; }
     std::int32_t FrameCounter() const override { return frameCounter; }
     std::int32_t Difficulty() const override { return difficulty; }
+    std::int32_t StartKind() const override { return startKind; }
     std::int32_t ScoreRateB() const override { return scoreRateB; }
     std::int32_t ModelOption() const override { return modelOption; }
     std::int32_t RunFlag() const override { return runFlag; }

@@ -260,14 +260,21 @@ bool CameraNode::RenderScene(const RenderPassSettings* settings) {
             effect->SetInt(Txt(txt::XelZEnable), 1);
     }
 
-    if (!overrideMode && !billboardGroups_.empty()) {
-        if (RefPtr<Effect> bb = gGraphicsDevice.GetEffect(Txt(txt::EffectBillboardName)))
-            bb->SetMatrixTranspose(Txt(txt::XelVSMatrix), *gGraphicsDevice.GetProjectionMatrix());
-        for (auto& [name, group] : billboardGroups_) {
-            group->Draw();
-            group->FreeBlocks();
-        }
-        billboardGroups_.clear();
-    }
+    if (!overrideMode)
+        DrawBillboards();
     return true;
+}
+
+void CameraNode::DrawBillboards() {
+    if (billboardGroups_.empty())
+        return;
+    gGraphicsDevice.SetViewMatrix(*viewMatrix_);
+    gGraphicsDevice.SetProjectionMatrix(*projection_);
+    if (RefPtr<Effect> bb = gGraphicsDevice.GetEffect(Txt(txt::EffectBillboardName)))
+        bb->SetMatrixTranspose(Txt(txt::XelVSMatrix), *gGraphicsDevice.GetProjectionMatrix());
+    for (auto& [name, group] : billboardGroups_) {
+        group->Draw();
+        group->FreeBlocks();
+    }
+    billboardGroups_.clear();
 }

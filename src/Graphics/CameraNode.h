@@ -56,6 +56,8 @@ public:
                           const plat::Vec3& viewPosition, float width, float height, float angle,
                           const Color& color);
     const std::map<std::string, RefPtr<BillboardGroup>>& BillboardGroups() const { return billboardGroups_; }
+    // Draws and forgets the queued billboards; for cameras whose renders all run in override mode.
+    void DrawBillboards();
 
 private:
     bool RunPass(RenderPassSettings& ctx, const RenderPassSettings* settings, bool lit, bool overrideMode,

@@ -485,6 +485,15 @@ uint32_t GraphicsDevice::PixelShaderVersion() const {
     return plat::GlDevice::PixelShaderVersion();
 }
 
+bool GraphicsDevice::CopyTargetToTexture(const TextureRef& destination, int width, int height) {
+    if (!device_ || destination.IsEmpty() || width <= 0 || height <= 0)
+        return false;
+    const plat::GlResult r = device_->CopyTargetTo(
+        static_cast<uint32_t>(GetBackBufferWidth()), static_cast<uint32_t>(GetBackBufferHeight()),
+        destination.texture, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    return r == plat::kGlOk;
+}
+
 void GraphicsDevice::BeginStateBlock() {
     if (device_)
         device_->BeginStateBlock();
@@ -741,8 +750,13 @@ bool GraphicsDevice::ReleaseTexture(TextureSlot slot) {
 }
 
 TextureRef GraphicsDevice::GetTexture(TextureSlot slot) const {
+    return PeekTexture(slot);
+}
+
+const TextureRef& GraphicsDevice::PeekTexture(TextureSlot slot) const {
+    static const TextureRef kNone;
     if (slot < 0 || static_cast<size_t>(slot) >= slots_.size())
-        return TextureRef();
+        return kNone;
     return slots_[static_cast<size_t>(slot)];
 }
 

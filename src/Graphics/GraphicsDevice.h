@@ -83,6 +83,10 @@ public:
     void ApplyDefaultRenderStates();
     bool FillScreen(const Color& color);
     bool FillScreenRgb(uint32_t rgb, float percent);
+    // Copies the picture drawn so far in the current target (back buffer or the render-to-texture
+    // pass) into (0, 0)-(width, height) of a render-target texture with linear filtering; drawing
+    // goes on into the same target. False without a device or for an unfit destination.
+    bool CopyTargetToTexture(const TextureRef& destination, int width, int height);
     void BeginStateBlock();
     RefPtr<StateBlock> EndStateBlock();
     RefPtr<StateBlock> CaptureStateBlock();
@@ -115,6 +119,8 @@ public:
     TextureSlot CreateRenderTexture(TextureSlot slot);
     bool ReleaseTexture(TextureSlot slot);
     TextureRef GetTexture(TextureSlot slot) const;
+    // The slot's reference itself, valid until the slot changes; an empty one outside the table.
+    const TextureRef& PeekTexture(TextureSlot slot) const;
     TextureSlot GetNullImage();
     TextureRef GetNullImageTexture();
     ImageTable& GetImageTable() { return imageTable_; }

@@ -40,7 +40,8 @@ void MeshNode::Init(const NodeDesc& desc) {
 }
 
 bool MeshNode::Clear() {
-    ClearGeometry();
+    std::vector<MeshVertex>().swap(vertices_);
+    std::vector<MeshTriangle>().swap(triangles_);
     for (MeshMaterial& m : materials_) {
         if (m.slot >= 0)
             gGraphicsDevice.ReleaseTexture(m.slot);
@@ -51,8 +52,9 @@ bool MeshNode::Clear() {
 }
 
 void MeshNode::ClearGeometry() {
-    std::vector<MeshVertex>().swap(vertices_);
-    std::vector<MeshTriangle>().swap(triangles_);
+    // The storage stays for meshes rebuilt every frame.
+    vertices_.clear();
+    triangles_.clear();
 }
 
 HRESULT MeshNode::QueryType(const NodeTypeId& type, void** out) {

@@ -11,20 +11,22 @@ namespace {
 bool gSpriteVerticesLocked = false;
 
 // Stage 0 takes the colour from the vertices for alpha-only textures.
-void BeginTexture(plat::GlDevice* device, const SpriteSource& source, CComResult& hr) {
-    hr.Assign(device->SetTexture(0, source.texture));
-    if (source.alphaOnly) {
+void BeginTexture(plat::GlDevice* device, const std::shared_ptr<plat::GlTexture>& texture, bool alphaOnly,
+                  CComResult& hr) {
+    hr.Assign(device->SetTexture(0, texture));
+    if (alphaOnly) {
         hr.Assign(device->SetTextureStageState(0, plat::GlStageState::ColorOp, plat::kGlTopSelectArg2));
         hr.Assign(device->SetTextureStageState(0, plat::GlStageState::ColorArg2, plat::kGlTaCurrent));
     }
 }
 
-void EndTexture(plat::GlDevice* device, const SpriteSource& source) {
-    if (source.alphaOnly)
+void EndTexture(plat::GlDevice* device, bool alphaOnly) {
+    if (alphaOnly)
         device->SetTextureStageState(0, plat::GlStageState::ColorOp, plat::kGlTopModulate);
 }
 
-// Draws runs of sprites that share the texture of their first sprite.
+// Draws runs of sprites, each run with one texture. `runs(draw)` calls
+// draw(texture, alphaOnly, n, build) per run, where build(vertices, sx, sy) writes its n quads.
 template <class Runs> int32_t DrawRuns(const Runs& runs) {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
     if (device == nullptr)
@@ -33,7 +35,7 @@ template <class Runs> int32_t DrawRuns(const Runs& runs) {
     float sy = 1.0f;
     gGraphicsDevice.GetScreenScale(sx, sy);
     int32_t result = plat::kGlOk;
-    const SpriteSource* current = nullptr;
+    bool restoreColourOp = false;
     try {
         CComResult hr;
         hr.Assign(device->SetStreamSource(gSpriteVertexBuffer, 0, sizeof(TexturedVertex)));
@@ -43,28 +45,26 @@ template <class Runs> int32_t DrawRuns(const Runs& runs) {
         hr.Assign(device->SetSamplerState(0, plat::GlSamplerState::MinFilter, plat::kGlFilterLinear));
         hr.Assign(device->SetSamplerState(0, plat::GlSamplerState::MipFilter, plat::kGlFilterLinear));
         hr.Assign(device->SetRenderState(plat::GlRenderState::CullMode, plat::kGlCullNone));
-        runs([&](const Sprite* sprites, int n) {
+        runs([&](const std::shared_ptr<plat::GlTexture>& texture, bool alphaOnly, int n, auto&& build) {
             auto* v = static_cast<TexturedVertex*>(SpriteBatch::LockSpriteVertices(4 * n));
             if (v == nullptr)
                 throw CComResult().Set(plat::kGlFail);
             int base = gSpriteVertexCursor;
-            for (int i = 0; i < n; ++i)
-                sprite_build_quad(sprites[i], sx, sy, v + 4 * i);
+            build(v, sx, sy);
             SpriteBatch::UnlockSpriteVertices();
             gSpriteVertexCursor += 4 * n;
-            current = &sprites[0].source;
-            BeginTexture(device, *current, hr);
+            restoreColourOp = alphaOnly;
+            BeginTexture(device, texture, alphaOnly, hr);
             hr.Assign(device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, base, 0,
                                                    static_cast<uint32_t>(4 * n), 0,
                                                    static_cast<uint32_t>(2 * n)));
-            EndTexture(device, *current);
-            current = nullptr;
+            EndTexture(device, alphaOnly);
+            restoreColourOp = false;
         });
     } catch (...) {
         if (gSpriteVerticesLocked)
             SpriteBatch::UnlockSpriteVertices();
-        if (current != nullptr)
-            EndTexture(device, *current);
+        EndTexture(device, restoreColourOp);
         result = plat::kGlFail;
     }
     device->SetRenderState(plat::GlRenderState::CullMode, plat::kGlCullCcw);
@@ -72,6 +72,23 @@ template <class Runs> int32_t DrawRuns(const Runs& runs) {
 }
 
 } // namespace
+
+SpriteShape SpriteBatch::MakeShape(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
+                                   float angle, float alpha, const Color& tint, float z) {
+    return SpriteShape{region.left,
+                       region.top,
+                       region.width,
+                       region.height,
+                       region.pivotX,
+                       region.pivotY,
+                       x,
+                       y,
+                       z,
+                       batch_pack_alpha(alpha, tint.ToArgb()),
+                       scaleX,
+                       scaleY,
+                       angle};
+}
 
 Sprite SpriteBatch::MakeSprite(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
                                float angle, float alpha, const Color& tint, float z) {
@@ -87,11 +104,31 @@ Sprite SpriteBatch::MakeSprite(const TextureRegion& region, float x, float y, fl
     return s;
 }
 
+bool SpriteBatch::JoinsLastGroup(const std::shared_ptr<plat::GlTexture>& texture) const {
+    return !groups_.empty() && groups_.back().texture == texture && groups_.back().count < kGroupSize;
+}
+
+void SpriteBatch::StartGroup(const std::shared_ptr<plat::GlTexture>& texture, int width, int height,
+                             bool alphaOnly) {
+    TextureGroup group;
+    group.texture = texture;
+    group.width = width;
+    group.height = height;
+    group.alphaOnly = alphaOnly;
+    group.first = static_cast<uint32_t>(shapes_.size());
+    groups_.push_back(std::move(group));
+}
+
 bool SpriteBatch::AddSprite(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
                             float angle, float alpha, const Color& tint, uint32_t reserved, float z) {
     (void)reserved;
-    return plat::GlSucceeded(
-        AddSpriteRecord(MakeSprite(region, x, y, scaleX, scaleY, angle, alpha, tint, z)));
+    // Read in place: only a sprite that starts a group takes a reference to its texture.
+    const TextureRef& ref = gGraphicsDevice.PeekTexture(region.slot);
+    if (!JoinsLastGroup(ref.texture))
+        StartGroup(ref.texture, ref.width, ref.height, ref.IsAlphaOnly());
+    shapes_.push_back(MakeShape(region, x, y, scaleX, scaleY, angle, alpha, tint, z));
+    ++groups_.back().count;
+    return true;
 }
 
 bool SpriteBatch::AddSpriteRect(TextureSlot slot, float left, float top, float right, float bottom, float x,
@@ -102,20 +139,45 @@ bool SpriteBatch::AddSpriteRect(TextureSlot slot, float left, float top, float r
 }
 
 int32_t SpriteBatch::AddSpriteRecord(const Sprite& sprite) {
-    if (groupCount_ > 0) {
-        std::vector<Sprite>& last = groups_[static_cast<size_t>(groupCount_ - 1)];
-        if (static_cast<int>(last.size()) < kGroupSize &&
-            last.back().source.texture == sprite.source.texture) {
-            last.push_back(sprite);
-            return plat::kGlOk;
-        }
-    }
-    if (static_cast<size_t>(groupCount_) == groups_.size())
-        groups_.emplace_back();
-    std::vector<Sprite>& group = groups_[static_cast<size_t>(groupCount_)];
-    ++groupCount_;
-    group.push_back(sprite);
+    const SpriteSource& src = sprite.source;
+    if (!JoinsLastGroup(src.texture))
+        StartGroup(src.texture, src.textureWidth, src.textureHeight, src.alphaOnly);
+    shapes_.push_back(sprite_shape(sprite));
+    ++groups_.back().count;
     return plat::kGlOk;
+}
+
+const std::vector<Sprite>& SpriteBatch::Group(int i) const {
+    static const std::vector<Sprite> kNone;
+    if (i < 0 || i >= GroupCount())
+        return kNone;
+    if (inspected_.size() < groups_.size())
+        inspected_.resize(groups_.size());
+    const TextureGroup& group = groups_[static_cast<size_t>(i)];
+    std::vector<Sprite>& sprites = inspected_[static_cast<size_t>(i)];
+    sprites.resize(group.count);
+    for (uint32_t k = 0; k < group.count; ++k) {
+        const SpriteShape& shape = shapes_[group.first + k];
+        Sprite& s = sprites[k];
+        s.source.texture = group.texture;
+        s.source.textureWidth = group.width;
+        s.source.textureHeight = group.height;
+        s.source.alphaOnly = group.alphaOnly;
+        s.source.left = shape.left;
+        s.source.top = shape.top;
+        s.source.width = shape.width;
+        s.source.height = shape.height;
+        s.source.pivotX = shape.pivotX;
+        s.source.pivotY = shape.pivotY;
+        s.x = shape.x;
+        s.y = shape.y;
+        s.z = shape.z;
+        s.colour = shape.colour;
+        s.scaleX = shape.scaleX;
+        s.scaleY = shape.scaleY;
+        s.angle = shape.angle;
+    }
+    return sprites;
 }
 
 bool SpriteBatch::Draw() {
@@ -123,20 +185,26 @@ bool SpriteBatch::Draw() {
 }
 
 int32_t SpriteBatch::DrawGroups() {
-    if (groupCount_ == 0)
+    if (groups_.empty())
         return plat::kGlOk;
     return DrawRuns([this](auto&& draw) {
-        for (int g = 0; g < groupCount_; ++g) {
-            const std::vector<Sprite>& group = groups_[static_cast<size_t>(g)];
-            draw(group.data(), static_cast<int>(group.size()));
+        for (const TextureGroup& group : groups_) {
+            const SpriteShape* shapes = shapes_.data() + group.first;
+            const float tw = sprite_texture_side(group.width);
+            const float th = sprite_texture_side(group.height);
+            draw(group.texture, group.alphaOnly, static_cast<int>(group.count),
+                 [&](TexturedVertex* v, float sx, float sy) {
+                     for (uint32_t i = 0; i < group.count; ++i)
+                         sprite_shape_quad(shapes[i], tw, th, sx, sy, v + 4 * i);
+                 });
         }
     });
 }
 
 bool SpriteBatch::Clear() {
-    for (int g = 0; g < groupCount_; ++g)
-        groups_[static_cast<size_t>(g)].clear();
-    groupCount_ = 0;
+    groups_.clear();
+    shapes_.clear();
+    inspected_.clear();
     return true;
 }
 
@@ -145,8 +213,13 @@ int32_t SpriteBatch::DrawSprites(const std::vector<Sprite>& sprites) {
         return plat::kGlOk;
     return DrawRuns([&sprites](auto&& draw) {
         for (size_t i = 0; i < sprites.size(); i += kGroupSize) {
-            size_t n = std::min(sprites.size() - i, static_cast<size_t>(kGroupSize));
-            draw(sprites.data() + i, static_cast<int>(n));
+            const size_t n = std::min(sprites.size() - i, static_cast<size_t>(kGroupSize));
+            const Sprite* run = sprites.data() + i;
+            draw(run[0].source.texture, run[0].source.alphaOnly, static_cast<int>(n),
+                 [&](TexturedVertex* v, float sx, float sy) {
+                     for (size_t k = 0; k < n; ++k)
+                         sprite_build_quad(run[k], sx, sy, v + 4 * k);
+                 });
         }
     });
 }
@@ -176,12 +249,12 @@ bool SpriteBatch::DrawSpriteRecordNow(const Sprite& sprite) {
     try {
         CComResult hr;
         hr.Assign(device->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1));
-        BeginTexture(device, sprite.source, hr);
+        BeginTexture(device, sprite.source.texture, sprite.source.alphaOnly, hr);
         hr.Assign(batch_draw_up(device, plat::GlPrimitive::TriangleFan, 2, quad, sizeof(TexturedVertex)));
     } catch (...) {
         ok = false;
     }
-    EndTexture(device, sprite.source);
+    EndTexture(device, sprite.source.alphaOnly);
     return ok;
 }
 

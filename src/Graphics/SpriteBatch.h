@@ -52,15 +52,35 @@ public:
     static void* LockSpriteVertices(int n);
     static void UnlockSpriteVertices();
 
-    int GroupCount() const { return groupCount_; }
-    const std::vector<Sprite>& Group(int i) const { return groups_[static_cast<size_t>(i)]; }
+    int GroupCount() const { return static_cast<int>(groups_.size()); }
+    // The sprites of a queued group as records, for inspection; they stay in place until the batch
+    // changes.
+    const std::vector<Sprite>& Group(int i) const;
 
 private:
+    // One texture reference per group; its sprites are the shapes [first, first + count).
+    struct TextureGroup {
+        std::shared_ptr<plat::GlTexture> texture;
+        int width = 0;
+        int height = 0;
+        bool alphaOnly = false;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+
+    static SpriteShape MakeShape(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
+                                 float angle, float alpha, const Color& tint, float z);
     static Sprite MakeSprite(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
                              float angle, float alpha, const Color& tint, float z);
-    // Emptied groups keep their storage for the next frame.
-    std::vector<std::vector<Sprite>> groups_;
-    int groupCount_ = 0;
+    // A sprite of this texture goes into the last group when that has the same texture and room.
+    bool JoinsLastGroup(const std::shared_ptr<plat::GlTexture>& texture) const;
+    void StartGroup(const std::shared_ptr<plat::GlTexture>& texture, int width, int height, bool alphaOnly);
+
+    // Both keep their storage across Clear, so a steady frame allocates nothing.
+    std::vector<TextureGroup> groups_;
+    std::vector<SpriteShape> shapes_;
+    // What Group() last built for each group.
+    mutable std::vector<std::vector<Sprite>> inspected_;
 };
 
 using SpriteBatchRef = RefPtr<SpriteBatch>;

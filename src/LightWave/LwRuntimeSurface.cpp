@@ -4,6 +4,7 @@
 #include "LightWave/LwEnvelopeChunk.h"
 #include "LightWave/LwSubChunks.h"
 #include "LightWave/LwSurface1.h"
+#include "LightWave/LwSurfaceConvert.h"
 
 #include <cstdio>
 #include <cstring>
@@ -281,12 +282,8 @@ float fraction_or(const std::optional<LwSurf1Float>& value, const std::optional<
 }
 
 uint16_t lwob_projection(const std::string& type) {
-    static const char* const kNames[5] = {"Planar Image Map", "Cylindrical Image Map", "Spherical Image Map",
-                                          "Cubic Image Map", "Front Projection Image Map"};
-    for (uint16_t i = 0; i < 5; ++i)
-        if (type == kNames[i])
-            return i;
-    return 0;
+    const int projection = lw_projection_number(type.c_str());
+    return projection >= 0 ? static_cast<uint16_t>(projection) : 0;
 }
 
 void copy_image(const std::optional<LwImage1>& image, char* out, size_t cap, uint8_t& flags, uint8_t bit) {

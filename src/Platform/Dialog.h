@@ -7,6 +7,8 @@
 
 namespace plat {
 
+class Event;
+
 enum class ControlKind { PushButton, DefaultButton, RadioButton, CheckBox, ComboBox, Text, RightText, CentredText };
 
 struct ComboItem {
@@ -61,6 +63,9 @@ public:
     std::string caption;
     // Milliseconds between OnTimer calls while the dialog runs; kTimerNone for none.
     int timerMilliseconds = kTimerNone;
+    // When set (from any thread) while the timer runs, OnTimer comes at once rather than at the
+    // next tick; the ticks go on as before.
+    Event* wake = nullptr;
 
 private:
     std::vector<DialogControl> controls_;

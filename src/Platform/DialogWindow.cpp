@@ -1,6 +1,7 @@
 #include "Platform/DialogWindow.h"
 
 #include "Graphics/Log.h"
+#include "Platform/Event.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Termination.h"
 
@@ -45,7 +46,11 @@ void StartAndEnd(Dialog& dialog) {
     }
     // Nothing else can answer, so the timer is the only way forward.
     while (!dialog.HasEnded() && !EndOnTermination(dialog) && dialog.timerMilliseconds > 0) {
-        SDL_Delay(static_cast<Uint32>(dialog.timerMilliseconds));
+        if (dialog.wake != nullptr) {
+            dialog.wake->Wait(dialog.timerMilliseconds);
+        } else {
+            SDL_Delay(static_cast<Uint32>(dialog.timerMilliseconds));
+        }
         dialog.OnTimer();
     }
     dialog.OnDestroy();
@@ -218,8 +223,9 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
                 dialog.OnCommand(kCancelCommand);
             }
         }
-        if (dialog.timerMilliseconds > 0 &&
-            SDL_GetTicks() - lastTimer >= static_cast<Uint32>(dialog.timerMilliseconds)) {
+        const bool woken = dialog.timerMilliseconds > 0 && dialog.wake != nullptr && dialog.wake->Wait(0);
+        if (woken || (dialog.timerMilliseconds > 0 &&
+                      SDL_GetTicks() - lastTimer >= static_cast<Uint32>(dialog.timerMilliseconds))) {
             lastTimer = SDL_GetTicks();
             dialog.OnTimer();
         }

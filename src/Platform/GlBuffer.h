@@ -1,7 +1,13 @@
 #pragma once
-// A vertex or index buffer. Writes go to a CPU copy and reach the GPU at
-// Unlock; a discarding lock orphans the GPU storage so the draws still in
-// flight keep their data, a no-overwrite lock only touches the locked range.
+// A vertex or index buffer.
+//
+// Static buffers keep a CPU copy: writes go to it and reach the GPU at Unlock.
+//
+// Dynamic buffers hold several copies of their contents in one GL buffer. A discarding lock moves
+// on to the next copy, so the draws still in flight keep their data and nothing is reallocated;
+// only when that copy is still in use is the storage orphaned. Large locks are written in place
+// through a mapping that does not wait for the GPU; small ones, where a mapping costs more than
+// the copy, go through a CPU scratch copy as static buffers do.
 
 #include "Platform/GlTypes.h"
 
@@ -15,6 +21,8 @@ class GlContext;
 class GlBuffer {
 public:
     enum class Kind { Vertex, Index };
+    // Copies of a dynamic buffer's contents: enough for the frames a driver keeps queued.
+    static constexpr uint32_t kDynamicCopies = 3;
 
     static GlResult Create(const std::shared_ptr<GlContext>& context, Kind kind, uint32_t length,
                            uint32_t usage, GlPool pool, GlIndexFormat indexFormat,
@@ -28,25 +36,40 @@ public:
     GlResult Unlock();
 
     Kind GetKind() const { return kind_; }
-    uint32_t GetLength() const { return static_cast<uint32_t>(shadow_.size()); }
+    uint32_t GetLength() const { return length_; }
     uint32_t GetUsage() const { return usage_; }
     GlPool GetPool() const { return pool_; }
     GlIndexFormat GetIndexFormat() const { return indexFormat_; }
     unsigned GlName() const { return name_; }
-    // The CPU copy of the contents.
-    const uint8_t* Data() const { return shadow_.data(); }
+    // Where the current contents start in the GL buffer; draws add it to their offsets.
+    uint32_t DrawOffset() const { return copy_ * length_; }
+    // How often the storage had to be reallocated because a copy was still in use.
+    uint32_t OrphanCount() const { return orphans_; }
+    // Copies `size` bytes of the current contents from `offset` into `out` (a draw that must see
+    // the vertices on the CPU); the context must be current.
+    GlResult Read(uint32_t offset, uint32_t size, uint8_t* out) const;
 
 private:
     GlBuffer() = default;
+    bool IsDynamic() const { return (usage_ & kGlUsageDynamic) != 0; }
+    void MoveToNextCopy();
+    void DropFences();
+
     std::weak_ptr<GlContext> context_;
     Kind kind_ = Kind::Vertex;
     unsigned name_ = 0;
     uint32_t usage_ = 0;
     GlPool pool_ = GlPool::Managed;
     GlIndexFormat indexFormat_ = GlIndexFormat::Index16;
+    uint32_t length_ = 0;
+    // The CPU copy of a static buffer; a dynamic buffer's scratch for small locks.
     std::vector<uint8_t> shadow_;
+    // Dynamic buffers only: the copy in use and, per copy, the fence after its last draws.
+    uint32_t copy_ = 0;
+    void* fences_[kDynamicCopies] = {};
+    uint32_t orphans_ = 0;
+    bool mapped_ = false;
     bool locked_ = false;
-    bool lockDiscard_ = false;
     bool lockReadOnly_ = false;
     uint32_t lockOffset_ = 0;
     uint32_t lockSize_ = 0;

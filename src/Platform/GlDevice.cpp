@@ -880,11 +880,16 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
     if (end > stream_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    if (WrapsCoordinates(type))
-        return DrawWrapped(type, primitiveCount,
-                           stream_->Data() + streamOffset_ + static_cast<size_t>(startVertex) * streamStride_,
-                           streamStride_);
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    if (WrapsCoordinates(type)) {
+        std::vector<uint8_t> vertices(static_cast<size_t>(count) * streamStride_);
+        const GlResult read = stream_->Read(
+            static_cast<uint32_t>(streamOffset_ + static_cast<uint64_t>(startVertex) * streamStride_),
+            static_cast<uint32_t>(vertices.size()), vertices.data());
+        if (GlFailed(read))
+            return read;
+        return DrawWrapped(type, primitiveCount, vertices.data(), streamStride_);
+    }
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
@@ -928,13 +933,15 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), streamOffset_);
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
-    glDrawElementsBaseVertex(
-        mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count),
+                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize +
+                                                           indices_->DrawOffset()),
+                             baseVertex);
     ++drawCalls_;
     return kGlOk;
 }
@@ -1041,6 +1048,19 @@ GlResult GlDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
 
 GlResult GlDevice::CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, uint32_t width,
                                     uint32_t height) {
+    return BlitInto(backFramebuffer_, params_.backBufferWidth, params_.backBufferHeight, target, width,
+                    height);
+}
+
+GlResult GlDevice::CopyTargetTo(uint32_t sourceWidth, uint32_t sourceHeight,
+                                const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height) {
+    if (sourceWidth == 0 || sourceHeight == 0 || sourceWidth > targetWidth_ || sourceHeight > targetHeight_)
+        return kGlInvalidCall;
+    return BlitInto(currentFramebuffer_, sourceWidth, sourceHeight, target, width, height);
+}
+
+GlResult GlDevice::BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
+                            const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height) {
     if (!target || !target->IsRenderTarget() || width == 0 || height == 0)
         return kGlInvalidCall;
     GlSurfaceDesc d;
@@ -1052,11 +1072,10 @@ GlResult GlDevice::CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, ui
     glGenFramebuffers(1, &fb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->GlName(), 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(params_.backBufferWidth),
-                      static_cast<GLint>(params_.backBufferHeight), 0, 0, static_cast<GLint>(width),
-                      static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(sourceWidth), static_cast<GLint>(sourceHeight), 0, 0,
+                      static_cast<GLint>(width), static_cast<GLint>(height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     glDeleteFramebuffers(1, &fb);
     return kGlOk;

@@ -110,6 +110,10 @@ public:
     // Copies the whole back buffer, stretched with linear filtering, into
     // the rectangle (0, 0)-(width, height) of level 0 of a render target.
     GlResult CopyBackBufferTo(const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);
+    // The same from the current target (back buffer or render target), whose rectangle
+    // (0, 0)-(sourceWidth, sourceHeight) is copied; drawing goes on into that target.
+    GlResult CopyTargetTo(uint32_t sourceWidth, uint32_t sourceHeight,
+                          const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);
 
     // A program that replaces the built-in one for the following draws
     // (0 = built-in). Such programs take the attribute locations
@@ -143,6 +147,8 @@ private:
     bool WrapsCoordinates(GlPrimitive type) const;
     GlResult DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void ApplyPipelineState();
+    GlResult BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
+                      const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);
 
     std::shared_ptr<GlContext> context_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

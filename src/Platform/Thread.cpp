@@ -1,6 +1,7 @@
 #include "Platform/Thread.h"
 
 #include "Graphics/Log.h"
+#include "Platform/Event.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -13,18 +14,21 @@ Thread::~Thread() {
     Join();
 }
 
-bool Thread::Start(std::function<int()> body, ThreadPriority priority) {
+bool Thread::Start(std::function<int()> body, ThreadPriority priority, Event* finished) {
     if (worker_.joinable() || !body) {
         return false;
     }
     finished_.store(false, std::memory_order_release);
     exitCode_.store(0, std::memory_order_release);
     try {
-        worker_ = std::thread([this, body = std::move(body), priority]() {
+        worker_ = std::thread([this, body = std::move(body), priority, finished]() {
             SetCurrentThreadPriority(priority);
             const int code = body();
             exitCode_.store(code, std::memory_order_release);
             finished_.store(true, std::memory_order_release);
+            if (finished != nullptr) {
+                finished->Set();
+            }
         });
     } catch (const std::system_error&) {
         return false;

@@ -6,6 +6,8 @@
 
 namespace plat {
 
+class Event;
+
 enum class ThreadPriority { Normal, BelowNormal, TimeCritical };
 
 // A worker thread whose body returns an exit code. Whether it has finished is
@@ -18,8 +20,10 @@ public:
     // Joins a thread that is still running: a worker never outlives its owner.
     ~Thread();
 
-    // False when a thread was already started or none could be created.
-    bool Start(std::function<int()> body, ThreadPriority priority = ThreadPriority::Normal);
+    // False when a thread was already started or none could be created. `finished`, when given,
+    // is set once IsFinished() is true.
+    bool Start(std::function<int()> body, ThreadPriority priority = ThreadPriority::Normal,
+               Event* finished = nullptr);
     bool IsStarted() const { return worker_.joinable(); }
     bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
     // Waits for the end; returns the exit code (0 when never started).

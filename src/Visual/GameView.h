@@ -36,6 +36,8 @@ public:
     // Frames of play (advances in the play modes only).
     virtual std::int32_t FrameCounter() const = 0;
     virtual std::int32_t Difficulty() const = 0;
+    // How the run was started: 0 demo, 1 new game, 2 stage practice, 3 or 4 replay.
+    virtual std::int32_t StartKind() const = 0;
     // Second score rate of the run, 10000 = 1.0.
     virtual std::int32_t ScoreRateB() const = 0;
     // Bits 0..1 of the run options (the player model's look).

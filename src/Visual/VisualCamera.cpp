@@ -20,19 +20,13 @@ bool IsRegistered(const Visual* visual) {
 } // namespace
 
 VisualCamera::VisualCamera() {
-    cameraIndex = gGraphicsDevice.CreateCamera();
-    camera_ = gGraphicsDevice.GetCamera(cameraIndex);
+    cameraIndex = camera_.Create();
 }
 
-VisualCamera::~VisualCamera() {
-    if (CameraNode* camera = GetOwnCamera())
-        gGraphicsDevice.DestroyNodeTree(camera);
-}
+VisualCamera::~VisualCamera() = default;
 
 CameraNode* VisualCamera::GetOwnCamera() const {
-    // The device's registries may have been emptied (device shutdown) since the camera was made.
-    CameraNode* camera = gGraphicsDevice.GetCamera(cameraIndex);
-    return camera != nullptr && camera == camera_ ? camera : nullptr;
+    return camera_.Get();
 }
 
 Visual* VisualCamera::GetFollowed() {

@@ -1,6 +1,7 @@
 #pragma once
 // A visual with a camera of its own in the graphics device: draws that camera's node tree and
 // can take its view from another visual's camera.
+#include "Visual/OwnedCamera.h"
 #include "Visual/Visual.h"
 
 #include <string>
@@ -32,5 +33,5 @@ public:
 private:
     // The followed visual's registry name: a visual the manager no longer holds under it is gone.
     std::string followedName_;
-    CameraNode* camera_ = nullptr;
+    OwnedCamera camera_;
 };

@@ -151,7 +151,10 @@ bool VisualManager::DrawPasses(bool renderToTextures) {
     }
     for (std::int32_t p = kPassGame; p <= kPassSystem; ++p) {
         if (renderToTextures) {
-            if (!gGraphicsDevice.BeginRenderToTexture(gGraphicsDevice.GetTexture(kPassTextureSlot[p]))) {
+            // No target without a device (a frame loop ticking on its own) or after a reset that
+            // could not bring the targets back: the frame fails quietly.
+            const TextureRef& target = gGraphicsDevice.PeekTexture(kPassTextureSlot[p]);
+            if (target.IsEmpty() || !gGraphicsDevice.BeginRenderToTexture(target)) {
                 return false;
             }
         } else if (p == shownPass) {

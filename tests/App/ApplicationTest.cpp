@@ -2,6 +2,7 @@
 #include "Data/TextTable.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/StringResources.h"
+#include "Support/GameProcess.h"
 #include "Support/PlatformTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,118 +10,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-// Runs the built game in the current directory, headless, its standard error
-// read through a pipe.
-class GameProcess {
-public:
-    explicit GameProcess(const std::string& language, const std::string& videoDriver = "offscreen",
-                         const std::string& audioDriver = "dummy") {
-        const char* binDir = std::getenv("QF_BIN_DIR");
-        const std::string exe = std::string(binDir ? binDir : ".") + "/quillfire";
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("LANG=", 0) != 0 && entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
-                entry.rfind("LC_MESSAGES=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-                entry.rfind("SDL_AUDIODRIVER=", 0) != 0) {
-                env.push_back(entry);
-            }
-        }
-        env.push_back("LANG=" + language);
-        env.push_back("QF_HEADLESS=1");
-        env.push_back("SDL_VIDEODRIVER=" + videoDriver);
-        env.push_back("SDL_AUDIODRIVER=" + audioDriver);
-        // The game's own leak report is all Mesa's (its GL dispatch names, its EGL display and
-        // the driver blocks hanging off it, which the fast unwinder files under the wrong
-        // module); the test programs themselves run with the leak checker on.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0");
-        std::vector<char*> envp;
-        for (std::string& s : env) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
-
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        readFd_ = fds[0];
-    }
-    ~GameProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (readFd_ >= 0) {
-            close(readFd_);
-        }
-    }
-    bool Started() const { return pid_ > 0; }
-
-    // Reads the output until the text appears; false when the output ended first.
-    bool ReadUntil(const std::string& text) {
-        while (output_.find(text) == std::string::npos) {
-            if (!ReadSome()) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // Reads all output, then returns the exit status (-1000 when not a normal exit).
-    int Finish() {
-        while (ReadSome()) {
-        }
-        return Wait();
-    }
-    void Terminate() { kill(pid_, SIGTERM); }
-    const std::string& Output() const { return output_; }
-
-private:
-    bool ReadSome() {
-        char buffer[4096];
-        const ssize_t n = read(readFd_, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        output_.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-    int Wait() {
-        int status = 0;
-        const pid_t pid = pid_;
-        pid_ = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-            return -1000;
-        }
-        return static_cast<signed char>(WEXITSTATUS(status));
-    }
-
-    pid_t pid_ = -1;
-    int readFd_ = -1;
-    std::string output_;
-};
 
 TEST(ApplicationTest, ASecondInstanceEndsWithMinusOneAndNoMessage) {
     PlatformTestFolder folder;

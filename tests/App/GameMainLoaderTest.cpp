@@ -1,5 +1,6 @@
 #include "App/GameMainFakes.h"
 #include "Data/PackArchiveSet.h"
+#include "Game/Character/EnemyBullet.h"
 #include "Graphics/BitmapFont.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
@@ -186,9 +187,34 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{183, 202, 0, 243, 11, 12, 5}, RegionCase{371, 0, 384, 74, 389, 2.5f, 2.5f},
         RegionCase{378, 75, 378, 149, 383, 2.5f, 2.5f}, RegionCase{298, 208, 186, 232, 191, 12.5f, 2.5f},
         RegionCase{429, 0, 456, 29, 485, 14.5f, 14.5f},
+        // The further colour variants.
+        RegionCase{192, 0, 200, 41, 211, 12, 5}, RegionCase{195, 42, 200, 83, 211, 12, 5},
+        RegionCase{269, 204, 240, 215, 251, 5.5f, 5.5f}, RegionCase{369, 174, 288, 197, 311, 11.5f, 11.5f},
+        RegionCase{449, 406, 54, 480, 59, 2.5f, 2.5f},
         // The fourteen single regions, 7 per row, pivot at the centre.
         RegionCase{51, 270, 426, 294, 450, 12, 12}, RegionCase{61, 420, 426, 444, 450, 12, 12},
         RegionCase{65, 270, 451, 294, 475, 12, 12}, RegionCase{74, 420, 451, 444, 475, 12, 12}));
+
+// Every colour variant of every bullet family finds its cells, and score items their 36 frames.
+TEST(GameMainLoaderTest, EveryBulletAndItemCellIsInTheImageTable) {
+    LoaderRig rig;
+    for (int sub = 1; sub <= 5; ++sub)
+        rig.game.LoadSpriteTables(sub);
+    const ImageTable& images = gGraphicsDevice.GetImageTable();
+    const int families[] = {0,  1,  2,  3,  4,  20, 21, 22, 23, 24,  31,  32,  33,  34,  35,  36,  37,
+                            38, 40, 41, 42, 45, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
+    for (const int family : families)
+        for (int variant = 0; variant < 10; ++variant)
+            for (int age = 0; age < 30; ++age) {
+                const int cell = BulletSpriteCell(age, family * 10 + variant);
+                EXPECT_EQ(images.count(cell), 1u) << "family " << family << " variant " << variant << " cell " << cell;
+            }
+    for (int frame = 0; frame < 36; ++frame) {
+        EXPECT_EQ(images.count(500 + frame), 1u);
+        EXPECT_EQ(images.count(550 + frame), 1u);
+    }
+    gGraphicsDevice.GetImageTable().clear();
+}
 
 TEST(GameMainLoaderTest, AFailedAtlasStillRegistersItsRegionsWithoutATexture) {
     LoaderRig rig;

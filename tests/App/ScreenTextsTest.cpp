@@ -7,7 +7,6 @@
 #include "App/Settings.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Game/Replay.h"
 #include "Graphics/FontSet.h"
 #include "ScreensRig.h"
 #include "Visual/VisualEnding.h"
@@ -15,6 +14,7 @@
 #include "Visual/VisualManager.h"
 #include "Visual/VisualMessageBox.h"
 #include "Visual/VisualOptions.h"
+#include "Visual/ReplaySummary.h"
 #include "Visual/VisualReplaySelect.h"
 #include "Visual/VisualSystemBG.h"
 
@@ -81,11 +81,12 @@ std::vector<std::string> CheckRuns(const std::vector<TextRun>& all,
 class LoadedReplayScene : public VisualReplaySelect::Source {
 public:
     LoadedReplayScene() {
-        replay.header->outcome = 0;
+        replay.hasHeader = true;
+        replay.outcome = 0;
         for (int stage = 0; stage < 3; ++stage) {
-            auto s = std::make_unique<ReplaySection>();
-            s->stage = stage;
-            replay.sections.push_back(std::move(s));
+            ReplaySummary::Section s;
+            s.stage = stage;
+            replay.sections.push_back(s);
         }
     }
     int MenuCursor() const override { return cursor; }
@@ -93,7 +94,7 @@ public:
     bool ReplayLoaded() const override { return true; }
     int SubState() const override { return subState; }
     int SubStateFrames() const override { return 100; }
-    const Replay& LoadedReplay() const override { return replay; }
+    void DescribeLoadedReplay(ReplaySummary& summary) const override { summary = replay; }
     bool English() const override { return true; }
     int DefaultRateA(int) const override { return 10000; }
     int DefaultRateB(int) const override { return 10000; }
@@ -101,7 +102,7 @@ public:
 
     int cursor = 0;
     int subState = 1;
-    Replay replay;
+    ReplaySummary replay;
 };
 
 class ScreenTexts : public ::testing::TestWithParam<bool> {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -98,6 +99,96 @@ TEST(StreamCipherTest, GoldenVectorsPerVariant) {
         EXPECT_EQ(Encipher(g.variant, g.key, Plain32()), g.enciphered);
         EXPECT_EQ(Decipher(g.variant, g.key, g.enciphered), Plain32());
         EXPECT_EQ(Decipher(g.variant, g.key, Plain32()), g.decipheredRaw);
+    }
+}
+
+uint64_t Fnv1a(const Bytes& data) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : data) {
+        h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Long enough to cross every block size the cipher works in, and not a multiple of any.
+Bytes LongPlain() {
+    Bytes plain(70001);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        plain[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+    }
+    return plain;
+}
+
+// Digests of long streams made by the byte-at-a-time cipher that packed the shipped archives.
+TEST(StreamCipherTest, LongStreamsMatchFrozenDigestsWholeAndInPieces) {
+    struct Frozen {
+        Variant variant;
+        Bytes key;
+        bool encipher;
+        uint64_t digest;
+        uint8_t feedback;
+    };
+    const Frozen frozen[] = {
+        {Variant::Archive, kArchiveKey, false, 0x241f344aa13e129aull, 195},
+        {Variant::Archive, kArchiveKey, true, 0xcfd8438f5f397341ull, 132},
+        {Variant::Save, SaveKey(), false, 0xc4577da5d38f6712ull, 60},
+        {Variant::Save, SaveKey(), true, 0x77db5d3beefdcb5eull, 95},
+    };
+    std::mt19937 random(5);
+    for (const Frozen& f : frozen) {
+        SCOPED_TRACE(std::string(f.variant == Variant::Archive ? "archive" : "save") +
+                     (f.encipher ? " encipher" : " decipher"));
+        for (int pieces = 0; pieces < 4; ++pieces) {
+            StreamCipher state = Keyed(f.variant, f.key);
+            if (f.encipher) {
+                state.Reverse();
+            }
+            Bytes data = LongPlain();
+            std::size_t at = 0;
+            while (at < data.size()) {
+                // Whole in the first round, then pieces both below and above the bulk sizes.
+                const std::size_t n = pieces == 0 ? data.size() : random() % 9000;
+                const std::size_t take = std::min(n, data.size() - at);
+                Apply(f.variant, state, data.data() + at, take);
+                at += take;
+            }
+            EXPECT_EQ(Fnv1a(data), f.digest);
+            EXPECT_EQ(state.feedback, f.feedback);
+        }
+    }
+}
+
+// One byte per call takes the plain word-by-word paths; a long call takes the block paths. Both
+// must leave the same bytes and the same record behind.
+TEST(StreamCipherTest, LongCallsMatchOneByteCalls) {
+    std::mt19937 random(11);
+    Bytes noise(40000);
+    for (uint8_t& b : noise) {
+        b = static_cast<uint8_t>(random());
+    }
+    const Bytes inputs[] = {noise, Bytes(40000, 0), LongPlain()};
+    for (const CipherCase& c : Cases()) {
+        for (bool encipher : {false, true}) {
+            for (const Bytes& input : inputs) {
+                SCOPED_TRACE(std::string(c.name) + (encipher ? " encipher" : " decipher"));
+                StreamCipher bulk = Keyed(c.variant, c.key);
+                // Start partway into the generator so blocks do not line up with the call.
+                Bytes lead(7);
+                Apply(c.variant, bulk, lead.data(), lead.size());
+                if (encipher) {
+                    bulk.Reverse();
+                }
+                StreamCipher single = bulk;
+                Bytes a = input;
+                Bytes b = input;
+                Apply(c.variant, bulk, a.data(), a.size());
+                for (uint8_t& byte : b) {
+                    Apply(c.variant, single, &byte, 1);
+                }
+                EXPECT_EQ(a, b);
+                EXPECT_TRUE(SameRecord(bulk, single));
+            }
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "Platform/Dialog.h"
 #include "Platform/DialogWindow.h"
+#include "Platform/Event.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <vector>
 
 namespace {
@@ -66,4 +69,31 @@ TEST(DialogWindow, HeadlessPressesTheDefaultButton) {
     RecordingDialog d;
     EXPECT_EQ(plat::RunDialogModal(d, false), 7);
     EXPECT_EQ(d.events, (std::vector<int>{-100, 1, -200}));
+}
+
+namespace {
+
+// Ends at its first timer call; its ticks are two minutes apart.
+struct SlowTimerDialog : plat::Dialog {
+    void OnInitDialog() override { timerMilliseconds = 120 * 1000; }
+    void OnCommand(int) override {}
+    void OnTimer() override {
+        ++ticks;
+        EndDialog(4);
+    }
+    int ticks = 0;
+};
+
+} // namespace
+
+TEST(DialogWindow, HeadlessWakeRunsTheTimerAtOnce) {
+    plat::Event wake(plat::EventReset::Auto);
+    SlowTimerDialog d;
+    d.wake = &wake;
+    auto run = std::async(std::launch::async, [&d] { return plat::RunDialogModal(d, false); });
+    wake.Set();
+    // Without the wake the dialog would sit out its two-minute tick.
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(run.get(), 4);
+    EXPECT_EQ(d.ticks, 1);
 }

@@ -290,6 +290,37 @@ TEST_F(GlDeviceTest, DynamicRingKeepsEarlierRangesAfterNoOverwrite) {
     EXPECT_EQ(0xFF000000u, Pixel(14, 4));
 }
 
+TEST_F(GlDeviceTest, DiscardsPastEveryCopyKeepWhatEarlierDrawsRead) {
+    std::shared_ptr<GlBuffer> vb;
+    std::shared_ptr<GlBuffer> ib;
+    ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(4 * sizeof(GlTestVertex), kGlUsageDynamic | kGlUsageWriteOnly,
+                                             kGlFvfXyzRhwDiffuseTex1, GlPool::Default, &vb));
+    ASSERT_EQ(kGlOk, dev->CreateIndexBuffer(6 * 2, kGlUsageDynamic | kGlUsageWriteOnly, GlIndexFormat::Index16,
+                                            GlPool::Default, &ib));
+    dev->SetStreamSource(vb, 0, sizeof(GlTestVertex));
+    dev->SetIndices(ib);
+    // Each round discards both buffers, so the rounds cycle through every copy more than once.
+    const int rounds = static_cast<int>(GlBuffer::kDynamicCopies) * 2 + 1;
+    for (int round = 0; round < rounds; ++round) {
+        void* p = nullptr;
+        ASSERT_EQ(kGlOk, ib->Lock(0, 0, &p, kGlLockDiscard));
+        const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+        std::memcpy(p, idx, sizeof(idx));
+        ASSERT_EQ(kGlOk, ib->Unlock());
+        ASSERT_EQ(kGlOk, vb->Lock(0, 0, &p, kGlLockDiscard));
+        const float x = static_cast<float>(4 * round);
+        auto q = GlTestQuad(x, 0, x + 3, 8, 0xFF000000u | static_cast<uint32_t>(round + 1) * 0x10u);
+        const GlTestVertex corners[4] = {q[0], q[1], q[2], q[4]};
+        std::memcpy(p, corners, sizeof(corners));
+        ASSERT_EQ(kGlOk, vb->Unlock());
+        ASSERT_EQ(kGlOk, dev->DrawIndexedPrimitive(GlPrimitive::TriangleList, 0, 0, 4, 0, 2));
+    }
+    for (int round = 0; round < rounds; ++round) {
+        EXPECT_EQ(0xFF000000u | static_cast<uint32_t>(round + 1) * 0x10u, Pixel(4 * round + 1, 4)) << round;
+        EXPECT_EQ(0xFF000000u, Pixel(4 * round + 3, 4)) << round;
+    }
+}
+
 TEST_F(GlDeviceTest, DrawsOutsideTheBufferAreRefused) {
     std::shared_ptr<GlBuffer> vb;
     ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(4 * sizeof(GlTestVertex), kGlUsageDynamic,

@@ -65,6 +65,16 @@ TEST(ThreadTest, ReportsExitCodeAndFinishedFlag) {
     EXPECT_EQ(t.ExitCode(), 3);
 }
 
+TEST(ThreadTest, FinishedEventComesAfterTheFinishedFlag) {
+    plat::Event finished(plat::EventReset::Auto);
+    plat::Thread t;
+    ASSERT_TRUE(t.Start([] { return 5; }, plat::ThreadPriority::Normal, &finished));
+    ASSERT_TRUE(finished.Wait(plat::Event::kInfinite));
+    EXPECT_TRUE(t.IsFinished());
+    EXPECT_EQ(t.ExitCode(), 5);
+    t.Join();
+}
+
 int CurrentThreadNice() {
     return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
 }

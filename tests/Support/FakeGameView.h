@@ -1,8 +1,13 @@
 #pragma once
 // A game the in-game layers can read without a game session: every value is a public field, the
 // draw calls of the object lists run the given functions and count, and the score-item sprites come
-// from a list. ScopedGameView installs one for a test's duration.
+// from a list. ScopedGameView installs one for a test's duration. FakeStageTimeline stands in for
+// the stage-timeline visual a stage script makes.
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Visual/GameView.h"
+#include "Visual/StageTimelineState.h"
+#include "Visual/Visual.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +22,7 @@ public:
     std::int32_t ScriptTime() const override { return scriptTime; }
     std::int32_t FrameCounter() const override { return frameCounter; }
     std::int32_t Difficulty() const override { return difficulty; }
+    std::int32_t StartKind() const override { return startKind; }
     std::int32_t ScoreRateB() const override { return scoreRateB; }
     std::int32_t ModelOption() const override { return modelOption; }
     std::int32_t RunFlag() const override { return runFlag; }
@@ -63,6 +69,7 @@ public:
     std::int32_t scriptTime = 0;
     std::int32_t frameCounter = 0;
     std::int32_t difficulty = 0;
+    std::int32_t startKind = 1;
     std::int32_t scoreRateB = 10000;
     std::int32_t modelOption = 0;
     std::int32_t runFlag = 0;
@@ -98,4 +105,11 @@ public:
 
 private:
     GameView* previous_;
+};
+
+class FakeStageTimeline : public Visual, public StageTimelineState {
+public:
+    explicit FakeStageTimeline(std::int32_t s) : state(s) { name = Txt(txt::VisualNameStageTimeline); }
+    std::int32_t GetState() const override { return state; }
+    std::int32_t state;
 };

@@ -3,6 +3,7 @@
 // piercing player attack object (shot kind 1) that follows its fitted flight path.
 #include "Game/Character/CurveKey.h"
 #include "Game/Character/PlayerShot.h"
+#include "Graphics/TextureRef.h"
 
 #include <cstdint>
 #include <deque>
@@ -10,6 +11,19 @@
 
 class ChargeShot : public PlayerShot {
 public:
+    // Charge states of the held shot.
+    static constexpr std::int32_t kIdle = 0;
+    static constexpr std::int32_t kStart = 1;
+    static constexpr std::int32_t kCharging = 2;
+    static constexpr std::int32_t kRelease = 3;
+    static constexpr std::int32_t kCooldown = 5;
+    // Radius of a full ball; the power of a full shot.
+    static constexpr float kRadius = 45.0f;
+    static constexpr float kFullPower = 1000.0f;
+    // A launched shot is removed after this many steps.
+    static constexpr std::int32_t kLifeSteps = 60;
+    static constexpr std::size_t kTrailLength = 10;
+
     ChargeShot();
     ~ChargeShot() override;
 
@@ -17,17 +31,20 @@ public:
     void Draw2D() override;
     bool IsOffScreen() override;
     void Vanish() override;
-    float GetAngle() override { return 0.0f; }
     float GetCharge() const override { return level; }
 
     // Unit launch direction.
     void Launch(float dx, float dy);
-    void SetPower(std::int32_t value) { power = value; }
+    // The hexagon drawn around a sprite while the scene fades the sprites out.
+    static void DrawOutline(float x, float y, float radius, float angle);
+    // Depth test off and additive blending for the glowing parts, and back.
+    static void SetDepthTest(bool on);
+    static void SetAdditive(bool on);
 
-    std::int32_t state = 0;
+    std::int32_t state = kIdle;
     std::int32_t age = 0;
-    std::int32_t sparkTexture = -1;
-    std::int32_t glowTexture = -1;
+    TextureSlot sparkTexture = -1;
+    TextureSlot glowTexture = -1;
     float originX = 0.0f;
     float originY = 0.0f;
     float level = 0.0f;

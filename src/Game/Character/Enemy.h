@@ -6,6 +6,7 @@
 #include "Game/Character/EnemyStatus.h"
 #include "Game/SpawnParameters.h"
 #include "Game/TokenList.h"
+#include "Visual/VisualStatus.h"
 
 #include <cstdint>
 #include <string>
@@ -84,6 +85,7 @@ public:
     bool KilledThisFrame() const { return killedThisFrame != 0; }
     bool KeepsOnStage() const { return keepOnStage != 0; }
     bool ShowsHitGauge() const { return showsHitGauge != 0; }
+    bool ShowsScorePopup() const { return scorePopup != 0; }
     std::int32_t GetLives() const { return lives; }
     std::int32_t GetKillCount() const { return killCount; }
     std::int32_t GetState() const { return state; }
@@ -91,7 +93,17 @@ public:
     std::int32_t GetCountdown() const { return countdown; }
     const std::string& GetKillCounterName() const { return killCounterName; }
     const std::vector<std::int32_t>& GetArguments() const { return arguments; }
+    // Whether PostUpdate shows the countdown on the status display this frame.
+    bool ShowsCountdown() const;
+    // What the status display's gauges copy of this enemy.
+    StatusGaugeTarget GaugeTarget() const;
 
 protected:
     std::vector<std::int32_t> arguments;
+
+private:
+    // The kill flow of a shot that took the last hit points: death, score, energy item, popup.
+    void OnShotDown();
+    // Where a shot from the part starts: its screen position; false without the part.
+    bool PartMuzzle(const std::string& partName, float* x, float* y);
 };

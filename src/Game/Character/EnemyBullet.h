@@ -2,7 +2,6 @@
 // The common enemy bullet: its type code (family x 10 + colour variant) selects look, size, hit
 // shape and the worth of the items it leaves; four motion modes (straight, speed ramp, velocity
 // vector, homing).
-#include "Data/ObjectRef.h"
 #include "Game/Character/AttackObject.h"
 
 #include <cstdint>
@@ -24,8 +23,24 @@ public:
     void UpdateHitShape(float k);
 
     std::int32_t GetType() const { return type; }
+    std::int32_t GetMode() const { return mode; }
+    std::int32_t GetSpriteCell() const { return spriteCell; }
+    std::int32_t GetVanishCounter() const { return vanishCounter; }
+    float GetHeading() const { return heading; }
+    float GetSpeed() const { return speed; }
+    float GetVelocityX() const { return velocityX; }
+    float GetVelocityY() const { return velocityY; }
+    float GetDisplayAngle() const { return displayAngle; }
+    float GetBulletScale() const { return bulletScale; }
+    float GetStretch() const { return stretch; }
+    float GetExtentX() const { return extentX; }
+    float GetExtentY() const { return extentY; }
+    // The worth of the item left at birth: the bullet's worth, halved by the rule of the stage.
+    std::int32_t BirthItemWorth() const;
 
 protected:
+    void DropBirthItem();
+
     // Subclasses (pattern bullets) build themselves without the family setup.
     EnemyBullet();
 

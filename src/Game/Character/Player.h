@@ -2,7 +2,8 @@
 // The player's ship: moves with the stick, carries the charge weapon and the run's score, loses a
 // life unit of hit points (100,000) per hit, is invulnerable for a while after a hit or respawn,
 // and drifts away and explodes when it dies. It has no node of its own: the player-model layer
-// draws it, and its hit box sits at that model node's screen position.
+// draws it, and its hit box sits at that model node's screen position (at the ship's own position
+// while that layer or its node is missing).
 #include "Game/Character/Character.h"
 #include "Game/Character/PlayerSnapshot.h"
 #include "Game/ScoreCounter.h"
@@ -15,6 +16,15 @@ class Player : public Character {
 public:
     static constexpr std::int32_t kLife = 100000;
     static constexpr std::int32_t kMaxHitPoints = 500000;
+    static constexpr std::int32_t kMaxRespawns = 99;
+    // The field the ship may fly in.
+    static constexpr float kMinX = 20.0f;
+    static constexpr float kMaxX = 620.0f;
+    static constexpr float kMinY = 15.0f;
+    static constexpr float kMaxY = 465.0f;
+    // Frames of the death drift, and how far it goes.
+    static constexpr std::int32_t kDriftFrames = 20;
+    static constexpr float kDriftDistance = 60.0f;
 
     Player();
     ~Player() override;
@@ -26,6 +36,7 @@ public:
     bool Die(std::int32_t frameCounter);
     // False when ignored (invulnerable).
     bool OnHit(bool noDamage, float direction);
+    // False when an axis was clamped to the field.
     bool Move(float dx, float dy, bool apply);
     bool PlaceAt(float x, float y);
     void UpdateBank(std::int32_t direction);
@@ -42,6 +53,8 @@ public:
     ScoreCounter& Score() { return *score; }
     const ScoreCounter& Score() const { return *score; }
     ChargeWeapon* Weapon() const { return weapon; }
+    // Whether the stick moves the ship and the weapons may fire.
+    bool IsWeaponUsable() const { return weaponEnabled != 0 && weaponSuspended == 0; }
 
     std::int32_t respawnCount = 0;
     std::uint8_t hitFlag = 0;
@@ -59,4 +72,13 @@ public:
     plat::Vec3 driftVector;
     plat::Quat deathRotation;
     std::uint8_t markerDone = 0;
+
+private:
+    void UpdateMarker();
+    void UpdateStick();
+    void UpdateCharge();
+    void UpdateDrift(std::int32_t stage);
+    // Recomputes the hit area at the model node's screen position.
+    void PlaceHitArea();
+    void ShowWeaponLayer();
 };

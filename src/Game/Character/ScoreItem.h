@@ -21,6 +21,8 @@ public:
     void Attract() override { attracted = 1; }
     bool IsOutside() const;
     std::int32_t GetTier() const { return tier; }
+    // Homes in a straight line: mode 2, or any mode that is neither spiral.
+    bool IsStraight() const;
 
     std::int32_t tier = 0;
     float margin = 0.0f;
@@ -43,6 +45,10 @@ public:
     std::int32_t chainA = -1;
     std::int32_t chainB = -1;
     std::int32_t frameIndex = 0;
+
+private:
+    // The item node with the two chains of the item layer's models, `levels` deep.
+    void BuildModel(std::int32_t levels);
 };
 
 ScoreItem* CreateScoreItem(float x, float y, std::int32_t value, float launchSpeed, float margin, float vx, float vy,
