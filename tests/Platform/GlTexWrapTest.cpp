@@ -138,6 +138,28 @@ TEST_F(GlTexWrapDraw, AWrappedSeamRunsThroughTheLastTexelNotBackAcrossTheTexture
     ASSERT_EQ(kGlOk, dev->DrawPrimitive(GlPrimitive::TriangleStrip, 0, 2));
     EXPECT_EQ(Pixel(16, 24) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(Pixel(48, 24) & 0xFFFFFF, 0xFF0000u);
+
+    // A buffer large enough to be written in place, refilled by discarding locks (each moves on to
+    // another copy of the contents): the wrapped draw reads the latest contents from the start
+    // vertex on.
+    constexpr uint32_t kVertices = 400;
+    ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(sizeof(UvVertex) * kVertices, kGlUsageDynamic | kGlUsageWriteOnly,
+                                             kGlFvfXyzRhwTex1, GlPool::Default, &buffer));
+    for (const float from : {0.375f, 0.875f}) {
+        ASSERT_EQ(kGlOk, buffer->Lock(0, 0, &data, kGlLockDiscard));
+        std::vector<UvVertex> fill(kVertices, UvVertex{0, 0, 0, 1, 0.375f, 0});
+        for (size_t i = 0; i < quad.size(); ++i) {
+            fill[8 + i] = quad[i];
+            fill[8 + i].u = i % 2 == 0 ? from : 0.125f;
+        }
+        std::memcpy(data, fill.data(), sizeof(UvVertex) * kVertices);
+        ASSERT_EQ(kGlOk, buffer->Unlock());
+    }
+    dev->Clear(kGlClearTarget, 0xFF000000u, 1.0f, 0);
+    dev->SetStreamSource(buffer, 0, sizeof(UvVertex));
+    ASSERT_EQ(kGlOk, dev->DrawPrimitive(GlPrimitive::TriangleStrip, 8, 2));
+    EXPECT_EQ(Pixel(16, 24) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(Pixel(48, 24) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(GlTexWrapDraw, ALayoutWithTwoCoordinatePairsDrawsWithTheFirst) {
