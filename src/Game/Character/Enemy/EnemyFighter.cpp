@@ -114,6 +114,23 @@ bool EnemyFighterBase::Approach(float verticalSpeed, float level) {
     return passed;
 }
 
+bool EnemyFighterBase::EntryStates(float verticalSpeed, float level) {
+    switch (state) {
+    case -1:
+        SetDead();
+        return true;
+    case 0:
+        if (Approach(verticalSpeed, level))
+            SetState(1);
+        return true;
+    case 1:
+        SetState(2);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void EnemyFighterBase::SingleShot(std::int32_t counter, float verticalSpeed) {
     const std::int32_t interval = SingleShotInterval();
     if (interval == 0 || counter % interval != 0)
@@ -295,17 +312,12 @@ EnemyFighterGunner::~EnemyFighterGunner() {
 }
 
 bool EnemyFighterGunner::Update() {
+    if (EntryStates(verticalSpeed, levelY)) {
+        LeaveField();
+        RefreshNode();
+        return true;
+    }
     switch (state) {
-    case -1:
-        SetDead();
-        break;
-    case 0:
-        if (Approach(verticalSpeed, levelY))
-            SetState(1);
-        break;
-    case 1:
-        SetState(2);
-        break;
     case 2:
         MoveBy(horizontalSpeed, 0.0f, 0.0f);
         if (position.x <= stopX)
@@ -421,17 +433,12 @@ EnemyFighterSweeper::~EnemyFighterSweeper() {
 }
 
 bool EnemyFighterSweeper::Update() {
+    if (EntryStates(approachVerticalSpeed, levelY)) {
+        LeaveField();
+        RefreshNode();
+        return true;
+    }
     switch (state) {
-    case -1:
-        SetDead();
-        break;
-    case 0:
-        if (Approach(approachVerticalSpeed, levelY))
-            SetState(1);
-        break;
-    case 1:
-        SetState(2);
-        break;
     case 2: {
         MoveBy(driftHorizontalSpeed, driftVerticalSpeed, 0.0f);
         const std::int32_t interval = enemykind::PerDifficulty<std::int32_t>({0, 35, 15, 10});

@@ -23,6 +23,8 @@ protected:
     void SetupCommon(TextId name, std::int32_t hitPoints, std::int32_t score, bool harmlessTips, float x, float y);
     // Decides whether the approach passed the level, moves by the vertical speed, and says so.
     bool Approach(float verticalSpeed, float level);
+    // Killed: gone; 0: the approach; 1: on to 2 at once. False in the class's own states.
+    bool EntryStates(float verticalSpeed, float level);
     // The plain single shot of the interval frames: down from tip A or up from tip B.
     void SingleShot(std::int32_t counter, float verticalSpeed);
     // Outward along the axis of a tip pair.

@@ -39,16 +39,6 @@ float DrawSpin() {
     return gEffectRandom.NextInt(0, 1) == 1 ? kSpinStep : -kSpinStep;
 }
 
-// The start tokens: x and y read as integers, direction and speed as decimals.
-void ReadFlight(const SpawnParameters& params, float* x, float* y, float* direction, float* speed) {
-    *x = static_cast<float>(enemykind::Number(params, 1));
-    *y = static_cast<float>(enemykind::Number(params, 2));
-    *direction = 0.0f;
-    *speed = 0.0f;
-    enemykind::TokenFloat(params, 5, direction);
-    enemykind::TokenFloat(params, 6, speed);
-}
-
 void DropBirthItem(float x, float y) {
     if (gGameSession != nullptr)
         gGameSession->DropScoreItem(x, y, 8, 0.0f, 0.0f, true, false, false);
@@ -73,6 +63,27 @@ void AddShotSprite(std::int32_t cell, float x, float y, float scale, float angle
 
 } // namespace
 
+void SpriteFlight::Start(const SpawnParameters& params, Enemy& shot) {
+    // x and y are read as integers, direction and speed as decimals.
+    enemykind::TokenFloat(params, 5, &direction);
+    enemykind::TokenFloat(params, 6, &speed);
+    shot.SetXYZ(static_cast<float>(enemykind::Number(params, 1)), static_cast<float>(enemykind::Number(params, 2)),
+                0.0f);
+    PolarToXY(direction, speed, &velocityX, &velocityY);
+    displayAngle = direction;
+    spin = DrawSpin();
+}
+
+void SpriteFlight::Advance(Enemy& shot) {
+    displayAngle += spin;
+    shot.MoveBy(velocityX, velocityY, 0.0f);
+}
+
+void SpriteFlight::Turn(float newDirection) {
+    direction = newDirection;
+    PolarToXY(direction, speed, &velocityX, &velocityY);
+}
+
 Character* EnemySpriteShot::Create(const SpawnParameters& params) {
     if (enemykind::Counter(Txt(txt::SpriteShotArmouredMode)) == 1)
         return new (std::nothrow) EnemySpriteShotArmoured(params);
@@ -90,13 +101,7 @@ void EnemySpriteShot::Setup(const SpawnParameters& params) {
     enemykind::SetHitPointsProperty(*this, 1);
     SetProperty(Txt(txt::CharacterPropertyScore), "5");
     AddHitShape(0, kHitBox, -1.0f, -1.0f, 1.0f, 1.0f);
-    float x = 0.0f;
-    float y = 0.0f;
-    ReadFlight(params, &x, &y, &direction, &speed);
-    SetXYZ(x, y, 0.0f);
-    PolarToXY(direction, speed, &velocityX, &velocityY);
-    displayAngle = direction;
-    spin = DrawSpin();
+    flight.Start(params, *this);
     moved = 1;
     UpdateHitArea();
     spriteCell = kFirstCell;
@@ -104,8 +109,7 @@ void EnemySpriteShot::Setup(const SpawnParameters& params) {
 }
 
 bool EnemySpriteShot::Update() {
-    displayAngle += spin;
-    MoveBy(velocityX, velocityY, 0.0f);
+    flight.Advance(*this);
     spriteCell = kFirstCell + AnimationStep(frame);
     if (position.x < -20.0f || position.y < -20.0f || position.y > 500.0f || position.x > 660.0f)
         SetDead();
@@ -113,13 +117,13 @@ bool EnemySpriteShot::Update() {
 }
 
 void EnemySpriteShot::Draw2D() {
-    AddShotSprite(spriteCell, position.x, position.y, 1.0f, displayAngle + 1.0f, 1.0f);
+    AddShotSprite(spriteCell, position.x, position.y, 1.0f, flight.displayAngle + 1.0f, 1.0f);
 }
 
 bool EnemySpriteShot::OnKilled() {
     SetDead();
     PlaySound(Txt(txt::CueSpriteShotBurst));
-    BurstArc(position.x, position.y, displayAngle, speed);
+    BurstArc(position.x, position.y, flight.displayAngle, flight.speed);
     return true;
 }
 
@@ -133,13 +137,7 @@ void EnemySpriteShotArmoured::Setup(const SpawnParameters& params) {
     SetProperty(Txt(txt::CharacterPropertyName), Txt(txt::SpriteShotArmouredMode));
     enemykind::SetHitPointsProperty(*this, 1);
     SetProperty(Txt(txt::CharacterPropertyScore), "20");
-    float x = 0.0f;
-    float y = 0.0f;
-    ReadFlight(params, &x, &y, &direction, &speed);
-    SetXYZ(x, y, 0.0f);
-    PolarToXY(direction, speed, &velocityX, &velocityY);
-    displayAngle = direction;
-    spin = DrawSpin();
+    flight.Start(params, *this);
     // Commands of the common firing helper carry no lives: such a shot has one. Fewer than one
     // would pick cells below the shot's own.
     livesLeft = std::max(1, enemykind::Number(params, 8, 1));
@@ -177,8 +175,7 @@ bool EnemySpriteShotArmoured::Update() {
         return true;
     }
     if (state == 0) {
-        displayAngle += spin;
-        MoveBy(velocityX, velocityY, 0.0f);
+        flight.Advance(*this);
         spriteCell = kFirstCell + 3 * (std::min(livesLeft, 4) - 1) + AnimationStep(frame);
     } else if (state == 1 && stateFrames >= kTurnFrames) {
         AddArmourShapes();
@@ -191,10 +188,10 @@ bool EnemySpriteShotArmoured::Update() {
 
 void EnemySpriteShotArmoured::Draw2D() {
     const float s = SpriteScale();
-    AddShotSprite(spriteCell, position.x, position.y, s, displayAngle + 1.0f, 1.0f);
+    AddShotSprite(spriteCell, position.x, position.y, s, flight.displayAngle + 1.0f, 1.0f);
     if (state == 1) {
         const auto f = static_cast<float>(stateFrames);
-        AddShotSprite(spriteCell, position.x, position.y, s + 0.05f * f, displayAngle + 1.0f, 0.7f - 0.0175f * f);
+        AddShotSprite(spriteCell, position.x, position.y, s + 0.05f * f, flight.displayAngle + 1.0f, 0.7f - 0.0175f * f);
     }
 }
 
@@ -206,13 +203,12 @@ bool EnemySpriteShotArmoured::OnKilled() {
     if (livesLeft < 2) {
         SetDead();
         PlaySound(Txt(txt::CueSpriteShotBurst));
-        BurstArc(position.x, position.y, displayAngle, speed);
+        BurstArc(position.x, position.y, flight.displayAngle, flight.speed);
         return true;
     }
     --livesLeft;
     SetState(1);
     enemykind::SetHitPointsProperty(*this, 1);
-    direction = DirectionTo(position.x, position.y, enemykind::PlayerX(), enemykind::PlayerY());
-    PolarToXY(direction, speed, &velocityX, &velocityY);
+    flight.Turn(DirectionTo(position.x, position.y, enemykind::PlayerX(), enemykind::PlayerY()));
     return true;
 }

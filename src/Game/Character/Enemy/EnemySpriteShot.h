@@ -4,6 +4,22 @@
 // lives and turning towards the player after each.
 #include "Game/Character/Enemy.h"
 
+// The straight, spinning flight both shots share.
+struct SpriteFlight {
+    float direction = 0.0f;
+    float speed = 0.0f;
+    float velocityX = 0.0f;
+    float velocityY = 0.0f;
+    float displayAngle = 0.0f;
+    float spin = 0.0f;
+
+    // Places the shot at the command's start, heading and speed; draws the spin's sign.
+    void Start(const SpawnParameters& params, Enemy& shot);
+    void Advance(Enemy& shot);
+    // A new heading at the same speed; the display angle and the spin stay.
+    void Turn(float newDirection);
+};
+
 class EnemySpriteShot : public Enemy {
 public:
     explicit EnemySpriteShot(const SpawnParameters& params);
@@ -15,21 +31,16 @@ public:
     bool OnKilled() override;
 
     std::int32_t GetSpriteCell() const { return spriteCell; }
-    float GetDisplayAngle() const { return displayAngle; }
-    float GetSpin() const { return spin; }
-    float GetVelocityX() const { return velocityX; }
-    float GetVelocityY() const { return velocityY; }
+    float GetDisplayAngle() const { return flight.displayAngle; }
+    float GetSpin() const { return flight.spin; }
+    float GetVelocityX() const { return flight.velocityX; }
+    float GetVelocityY() const { return flight.velocityY; }
 
 private:
     void Setup(const SpawnParameters& params);
 
     std::int32_t spriteCell = 330;
-    float direction = 0.0f;
-    float speed = 0.0f;
-    float velocityX = 0.0f;
-    float velocityY = 0.0f;
-    float displayAngle = 0.0f;
-    float spin = 0.0f;
+    SpriteFlight flight;
 };
 
 class EnemySpriteShotArmoured : public Enemy {
@@ -42,9 +53,9 @@ public:
 
     std::int32_t GetSpriteCell() const { return spriteCell; }
     std::int32_t GetLivesLeft() const { return livesLeft; }
-    float GetDirection() const { return direction; }
-    float GetVelocityX() const { return velocityX; }
-    float GetVelocityY() const { return velocityY; }
+    float GetDirection() const { return flight.direction; }
+    float GetVelocityX() const { return flight.velocityX; }
+    float GetVelocityY() const { return flight.velocityY; }
     // The scale of the sprite: 1.3 to the power lives - 1.
     float SpriteScale() const;
 
@@ -56,12 +67,7 @@ private:
 
     std::int32_t spriteCell = 330;
     std::int32_t livesLeft = 1;
-    float direction = 0.0f;
-    float speed = 0.0f;
-    float velocityX = 0.0f;
-    float velocityY = 0.0f;
-    float displayAngle = 0.0f;
-    float spin = 0.0f;
+    SpriteFlight flight;
     // The timeline visual is looked up by name on each use, never kept.
     bool watchesTimeline = false;
 };

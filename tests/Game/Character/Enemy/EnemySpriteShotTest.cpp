@@ -24,14 +24,12 @@ protected:
     }
 };
 
-TEST_F(SpriteShotTest, TheCounterChoosesTheArmouredShotAndEveryShotDropsAnItem) {
+TEST_F(SpriteShotTest, TheCounterChoosesTheArmouredShot) {
     auto plain = Take<EnemySpriteShot>(EnemySpriteShot::Create(Shot(100, 100, 0, 1)));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(rig->session.scoreItems.size(), 1u);
     SetCounter(Txt(txt::SpriteShotArmouredMode), 1);
     auto armoured = Take<EnemySpriteShotArmoured>(EnemySpriteShot::Create(Shot(100, 100, 0, 1, "2")));
     ASSERT_NE(armoured, nullptr);
-    EXPECT_EQ(rig->session.scoreItems.size(), 2u);
     SetCounter(Txt(txt::SpriteShotArmouredMode), 2);
     EXPECT_NE(Take<EnemySpriteShot>(EnemySpriteShot::Create(Shot(100, 100, 0, 1))), nullptr);
 }

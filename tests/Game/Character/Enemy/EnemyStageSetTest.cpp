@@ -43,13 +43,13 @@ TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
         Made made;
     };
     const Case cases[] = {
-        {0, 1, {"400", "200", hard}, Made::None},
-        {0, 2, {"400", "200", hard}, Made::Gunner},
-        {0, 1, {"400", "200", normal}, Made::Gunner},
-        {0, 0, {"400", "200", normal}, Made::None},
-        {0, 0, {"400", "200", "x"}, Made::Gunner},
+        {0, 1, {"0", "400", "200", hard}, Made::None},
+        {0, 2, {"0", "400", "200", hard}, Made::Gunner},
+        {0, 1, {"0", "400", "200", normal}, Made::Gunner},
+        {0, 0, {"0", "400", "200", normal}, Made::None},
+        {0, 0, {"0", "400", "200", "x"}, Made::Gunner},
         // The top tag is no tag of this kind.
-        {0, 0, {"400", "200", top}, Made::Gunner},
+        {0, 0, {"0", "400", "200", top}, Made::Gunner},
         {2, 0, {"600", "200"}, Made::Basic},
         {4, 3, {"600", "200"}, Made::Basic},
         {6, 1, {"600", "200"}, Made::Basic},
@@ -156,7 +156,7 @@ TEST_F(StageSetTest, TheGunnerOpensFiresClosesAndLeavesOnItsTimetable) {
     for (const Case& c : cases) {
         SetGame(0, c.difficulty);
         ClearFired();
-        auto unit = Take<EnemyStageSetGunner>(EnemyStageSet::Create(Command({"400", "200"})));
+        auto unit = Take<EnemyStageSetGunner>(EnemyStageSet::Create(Command({"0", "400", "200"})));
         ASSERT_NE(unit, nullptr);
         std::vector<std::int32_t> states;
         for (int i = 0; i < 150; ++i) {
@@ -182,7 +182,7 @@ TEST_F(StageSetTest, TheGunnerOpensFiresClosesAndLeavesOnItsTimetable) {
         EXPECT_LT(150 + more, 260);
     }
     SetGame(0, 0);
-    auto unit = Take<EnemyStageSetGunner>(EnemyStageSet::Create(Command({"400", "200"})));
+    auto unit = Take<EnemyStageSetGunner>(EnemyStageSet::Create(Command({"0", "400", "200"})));
     EXPECT_TRUE(unit->ShowsHitGauge());
     unit->Die();
     EXPECT_TRUE(unit->IsDead());

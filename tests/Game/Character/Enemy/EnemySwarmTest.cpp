@@ -102,14 +102,22 @@ TEST_F(SwarmTest, TheShootersShotsFollowVariantAndDifficulty) {
 
 TEST_F(SwarmTest, ADifficultyOneShooterFiresAtMostOnceButDrawsEveryFrame) {
     SetGame(0, 1);
-    auto craft = Take<EnemySwarmShooter>(EnemySwarm::Create(Command({"0", "240"})));
+    for (int i = 0; i < 5; ++i) {
+        ClearFired();
+        auto craft = Take<EnemySwarmShooter>(EnemySwarm::Create(Command({"0", "240"})));
+        StepFor(*craft, 500);
+        EXPECT_LE(Bullets().size(), 1u);
+        EXPECT_EQ(static_cast<size_t>(craft->GetShotsFired()), Bullets().size());
+    }
+    // Above the field it never fires, yet it draws once a frame all the way across.
+    ClearFired();
+    auto high = Take<EnemySwarmShooter>(EnemySwarm::Create(Command({"0", "-50"})));
     RandomGenerator expected = gGameRandom;
-    const int frames = StepFor(*craft, 500);
+    const int frames = StepFor(*high, 500);
     for (int i = 0; i < frames; ++i)
         expected.NextU32();
     EXPECT_EQ(gGameRandom.NextU32(), expected.NextU32());
-    EXPECT_LE(Bullets().size(), 1u);
-    EXPECT_EQ(static_cast<size_t>(craft->GetShotsFired()), Bullets().size());
+    EXPECT_TRUE(Bullets().empty());
 }
 
 TEST_F(SwarmTest, TheSprayLoopsBackAndStopsFiringOnceTheLoopBegins) {

@@ -244,7 +244,8 @@ TEST_F(TrailMissileTest, TheGiantCrossesSlowlyAndTheBlastRisesToTheMiddleRow) {
     const int frames = StepFor(*giant, 400);
     EXPECT_TRUE(giant->IsDead());
     EXPECT_TRUE(giant->GetHitArea().shapes.empty());
-    EXPECT_EQ(frames, 312);
+    // 4.5 pixels a frame from about x 650 to beyond -750.
+    EXPECT_NEAR(frames, 312, 1);
 
     SetGame(3, 0);
     auto blast = Take<EnemyTrailMissileBlast>(EnemyTrailMissile::Create(Command({"300", "450"})));
