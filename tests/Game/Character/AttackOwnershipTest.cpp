@@ -113,7 +113,7 @@ TEST(AttackOwnershipWheelTest, AWheelWhoseSpokesWereCancelledAndDeleted) {
     }
     rig.session.models->entries[Txt(txt::KindBeamWheel)] = model;
     Character* made = CharacterFactory::Create(
-        {Txt(txt::KindBeamWheel), "wheel", "240", "6", "100", "0", "0.01", Txt(txt::DifficultyTag3)},
+        {Txt(txt::KindBeamWheel), "wheel", "240", "6", "100", "0", "0.01", Txt(txt::EnemyTagDifficulty3)},
         *rig.session.models);
     auto* wheel = dynamic_cast<EnemyBeamWheel*>(made);
     ASSERT_NE(wheel, nullptr);

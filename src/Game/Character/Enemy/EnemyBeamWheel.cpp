@@ -4,45 +4,39 @@
 #include "Data/TextTable.h"
 #include "Game/Character/AttackObject.h"
 #include "Game/Character/AttackSupport.h"
+#include "Game/Character/Enemy/EnemyKind.h"
 #include "Game/VisualLookup.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
 #include "Graphics/SceneNode.h"
 #include "Visual/VisualTrackedModels.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
-constexpr std::size_t kTokenY = 2;
 constexpr std::size_t kTokenLength = 4;
 constexpr std::size_t kTokenAngle = 5;
 constexpr std::size_t kTokenStep = 6;
 // Kind key, name, four integers and decimals up to the angle step, then the tag.
 constexpr std::size_t kTokenCount = 8;
 constexpr float kScale = 0.55f;
-constexpr float kHitPoints = 99999.0f;
+constexpr std::int32_t kHitPoints = 99999;
 constexpr float kHubRadius = 30.0f;
 constexpr float kStartX = 800.0f;
 constexpr float kViewDepthOffset = 2.5f;
 constexpr std::int32_t kChargedShot = 1;
-const TextId kDifficultyTags[4] = {txt::DifficultyTag0, txt::DifficultyTag1, txt::DifficultyTag2,
-                                   txt::DifficultyTag3};
 
 bool Regrows() {
-    return AttackDifficulty() >= 2;
+    return enemykind::Difficulty() >= 2;
 }
 
 } // namespace
 
 Character* EnemyBeamWheel::Create(const SpawnParameters& params) {
-    const std::int32_t difficulty = std::clamp(AttackDifficulty(), 0, 3);
-    if (params.tokens.empty() || params.tokens.back() != Txt(kDifficultyTags[difficulty]))
+    if (!enemykind::AllowedExactly(params, enemykind::Difficulty()))
         return nullptr;
     if (params.tokens.size() < kTokenCount) {
-        log_warning(Txt(txt::BeamWheelMissingArguments), params.tokens[0].c_str(),
-                    params.tokens.size() > 1 ? params.tokens[1].c_str() : "");
+        enemykind::LogCommandTooShort(params);
         return nullptr;
     }
     return new EnemyBeamWheel(params);
@@ -62,10 +56,7 @@ EnemyBeamWheel::~EnemyBeamWheel() {
 }
 
 void EnemyBeamWheel::Setup(const SpawnParameters& params) {
-    SetProperty(Txt(txt::CharacterPropertyName), Txt(txt::KindBeamWheel));
-    SetPropertyFloat(Txt(txt::CharacterPropertyScale), kScale);
-    SetPropertyFloat(Txt(txt::CharacterPropertyHitPoints), kHitPoints);
-    SetPropertyFloat(Txt(txt::CharacterPropertyScore), 0.0f);
+    enemykind::SetCommonProperties(*this, Txt(txt::KindBeamWheel), kHitPoints, 0, kScale);
 
     float z = 0.0f;
     const auto* tracked = FindVisualAs<VisualTrackedModels>(txt::VisualTypeTrackedModels);
@@ -75,15 +66,14 @@ void EnemyBeamWheel::Setup(const SpawnParameters& params) {
         own->SetParent(carrier, false);
         z = (tracked->GetTrackDepth() - kViewDepthOffset) * kViewToDepth;
     }
-    const auto y = static_cast<float>(std::atoi(params.tokens[kTokenY].c_str()));
-    SetPosition3D(kStartX, y, z, nullptr);
+    SetPosition3D(kStartX, static_cast<float>(enemykind::Number(params, 1)), z, nullptr);
 
     AddHitShapeAtPart(1, kHitCircle, Txt(txt::BeamWheelHubPart), static_cast<std::int32_t>(kHubRadius), 0);
     stopped = 0;
-    spokeCount = arguments.size() > 1 ? arguments[1] : 0;
-    spokeLength = static_cast<float>(std::atof(params.tokens[kTokenLength].c_str()));
-    baseAngle = static_cast<float>(std::atof(params.tokens[kTokenAngle].c_str()));
-    angleStep = static_cast<float>(std::atof(params.tokens[kTokenStep].c_str()));
+    spokeCount = enemykind::Number(params, 2);
+    enemykind::TokenFloat(params, kTokenLength, &spokeLength);
+    enemykind::TokenFloat(params, kTokenAngle, &baseAngle);
+    enemykind::TokenFloat(params, kTokenStep, &angleStep);
     growth = 1.0f;
 
     spokeParams = LinkBeamParams();
@@ -127,7 +117,7 @@ bool EnemyBeamWheel::Update() {
             }
         }
         if (growth < 1.0f)
-            growth = std::min(1.0f, growth + kGrowthPerFrame[std::clamp(AttackDifficulty(), 0, 3)]);
+            growth = std::min(1.0f, growth + enemykind::PerDifficulty(kGrowthPerFrame));
         spokeParams.length = spokeLength * growth;
         // A spoke the session has already deleted counts as done.
         const bool allDone = !spokes.empty() && std::all_of(spokes.begin(), spokes.end(), [](const auto& s) {

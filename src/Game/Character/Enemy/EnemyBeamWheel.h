@@ -10,6 +10,7 @@
 #include "Game/Character/Enemy.h"
 #include "Game/Character/LinkBeam.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     const LinkBeamParams& GetSpokeParams() const { return spokeParams; }
 
     // Growth of new spokes per frame by difficulty.
-    static constexpr float kGrowthPerFrame[4] = {0.0f, 0.0f, 0.005f, 0.01f};
+    static constexpr std::array<float, 4> kGrowthPerFrame = {0.0f, 0.0f, 0.005f, 0.01f};
     static constexpr std::int32_t kRegrowDelay = 20;
     static constexpr float kLeftEdge = -250.0f;
     static constexpr std::int32_t kLifetime = 1500;

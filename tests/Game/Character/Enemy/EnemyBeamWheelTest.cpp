@@ -34,7 +34,7 @@ private:
     std::int32_t kind_;
 };
 
-const TextId kTags[4] = {txt::DifficultyTag0, txt::DifficultyTag1, txt::DifficultyTag2, txt::DifficultyTag3};
+const TextId kTags[4] = {txt::EnemyTagDifficulty0, txt::EnemyTagDifficulty1, txt::EnemyTagDifficulty2, txt::EnemyTagDifficulty3};
 
 class EnemyBeamWheelTest : public ::testing::Test {
 protected:
