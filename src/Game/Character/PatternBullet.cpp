@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -131,16 +132,17 @@ const PatternCounterValues& CurrentPatternCounters() {
         return values;
     }
     if (counters != source || counters->Revision() != revision) {
+        // Built once, so that a refresh costs map lookups only.
+        static const std::string names[8] = {
+            Txt(txt::PatternCounterScale), Txt(txt::PatternCounterSignalA), Txt(txt::PatternCounterSignalB),
+            Txt(txt::PatternCounterTurnA), Txt(txt::PatternCounterTurnB),   Txt(txt::PatternCounterAnchorX),
+            Txt(txt::PatternCounterAnchorY), Txt(txt::PatternCounterTimeStep)};
         source = counters;
         revision = counters->Revision();
-        values.scale = counters->Get(Txt(txt::PatternCounterScale));
-        values.signalA = counters->Get(Txt(txt::PatternCounterSignalA));
-        values.signalB = counters->Get(Txt(txt::PatternCounterSignalB));
-        values.turnA = counters->Get(Txt(txt::PatternCounterTurnA));
-        values.turnB = counters->Get(Txt(txt::PatternCounterTurnB));
-        values.anchorX = counters->Get(Txt(txt::PatternCounterAnchorX));
-        values.anchorY = counters->Get(Txt(txt::PatternCounterAnchorY));
-        values.timeStep = counters->Get(Txt(txt::PatternCounterTimeStep));
+        std::int32_t* const slots[8] = {&values.scale, &values.signalA, &values.signalB, &values.turnA,
+                                        &values.turnB, &values.anchorX, &values.anchorY, &values.timeStep};
+        for (int i = 0; i < 8; ++i)
+            *slots[i] = counters->Get(names[i]);
     }
     return values;
 }
