@@ -4,7 +4,7 @@
 // sprite. The time per frame should grow in step with the count, and "allocations" (per frame)
 // must stay at 1 once the batches have their room: the boss's counter write, whose map entry is
 // made anew; the bullets themselves allocate nothing.
-#include "AllocationCounter.h"
+#include "FieldFrames.h"
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -96,18 +96,7 @@ void BM_PatternBulletFrame(benchmark::State& state) {
     }
     const int count = static_cast<int>(state.range(0));
     PatternField field(count);
-    for (int i = 0; i < 3; ++i)
-        field.Frame();
-    const std::uint64_t before = AllocationCount();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(field.Frame());
-        ++frames;
-    }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(AllocationCount() - before) / static_cast<double>(frames));
-    state.counters["bullets"] = count;
-    state.SetItemsProcessed(frames * count);
+    RunFieldFrames(state, field, count);
 }
 BENCHMARK(BM_PatternBulletFrame)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

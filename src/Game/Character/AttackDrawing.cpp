@@ -1,8 +1,11 @@
 #include "Game/Character/AttackDrawing.h"
 
+#include "Data/TextIds.h"
+#include "Game/VisualLookup.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 #include "Platform/GlDevice.h"
+#include "Visual/VisualEffects.h"
 
 namespace {
 
@@ -41,4 +44,25 @@ bool NodeScreenPosition(std::int32_t id, float* x, float* y) {
     *x = sx;
     *y = sy;
     return true;
+}
+
+void EmitAttackBurst(float x, float y, const plat::Vec3& velocity, std::uint32_t colour, float size,
+                     std::int32_t life, float angle) {
+    VisualEffects* effects = FindVisualAs<VisualEffects>(txt::VisualNameEffects);
+    if (effects == nullptr)
+        return;
+    BurstParams burst;
+    burst.kind = 1;
+    burst.x = x;
+    burst.y = y;
+    burst.z = 0.0f;
+    burst.velocityX = velocity.x;
+    burst.velocityY = velocity.y;
+    burst.velocityZ = velocity.z;
+    burst.colour = colour;
+    burst.size = size;
+    burst.life = life;
+    burst.angle = angle;
+    burst.age = 0;
+    effects->AddBurst(&burst);
 }

@@ -11,7 +11,6 @@
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
-#include "Visual/VisualEffects.h"
 #include "Visual/VisualTrails.h"
 
 #include <algorithm>
@@ -242,21 +241,8 @@ void BendingLaser::DropItemsAlong(float rate) {
 }
 
 void BendingLaser::EmitBurst(float offsetX, float offsetY, float angle) {
-    VisualEffects* effects = FindVisualAs<VisualEffects>(txt::VisualNameEffects);
-    if (effects == nullptr)
-        return;
-    BurstParams burst;
-    burst.kind = 1;
-    burst.x = position.x + offsetX;
-    burst.y = position.y + offsetY;
-    burst.z = 0.0f;
-    burst.velocityX = burst.velocityY = burst.velocityZ = 0.0f;
-    burst.colour = params_.colour;
-    burst.size = kBurstSize;
-    burst.life = burstCount_;
-    burst.angle = angle;
-    burst.age = 0;
-    effects->AddBurst(&burst);
+    EmitAttackBurst(position.x + offsetX, position.y + offsetY, plat::Vec3{}, params_.colour, kBurstSize, burstCount_,
+                    angle);
 }
 
 void BendingLaser::Draw2D() {

@@ -6,12 +6,10 @@
 #include "Game/Character/AttackItems.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
-#include "Game/VisualLookup.h"
 #include "Graphics/BatchVertex.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/PolygonBatch.h"
 #include "Graphics/SpriteBatch.h"
-#include "Visual/VisualEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,19 +55,7 @@ HomingTrailShot::HomingTrailShot(const HomingTrailShotParams& params) : params_(
         p.y = position.y;
     }
     AddHitShape(0, kHitCircle, 0.0f, 0.0f, kHitRadius);
-    if (VisualEffects* effects = FindVisualAs<VisualEffects>(txt::VisualNameEffects)) {
-        BurstParams burst;
-        burst.kind = 1;
-        burst.x = position.x;
-        burst.y = position.y;
-        burst.z = burst.velocityX = burst.velocityY = burst.velocityZ = 0.0f;
-        burst.colour = params_.colour;
-        burst.size = kBurstSize;
-        burst.life = kBurstLife;
-        burst.angle = heading_;
-        burst.age = 0;
-        effects->AddBurst(&burst);
-    }
+    EmitAttackBurst(position.x, position.y, plat::Vec3{}, params_.colour, kBurstSize, kBurstLife, heading_);
 }
 
 HomingTrailShot::~HomingTrailShot() {

@@ -7,8 +7,7 @@
 #include "Game/Character/Enemy.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
-#include "Graphics/GraphicsDevice.h"
-#include "Graphics/SpriteBatch.h"
+#include "Graphics/Color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -446,21 +445,7 @@ void PatternBullet::Draw2D() {
         alpha *= kHeldAlpha;
     if (frames_ + timeOffset_ < 0.0f)
         alpha = 0.0f;
-    if (kind_ != 12) {
-        if (frame == 1) {
-            alpha *= 0.5f;
-            size *= 2.5f;
-        } else if (frame == 2) {
-            alpha *= 0.8f;
-            size *= 1.5f;
-        } else if (frame == 3) {
-            alpha *= 0.9f;
-            size *= 1.2f;
-        }
-    }
-    const ImageTable& images = gGraphicsDevice.GetImageTable();
-    const auto found = images.find(spriteCell);
-    const TextureRegion region = found != images.end() ? found->second : TextureRegion();
-    gGraphicsDevice.GetSpriteBatch(layer)->AddSprite(region, position.x, position.y, size * stretch, size,
-                                                     displayAngle, alpha, kColorWhite, 0, 0.0f);
+    if (kind_ != 12)
+        ApplyBirthFlash(&alpha, &size);
+    QueueSprite(layer, size, alpha, kColorWhite);
 }

@@ -7,10 +7,8 @@
 #include "Game/Character/AttackItems.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
-#include "Game/VisualLookup.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SpriteBatch.h"
-#include "Visual/VisualEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,30 +149,14 @@ void SparkBeam::Fire() {
         return;
     state_ = kFiring;
     timer_ = 0.0f;
-    VisualEffects* effects = FindVisualAs<VisualEffects>(txt::VisualNameEffects);
-    if (effects == nullptr)
-        return;
     const float count = std::clamp(std::trunc(params_.width / kBurstSpacing + 1.0f), 0.0f,
                                    static_cast<float>(kMaxBursts));
-    const plat::Vec3 velocity = PolarToVec3(params_.angle, 1.0f);
+    const plat::Vec3 velocity = PolarToVec3(params_.angle, kBurstSpeed);
     const std::uint32_t colour = 0xFF000000u | ((params_.colour & 0x00FF0000u) != 0 ? 0x00FF0000u : 0u) |
                                  (params_.colour & 0x000000FFu);
-    for (int i = 1; i <= static_cast<int>(count); ++i) {
-        BurstParams burst;
-        burst.kind = 1;
-        burst.x = position.x;
-        burst.y = position.y;
-        burst.z = 0.0f;
-        burst.velocityX = velocity.x * kBurstSpeed;
-        burst.velocityY = velocity.y * kBurstSpeed;
-        burst.velocityZ = 0.0f;
-        burst.colour = colour;
-        burst.size = static_cast<float>(i) * params_.width * kBurstGrowth;
-        burst.life = kBurstLife;
-        burst.angle = params_.angle;
-        burst.age = 0;
-        effects->AddBurst(&burst);
-    }
+    for (int i = 1; i <= static_cast<int>(count); ++i)
+        EmitAttackBurst(position.x, position.y, velocity, colour, static_cast<float>(i) * params_.width * kBurstGrowth,
+                        kBurstLife, params_.angle);
 }
 
 void SparkBeam::Stop() {

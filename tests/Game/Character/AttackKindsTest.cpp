@@ -11,9 +11,6 @@
 #include "Game/Character/SplittingShot.h"
 
 #include "Data/ObjectRef.h"
-#include "Graphics/CameraNode.h"
-#include "Graphics/SceneNode.h"
-#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -80,17 +77,12 @@ private:
 class AttackKindsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device_));
-        camera_ = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
-        ASSERT_NE(camera_, nullptr);
-        muzzle_ = gGraphicsDevice.CreateNode();
-        SceneNode* n = gGraphicsDevice.GetNode(muzzle_);
-        n->SetParent(camera_, false);
-        n->SetScreenPositionAtDepth(320.0f, 100.0f, 3.0f, false);
+        ASSERT_NO_FATAL_FAILURE(scene_.Open());
+        muzzle_ = scene_.AddNode(320.0f, 100.0f);
         rig.PlacePlayer(40.0f, 440.0f);
         rig.session.difficulty = 2;
     }
-    void TearDown() override { gGraphicsDevice.Shutdown(); }
+    void TearDown() override { AttackScene::Close(); }
 
     // One object pass: every object steps, children join the list, dead ones are deleted.
     void ObjectPass() {
@@ -111,8 +103,7 @@ protected:
         }
     }
 
-    SceneTestDevice device_;
-    CameraNode* camera_ = nullptr;
+    AttackScene scene_;
     std::int32_t muzzle_ = -1;
     GameObjectRig rig;
     ItemLog items;
@@ -160,7 +151,7 @@ TEST_F(AttackKindsTest, AnOwnerDyingFirstLeavesItsObjectsSafeToRunAndDelete) {
     }
     // The owner and its model go; the objects stay in the list and run on.
     battery.reset();
-    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(muzzle_));
+    AttackScene::RemoveNode(muzzle_);
     for (int f = 0; f < 30; ++f)
         ObjectPass();
     for (Character* object : rig.session.enemyObjects)

@@ -3,10 +3,15 @@
 // they queue, and a test enemy that fires every kind and keeps what it fired by handle.
 #include "Game/Character/AttackItems.h"
 #include "Game/Character/Enemy.h"
+#include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
 #include "Graphics/SpriteBatch.h"
 #include "Sound/SoundCuePlayer.h"
 #include "Sound/SoundManager.h"
+#include "Support/SceneTestDevice.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
@@ -77,6 +82,38 @@ inline std::vector<Sprite> QueuedSprites(std::int32_t layer) {
 inline void ClearSpriteLayers(std::initializer_list<std::int32_t> layers) {
     for (const std::int32_t layer : layers)
         gGraphicsDevice.GetSpriteBatch(layer)->Clear();
+}
+
+// The graphics device on the test window with one camera, for objects that follow model nodes.
+// Open it through ASSERT_NO_FATAL_FAILURE in SetUp; Close shuts the device down in TearDown.
+class AttackScene {
+public:
+    void Open() {
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device_));
+        camera_ = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
+        ASSERT_NE(camera_, nullptr);
+    }
+    static void Close() { gGraphicsDevice.Shutdown(); }
+
+    // A node under the camera at a logical screen point.
+    std::int32_t AddNode(float x, float y) {
+        const int id = gGraphicsDevice.CreateNode();
+        SceneNode* n = gGraphicsDevice.GetNode(id);
+        n->SetParent(camera_, false);
+        n->SetScreenPositionAtDepth(x, y, 3.0f, false);
+        return id;
+    }
+    // What happens to a model's nodes when its enemy dies.
+    static void RemoveNode(std::int32_t id) { gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(id)); }
+
+private:
+    SceneTestDevice device_;
+    CameraNode* camera_ = nullptr;
+};
+
+inline void StepTimes(Character& c, int n) {
+    for (int i = 0; i < n; ++i)
+        c.Step();
 }
 
 // The session's enemy-side list as a stage change leaves it: every object deleted.

@@ -7,9 +7,6 @@
 #include "Data/ObjectRef.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Graphics/CameraNode.h"
-#include "Graphics/SceneNode.h"
-#include "Support/SceneTestDevice.h"
 #include "Visual/VisualEffects.h"
 #include "Visual/VisualTrails.h"
 
@@ -45,21 +42,11 @@ public:
 class BendingLaserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device_));
-        camera_ = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
-        ASSERT_NE(camera_, nullptr);
-        muzzle_ = AddNode(105.5f, 240.5f);
+        ASSERT_NO_FATAL_FAILURE(scene_.Open());
+        muzzle_ = scene_.AddNode(105.5f, 240.5f);
         rig.PlacePlayer(600.0f, 50.0f);
     }
-    void TearDown() override { gGraphicsDevice.Shutdown(); }
-
-    std::int32_t AddNode(float x, float y) {
-        const int id = gGraphicsDevice.CreateNode();
-        SceneNode* n = gGraphicsDevice.GetNode(id);
-        n->SetParent(camera_, false);
-        n->SetScreenPositionAtDepth(x, y, 3.0f, false);
-        return id;
-    }
+    void TearDown() override { AttackScene::Close(); }
 
     static BendingLaserParams Params() {
         BendingLaserParams p;
@@ -67,13 +54,7 @@ protected:
         return p;
     }
 
-    static void StepTimes(Character& c, int n) {
-        for (int i = 0; i < n; ++i)
-            c.Step();
-    }
-
-    SceneTestDevice device_;
-    CameraNode* camera_ = nullptr;
+    AttackScene scene_;
     std::int32_t muzzle_ = -1;
     GameObjectRig rig;
     ItemLog items;
@@ -258,7 +239,7 @@ TEST_F(BendingLaserTest, WithoutItsMuzzleTheLaserFreezes) {
     StepTimes(*laser, 3);
     rig.PlacePlayer(laser->GetX() + 30.0f, laser->GetY());
     // The enemy whose model held the muzzle died: its nodes are gone.
-    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(muzzle_));
+    AttackScene::RemoveNode(muzzle_);
     const float length = laser->GetLength();
     const std::int32_t frames = laser->GetStateFrames();
     EXPECT_FALSE(laser->Step());
@@ -313,12 +294,12 @@ TEST_F(BendingLaserTest, OwnersAndLasersNeverReachEachOtherAfterDeletion) {
     owner.reset();
 
     // The muzzle's model and its owner die first: the laser freezes, is killed and deleted later.
-    const std::int32_t second = AddNode(200.0f, 200.0f);
+    const std::int32_t second = scene_.AddNode(200.0f, 200.0f);
     owner = std::make_unique<LaserOwner>();
     BendingLaser* laser = owner->Open(second, Params());
     owner->HandOver(rig.session.enemyObjects);
     laser->Step();
-    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(second));
+    AttackScene::RemoveNode(second);
     owner.reset();
     EXPECT_TRUE(laser->IsDead());
     laser->Step();

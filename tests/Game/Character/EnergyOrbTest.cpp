@@ -7,9 +7,7 @@
 #include "Data/ObjectRef.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Graphics/CameraNode.h"
 #include "Graphics/SceneNode.h"
-#include "Support/SceneTestDevice.h"
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualTrails.h"
 
@@ -23,16 +21,11 @@ namespace {
 class EnergyOrbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device_));
-        camera_ = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
-        ASSERT_NE(camera_, nullptr);
-        source_ = gGraphicsDevice.CreateNode();
-        SceneNode* n = gGraphicsDevice.GetNode(source_);
-        n->SetParent(camera_, false);
-        n->SetScreenPositionAtDepth(200.5f, 150.5f, 3.0f, false);
+        ASSERT_NO_FATAL_FAILURE(scene_.Open());
+        source_ = scene_.AddNode(200.5f, 150.5f);
         rig.PlacePlayer(600.0f, 450.0f);
     }
-    void TearDown() override { gGraphicsDevice.Shutdown(); }
+    void TearDown() override { AttackScene::Close(); }
 
     EnergyOrbParams Params() const {
         EnergyOrbParams p;
@@ -40,13 +33,7 @@ protected:
         return p;
     }
 
-    static void StepTimes(Character& c, int n) {
-        for (int i = 0; i < n; ++i)
-            c.Step();
-    }
-
-    SceneTestDevice device_;
-    CameraNode* camera_ = nullptr;
+    AttackScene scene_;
     std::int32_t source_ = -1;
     GameObjectRig rig;
     ItemLog items;
@@ -220,7 +207,7 @@ TEST_F(EnergyOrbTest, AnOrbWhoseSourceDiesFirstStaysWhereItWas) {
     ObjectRef<EnergyOrb> handle(orb);
     owner.HandOver(rig.session.enemyObjects);
     orb->Step();
-    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(source_));
+    AttackScene::RemoveNode(source_);
     StepTimes(*orb, 5);
     EXPECT_NEAR(orb->GetX(), 200.5f, 0.05f);
     rig.session.ClearObjects(false);

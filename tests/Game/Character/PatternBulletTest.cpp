@@ -33,11 +33,6 @@ protected:
 
     void SetCounter(TextId name, std::int32_t value) { rig.session.counters.Set(Txt(name), value); }
 
-    static void StepTimes(PatternBullet& b, int n) {
-        for (int i = 0; i < n; ++i)
-            b.Step();
-    }
-
     GameObjectRig rig;
 };
 

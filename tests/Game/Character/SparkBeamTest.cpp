@@ -35,11 +35,6 @@ protected:
         return beam;
     }
 
-    static void StepTimes(Character& c, int n) {
-        for (int i = 0; i < n; ++i)
-            c.Step();
-    }
-
     GameObjectRig rig;
     ItemLog items;
 };
