@@ -26,6 +26,7 @@ constexpr std::int32_t kItemPeriod[4] = {100, 90, 80, 70};
 constexpr float kStopStep = -4.0f;
 constexpr int kLayer = 16;
 constexpr float kBodyAlpha = 0.65f;
+constexpr int kMaxStripes = 64;
 // Bursts at Fire: one per 30 pixels of width and one more.
 constexpr float kBurstSpacing = 30.0f;
 constexpr float kBurstGrowth = 8.0f;
@@ -106,7 +107,7 @@ bool SparkBeam::Update() {
         UpdateHitShape();
         head_ += params_.growth;
         // The head wraps back by one stripe step; repeated so that a fast head stays bounded too.
-        while (head_ > scrollWindow_ + kMaxHitLength) {
+        while (std::isfinite(head_) && head_ > scrollWindow_ + kMaxHitLength) {
             ++wrapCount_;
             head_ -= kStripeLength - scrollWindow_;
         }
@@ -213,7 +214,8 @@ void SparkBeam::Draw2D() {
     const plat::Vec3 stepBack = PolarToVec3(params_.angle, -back);
     plat::Vec3 point = position + PolarToVec3(params_.angle, head_);
     float remaining = head_;
-    for (std::int32_t k = wrapCount_; remaining > 0.0f; ++k) {
+    // The wrapped head needs 19 stripes at the most; the cap only guards against a runaway head.
+    for (std::int32_t k = wrapCount_, n = 0; remaining > 0.0f && n < kMaxStripes; ++k, ++n) {
         const Stripe& stripe = stripes_[k % kStripes];
         const float top = kRowHeight * static_cast<float>(stripe.row);
         batch->AddSpriteRect(texture_, 0.0f, top, std::min(kStripeLength, remaining), top + kRowHeight,

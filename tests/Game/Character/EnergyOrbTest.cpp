@@ -200,6 +200,16 @@ TEST_F(EnergyOrbTest, ModelModeHitCircleFollowsTheOrbsNode) {
     orb->Draw2D();
 }
 
+TEST_F(EnergyOrbTest, ZeroGrowTimeGivesAFullOrbAtOnce) {
+    EnergyOrbParams p = Params();
+    p.growFrames = 0;
+    std::unique_ptr<EnergyOrb> orb(EnergyOrb::Create(p));
+    EXPECT_FLOAT_EQ(orb->GetRadius(), 50.0f);
+    orb->Step();
+    EXPECT_EQ(orb->GetState(), EnergyOrb::kFlying);
+    EXPECT_FLOAT_EQ(orb->GetRadius(), 50.0f);
+}
+
 TEST_F(EnergyOrbTest, AnOrbWhoseSourceDiesFirstStaysWhereItWas) {
     TestShooter owner;
     EnergyOrb* orb = EnergyOrb::Create(Params());

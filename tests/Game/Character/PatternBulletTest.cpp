@@ -254,7 +254,8 @@ TEST_F(PatternBulletTest, ShrinkingKindScalesByTheDistanceFlown) {
         float speed;
         float scale;
     };
-    const Case cases[] = {{0.0f, 20.0f}, {99.0f, 2.0f}, {3.0f, 10.0f}};
+    // A bullet flying backward keeps its largest scale instead of a root of a negative distance.
+    const Case cases[] = {{0.0f, 20.0f}, {99.0f, 2.0f}, {3.0f, 10.0f}, {-5.0f, 20.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         auto b = Make(12, 0, 320.0f, 100.0f, 0.5f, c.speed);

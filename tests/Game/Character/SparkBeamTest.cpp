@@ -198,6 +198,27 @@ TEST_F(SparkBeamTest, TheFiringBeamTouchesThePlayerAlongItsSegment) {
     EXPECT_GT(QueuedSprites(16).size(), 21u);
 }
 
+TEST_F(SparkBeamTest, ZeroPhaseLengthsAndARunawayHeadStayFinite) {
+    SparkBeamParams p;
+    p.appearFrames = 0.0f;
+    p.endFrames = 0.0f;
+    p.growth = 5000.0f;
+    std::unique_ptr<SparkBeam> beam(SparkBeam::Create(p));
+    EXPECT_FLOAT_EQ(beam->GetSizeFactor(), 1.0f);
+    beam->Step();
+    EXPECT_EQ(beam->GetState(), SparkBeam::kReady);
+    beam->Fire();
+    StepTimes(*beam, 5);
+    // However fast it grows, the head is wrapped back into its window.
+    EXPECT_LE(beam->GetHead(), 1050.0f);
+    beam->Draw2D();
+    EXPECT_LE(QueuedSprites(16).size(), 21u + 64u);
+    beam->Stop();
+    EXPECT_FLOAT_EQ(beam->GetSizeFactor(), 0.0f);
+    beam->Step();
+    EXPECT_EQ(beam->GetState(), SparkBeam::kFinished);
+}
+
 TEST_F(SparkBeamTest, AnOwnerThatLosesItsBeamToAStageChangeSeesNoBeam) {
     TestShooter owner;
     SparkBeamParams p;
