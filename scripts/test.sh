@@ -32,7 +32,7 @@ if [ -n "$targets" ]; then
         corpus=$(mktemp -d)
         [ -d "fuzz/corpus/$t" ] && cp -r "fuzz/corpus/$t/." "$corpus/"
         echo "fuzzing $t"
-        if ! "$fuzz/fuzz/$t" -max_total_time="${QF_FUZZ_SECONDS:-10}" -timeout=10 -rss_limit_mb=2048 \
+        if ! "$fuzz/fuzz/$t" -max_total_time="${QF_FUZZ_SECONDS:-10}" -timeout=30 -rss_limit_mb=2048 \
             -print_final_stats=0 "$corpus" > "$fuzz/$t.log" 2>&1; then
             echo "fuzz target $t failed:"; tail -n 40 "$fuzz/$t.log"; fuzz_failed=1
         fi

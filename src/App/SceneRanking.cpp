@@ -23,6 +23,7 @@ constexpr int kButtonRight = 1;
 constexpr int kButtonDown = 2;
 constexpr int kButtonLeft = 3;
 constexpr int kButtonDecide = 4;
+constexpr int kButtonCancel = 5;
 constexpr int kFirstLeaveButton = 4;
 constexpr int kLastLeaveButton = 7;
 constexpr int kCueVolume = 100;
@@ -213,6 +214,12 @@ int SceneRanking::Step() {
         }
         break;
     case kStateUploading: {
+        // A slow server must not hold the player here; the aborted upload ends as a failure.
+        if (Pressed(kButtonCancel)) {
+            Uploader().Abort();
+            Uploader().Wait();
+            requestReady_ = false;
+        }
         const int result = Uploader().GetState();
         if (result == HttpUploader::kIdle || result == HttpUploader::kRunning) {
             break;

@@ -262,6 +262,26 @@ TEST(SceneRankingTest, ARefusedUploadShowsTheStatusAndAsksAgainAfter120Frames) {
     EXPECT_EQ(rig.scene->UploadResult(), SceneRanking::kUploadFailed);
 }
 
+TEST(SceneRankingTest, CancelDuringAnUnansweredUploadEndsItAsAFailureAndTheQuestionReturns) {
+    // The server takes the connection but never answers.
+    HttpUploadTestServer server;
+    ASSERT_TRUE(server.IsListening());
+    RankingRig rig;
+    rig.ini.Write(server.Url("/rank"));
+    rig.ToSaveQuestion();
+    rig.Press(4);
+    rig.Press(4);
+    ASSERT_EQ(rig.scene->State(), SceneRanking::kStateUploading);
+    rig.Run(3);
+    EXPECT_EQ(rig.scene->State(), SceneRanking::kStateUploading);
+
+    rig.Press(5);
+    EXPECT_EQ(rig.scene->State(), SceneRanking::kStateUploadFailed);
+    EXPECT_EQ(rig.scene->UploadResult(), SceneRanking::kUploadFailed);
+    rig.Run(SceneRanking::kRetryFrames);
+    EXPECT_EQ(rig.scene->State(), SceneRanking::kStateUploadQuestion);
+}
+
 TEST(SceneRankingTest, AnAcceptedUploadFinishesAndARetryAfterAFailureCanSucceed) {
     RankingRig rig;
     {
