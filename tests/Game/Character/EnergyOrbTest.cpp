@@ -83,9 +83,10 @@ TEST_F(EnergyOrbTest, GrowsFliesAndEndsFrameByFrameWithItsItems) {
         EXPECT_EQ(orb->GetHitArea().shapes.size(), f.shapes);
         const std::vector<AttackItemDrop> dropped = items.Take();
         EXPECT_EQ(dropped.size(), f.items);
-        if (f.worth >= 0)
+        if (f.worth >= 0) {
             for (const AttackItemDrop& d : dropped)
                 EXPECT_EQ(d.worth, f.worth);
+        }
     }
     EXPECT_FALSE(orb->IsDead());
     orb->Step();

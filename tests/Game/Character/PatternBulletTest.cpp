@@ -128,8 +128,9 @@ TEST_F(PatternBulletTest, HeldPatternsFollowTheCountersOfTheirKind) {
         if (c.held)
             rig.PlacePlayer(c.x, c.y);
         const bool touched = b->Step();
-        if (c.held)
+        if (c.held) {
             EXPECT_FALSE(touched);
+        }
         EXPECT_NEAR(b->GetHeading(), c.heading, kEps);
         EXPECT_NEAR(b->GetX(), c.x, 1e-3f);
         EXPECT_NEAR(b->GetY(), c.y, 1e-3f);
