@@ -1,6 +1,12 @@
 #include "Game/CharacterFactory.h"
 
 #include "Data/TextIds.h"
+#include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyScout.h"
+#include "Game/Character/Enemy/EnemySpriteShot.h"
+#include "Game/Character/Enemy/EnemyStageSet.h"
+#include "Game/Character/Enemy/EnemySwarm.h"
+#include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/ModelTable.h"
 #include "Graphics/Log.h"
 
@@ -16,15 +22,15 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindPod, nullptr},                // EnemyPod::Create
         {txt::KindMiddleBoss, nullptr},         // CreateEnemyMiddleBoss
         {txt::KindMiddleBossSecond, nullptr},   // CreateEnemyMiddleBoss
-        {txt::KindStageSet, nullptr},           // EnemyStageSet::Create
-        {txt::KindTrailMissile, nullptr},       // EnemyTrailMissile::Create
+        {txt::KindStageSet, &EnemyStageSet::Create},
+        {txt::KindTrailMissile, &EnemyTrailMissile::Create},
         {txt::KindReplicator, nullptr},         // CreateEnemyReplicator
         {txt::KindInterceptor, nullptr},        // EnemyInterceptor::Create
         {txt::KindSniper, nullptr},             // EnemySniper::Create
-        {txt::KindFighter, nullptr},            // EnemyFighter::Create
+        {txt::KindFighter, &EnemyFighter::Create},
         {txt::KindEscort, nullptr},             // EnemyEscort::Create
-        {txt::KindSwarm, nullptr},              // EnemySwarm::Create
-        {txt::KindSwarmSecond, nullptr},        // EnemySwarm::Create
+        {txt::KindSwarm, &EnemySwarm::Create},
+        {txt::KindSwarmSecond, &EnemySwarm::Create},
         {txt::KindBossParticleTrail, nullptr},  // CreateEnemyBossParticleTrail
         {txt::KindStriker, nullptr},            // EnemyStriker::Create
         {txt::KindBossSixTurrets, nullptr},     // CreateEnemyBossSixTurrets
@@ -75,9 +81,9 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindDasher, nullptr},             // EnemyDasher::Create
         {txt::KindBossThreeForms, nullptr},     // CreateEnemyBossThreeForms
         {txt::KindSpriteBurst, nullptr},        // EnemySpriteBurst::Create
-        {txt::KindSpriteShot, nullptr},         // EnemySpriteShot::Create
+        {txt::KindSpriteShot, &EnemySpriteShot::Create},
         {txt::KindLightOrb, nullptr},           // EnemyLightOrb::Create
-        {txt::KindScout, nullptr},              // EnemyScout::Create
+        {txt::KindScout, &EnemyScout::Create},
         {txt::KindBeamWheel, nullptr},          // EnemyBeamWheel::Create
         {txt::KindSlowTrap, nullptr},           // CreateEnemySlowTrap
     };

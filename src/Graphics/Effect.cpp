@@ -21,6 +21,7 @@ layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec2 aUv2;
 vec4 xelToClip(vec4 c) { return vec4(c.x, -c.y, 2.0 * c.z - c.w, c.w); }
 #line 1
 )";

@@ -11,7 +11,7 @@
 //   pass
 //   vertex <shader>  /  fragment <shader>
 //   state <state name> <number | parameter name>
-// Vertex shaders get the attributes aPos, aNormal, aColor, aUv and
+// Vertex shaders get the attributes aPos, aNormal, aColor, aUv, aUv2 (the second coordinate pair) and
 // xelToClip() (turns a row-vector clip position into the target's
 // convention); fragment shaders end with xelOutput(colour), which applies
 // the device's alpha test. Matrices are row-vector matrices: `m * v`.

@@ -477,6 +477,14 @@ bool GraphicsDevice::FillScreenRgb(uint32_t rgb, float percent) {
     return FillScreen(c);
 }
 
+bool GraphicsDevice::CanBlendInvDestColorAsSource() const {
+    return plat::GlDevice::CanBlendInvDestColorAsSource();
+}
+
+uint32_t GraphicsDevice::PixelShaderVersion() const {
+    return plat::GlDevice::PixelShaderVersion();
+}
+
 bool GraphicsDevice::CopyTargetToTexture(const TextureRef& destination, int width, int height) {
     if (!device_ || destination.IsEmpty() || width <= 0 || height <= 0)
         return false;

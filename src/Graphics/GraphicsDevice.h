@@ -94,6 +94,10 @@ public:
     std::shared_ptr<plat::GlBuffer> CreateIndexBuffer(uint32_t length, plat::GlIndexFormat format);
     std::shared_ptr<plat::GlBuffer> CreateVertexBuffer(uint32_t length, uint32_t fvf);
     bool UsesSoftwareVertexProcessing() const { return softwareVertexProcessing_; }
+    // Capabilities: whether the inverse destination colour can serve as source blend factor, and
+    // the pixel-shader version as major * 0x100 + minor.
+    bool CanBlendInvDestColorAsSource() const;
+    uint32_t PixelShaderVersion() const;
 
     // Window hooks; they only keep flags.
     static constexpr int kSizeMinimized = 1;

@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
+
 namespace plat {
 
 namespace {
@@ -177,6 +179,22 @@ GlResult GlBuffer::Unlock() {
     if (lockSize_ > 0)
         glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, shadow_.data() + lockOffset_);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return kGlOk;
+}
+
+GlResult GlBuffer::Read(uint32_t offset, uint32_t size, uint8_t* out) const {
+    if (out == nullptr || locked_ || offset > length_ || size > length_ - offset)
+        return kGlInvalidCall;
+    if (!IsDynamic()) {
+        std::memcpy(out, shadow_.data() + offset, size);
+        return kGlOk;
+    }
+    if (size == 0)
+        return kGlOk;
+    // Dynamic contents live only in GL.
+    glBindBuffer(GL_COPY_READ_BUFFER, name_);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(DrawOffset() + offset), size, out);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
     return kGlOk;
 }
 

@@ -45,6 +45,9 @@ public:
     uint32_t DrawOffset() const { return copy_ * length_; }
     // How often the storage had to be reallocated because a copy was still in use.
     uint32_t OrphanCount() const { return orphans_; }
+    // Copies `size` bytes of the current contents from `offset` into `out` (a draw that must see
+    // the vertices on the CPU); the context must be current.
+    GlResult Read(uint32_t offset, uint32_t size, uint8_t* out) const;
 
 private:
     GlBuffer() = default;

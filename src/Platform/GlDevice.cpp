@@ -3,6 +3,7 @@
 #include "Platform/GlBuffer.h"
 #include "Platform/GlContext.h"
 #include "Platform/GlStateBlock.h"
+#include "Platform/GlTexWrap.h"
 #include "Platform/GlTexture.h"
 
 #include <SDL2/SDL.h>
@@ -851,12 +852,18 @@ GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* ve
         glDisableVertexAttribArray(2);
         glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
     }
-    if ((fvf & kGlFvfTex1) != 0) {
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, s, ptr(off));
-    } else {
-        glDisableVertexAttribArray(3);
-        glVertexAttrib2f(3, 0.0f, 0.0f);
+    // Texture-coordinate pairs at locations 3 and 4.
+    const uint32_t texCount = GlFvfTexCount(fvf);
+    for (uint32_t pair = 0; pair < 2; ++pair) {
+        const GLuint location = 3 + pair;
+        if (pair < texCount) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, s, ptr(off));
+            off += 8;
+        } else {
+            glDisableVertexAttribArray(location);
+            glVertexAttrib2f(location, 0.0f, 0.0f);
+        }
     }
     ApplyPipelineState();
     return kGlOk;
@@ -873,10 +880,42 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
     if (end > stream_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
+    if (WrapsCoordinates(type)) {
+        std::vector<uint8_t> vertices(static_cast<size_t>(count) * streamStride_);
+        const GlResult read = stream_->Read(
+            static_cast<uint32_t>(streamOffset_ + static_cast<uint64_t>(startVertex) * streamStride_),
+            static_cast<uint32_t>(vertices.size()), vertices.data());
+        if (GlFailed(read))
+            return read;
+        return DrawWrapped(type, primitiveCount, vertices.data(), streamStride_);
+    }
     GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    ++drawCalls_;
+    return kGlOk;
+}
+
+bool GlDevice::WrapsCoordinates(GlPrimitive type) const {
+    return (state_.render[RsIndex(GlRenderState::Wrap0)] & (kGlWrapU | kGlWrapV)) != 0 &&
+           GlFvfTexCount(fvf_) > 0 &&
+           (type == GlPrimitive::TriangleList || type == GlPrimitive::TriangleStrip ||
+            type == GlPrimitive::TriangleFan);
+}
+
+GlResult GlDevice::DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    std::vector<uint8_t> wrapped;
+    if (stride < GlFvfStride(fvf_) ||
+        !GlWrapTriangles(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, GlFvfTexOffset(fvf_),
+                         state_.render[RsIndex(GlRenderState::Wrap0)], &wrapped))
+        return kGlInvalidCall;
+    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(wrapped.size()), wrapped.data(), GL_STREAM_DRAW);
+    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    if (GlFailed(r))
+        return r;
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(primitiveCount * 3));
     ++drawCalls_;
     return kGlOk;
 }
@@ -917,6 +956,8 @@ GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, co
     context_->MakeCurrent();
     // Drawing from memory forgets the stream source.
     stream_.reset();
+    if (WrapsCoordinates(type))
+        return DrawWrapped(type, primitiveCount, vertices, stride);
     glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(count) * stride), vertices,
                  GL_STREAM_DRAW);

@@ -34,6 +34,11 @@ public:
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
 
+    // What the layer can do: the inverse destination colour serves as source blend factor, and
+    // programs of pixel-shader version 3.0 (major * 0x100 + minor) run.
+    static bool CanBlendInvDestColorAsSource() { return true; }
+    static uint32_t PixelShaderVersion() { return 0x300; }
+
     // Devices here are never lost; derived test devices may say otherwise.
     virtual GlResult TestCooperativeLevel();
     // New presentation parameters (window/full-screen switch, size); all
@@ -72,6 +77,7 @@ public:
     GlResult SetStreamSource(std::shared_ptr<GlBuffer> buffer, uint32_t offset, uint32_t stride);
     GlResult SetIndices(std::shared_ptr<GlBuffer> buffer);
 
+    // Non-indexed triangles are drawn with their coordinates wrapped while GlRenderState::Wrap0 says so.
     GlResult DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount);
     GlResult DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, uint32_t minIndex,
                                   uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount);
@@ -136,6 +142,10 @@ private:
     void ApplyWindowMode();
     void Record(const GlDeviceStateMask& touched);
     GlResult PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices, uintptr_t vertexOffset);
+    // Whether a draw of this type goes through the coordinate wrapping (GlRenderState::Wrap0);
+    // indexed draws are never wrapped.
+    bool WrapsCoordinates(GlPrimitive type) const;
+    GlResult DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void ApplyPipelineState();
     GlResult BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
                       const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);

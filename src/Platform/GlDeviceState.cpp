@@ -20,7 +20,10 @@ uint32_t GlFvfStride(uint32_t fvf) {
     case kGlFvfXyzRhwDiffuseTex1:
         return 28;
     case kGlFvfXyzDiffuseTex1:
+    case kGlFvfXyzRhwTex1:
         return 24;
+    case kGlFvfXyzRhwTex2:
+        return 32;
     default: {
         // Untransformed layouts are any mix of normal, colour and one texture pair, as meshes use.
         GlVertexLayout layout;
@@ -53,6 +56,8 @@ GlDeviceState GlDeviceState::Defaults(uint32_t backBufferWidth, uint32_t backBuf
     SetRs(s, GlRenderState::SpecularEnable, 0);
     SetRs(s, GlRenderState::StencilEnable, 0);
     SetRs(s, GlRenderState::TextureFactor, 0xFFFFFFFFu);
+    SetRs(s, GlRenderState::Wrap0, 0);
+    SetRs(s, GlRenderState::Ambient, 0);
     SetRs(s, GlRenderState::Lighting, 1);
     SetRs(s, GlRenderState::NormalizeNormals, 0);
     SetRs(s, GlRenderState::DiffuseMaterialSource, kGlMcsColor1);

@@ -91,7 +91,11 @@ enum GlFvf : uint32_t {
     kGlFvfNormal = 0x010,
     kGlFvfDiffuse = 0x040,
     kGlFvfTex1 = 0x100,
+    // Two texture-coordinate pairs (the count field of the layout bits).
+    kGlFvfTex2 = 0x200,
     kGlFvfXyzRhwDiffuse = 0x044,
+    kGlFvfXyzRhwTex1 = 0x104,
+    kGlFvfXyzRhwTex2 = 0x204,
     kGlFvfXyzRhwDiffuseTex1 = 0x144,
     kGlFvfXyzDiffuseTex1 = 0x142,
     kGlFvfXyzNormalDiffuseTex1 = 0x152,
@@ -99,6 +103,10 @@ enum GlFvf : uint32_t {
 
 // Byte size of one vertex of the layout, 0 for layouts the layer cannot draw.
 uint32_t GlFvfStride(uint32_t fvf);
+// Texture-coordinate pairs of a layout (0..2 here).
+inline constexpr uint32_t GlFvfTexCount(uint32_t fvf) {
+    return (fvf >> 8) & 0xFu;
+}
 
 enum class GlIndexFormat : uint32_t { Index16 = 101, Index32 = 102 };
 
@@ -119,7 +127,11 @@ enum class GlRenderState : uint32_t {
     SpecularEnable = 29,
     StencilEnable = 52,
     TextureFactor = 60,
+    // Cylindrical wrapping of the texture coordinates of stage 0 (GlWrapBits).
+    Wrap0 = 128,
     Lighting = 137,
+    // Ambient light colour (ARGB); pre-transformed drawing ignores it.
+    Ambient = 139,
     NormalizeNormals = 143,
     DiffuseMaterialSource = 145,
     AmbientMaterialSource = 147,
@@ -128,6 +140,10 @@ enum class GlRenderState : uint32_t {
     BlendOp = 171,
 };
 inline constexpr uint32_t kGlRenderStateCount = 210;
+
+// Bits of GlRenderState::Wrap0: a coordinate is interpolated the short way round the cylinder,
+// so u 0.9 to 0.1 crosses 1.0 instead of running back through 0.5.
+enum GlWrapBits : uint32_t { kGlWrapU = 1, kGlWrapV = 2 };
 
 enum GlBlend : uint32_t {
     kGlBlendZero = 1,

@@ -7,6 +7,7 @@
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualCaption.h"
 #include "Visual/VisualCapture.h"
+#include "Visual/VisualDarkness.h"
 #include "Visual/VisualEffects.h"
 #include "Visual/VisualEmpty.h"
 #include "Visual/VisualEnding.h"
@@ -63,6 +64,8 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualModel>(tokens);
     case 3:
         return std::make_unique<VisualFader>(tokens);
+    case 26:
+        return std::make_unique<VisualDarkness>(tokens);
     default:
         return nullptr;
     }

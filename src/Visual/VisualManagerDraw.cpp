@@ -209,6 +209,8 @@ void VisualManager::OnDeviceLost() {
 }
 
 void VisualManager::OnDeviceReset() {
+    // The pass textures come back from a reset with undefined contents.
+    passTexturesValid = false;
     for (std::size_t i = 0; i < visuals.size(); ++i) {
         if (Visual* visual = visuals[i].get()) {
             visual->OnDeviceReset();

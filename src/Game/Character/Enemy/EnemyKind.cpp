@@ -1,0 +1,126 @@
+#include "Game/Character/Enemy/EnemyKind.h"
+
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Game/Character/Enemy.h"
+#include "Game/Character/Player.h"
+#include "Game/GameSession.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
+
+#include "Graphics/Log.h"
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace enemykind {
+
+std::int32_t Stage() {
+    return gGameSession != nullptr ? gGameSession->stage : 0;
+}
+
+std::int32_t Difficulty() {
+    return gGameSession != nullptr ? gGameSession->difficulty : 0;
+}
+
+std::int32_t ScriptTime() {
+    return gGameSession != nullptr ? gGameSession->scriptTime : 0;
+}
+
+std::int32_t Counter(const std::string& counterName) {
+    return gGameSession != nullptr ? gGameSession->counters.Get(counterName) : 0;
+}
+
+float PlayerX() {
+    return gGameSession != nullptr && gGameSession->player != nullptr ? gGameSession->player->GetX() : 320.0f;
+}
+
+float PlayerY() {
+    return gGameSession != nullptr && gGameSession->player != nullptr ? gGameSession->player->GetY() : 240.0f;
+}
+
+bool PlayerHitFlag() {
+    return gGameSession != nullptr && gGameSession->player != nullptr && gGameSession->player->hitFlag != 0;
+}
+
+const std::string& LastToken(const SpawnParameters& params) {
+    static const std::string none;
+    return params.tokens.empty() ? none : params.tokens.back();
+}
+
+bool AllowedAtLeast(const SpawnParameters& params, std::int32_t difficulty) {
+    const std::string& last = LastToken(params);
+    if (last == Txt(txt::EnemyTagDifficultyTop))
+        return difficulty == 3;
+    if (last == Txt(txt::EnemyTagDifficulty2))
+        return difficulty >= 2;
+    if (last == Txt(txt::EnemyTagDifficulty1))
+        return difficulty >= 1;
+    return true;
+}
+
+bool AllowedExactly(const SpawnParameters& params, std::int32_t difficulty) {
+    static const TextId tags[4] = {txt::EnemyTagDifficulty0, txt::EnemyTagDifficulty1, txt::EnemyTagDifficulty2,
+                                   txt::EnemyTagDifficulty3};
+    if (difficulty < 0 || difficulty > 3)
+        return false;
+    return LastToken(params) == Txt(tags[difficulty]);
+}
+
+bool IsChildCommand(const SpawnParameters& params) {
+    return params.tokens.size() > 4 && params.tokens[2] == Txt(txt::EnemyChildMarker);
+}
+
+bool TokenFloat(const SpawnParameters& params, std::size_t index, float* out) {
+    if (index >= params.tokens.size())
+        return false;
+    *out = static_cast<float>(std::atof(params.tokens[index].c_str()));
+    return true;
+}
+
+std::int32_t Number(const SpawnParameters& params, std::size_t n, std::int32_t fallback) {
+    const std::size_t index = n + 1;
+    if (n == 0 || index >= params.tokens.size())
+        return fallback;
+    return std::atoi(params.tokens[index].c_str());
+}
+
+void SetCommonProperties(Enemy& enemy, const std::string& name, std::int32_t hitPoints, std::int32_t score,
+                         float scale) {
+    enemy.SetProperty(Txt(txt::CharacterPropertyName), name);
+    SetHitPointsProperty(enemy, hitPoints);
+    enemy.SetProperty(Txt(txt::CharacterPropertyScore), std::to_string(score));
+    SetScaleProperty(enemy, scale);
+}
+
+void SetHitPointsProperty(Enemy& enemy, std::int32_t hitPoints) {
+    enemy.SetProperty(Txt(txt::CharacterPropertyHitPoints), std::to_string(hitPoints));
+}
+
+void SetScaleProperty(Enemy& enemy, float scale) {
+    enemy.SetPropertyFloat(Txt(txt::CharacterPropertyScale), scale);
+}
+
+void SetBossGauge(Enemy& enemy, bool on) {
+    enemy.SetProperty(Txt(txt::EnemyPropertyHitGauge), Txt(on ? txt::EnemyFlagOn : txt::EnemyFlagOff));
+}
+
+void LogClassNotBuilt(const char* className) {
+    static std::set<std::string> logged;
+    if (logged.insert(className).second)
+        log_notice(Txt(txt::EnemyClassNotBuilt), className);
+}
+
+void LogCommandTooShort(const SpawnParameters& params) {
+    log_notice(Txt(txt::EnemyCommandTooShort), params.tokens.empty() ? "" : params.tokens[0].c_str());
+}
+
+bool NodeScreenPosition(std::int32_t nodeId, float* x, float* y) {
+    SceneNode* node = gGraphicsDevice.GetNode(nodeId);
+    if (node == nullptr)
+        return false;
+    return node->GetScreenPosition(x, y, nullptr);
+}
+
+} // namespace enemykind

@@ -1,0 +1,299 @@
+// The fighter kind: the creator's choice by tags, stage, counters and type number, and the state
+// machines, shots and deaths of the numbered types 0-4.
+#include "Game/Character/Enemy/EnemyFighter.h"
+
+#include "Game/Character/Enemy/EnemyKindRig.h"
+
+#include "Data/TextIds.h"
+#include "Game/Character/Enemy/EnemyKind.h"
+
+#include <cmath>
+#include <typeinfo>
+
+namespace {
+
+class FighterTest : public EnemyKindTest {
+protected:
+    void SetUp() override {
+        EnemyKindTest::SetUp();
+        model = BuildModel({{txt::FighterTipA, {0, -1.2f, 0}},
+                            {txt::FighterTipB, {0, 1.2f, 0}},
+                            {txt::FighterTipC, {0, 0, 1.2f}},
+                            {txt::FighterTipD, {0, 0, -1.2f}},
+                            {txt::FighterCore, {0, 0, 0}}});
+    }
+
+    SpawnParameters Command(std::vector<std::string> arguments, const std::string& name = "f") {
+        std::vector<std::string> tokens = {Txt(txt::KindFighter), name};
+        tokens.insert(tokens.end(), arguments.begin(), arguments.end());
+        return Params(model, tokens);
+    }
+
+    // Steps until the state is `state` (at most 1000 frames); false when it never comes.
+    bool StepUntilState(Enemy& e, std::int32_t state) {
+        for (int i = 0; i < 1000 && !e.IsDead(); ++i) {
+            if (e.GetState() == state)
+                return true;
+            Step(e);
+        }
+        return e.GetState() == state;
+    }
+    // Bullets fired while the enemy stays in its current state.
+    size_t BulletsWhileInState(Enemy& e) {
+        ClearFired();
+        const std::int32_t state = e.GetState();
+        for (int i = 0; i < 1000 && !e.IsDead() && e.GetState() == state; ++i)
+            Step(e);
+        return Bullets().size();
+    }
+
+    std::int32_t model = -1;
+};
+
+enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper };
+
+Made KindOf(Character* c) {
+    if (c == nullptr)
+        return Made::None;
+    if (dynamic_cast<EnemyFighterStraight*>(c))
+        return Made::Straight;
+    if (dynamic_cast<EnemyFighterWanderer*>(c))
+        return Made::Wanderer;
+    if (dynamic_cast<EnemyFighterGunner*>(c))
+        return Made::Gunner;
+    if (dynamic_cast<EnemyFighterSplitter*>(c))
+        return Made::Splitter;
+    if (dynamic_cast<EnemyFighterSweeper*>(c))
+        return Made::Sweeper;
+    return Made::None;
+}
+
+TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
+    const std::string swooper = Txt(txt::FighterSwooperTag);
+    const std::string leader = Txt(txt::FighterLeaderTag);
+    struct Case {
+        std::int32_t stage;
+        std::int32_t difficulty;
+        std::vector<std::string> arguments;
+        const char* counter;
+        Made made;
+    };
+    const Case cases[] = {
+        {0, 0, {"0", "700", "0", "200", "-3", "2"}, nullptr, Made::Straight},
+        {0, 0, {"1", "700", "0", "200", "-3", "2"}, nullptr, Made::Wanderer},
+        {0, 0, {"2.7", "700", "0", "300", "200", "-3", "2"}, nullptr, Made::Gunner},
+        {0, 0, {"3"}, nullptr, Made::Splitter},
+        {0, 0, {"3"}, "heavylauncherpresent", Made::None},
+        {0, 0, {"4", "700", "0", "1", "200", "-3", "2"}, nullptr, Made::Sweeper},
+        {0, 0, {"5", "700", "0", "200", "-3", "2"}, nullptr, Made::None},
+        {0, 0, {"-1", "700", "0", "200", "-3", "2"}, nullptr, Made::None},
+        // A numbered type without all its values is malformed.
+        {0, 0, {"0", "700", "0", "200", "-3"}, nullptr, Made::None},
+        {0, 0, {"2", "700", "0", "300", "200", "-3"}, nullptr, Made::None},
+        {0, 0, {}, nullptr, Made::None},
+        // Stage 5 places only trackers, whatever the type.
+        {5, 3, {"2", "700", "0", "300", "200", "-3", "2"}, nullptr, Made::None},
+        // Tagged classes are decided before the stage and the type; they are not built yet.
+        {0, 3, {"0", "700", "0", "200", "-3", "2", swooper}, nullptr, Made::None},
+        {0, 3, {"0", "700", "0", "200", "-3", "2", leader}, nullptr, Made::None},
+    };
+    for (const Case& c : cases) {
+        SetGame(c.stage, c.difficulty);
+        rig->session.counters.Clear();
+        if (c.counter != nullptr)
+            SetCounter(c.counter, 1);
+        Character* made = EnemyFighter::Create(Command(c.arguments));
+        EXPECT_EQ(KindOf(made), c.made) << c.stage << " " << c.arguments.size();
+        delete made;
+    }
+}
+
+TEST_F(FighterTest, TheSplitterEntersAtTheRightEdgeOnARandomRow) {
+    for (int i = 0; i < 20; ++i) {
+        auto splitter = Take<EnemyFighterSplitter>(EnemyFighter::Create(Command({"3"})));
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_FLOAT_EQ(splitter->GetX(), 700.0f);
+        EXPECT_GE(splitter->GetY(), 60.0f);
+        EXPECT_LT(splitter->GetY(), 420.0f);
+        Step(*splitter);
+        Step(*splitter);
+        const float dx = 700.0f - splitter->GetX();
+        EXPECT_GE(dx, 3.0f);
+        EXPECT_LE(dx, 6.0f);
+    }
+}
+
+TEST_F(FighterTest, TheStraightFighterDropsToItsLevelThenCrossesAndFiresOnTheInterval) {
+    struct Case {
+        std::int32_t difficulty;
+        size_t shotsBy150;
+    };
+    // Horizontal from frame 102; shots at multiples of 15, 7 or 3 from then on.
+    const Case cases[] = {{0, 0}, {1, 4}, {2, 7}, {3, 17}};
+    for (const Case& c : cases) {
+        SetGame(0, c.difficulty);
+        ClearFired();
+        auto f = Take<EnemyFighterStraight>(EnemyFighter::Create(Command({"0", "600", "0", "200", "-1", "2"})));
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 101; ++i)
+            Step(*f);
+        EXPECT_FLOAT_EQ(f->GetY(), 202.0f);
+        EXPECT_FLOAT_EQ(f->GetX(), 600.0f);
+        Step(*f);
+        EXPECT_FLOAT_EQ(f->GetY(), 202.0f);
+        EXPECT_FLOAT_EQ(f->GetX(), 599.0f);
+        for (int i = 102; i < 150; ++i)
+            Step(*f);
+        ASSERT_EQ(Bullets().size(), c.shotsBy150) << c.difficulty;
+        for (const EnemyBullet* b : Bullets()) {
+            EXPECT_EQ(b->GetType(), 35);
+            // Moving down, it fires down from the lower tip.
+            EXPECT_GT(b->GetY(), f->GetY() - 1.0f);
+        }
+    }
+}
+
+TEST_F(FighterTest, AFighterOnTheFieldsEdgeStaysAndGoesHalfAPixelBeyond) {
+    auto f = Take<EnemyFighterStraight>(EnemyFighter::Create(Command({"0", "749.5", "100", "1000", "0.5", "-1"})));
+    ASSERT_NE(f, nullptr);
+    Step(*f);
+    EXPECT_FLOAT_EQ(f->GetX(), 750.0f);
+    EXPECT_FALSE(f->IsDead());
+    Step(*f);
+    EXPECT_TRUE(f->IsDead());
+    EXPECT_EQ(f->GetKillCount(), 0);
+}
+
+TEST_F(FighterTest, TheWandererFiresItsVolleysByDifficulty) {
+    struct Case {
+        std::int32_t difficulty;
+        size_t bullets;
+    };
+    // One visit to state 3: difficulty 1 one volley at frame 10, 2 three (3, 6, 9), 3 one (6).
+    const Case cases[] = {{0, 0}, {1, 4}, {2, 12}, {3, 4}};
+    for (const Case& c : cases) {
+        SetGame(0, c.difficulty);
+        auto f = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "630", "240", "100", "-1", "2"})));
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(StepUntilState(*f, 3));
+        EXPECT_EQ(BulletsWhileInState(*f), c.bullets) << c.difficulty;
+        EXPECT_EQ(f->GetState(), 1);
+    }
+}
+
+TEST_F(FighterTest, TheWandererDiesANextFrameAndRingsOnTheTopDifficulty) {
+    for (std::int32_t difficulty : {2, 3}) {
+        SetGame(0, difficulty);
+        ClearFired();
+        auto f = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "240", "100", "-1", "2"})));
+        f->Die();
+        EXPECT_FALSE(f->IsDead());
+        EXPECT_TRUE(f->GetHitArea().shapes.empty());
+        EXPECT_EQ(Bullets().size(), 0u) << "shots are taken from the children on the next step";
+        Step(*f);
+        EXPECT_TRUE(f->IsDead());
+        EXPECT_EQ(Bullets().size(), difficulty == 3 ? 8u : 0u);
+    }
+}
+
+TEST_F(FighterTest, TheGunnerStopsHoldsWithVolleysAndGoesOn) {
+    SetGame(0, 2);
+    auto f = Take<EnemyFighterGunner>(EnemyFighter::Create(Command({"2", "700", "0", "400", "100", "-5", "4"})));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(StepUntilState(*f, 2));
+    EXPECT_GT(f->GetY(), 100.0f);
+    ASSERT_TRUE(StepUntilState(*f, 3));
+    EXPECT_LE(f->GetX(), 400.0f);
+    const float x = f->GetX();
+    ClearFired();
+    int frames = 0;
+    while (f->GetState() == 3 && frames < 100) {
+        Step(*f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 61);
+    EXPECT_FLOAT_EQ(f->GetX(), x);
+    // Volleys of three at state frames 10, 20, ..., 60.
+    ASSERT_EQ(Bullets().size(), 18u);
+    for (const EnemyBullet* b : Bullets())
+        EXPECT_EQ(b->GetType(), 226);
+    Step(*f);
+    EXPECT_LT(f->GetX(), x);
+    f->Die();
+    EXPECT_TRUE(f->IsDead());
+}
+
+TEST_F(FighterTest, TheSplittersDeathSpinsVolleysAndSendsTwoMoreWhileTheStageIsYoung) {
+    struct Case {
+        std::int32_t difficulty;
+        float x;
+        std::int32_t scriptTime;
+        size_t bullets;
+        size_t spawns;
+    };
+    const Case cases[] = {
+        {3, 400, 0, 16, 2}, {2, 400, 7599, 12, 2}, {3, 100, 0, 0, 2}, {1, 400, 7600, 0, 0}, {3, 400, 9000, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SetGame(0, c.difficulty);
+        rig->session.scriptTime = c.scriptTime;
+        rig->session.script.RemoveInserted();
+        ClearFired();
+        auto f = Take<EnemyFighterSplitter>(EnemyFighter::Create(Command({"3"})));
+        ASSERT_NE(f, nullptr);
+        f->SetXY(c.x, 240.0f);
+        f->Die();
+        EXPECT_FALSE(f->IsDead());
+        EXPECT_EQ(StepFor(*f, 100), 31);
+        EXPECT_TRUE(f->GetHitArea().shapes.empty());
+        EXPECT_EQ(Bullets().size(), c.bullets) << c.difficulty << " " << c.x;
+        const auto spawns = ScheduledSpawns();
+        ASSERT_EQ(spawns.size(), c.spawns) << c.scriptTime;
+        for (const auto& s : spawns)
+            EXPECT_EQ(s, (std::vector<std::string>{Txt(txt::KindFighter), Txt(txt::EnemyKillCounterDefault), "3"}));
+    }
+}
+
+TEST_F(FighterTest, TheSweeperFiresAlongItsVerticalLineByTheSignsOfItsSpeeds) {
+    struct Case {
+        float drift;
+        float approach;
+        float level;
+        float angle;
+    };
+    const Case cases[] = {{0.0f, 2.0f, 50.0f, 0.5f},
+                          {1.0f, 2.0f, 50.0f, -0.5f},
+                          {-1.0f, -2.0f, 400.0f, 0.5f},
+                          {1.0f, -2.0f, 400.0f, -0.5f}};
+    SetGame(0, 1);
+    for (const Case& c : cases) {
+        ClearFired();
+        auto f = Take<EnemyFighterSweeper>(EnemyFighter::Create(
+            Command({"4", "500", "240", std::to_string(c.drift), std::to_string(c.level), "-1",
+                     std::to_string(c.approach)})));
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(StepUntilState(*f, 2));
+        Step(*f);
+        ASSERT_EQ(Bullets().size(), 1u);
+        EXPECT_NEAR(Bullets()[0]->GetHeading(), c.angle, 1e-5f) << c.drift << " " << c.approach;
+        EXPECT_EQ(Bullets()[0]->GetMode(), 1);
+        for (int i = 0; i < 34; ++i)
+            Step(*f);
+        EXPECT_EQ(Bullets().size(), 1u);
+        Step(*f);
+        EXPECT_EQ(Bullets().size(), 2u);
+    }
+}
+
+TEST_F(FighterTest, HitShapesLeaveTheTipsHarmlessExceptOnTheWanderer) {
+    auto straight = Take<EnemyFighterStraight>(EnemyFighter::Create(Command({"0", "500", "0", "200", "-1", "2"})));
+    ASSERT_EQ(straight->GetHitArea().shapes.size(), 3u);
+    EXPECT_EQ(straight->GetHitArea().shapes[0].id, kShapeHarmless);
+    EXPECT_EQ(straight->GetHitArea().shapes[1].id, kShapeHarmless);
+    EXPECT_EQ(straight->GetHitArea().shapes[2].id, 0);
+    auto wanderer = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "0", "200", "-1", "2"})));
+    ASSERT_EQ(wanderer->GetHitArea().shapes.size(), 2u);
+    EXPECT_EQ(wanderer->GetHitArea().shapes[0].id, 0);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "Game/Character/Enemy/EnemyKindRig.h"
+
+#include "Data/TextIds.h"
+#include "Graphics/CameraNode.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
+#include "Visual/VisualWorld.h"
+
+void EnemyKindTest::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
+    rig = std::make_unique<GameObjectRig>();
+    ASSERT_NE(rig->AddVisual<VisualWorld>(Txt(txt::VisualNameWorld)), nullptr);
+}
+
+void EnemyKindTest::TearDown() {
+    fired.clear();
+    rig.reset();
+    gGraphicsDevice.Shutdown();
+}
+
+std::int32_t EnemyKindTest::BuildModel(std::initializer_list<PartPlace> parts) {
+    const std::int32_t root = gGraphicsDevice.CreateNode();
+    for (const PartPlace& part : parts) {
+        const std::int32_t id = gGraphicsDevice.CreateNode();
+        SceneNode* node = gGraphicsDevice.GetNode(id);
+        node->SetName(Txt(part.name));
+        node->SetPosition(part.at);
+        node->SetParent(gGraphicsDevice.GetNode(root), false);
+    }
+    return root;
+}
+
+void EnemyKindTest::RegisterModel(TextId kindKey, std::int32_t model) {
+    const std::string none = Txt(txt::ScriptNoFile);
+    ASSERT_TRUE(rig->session.models->Register(Txt(kindKey), none, none));
+    SceneNode* alias = gGraphicsDevice.GetNode(rig->session.models->Find(Txt(kindKey)));
+    ASSERT_NE(alias, nullptr);
+    gGraphicsDevice.GetNode(model)->SetParent(alias, false);
+}
+
+std::int32_t EnemyKindTest::LaunchNode(float x, float y) {
+    const auto* world = dynamic_cast<VisualWorld*>(gVisualManager.Find(Txt(txt::VisualNameWorld)));
+    const std::int32_t id = gGraphicsDevice.CreateNode();
+    SceneNode* node = gGraphicsDevice.GetNode(id);
+    node->SetParent(gGraphicsDevice.GetCamera(world->cameraIndex), false);
+    node->SetPosition({0.0f, 0.0f, 2.5f});
+    node->SetScreenXY(x, y);
+    return id;
+}
+
+SpawnParameters EnemyKindTest::Params(std::int32_t model, std::vector<std::string> tokens) {
+    SpawnParameters params;
+    params.modelIndex = model;
+    params.tokens = std::move(tokens);
+    return params;
+}
+
+void EnemyKindTest::SetGame(std::int32_t stage, std::int32_t difficulty) {
+    rig->session.stage = stage;
+    rig->session.difficulty = difficulty;
+}
+
+void EnemyKindTest::SetCounter(const std::string& name, std::int32_t value) {
+    rig->session.counters.Set(name, value);
+}
+
+void EnemyKindTest::Step(Enemy& enemy) {
+    enemy.Step();
+    for (Character* child : enemy.Children())
+        fired.emplace_back(child);
+    enemy.Children().clear();
+}
+
+int EnemyKindTest::StepFor(Enemy& enemy, int frames) {
+    int n = 0;
+    while (n < frames && !enemy.IsDead()) {
+        Step(enemy);
+        ++n;
+    }
+    return n;
+}
+
+std::vector<EnemyBullet*> EnemyKindTest::Bullets() const {
+    std::vector<EnemyBullet*> bullets;
+    for (const auto& object : fired)
+        if (auto* bullet = dynamic_cast<EnemyBullet*>(object.get()))
+            bullets.push_back(bullet);
+    return bullets;
+}
+
+void EnemyKindTest::ClearFired() {
+    fired.clear();
+}
+
+std::vector<std::vector<std::string>> EnemyKindTest::ScheduledSpawns() const {
+    std::vector<std::vector<std::string>> spawns;
+    for (const ScriptEvent& event : rig->session.script.Events())
+        spawns.push_back(event.arguments);
+    return spawns;
+}

@@ -1,0 +1,53 @@
+// The shipped enemy models carry every part their classes look up by name.
+#include "Data/PackArchiveSet.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
+#include "Support/GlTestContext.h"
+#include "Support/SceneTestDevice.h"
+#include "Support/ShippedModels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ModelParts {
+    const char* file;
+    std::vector<TextId> parts;
+};
+
+TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
+    if (ShippedModelPaths(".").empty())
+        GTEST_SKIP() << "default archives not built here";
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
+    const ModelParts models[] = {
+        {"data\\model\\fighter.lws",
+         {txt::FighterTipA, txt::FighterTipB, txt::FighterTipC, txt::FighterTipD, txt::FighterCore}},
+        {"data\\model\\stageset.lws",
+         {txt::StageSetGun, txt::StageSetCore, txt::StageSetGlow, txt::StageSetFinRoot1, txt::StageSetFinTip1,
+          txt::StageSetFinRoot2, txt::StageSetFinTip2, txt::StageSetFinRoot3, txt::StageSetFinTip3}},
+        {"data\\model\\trailmissile.lws",
+         {txt::TrailMissileTail, txt::TrailMissileNose, txt::TrailMissileNozzle, txt::TrailMissileCore}},
+        {"data\\model\\scout.lws",
+         {txt::ScoutBodyPart, txt::ScoutTailPart, txt::ScoutNosePart, txt::ScoutNeedleGunPart}},
+        {"data\\model\\swarm.lws", {txt::SwarmHullFront, txt::SwarmHullBack, txt::SwarmGun}},
+    };
+    for (const ModelParts& model : models) {
+        const int id = gGraphicsDevice.LoadModel(model.file, "");
+        SceneNode* root = gGraphicsDevice.GetNode(id);
+        ASSERT_NE(root, nullptr) << model.file;
+        for (TextId part : model.parts)
+            EXPECT_NE(root->FindByName(Txt(part)), nullptr) << model.file << ": " << Txt(part);
+        gGraphicsDevice.DestroyNodeTree(root);
+    }
+    gGraphicsDevice.Shutdown();
+}
+
+} // namespace
