@@ -4,7 +4,7 @@
 // mixed; the bullets are kept on the field so the count stays put. The time per frame should grow
 // in step with the count (compare the per-bullet rate across sizes), and "allocations" (per
 // frame) must stay 0 once the batches have their room.
-#include "AllocationCounter.h"
+#include "FieldFrames.h"
 
 #include "Game/Character/EnemyBullet.h"
 #include "Game/Character/Player.h"
@@ -108,19 +108,7 @@ void BM_BulletFrame(benchmark::State& state) {
     }
     const int count = static_cast<int>(state.range(0));
     BulletField field(count);
-    // The first frames give the batches and hit areas their room.
-    for (int i = 0; i < 3; ++i)
-        field.Frame();
-    const std::uint64_t before = AllocationCount();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(field.Frame());
-        ++frames;
-    }
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(AllocationCount() - before) / static_cast<double>(frames));
-    state.counters["bullets"] = count;
-    state.SetItemsProcessed(frames * count);
+    RunFieldFrames(state, field, count);
 }
 BENCHMARK(BM_BulletFrame)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,22 @@ std::int32_t NamedCounters::Get(const std::string& name) const {
     return it == values_.end() ? 0 : it->second;
 }
 
+std::uint64_t NamedCounters::NextRevision() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+void NamedCounters::Touch() {
+    revision_ = NextRevision();
+}
+
+void NamedCounters::Clear() {
+    values_.clear();
+    Touch();
+}
+
 void NamedCounters::Set(const std::string& name, std::int32_t value) {
+    Touch();
     values_.erase(name);
     values_.emplace(name, value);
 }
@@ -25,5 +40,6 @@ void NamedCounters::Add(const std::string& name, std::int32_t n) {
 }
 
 void NamedCounters::Erase(const std::string& name) {
+    Touch();
     values_.erase(name);
 }

@@ -15,10 +15,18 @@ public:
     void Decrement(const std::string& name);
     void Add(const std::string& name, std::int32_t n);
     void Erase(const std::string& name);
-    void Clear() { values_.clear(); }
+    void Clear();
     bool Empty() const { return values_.empty(); }
     const std::map<std::string, std::int32_t>& Values() const { return values_; }
+    // Changes whenever any value may have changed; unique across all instances, so readers can
+    // keep values they resolved and look again only when it moves.
+    std::uint64_t Revision() const { return revision_; }
 
 private:
+    void Touch();
+
     std::map<std::string, std::int32_t> values_;
+    std::uint64_t revision_ = NextRevision();
+
+    static std::uint64_t NextRevision();
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,32 @@ TEST(NamedCounters, WalkedInNameOrderWhateverTheInsertionOrder) {
     for (const auto& [name, value] : counters.Values())
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"Beta", "alpha", "mid", "zeta"}));
+}
+
+TEST(NamedCounters, TheRevisionMovesWithEveryChangeAndIsNeverShared) {
+    NamedCounters a;
+    NamedCounters b;
+    EXPECT_NE(a.Revision(), b.Revision());
+    std::uint64_t seen = a.Revision();
+    const auto moved = [&a, &seen] {
+        const bool changed = a.Revision() != seen;
+        seen = a.Revision();
+        return changed;
+    };
+    a.Set("x", 1);
+    EXPECT_TRUE(moved());
+    EXPECT_EQ(a.Get("x"), 1);
+    EXPECT_FALSE(moved());
+    a.Add("x", 2);
+    EXPECT_TRUE(moved());
+    a.Increment("y");
+    EXPECT_TRUE(moved());
+    a.Erase("y");
+    EXPECT_TRUE(moved());
+    a.Clear();
+    EXPECT_TRUE(moved());
+    b.Set("x", 1);
+    EXPECT_NE(a.Revision(), b.Revision());
 }
 
 } // namespace

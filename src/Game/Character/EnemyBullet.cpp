@@ -398,16 +398,7 @@ void EnemyBullet::Draw2D() {
     const float base = vanishCounter < 0 ? 1.0f : 1.0f - 0.1f * static_cast<float>(vanishCounter);
     float alpha = base;
     float size = base * bulletScale;
-    if (frame == 1) {
-        alpha *= 0.5f;
-        size *= 2.5f;
-    } else if (frame == 2) {
-        alpha *= 0.8f;
-        size *= 1.5f;
-    } else if (frame == 3) {
-        alpha *= 0.9f;
-        size *= 1.2f;
-    }
+    ApplyBirthFlash(&alpha, &size);
 
     std::int32_t layer = kNormalLayer;
     if (family->layer == Layer::AdditiveUnlessDark) {
@@ -416,6 +407,23 @@ void EnemyBullet::Draw2D() {
     }
     const Color& tint = family->layer == Layer::Tinted ? kYellowTint : kColorWhite;
 
+    QueueSprite(layer, size, alpha, tint);
+}
+
+void EnemyBullet::ApplyBirthFlash(float* alpha, float* size) const {
+    if (frame == 1) {
+        *alpha *= 0.5f;
+        *size *= 2.5f;
+    } else if (frame == 2) {
+        *alpha *= 0.8f;
+        *size *= 1.5f;
+    } else if (frame == 3) {
+        *alpha *= 0.9f;
+        *size *= 1.2f;
+    }
+}
+
+void EnemyBullet::QueueSprite(std::int32_t layer, float size, float alpha, const Color& tint) const {
     const ImageTable& images = gGraphicsDevice.GetImageTable();
     const auto found = images.find(spriteCell);
     const TextureRegion region = found != images.end() ? found->second : TextureRegion();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class Color;
+
 class EnemyBullet : public AttackObject {
 public:
     // In motion mode 2 angle and speed are the velocity's x and y.
@@ -40,6 +42,10 @@ public:
 
 protected:
     void DropBirthItem();
+    // Larger and fainter in the first three frames.
+    void ApplyBirthFlash(float* alpha, float* size) const;
+    // The sprite of the current cell at the bullet, with the display angle and stretch.
+    void QueueSprite(std::int32_t layer, float size, float alpha, const Color& tint) const;
 
     // Subclasses (pattern bullets) build themselves without the family setup.
     EnemyBullet();
