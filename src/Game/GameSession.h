@@ -84,6 +84,8 @@ public:
 
     // Modes.
     void SetMode(GameMode value);
+    // The end-of-frame mode checks, in order; -1 to stay, else the scene to leave to.
+    int CheckModes();
     void OnPlayerHit(float direction);
     void OnPlayerLost(bool inputEnded);
     void UpdateContinue();

@@ -2,6 +2,7 @@
 #include "Game/GameSession.h"
 
 void GameSession::SetMode(GameMode) {}
+int GameSession::CheckModes() { return -1; }
 void GameSession::OnPlayerHit(float) {}
 void GameSession::OnPlayerLost(bool) {}
 void GameSession::UpdateContinue() {}
