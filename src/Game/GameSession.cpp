@@ -1,36 +1,501 @@
-// Placeholder bodies; the session is being built. Start-up relies on RunScriptFile answering true.
+// The session's frame and lists: run start, the fixed order of a frame, the list passes, the
+// services game objects call to add, kill and cancel, and what the layers read.
 #include "Game/GameSession.h"
 
+#include "Data/TextIds.h"
+#include "Game/Character/AttackObject.h"
+#include "Game/Character/ChargeShot.h"
+#include "Game/Character/ChargeWeapon.h"
+#include "Game/Character/Enemy.h"
+#include "Game/Character/Item.h"
 #include "Game/Character/Player.h"
+#include "Game/Character/PlayerShot.h"
+#include "Game/Character/SceneViews.h"
+#include "Game/VisualLookup.h"
 #include "Graphics/Log.h"
+#include "Input/InputManager.h"
+#include "Platform/LocalTime.h"
+#include "Sound/SoundManager.h"
+#include "Visual/VisualFader.h"
+#include "Visual/VisualStatus.h"
+#include "Visual/VisualTrails.h"
+
+#include <iterator>
+#include <utility>
 
 GameSession* gGameSession = nullptr;
+
+namespace {
+
+constexpr std::int32_t kStartDemo = 0;
+constexpr std::int32_t kStartNewGame = 1;
+constexpr std::int32_t kStartPractice = 2;
+constexpr std::int32_t kStartPlayback = 3;
+constexpr std::int32_t kStartReplayFile = 4;
+// Runs that cannot run out of continues.
+constexpr std::int32_t kUnlimitedCredits = 10000000;
+constexpr std::int32_t kMuteNone = 0;
+constexpr std::int32_t kMuteMusic = 2;
+constexpr std::int32_t kFireButton = 4;
+constexpr std::int32_t kVolleyInterval = 3;
+constexpr std::int32_t kVolleyTypes = 4;
+constexpr std::int32_t kFadeInFrames = 100;
+constexpr std::int32_t kVolume = 100;
+
+template <class List> void DeleteAll(List& list) {
+    for (auto* object : list)
+        delete object;
+    list.clear();
+}
+
+bool IsPlayLike(GameMode mode) {
+    return static_cast<std::int32_t>(mode) <= static_cast<std::int32_t>(GameMode::Demo);
+}
+
+bool Records(GameMode mode) {
+    return mode == GameMode::Play || mode == GameMode::StagePractice;
+}
+
+// Attack objects and enemies end in their own way; any other object ends at once.
+void VanishObject(Character* object) {
+    if (auto* attack = dynamic_cast<AttackObject*>(object))
+        attack->Vanish();
+    else if (auto* enemy = dynamic_cast<Enemy*>(object))
+        enemy->Vanish();
+    else
+        object->SetDead();
+}
+
+float AngleOf(Character* object) {
+    auto* attack = dynamic_cast<AttackObject*>(object);
+    return attack != nullptr ? attack->GetAngle() : 0.0f;
+}
+
+void TakeRunValues(GameSession& s, const RunStartSettings& settings) {
+    s.startHitPoints = settings.startHitPoints;
+    s.runFlag = static_cast<std::uint8_t>(settings.runFlag);
+    s.runOptions = settings.runOptions;
+    s.scoreRateA = settings.scoreRateA;
+    s.scoreRateB = settings.scoreRateB;
+}
+
+void TakeHeaderValues(GameSession& s, const ReplayHeader& header) {
+    s.difficulty = header.difficulty;
+    s.startHitPoints = header.startHitPoints;
+    s.scoreRateA = header.scoreRateA;
+    s.scoreRateB = header.scoreRateB;
+    s.runFlag = static_cast<std::uint8_t>(header.runFlag);
+    s.runOptions = header.runOptions;
+}
+
+// Section 0 gives the start stage, `section` the stage played from; false when the replay has no
+// such sections.
+bool SelectPlayback(GameSession& s, Replay* replay, std::int32_t section) {
+    if (replay == nullptr || replay->header == nullptr || !replay->SelectSection(0))
+        return false;
+    s.startStage = replay->GetSectionStage();
+    if (!replay->SelectSection(section))
+        return false;
+    s.stage = replay->GetSectionStage();
+    TakeHeaderValues(s, *replay->header);
+    return true;
+}
+
+bool LoadFileReplay(GameSession& s, const std::string& path, bool fromArchive) {
+    const int error = s.fileReplay.Load(path, fromArchive);
+    if (error != 0) {
+        log_warning(Txt(txt::SessionReplayNotLoaded), path.c_str(), error);
+        return false;
+    }
+    return SelectPlayback(s, &s.fileReplay, 0);
+}
+
+LocalTimeMark LocalTimeMarkNow() {
+    const plat::LocalClockTime now = plat::LocalTimeNow();
+    return {now.minute, now.second, now.millisecond};
+}
+
+} // namespace
 
 GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
     if (gGameSession == nullptr)
         gGameSession = this;
 }
+
 GameSession::~GameSession() {
+    ClearObjects(false);
     delete player;
     if (gGameSession == this)
         gGameSession = nullptr;
 }
-bool GameSession::StartGame(Replay*) { return true; }
-int GameSession::Update() { return -1; }
-void GameSession::Shutdown() {}
-void GameSession::AddShot(AttackObject*) {}
-void GameSession::KillAllEnemies(bool) {}
-void GameSession::CancelObjects(std::int32_t, bool) {}
-void GameSession::ClearObjects(bool) {}
-void GameSession::UpdatePlayer() {}
-void GameSession::UpdateEnemies(std::vector<Enemy*>&, bool) {}
-void GameSession::DeleteRemoved(std::vector<Enemy*>&) {}
-void GameSession::UpdateEnemyObjects() {}
-GamePlayerView GameSession::Player() const { return {}; }
-std::int64_t GameSession::ItemScore() const { return {}; }
-void GameSession::ReplaySections(std::int32_t*, std::int32_t*) const {}
-void GameSession::DrawEnemies() {}
-void GameSession::DrawPlayerShots() {}
-void GameSession::DrawEnemyObjects() {}
-void GameSession::CollectItemSprites(std::uint32_t, std::uint32_t, float, float, std::vector<Sprite>&) {}
-Replay* GameSession::PlaybackReplay() { return {}; }
+
+bool GameSession::StartGame(Replay* recorded) {
+    delete player;
+    player = nullptr;
+    running = 0;
+    ClearObjects(false);
+    VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus);
+    if (status != nullptr) {
+        status->SetTargetGauge(0, nullptr);
+        status->SetTargetGauge(1, nullptr);
+    }
+
+    const RunStartSettings settings = host_ != nullptr ? host_->RunStart() : RunStartSettings{};
+    startKind = settings.startKind;
+    frameCounter = 0;
+    spawnSerial = 0;
+    difficulty = settings.difficulty;
+    recordedReplay = recorded;
+    gSoundManager.muteMode = kMuteNone;
+    gInputManager.ResetPort(1);
+    credits = kUnlimitedCredits;
+
+    bool ready = true;
+    switch (settings.startKind) {
+    case kStartNewGame:
+        mode = GameMode::Play;
+        credits = settings.continueCount - 1;
+        if (host_ != nullptr)
+            host_->CountCreditUsed();
+        TakeRunValues(*this, settings);
+        startStage = 0;
+        stage = startStage;
+        break;
+    case kStartPractice:
+        mode = GameMode::StagePractice;
+        TakeRunValues(*this, settings);
+        startStage = settings.practiceStage;
+        stage = startStage;
+        break;
+    case kStartPlayback:
+        mode = GameMode::ReplayPlayback;
+        ready = SelectPlayback(*this, recordedReplay, settings.replayStartSection);
+        break;
+    case kStartReplayFile:
+        gSoundManager.muteMode = kMuteMusic;
+        mode = GameMode::ReplayFromFile;
+        ready = LoadFileReplay(*this, settings.replayPath, false);
+        gSoundManager.StopMusic();
+        break;
+    case kStartDemo:
+        mode = GameMode::Demo;
+        ready = LoadFileReplay(*this, Txt(settings.demoChoice ? txt::SessionDemoReplay2 : txt::SessionDemoReplay1),
+                               true);
+        break;
+    default:
+        log_warning(Txt(txt::SessionUnknownStartKind), static_cast<int>(settings.startKind));
+        ready = false;
+        break;
+    }
+    if (!ready) {
+        mode = GameMode::LeaveToTitle;
+        return false;
+    }
+    previousMode = mode;
+
+    modelOption = runOptions & 3;
+    weaponOption = static_cast<std::uint8_t>((runOptions >> 2) & 1);
+    noDamage = static_cast<std::uint8_t>((runOptions >> 3) & 1);
+
+    player = new ::Player();
+    player->Reset();
+    RunSetupScripts();
+    DecideRoute();
+    LoadStage(stage);
+    counters.Clear();
+
+    closing = settings.noRecord ? 1 : 0;
+    paused = 0;
+    pauseRequested = 0;
+    menuCursor = 0;
+    menuLevel = 0;
+    pauseLength = 0;
+    modeFrames = 0;
+    moveFramesLeft = 0;
+    if (closing != 0 && status != nullptr)
+        status->SetModeFlag(1);
+
+    BeginRunInput();
+
+    gVisualManager.FadeToPass(0, 0);
+    if (VisualFader* fader = FindVisualAs<VisualFader>(txt::VisualNameFader)) {
+        fader->pass = 0;
+        fader->FadeOut(0);
+        fader->FadeIn(kFadeInFrames);
+    }
+    if (status != nullptr)
+        status->SetHitPoints(player->GetHitPoints());
+
+    running = 1;
+    bestNoRespawn.Reset();
+    bestWithRespawn.Reset();
+    playTimeMark = LocalTimeMarkNow();
+    return true;
+}
+
+int GameSession::Update() {
+    if (running == 0)
+        return -1;
+    if (paused != 0) {
+        UpdatePauseMenu();
+        return -1;
+    }
+    inputEnded_ = 0;
+    if (IsPlayLike(mode))
+        ++frameCounter;
+    ++modeFrames;
+    LoadFrameInput();
+
+    if (mode == GameMode::ContinueCountdown) {
+        UpdateContinue();
+    } else if (mode == GameMode::HitPause) {
+        UpdateHitPause();
+    } else {
+        const int scene = PlayFrame();
+        if (scene != -1)
+            return scene;
+    }
+    AccountPlayTime();
+    return -1;
+}
+
+int GameSession::PlayFrame() {
+    if (Records(mode))
+        RecordFrameInput();
+    UpdatePlayer();
+    if (moveFramesLeft > 0) {
+        --moveFramesLeft;
+        player->Move(moveStepX, moveStepY, true);
+    }
+    CollectScoreItems();
+    CollideShots();
+    std::vector<Enemy*> removed;
+    UpdateEnemies(removed, false);
+    ++stageFrames;
+    ++scriptTime;
+    const int ended = RunScriptEvents(scriptTime, -1, false);
+    // The frame's dead enemies go even when the game ends here.
+    DeleteRemoved(removed);
+    if (ended != -1)
+        return ended;
+    UpdateEnemyObjects();
+    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
+        status->SetScore(player->Score().total);
+    return CheckModes();
+}
+
+void GameSession::AccountPlayTime() {
+    if (!Records(mode))
+        return;
+    const LocalTimeMark now = LocalTimeMarkNow();
+    const std::int32_t ms = ((now.minute - playTimeMark.minute) * 60 + (now.second - playTimeMark.second)) * 1000 +
+                            (now.millisecond - playTimeMark.millisecond);
+    if (host_ != nullptr)
+        host_->AddPlayTime(ms);
+    playTimeMark = now;
+}
+
+void GameSession::Shutdown() {
+    ClearObjects(false);
+    gSoundManager.StopMusic();
+    models->ReleaseAll();
+}
+
+void GameSession::AddShot(AttackObject* shot) {
+    if (shot != nullptr)
+        playerShots.push_back(shot);
+}
+
+void GameSession::KillAllEnemies(bool force) {
+    if (enemies.empty())
+        return;
+    // Only the enemies there when the command ran: a victim that spawns a successor at once must
+    // not make the kill go on for ever.
+    const auto last = std::prev(enemies.end());
+    for (auto it = enemies.begin();; ++it) {
+        Enemy* enemy = *it;
+        if (!enemy->IsKilled() && (force || !enemy->KeepsOnStage()))
+            enemy->Die();
+        if (it == last)
+            break;
+    }
+}
+
+void GameSession::CancelObjects(std::int32_t serial, bool enemySide) {
+    if (!enemySide) {
+        for (AttackObject* shot : playerShots)
+            shot->Vanish();
+        return;
+    }
+    for (Character* object : enemyObjects) {
+        const std::int32_t owner = object->GetSerial();
+        if (serial == -1 || (serial == 0 && owner != -1) || (serial != 0 && owner == serial))
+            VanishObject(object);
+    }
+}
+
+void GameSession::ClearObjects(bool keepActors) {
+    DeleteAll(enemyObjects);
+    DeleteAll(scoreItems);
+    if (keepActors)
+        return;
+    DeleteAll(playerShots);
+    DeleteAll(enemies);
+}
+
+void GameSession::UpdatePlayer() {
+    player->Step();
+    VisualSceneCamera* holder = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (IsPlayLike(mode) && player->weaponSuspended != 0) {
+        ForEachSceneView([&](VisualSceneCamera& view) {
+            if (view.HoldsPlayer()) {
+                view.GetStandInScreenPosition(&x, &y);
+                holder = &view;
+            }
+        });
+    }
+    if (VisualTrails* trails = FindVisualAs<VisualTrails>(txt::VisualNameTrails))
+        trails->SetViewSource(holder);
+    if (holder != nullptr)
+        player->PlaceAt(x, y);
+
+    if (!gInputManager.IsHeld(kFireButton, 1) || !player->IsWeaponUsable() || player->IsDead() ||
+        frameCounter % kVolleyInterval != 0)
+        return;
+    bool fired = false;
+    for (std::int32_t type = 0; type < kVolleyTypes; ++type) {
+        if (player->countdown != 0)
+            continue;
+        playerShots.push_back(new PlayerShot(player, type, frameCounter));
+        fired = true;
+    }
+    if (fired)
+        gSoundManager.PlaySound(Txt(txt::SessionCueVolley), kVolume);
+}
+
+void GameSession::UpdateEnemies(std::vector<Enemy*>& removed, bool cancelling) {
+    for (auto it = enemies.begin(); it != enemies.end();) {
+        Enemy* enemy = *it;
+        enemy->Step();
+        std::vector<Character*>& children = enemy->Children();
+        for (Character* child : children) {
+            if (cancelling) {
+                delete child;
+                continue;
+            }
+            enemyObjects.push_back(child);
+            if (enemy->KilledThisFrame())
+                VanishObject(child);
+        }
+        children.clear();
+        if (!cancelling && player != nullptr) {
+            if (enemy->HitTest(false, player, nullptr, nullptr) && !player->IsDead()) {
+                float direction = 0.0f;
+                float length = 0.0f;
+                const plat::Vec3 delta = enemy->GetScreenDelta();
+                XYToPolar(delta.x, delta.y, &direction, &length);
+                OnPlayerHit(direction);
+            }
+        }
+        if (enemy->IsDead()) {
+            enemy->Vanish();
+            removed.push_back(enemy);
+            it = enemies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GameSession::DeleteRemoved(std::vector<Enemy*>& removed) {
+    for (Enemy* enemy : removed)
+        delete enemy;
+    removed.clear();
+}
+
+void GameSession::UpdateEnemyObjects() {
+    for (auto it = enemyObjects.begin(); it != enemyObjects.end();) {
+        Character* object = *it;
+        if (!object->IsDead()) {
+            if (object->Step() && player != nullptr && !player->IsDead())
+                OnPlayerHit(AngleOf(object));
+        }
+        std::vector<Character*>& children = object->Children();
+        enemyObjects.insert(enemyObjects.end(), children.begin(), children.end());
+        children.clear();
+        if (object->IsDead()) {
+            delete object;
+            it = enemyObjects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GamePlayerView GameSession::Player() const {
+    GamePlayerView view;
+    if (player == nullptr)
+        return view;
+    view.exists = true;
+    view.x = player->GetX();
+    view.y = player->GetY();
+    view.hitPoints = player->GetHitPoints();
+    view.weaponSuspended = player->weaponSuspended != 0;
+    if (const ChargeWeapon* weapon = player->Weapon()) {
+        view.chargeLevel = weapon->GetChargeLevel();
+        if (const ChargeShot* held = weapon->GetShot()) {
+            view.hasHeldShot = true;
+            view.heldShotX = held->GetX();
+            view.heldShotY = held->GetY();
+        }
+    }
+    return view;
+}
+
+std::int64_t GameSession::ItemScore() const {
+    return player != nullptr ? player->Score().categories[2] : 0;
+}
+
+void GameSession::ReplaySections(std::int32_t* current, std::int32_t* count) const {
+    const Replay* replay = PlaybackReplay();
+    if (current != nullptr)
+        *current = replay != nullptr ? replay->current : 0;
+    if (count != nullptr)
+        *count = replay != nullptr ? replay->SectionCount() : 0;
+}
+
+void GameSession::DrawEnemies() {
+    for (Enemy* enemy : enemies)
+        enemy->Draw2D();
+}
+
+void GameSession::DrawPlayerShots() {
+    for (AttackObject* shot : playerShots)
+        shot->Draw2D();
+}
+
+void GameSession::DrawEnemyObjects() {
+    for (Character* object : enemyObjects)
+        object->Draw2D();
+}
+
+void GameSession::CollectItemSprites(std::uint32_t scoreColour, std::uint32_t energyColour, float spriteWeight,
+                                     float markerWeight, std::vector<Sprite>& out) {
+    for (Item* item : scoreItems) {
+        Sprite sprite;
+        if (item->Draw(scoreColour, energyColour, spriteWeight, markerWeight, &sprite))
+            out.push_back(sprite);
+    }
+}
+
+const Replay* GameSession::PlaybackReplay() const {
+    if (startKind == kStartDemo || startKind == kStartReplayFile)
+        return &fileReplay;
+    return recordedReplay;
+}
+
+Replay* GameSession::PlaybackReplay() {
+    return const_cast<Replay*>(std::as_const(*this).PlaybackReplay());
+}

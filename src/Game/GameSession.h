@@ -89,6 +89,8 @@ public:
     void OnPlayerHit(float direction);
     void OnPlayerLost(bool inputEnded);
     void UpdateContinue();
+    // One frame of HitPause: ends it once it has lasted pauseLength frames.
+    void UpdateHitPause();
     int EndGame();
     void NextStage();
     void DecideRoute();
@@ -123,6 +125,7 @@ public:
 
     // The replay the run plays back from (file replays and demos use the owned one).
     Replay* PlaybackReplay();
+    const Replay* PlaybackReplay() const;
 
     std::int32_t difficulty = 0;
     NamedCounters counters;
@@ -176,6 +179,15 @@ public:
     std::int32_t startKind = 1;
 
 private:
+    // One play frame (modes 0..7): -1, or the scene the frame ends the run with.
+    int PlayFrame();
+    // Port 1's word for the frame: the live word, or the replay's next one.
+    void LoadFrameInput();
+    void RecordFrameInput();
+    // Steps 7-8 of the run start: recording begins, or the played section is restored.
+    void BeginRunInput();
+    void AccountPlayTime();
+
     GameHost* host_ = nullptr;
     std::uint8_t inputEnded_ = 0;
 };

@@ -6,6 +6,7 @@ int GameSession::CheckModes() { return -1; }
 void GameSession::OnPlayerHit(float) {}
 void GameSession::OnPlayerLost(bool) {}
 void GameSession::UpdateContinue() {}
+void GameSession::UpdateHitPause() {}
 int GameSession::EndGame() { return -1; }
 void GameSession::NextStage() {}
 void GameSession::DecideRoute() {}

@@ -1,4 +1,69 @@
-// Recording a run into the replay. Placeholder bodies; being built.
+// Recording a run into the replay and feeding the game's input from a replay.
 #include "Game/GameSession.h"
 
-void GameSession::StartRecording() {}
+#include "Game/Character/Player.h"
+#include "Input/InputManager.h"
+
+#include <ctime>
+
+namespace {
+
+bool PlaysBackFile(GameMode mode) {
+    return mode == GameMode::ReplayFromFile || mode == GameMode::Demo;
+}
+
+} // namespace
+
+void GameSession::StartRecording() {
+    if (recordedReplay == nullptr)
+        return;
+    recordedReplay->Reset();
+    if (ReplayHeader* header = recordedReplay->header.get()) {
+        header->startTime = static_cast<std::uint32_t>(std::time(nullptr));
+        header->difficulty = difficulty;
+        header->startHitPoints = startHitPoints;
+        header->scoreRateA = scoreRateA;
+        header->scoreRateB = scoreRateB;
+        header->runFlag = runFlag;
+        header->runOptions = runOptions;
+    }
+    recordedReplay->SelectSection(recordedReplay->AddSection());
+    recordedReplay->BeginSection(0, stage, scriptTime, 0, nullptr);
+    recordedReplay->BeginSection(1, stage, scriptTime, frameCounter, player);
+}
+
+void GameSession::BeginRunInput() {
+    if (mode == GameMode::Play || mode == GameMode::StagePractice) {
+        StartRecording();
+        FastForward(0, false, true);
+        // The game seed and the player are taken again after the stage's time-0 events.
+        if (recordedReplay != nullptr)
+            recordedReplay->BeginSection(1, stage, 0, frameCounter, player);
+        return;
+    }
+    Replay* replay = PlaybackReplay();
+    if (replay == nullptr)
+        return;
+    replay->RestoreSection(0, nullptr);
+    FastForward(replay->GetSectionScriptTime(), false, true);
+    frameCounter = replay->RestoreSection(1, player);
+}
+
+void GameSession::LoadFrameInput() {
+    if (mode == GameMode::Play || mode == GameMode::StagePractice) {
+        gInputManager.UnpackFrame(gInputManager.PackFrame(0));
+        return;
+    }
+    if (mode != GameMode::ReplayPlayback && !PlaysBackFile(mode))
+        return;
+    Replay* replay = PlaybackReplay();
+    std::uint32_t word = 0;
+    if (replay != nullptr && replay->NextInput(&word))
+        gInputManager.UnpackFrame(word);
+    inputEnded_ = replay == nullptr || !replay->HasInput() ? 1 : 0;
+}
+
+void GameSession::RecordFrameInput() {
+    if (recordedReplay != nullptr)
+        recordedReplay->RecordInput(gInputManager.PackFrame(1));
+}

@@ -4,6 +4,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/ChargeWeapon.h"
+#include "Game/Character/SceneViews.h"
 #include "Game/GameSession.h"
 #include "Game/VisualLookup.h"
 #include "Graphics/GraphicsDevice.h"
@@ -74,9 +75,6 @@ constexpr float kMarkerScale = 0.015f;
 constexpr float kMarkerLift = 0.005f;
 constexpr float kMarkerSize = 0.8f;
 
-constexpr TextId kSceneViews[] = {txt::PlayerSceneView1, txt::PlayerSceneView2, txt::PlayerSceneView3,
-                                  txt::PlayerSceneView4};
-
 VisualPlayerModel* Model() {
     return FindVisualAs<VisualPlayerModel>(txt::VisualNamePlayerModel);
 }
@@ -110,13 +108,6 @@ void ExplodeAtModel(std::int32_t count, float scale) {
     float z = 0.0f;
     node->GetWorldPosition(&x, &y, &z);
     effects->EmitExplosion(count, x, y, z, 0, scale);
-}
-
-template <class Apply> void ForEachSceneView(Apply apply) {
-    for (const TextId name : kSceneViews) {
-        if (VisualSceneCamera* view = FindVisualAs<VisualSceneCamera>(name))
-            apply(*view);
-    }
 }
 
 // Pixels per frame for a stick axis beyond the dead zone.

@@ -197,6 +197,8 @@ TEST_F(EnemyBulletTest, LettersAndDigitsTakeARandomOffsetFromTheGameGenerator) {
 }
 
 TEST_F(EnemyBulletTest, ABulletOnTheFieldDrawsTwiceForItsBirthItemAndNoneOutside) {
+    // The item itself is not made: its own draws belong to the score item.
+    rig.session.spawningEnabled = 0;
     std::uint32_t draws = gGameRandom.GetDrawCount();
     auto inside = Make(3, 0, 1.0f, 2.0f, 320.0f, 240.0f);
     EXPECT_EQ(gGameRandom.GetDrawCount() - draws, 2u);

@@ -300,6 +300,8 @@ TEST_F(PatternBulletTest, FreeKindsMoveTheirOwnWay) {
     }
 
     // Random spin: the turn per frame comes from the game generator, within the difficulty's width.
+    // No birth item is made, so that only the bullet's own draws come between.
+    rig.session.spawningEnabled = 0;
     RandomGenerator copy = gGameRandom;
     auto spin = Make(6, 0, 320.0f, 100.0f, 1.0f, 4.0f, 203);
     copy.NextFloat(1.0f, 2.0f);

@@ -1,0 +1,193 @@
+// A whole game run headless twice from the same seeds and input words: every frame's state digest
+// (positions, hit points, score, counters, list sizes, the next game random number) must agree.
+#include "Game/GameSessionTestSupport.h"
+#include "Game/ScriptTestSupport.h"
+
+#include "Data/RandomGenerator.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Game/CharacterFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Kind() {
+    return Txt(txt::KindFighter);
+}
+
+// A bullet that flies where it was sent and touches the player when it comes close.
+class DriftBullet : public AttackObject {
+public:
+    DriftBullet(float x, float y, float vx, float vy) : vx_(vx), vy_(vy) {
+        SetXY(x, y);
+        AddHitShape(0, kHitCircle, 0.0f, 0.0f, 3.0f);
+    }
+    bool Update() override {
+        MoveBy(vx_, vy_, 0.0f);
+        if (IsOffScreen())
+            SetDead();
+        return Touches(*gGameSession->player);
+    }
+    void Vanish() override { SetDead(); }
+
+private:
+    float vx_;
+    float vy_;
+};
+
+// Wanders by the game generator, fires at the player, and dies to the player's volleys leaving
+// an energy item.
+class WanderEnemy : public Enemy {
+public:
+    WanderEnemy() {
+        SetXY(gGameRandom.NextFloat(420.0f, 600.0f), gGameRandom.NextFloat(60.0f, 420.0f));
+        AddHitShape(0, kHitBox, -12.0f, -12.0f, 12.0f, 12.0f);
+        SetProperty(Txt(txt::CharacterPropertyHitPoints), "12");
+        SetProperty(Txt(txt::CharacterPropertyScore), "300");
+    }
+    bool Update() override {
+        if (IsKilled()) {
+            SetDead();
+            return true;
+        }
+        MoveBy(gGameRandom.NextFloat(-2.5f, 1.5f), gGameRandom.NextFloat(-2.0f, 2.0f), 0.0f);
+        if (frame % 25 == 0) {
+            const Player* player = gGameSession->player;
+            const float dx = player->GetX() - GetX();
+            const float dy = player->GetY() - GetY();
+            const float length = std::sqrt(dx * dx + dy * dy) + 1.0f;
+            const float speed = gGameRandom.NextFloat(2.0f, 5.0f);
+            AddChild(new DriftBullet(GetX(), GetY(), dx / length * speed, dy / length * speed));
+        }
+        if (IsOffScreen())
+            SetDead();
+        return true;
+    }
+    bool OnKilled() override {
+        gGameSession->counters.Increment("kills");
+        return true;
+    }
+};
+
+Character* CreateWander(const SpawnParameters&) {
+    return new WanderEnemy;
+}
+
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T> void Add(T value) { Bytes(&value, sizeof value); }
+    void Object(const Character& c) {
+        Add(c.GetX());
+        Add(c.GetY());
+        Add(c.GetHitPoints());
+    }
+};
+
+std::uint64_t StateDigest(const GameSession& s) {
+    Digest d;
+    d.Add(s.frameCounter);
+    d.Add(s.scriptTime);
+    d.Add(static_cast<std::int32_t>(s.mode));
+    d.Object(*s.player);
+    d.Add(s.player->Score().total);
+    for (const std::int64_t c : s.player->Score().categories)
+        d.Add(c);
+    d.Add(s.counters.Get("kills"));
+    d.Add(s.counters.Get(Txt(txt::CounterHeldBonus)));
+    d.Add(s.enemies.size());
+    d.Add(s.playerShots.size());
+    d.Add(s.enemyObjects.size());
+    d.Add(s.scoreItems.size());
+    for (const Enemy* e : s.enemies)
+        d.Object(*e);
+    for (const AttackObject* o : s.playerShots)
+        d.Object(*o);
+    for (const Character* o : s.enemyObjects)
+        d.Object(*o);
+    for (const Item* i : s.scoreItems) {
+        d.Object(*i);
+        d.Add(i->GetValue());
+    }
+    RandomGenerator next = gGameRandom;
+    d.Add(next.NextU32());
+    return d.h;
+}
+
+struct RunResult {
+    std::vector<std::uint64_t> digests;
+    std::int32_t kills = 0;
+    std::int64_t score = 0;
+    std::size_t mostItems = 0;
+};
+
+RunResult RunGame(std::uint32_t seed, int frames) {
+    std::string events;
+    for (int t = 10; t < frames; t += 45)
+        events += "At " + std::to_string(t) + "\nSpawn " + Kind() + " w\n";
+    ScriptArchive archive({
+        {"script\\stage1_setup.txt", "Model " + Kind()},
+        {"script\\stage1.txt", events},
+    });
+    EXPECT_TRUE(archive.Ready());
+    const CreatorFunction previous = CharacterFactory::ReplaceCreator(Kind(), CreateWander);
+
+    RunResult result;
+    {
+        SessionRig rig;
+        gGameRandom.Seed(seed);
+        gEffectRandom.Seed(seed ^ 0x5A5Au);
+        rig.host.settings.startKind = 1;
+        EXPECT_TRUE(rig.session.StartGame(nullptr));
+        // The input words: mostly firing, the stick wandering up and down the left of the field.
+        std::uint32_t lcg = seed * 2654435761u + 1u;
+        for (int f = 0; f < frames; ++f) {
+            lcg = lcg * 1664525u + 1013904223u;
+            const auto y = static_cast<std::int16_t>(static_cast<std::int32_t>((lcg >> 8) & 0xFFFF) - 32768);
+            std::uint32_t word = StickWord(0, y);
+            if ((lcg >> 28) != 0)
+                word |= kWordFire;
+            if (((lcg >> 4) & 7) == 0)
+                word |= kWordCollect;
+            rig.Frame(word);
+            result.digests.push_back(StateDigest(rig.session));
+            result.mostItems = std::max(result.mostItems, rig.session.scoreItems.size());
+        }
+        result.kills = rig.session.counters.Get("kills");
+        result.score = rig.session.player->Score().total;
+    }
+    CharacterFactory::ReplaceCreator(Kind(), previous);
+    return result;
+}
+
+TEST(GameSessionDeterminism, TheSameSeedsAndInputGiveTheSameFrames) {
+    constexpr int kFrames = 1200;
+    const RunResult first = RunGame(1234, kFrames);
+    const RunResult second = RunGame(1234, kFrames);
+    ASSERT_EQ(first.digests.size(), static_cast<std::size_t>(kFrames));
+    for (std::size_t f = 0; f < first.digests.size(); ++f)
+        ASSERT_EQ(first.digests[f], second.digests[f]) << "frame " << f + 1;
+    // The run did what it is meant to exercise.
+    EXPECT_GT(first.kills, 3);
+    EXPECT_GT(first.score, 0);
+    EXPECT_GT(first.mostItems, 0u);
+
+    const RunResult other = RunGame(4321, kFrames);
+    EXPECT_NE(first.digests.back(), other.digests.back());
+}
+
+} // namespace
