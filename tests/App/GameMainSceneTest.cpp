@@ -171,6 +171,8 @@ TEST(GameMainScenes, VisualsWaitForTheStageScriptAtTheStartOfARun) {
     GameMainRig rig;
     rig.game.SwitchScene(GameMain::kSceneGame);
     GameSession& session = rig.game.Session();
+    // The session's clock stays where the test puts it.
+    session.running = 0;
     session.stage = session.startStage = 2;
     session.scriptTime = 0;
     rig.TickOnTime();
