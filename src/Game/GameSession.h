@@ -90,7 +90,7 @@ public:
     void OnPlayerHit(float direction);
     void OnPlayerLost(bool inputEnded);
     void UpdateContinue();
-    // One frame of the hit pause: at its end the play resumes in the mode before it.
+    // One frame of HitPause: ends it once it has lasted pauseLength frames.
     void UpdateHitPause();
     int EndGame();
     void NextStage();

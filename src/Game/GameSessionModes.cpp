@@ -529,7 +529,8 @@ void GameSession::DecideRoute() {
     case GameMode::ReplayPlayback:
     case GameMode::ReplayFromFile:
     case GameMode::Demo: {
-        const std::int32_t outcome = HeaderOutcome(PlaybackReplay());
+        const std::int32_t outcome =
+            HeaderOutcome(mode == GameMode::ReplayPlayback ? recordedReplay : &fileReplay);
         fullStage4 = outcome != kOutcomeNoEnding ? 1 : 0;
         extraStage = outcome != kOutcomeFirstEnding ? 1 : 0;
         break;
