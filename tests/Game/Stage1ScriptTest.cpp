@@ -96,7 +96,8 @@ ScriptEvent FirstVisualCommand(const std::vector<ScriptEvent>& events, const std
 
 // When the boss takes over: its spawn, then the scene view played from a time at a speed.
 std::int32_t BossTakeover(const std::vector<ScriptEvent>& events) {
-    const ScriptEvent play = FirstVisualCommand(events, Txt(txt::PlayerSceneView1), Txt(txt::VisualSceneKeyPlay));
+    const ScriptEvent play =
+        FirstVisualCommand(events, Txt(txt::PlayerSceneView1), Txt(txt::VisualSceneKeyPlay));
     if (play.time < 0 || play.arguments.size() < 5)
         return -1;
     const double from = std::atof(play.arguments[2].c_str());
@@ -165,7 +166,8 @@ TEST_F(Stage1Script, TheMusicPlayedIsDefinedByTheGamesSetup) {
         EXPECT_EQ(defined.count(e.arguments.at(0)), 1u) << e.arguments.at(0);
     // The boss's own music, from before its warning ends to its takeover.
     EXPECT_NE(plays[0].arguments[0], plays[1].arguments[0]);
-    const ScriptEvent hide = FirstVisualCommand(events, Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordHide));
+    const ScriptEvent hide =
+        FirstVisualCommand(events, Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordHide));
     EXPECT_GE(plays[1].time, hide.time);
     EXPECT_LT(plays[1].time, BossTakeover(events));
 }
@@ -195,8 +197,10 @@ TEST_F(Stage1Script, TheTimelineMeetsTheBossesClockJumps) {
     const std::int32_t takeover = BossTakeover(events);
     ASSERT_GT(takeover, 0);
     // Before the boss takes over: its warning, shown and hidden.
-    const ScriptEvent show = FirstVisualCommand(events, Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordShow));
-    const ScriptEvent hide = FirstVisualCommand(events, Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordHide));
+    const ScriptEvent show =
+        FirstVisualCommand(events, Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordShow));
+    const ScriptEvent hide =
+        FirstVisualCommand(events, Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordHide));
     ASSERT_GE(show.time, FirstSpawnOf(events, txt::KindBossParticleTrail).time);
     EXPECT_GT(hide.time, show.time);
     EXPECT_LE(hide.time, takeover);
@@ -225,6 +229,23 @@ TEST_F(Stage1Script, TheTimelineMeetsTheBossesClockJumps) {
     EXPECT_EQ(OfKind(events, kScriptEndGame).size(), 1u);
 }
 
+template <class T> bool Is(const Enemy& enemy) {
+    return dynamic_cast<const T*>(&enemy) != nullptr;
+}
+
+// Every class the stage's commands make on stage 1 (index 0).
+struct StageClass {
+    const char* name;
+    bool (*is)(const Enemy&);
+};
+const StageClass kStageClasses[] = {
+    {"fighter 0", &Is<EnemyFighterStraight>}, {"fighter 1", &Is<EnemyFighterWanderer>},
+    {"fighter 2", &Is<EnemyFighterGunner>},   {"fighter 3", &Is<EnemyFighterSplitter>},
+    {"fighter 4", &Is<EnemyFighterSweeper>},  {"set gunner", &Is<EnemyStageSetGunner>},
+    {"needle scout", &Is<EnemyScoutNeedle>},  {"swarm shooter", &Is<EnemySwarmShooter>},
+    {"sprite shot", &Is<EnemySpriteShot>},    {"turning missile", &Is<EnemyTrailMissileTurning>},
+};
+
 // The enemies each difficulty meets: every spawn command through the factory, as the session
 // would run it on stage 1 (index 0).
 class Stage1Census : public EnemyKindTest {
@@ -248,7 +269,8 @@ protected:
         SetGame(0, difficulty);
         std::map<std::string, int> made;
         for (const ScriptEvent& e : spawns) {
-            if (e.arguments[0] == Txt(txt::KindReplicator) || e.arguments[0] == Txt(txt::KindBossParticleTrail))
+            if (e.arguments[0] == Txt(txt::KindReplicator) ||
+                e.arguments[0] == Txt(txt::KindBossParticleTrail))
                 continue;
             Character* created = CharacterFactory::Create(e.arguments, *rig->session.models);
             auto enemy = Take<Enemy>(created);
@@ -265,26 +287,10 @@ protected:
     }
 
     static std::string ClassOf(const Enemy& enemy) {
-        if (dynamic_cast<const EnemyFighterStraight*>(&enemy))
-            return "fighter 0";
-        if (dynamic_cast<const EnemyFighterWanderer*>(&enemy))
-            return "fighter 1";
-        if (dynamic_cast<const EnemyFighterGunner*>(&enemy))
-            return "fighter 2";
-        if (dynamic_cast<const EnemyFighterSplitter*>(&enemy))
-            return "fighter 3";
-        if (dynamic_cast<const EnemyFighterSweeper*>(&enemy))
-            return "fighter 4";
-        if (dynamic_cast<const EnemyStageSetGunner*>(&enemy))
-            return "set gunner";
-        if (dynamic_cast<const EnemyScoutNeedle*>(&enemy))
-            return "needle scout";
-        if (dynamic_cast<const EnemySwarmShooter*>(&enemy))
-            return "swarm shooter";
-        if (dynamic_cast<const EnemySpriteShot*>(&enemy))
-            return "sprite shot";
-        if (dynamic_cast<const EnemyTrailMissileTurning*>(&enemy))
-            return "turning missile";
+        for (const StageClass& c : kStageClasses) {
+            if (c.is(enemy))
+                return c.name;
+        }
         return "other";
     }
 
@@ -292,15 +298,13 @@ protected:
 };
 
 TEST_F(Stage1Census, EveryDifficultyMeetsEveryFighterTypeAndEveryKindOfTheStage) {
-    const std::vector<std::string> everyClass = {"fighter 0",    "fighter 1",     "fighter 2",   "fighter 3",
-                                                 "fighter 4",    "set gunner",    "needle scout", "swarm shooter",
-                                                 "sprite shot",  "turning missile"};
     int previousTotal = 0;
     for (std::int32_t d = 0; d < 4; ++d) {
         std::vector<const ScriptEvent*> declined;
         const std::map<std::string, int> made = Census(d, &declined);
         int total = 0;
-        for (const std::string& name : everyClass) {
+        for (const StageClass& c : kStageClasses) {
+            const std::string name = c.name;
             const auto found = made.find(name);
             EXPECT_TRUE(found != made.end() && found->second > 0) << name << " on difficulty " << d;
             if (found != made.end())
