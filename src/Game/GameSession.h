@@ -82,7 +82,8 @@ public:
     void DeleteRemoved(std::vector<Enemy*>& removed);
     void UpdateEnemyObjects();
 
-    // Modes.
+    // Modes. Entering Play or StagePractice through SetMode is an accepted continue; a run start
+    // sets the mode without the entry actions.
     void SetMode(GameMode value);
     // The end-of-frame mode checks, in order; -1 to stay, else the scene to leave to.
     int CheckModes();
@@ -187,6 +188,9 @@ private:
     // Steps 7-8 of the run start: recording begins, or the played section is restored.
     void BeginRunInput();
     void AccountPlayTime();
+    // No continue left: game over in a new game, else the recording is dropped and the run leaves.
+    void RunOutOfCredits();
+    void QuitFromMenu();
 
     GameHost* host_ = nullptr;
     std::uint8_t inputEnded_ = 0;
