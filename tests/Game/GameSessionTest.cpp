@@ -66,6 +66,8 @@ TEST(GameSessionFrame, CountsFramesOnlyInThePlayModes) {
         SessionRig rig;
         rig.Begin();
         rig.session.mode = c.mode;
+        // Long enough that the hit pause does not end in this frame.
+        rig.session.pauseLength = 3;
         rig.Frame();
         EXPECT_EQ(rig.session.frameCounter, c.frames) << static_cast<int>(c.mode);
         EXPECT_EQ(rig.session.modeFrames, 1) << static_cast<int>(c.mode);
