@@ -23,6 +23,51 @@ uInt Chunk(std::size_t size) {
     return static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
 }
 
+// Runs deflate (to the end of the input) or inflate (to the end of the stream) into `out`, which
+// starts at `first` bytes and doubles when full; more than `maxOut` bytes of output is TooLarge.
+ZResult Pump(z_stream& zs, bool compress, const std::uint8_t* in, std::size_t size, std::vector<std::uint8_t>& out,
+             std::size_t first, std::size_t maxOut) {
+    // One byte of room past the limit tells a stream that would exceed it.
+    const std::size_t limit = maxOut == SIZE_MAX ? maxOut : maxOut + 1;
+    std::size_t consumed = 0;
+    std::size_t total = 0;
+    try {
+        out.resize(std::min(limit, first));
+        for (;;) {
+            zs.next_in = const_cast<Bytef*>(in + consumed);
+            zs.avail_in = Chunk(size - consumed);
+            zs.next_out = out.data() + total;
+            zs.avail_out = Chunk(out.size() - total);
+            const uInt availIn = zs.avail_in;
+            const uInt availOut = zs.avail_out;
+            const bool lastChunk = size - consumed == availIn;
+            const int ret = compress ? deflate(&zs, lastChunk ? Z_FINISH : Z_NO_FLUSH) : inflate(&zs, Z_NO_FLUSH);
+            consumed += availIn - zs.avail_in;
+            total += availOut - zs.avail_out;
+            if (total > maxOut) {
+                return ZResult::TooLarge;
+            }
+            if (ret == Z_STREAM_END) {
+                out.resize(total);
+                return ZResult::Ok;
+            }
+            if (ret == Z_MEM_ERROR) {
+                return ZResult::NoMemory;
+            }
+            // Deflating, Z_BUF_ERROR only asks for room; inflating, it means the input ended
+            // before the stream did.
+            if (ret != Z_OK && !(compress && ret == Z_BUF_ERROR)) {
+                return ZResult::Failed;
+            }
+            if (total == out.size()) {
+                out.resize(Grown(out.size(), limit));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return ZResult::NoMemory;
+    }
+}
+
 } // namespace
 
 void BuildKey(const std::uint8_t stored[kKeySize], std::uint8_t start, std::uint32_t word, int offset,
@@ -103,40 +148,15 @@ ZResult Deflate(const std::uint8_t* in, std::size_t size, std::vector<std::uint8
     if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) {
         return ZResult::InitFailed;
     }
-    std::size_t consumed = 0;
-    std::size_t total = 0;
-    ZResult result = ZResult::Ok;
-    try {
-        out.resize(std::max<std::size_t>(kFirstBuffer, deflateBound(&zs, Chunk(size))));
-        for (;;) {
-            zs.next_in = const_cast<Bytef*>(in + consumed);
-            zs.avail_in = Chunk(size - consumed);
-            zs.next_out = out.data() + total;
-            zs.avail_out = Chunk(out.size() - total);
-            const uInt availIn = zs.avail_in;
-            const uInt availOut = zs.avail_out;
-            const bool last = size - consumed == availIn;
-            const int ret = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-            consumed += availIn - zs.avail_in;
-            total += availOut - zs.avail_out;
-            if (ret == Z_STREAM_END) {
-                break;
-            }
-            if (ret != Z_OK && ret != Z_BUF_ERROR) {
-                result = ZResult::Failed;
-                break;
-            }
-            if (total == out.size()) {
-                out.resize(Grown(out.size(), SIZE_MAX));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = ZResult::NoMemory;
-    }
+    // Room for the whole stream at once where the input fits one zlib call.
+    const std::size_t first = std::max<std::size_t>(kFirstBuffer, deflateBound(&zs, Chunk(size)));
+    ZResult result = Pump(zs, true, in, size, out, first, SIZE_MAX);
     if (deflateEnd(&zs) != Z_OK && result == ZResult::Ok) {
         result = ZResult::EndFailed;
     }
-    out.resize(result == ZResult::Ok ? total : 0);
+    if (result != ZResult::Ok) {
+        out.clear();
+    }
     return result;
 }
 
@@ -147,50 +167,14 @@ ZResult Inflate(const std::uint8_t* in, std::size_t size, std::vector<std::uint8
     if (init != Z_OK) {
         return init == Z_MEM_ERROR ? ZResult::NoMemory : ZResult::InitFailed;
     }
-    // One byte of room past the limit tells a stream that would exceed it.
-    const std::size_t limit = maxOut == SIZE_MAX ? maxOut : maxOut + 1;
-    std::size_t consumed = 0;
-    std::size_t total = 0;
-    ZResult result = ZResult::Ok;
-    try {
-        out.resize(std::min(limit, std::max(kFirstBuffer, size * 4)));
-        for (;;) {
-            zs.next_in = const_cast<Bytef*>(in + consumed);
-            zs.avail_in = Chunk(size - consumed);
-            zs.next_out = out.data() + total;
-            zs.avail_out = Chunk(out.size() - total);
-            const uInt availIn = zs.avail_in;
-            const uInt availOut = zs.avail_out;
-            const int ret = inflate(&zs, Z_NO_FLUSH);
-            consumed += availIn - zs.avail_in;
-            total += availOut - zs.avail_out;
-            if (total > maxOut) {
-                result = ZResult::TooLarge;
-                break;
-            }
-            if (ret == Z_STREAM_END) {
-                break;
-            }
-            if (ret == Z_MEM_ERROR) {
-                result = ZResult::NoMemory;
-                break;
-            }
-            // Z_BUF_ERROR: no progress was possible, so the input ended before the stream did.
-            if (ret != Z_OK) {
-                result = ZResult::Failed;
-                break;
-            }
-            if (total == out.size()) {
-                out.resize(Grown(out.size(), limit));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = ZResult::NoMemory;
-    }
+    const std::size_t first = std::max(kFirstBuffer, size * 4);
+    ZResult result = Pump(zs, false, in, size, out, first, maxOut);
     if (inflateEnd(&zs) != Z_OK && result == ZResult::Ok) {
         result = ZResult::EndFailed;
     }
-    out.resize(result == ZResult::Ok ? total : 0);
+    if (result != ZResult::Ok) {
+        out.clear();
+    }
     return result;
 }
 

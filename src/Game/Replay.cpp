@@ -15,6 +15,7 @@
 #include "Input/InputManager.h"
 #include "Platform/IniFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -53,7 +54,24 @@ std::string CopyName(const std::string& name, int n) {
     return FormatString(Txt(txt::ReplayCopyFormat), stem.c_str(), n) + tail;
 }
 
-// Reads at most `limit` bytes; false when the file cannot be opened or read.
+// Appends what `read` (buffer, size -> bytes read, below size at the end, -1 on error) gives, up
+// to `limit` bytes; false on a read error.
+template <class Read> bool ReadUpTo(std::size_t limit, std::vector<std::uint8_t>& out, Read read) {
+    std::uint8_t chunk[65536];
+    while (out.size() < limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - out.size());
+        const std::int64_t got = read(chunk, want);
+        if (got < 0) {
+            return false;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+        if (static_cast<std::size_t>(got) < want) {
+            break;
+        }
+    }
+    return true;
+}
+
 bool ReadDiskFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out) {
     // Only a regular file, and opening never waits (a FIFO would block for a writer).
     const int fd = plat::file_open_regular(path);
@@ -65,17 +83,10 @@ bool ReadDiskFile(const std::string& path, std::size_t limit, std::vector<std::u
         ::close(fd);
         return false;
     }
-    bool ok = true;
-    std::uint8_t chunk[65536];
-    while (out.size() < limit) {
-        const std::size_t want = std::min(sizeof chunk, limit - out.size());
-        const std::size_t got = std::fread(chunk, 1, want, f);
-        out.insert(out.end(), chunk, chunk + got);
-        if (got < want) {
-            ok = std::ferror(f) == 0;
-            break;
-        }
-    }
+    const bool ok = ReadUpTo(limit, out, [f](std::uint8_t* buffer, std::size_t size) {
+        const std::size_t got = std::fread(buffer, 1, size, f);
+        return got < size && std::ferror(f) != 0 ? std::int64_t{-1} : static_cast<std::int64_t>(got);
+    });
     std::fclose(f);
     return ok;
 }
@@ -85,20 +96,8 @@ bool ReadArchiveFile(const std::string& path, std::size_t limit, std::vector<std
     if (file == nullptr) {
         return false;
     }
-    bool ok = true;
-    std::uint8_t chunk[65536];
-    while (out.size() < limit) {
-        const std::size_t want = std::min(sizeof chunk, limit - out.size());
-        const std::int64_t got = pack_read(chunk, 1, want, file);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + got);
-        if (static_cast<std::size_t>(got) < want) {
-            break;
-        }
-    }
+    const bool ok = ReadUpTo(limit, out,
+                             [file](std::uint8_t* buffer, std::size_t size) { return pack_read(buffer, 1, size, file); });
     pack_close(file);
     return ok;
 }

@@ -118,6 +118,27 @@ ChargeWeaponSnapshot ReadWeapon(Reader& r) {
     return w;
 }
 
+// A count (int32 BE) and that many little-endian words. The count comes from the file: it is
+// checked against the bytes left, in 64-bit, before anything is allocated.
+template <class Word, class ReadWord>
+int ReadCountedWords(Reader& r, std::vector<Word>& words, ReadWord read) {
+    if (r.Left() < 4) {
+        return kReplayTooShort;
+    }
+    const std::int64_t count = r.I32();
+    if (count < 0) {
+        return kReplayOutOfRange;
+    }
+    if (static_cast<std::uint64_t>(count) > r.Left() / sizeof(Word)) {
+        return kReplayTooShort;
+    }
+    words.resize(static_cast<std::size_t>(count));
+    for (Word& word : words) {
+        word = read(r);
+    }
+    return kReplayOk;
+}
+
 constexpr std::size_t kSeedBytes = 8;
 // Stage through frame counter.
 constexpr std::size_t kFixedFieldBytes = 84;
@@ -148,34 +169,13 @@ int ParseSection(Reader& r, ReplaySection& s) {
         !OnAxis(s.x, kFieldWidth) || !OnAxis(s.y, kFieldHeight) || !ChargeWeapon::IsValidState(s.weapon)) {
         return kReplayOutOfRange;
     }
-    // The counts come from the file: checked against the bytes left, in 64-bit, before any allocation.
-    if (r.Left() < 4) {
-        return kReplayTooShort;
+    const int history = ReadCountedWords(r, s.history, [](Reader& rd) { return rd.LE16(); });
+    if (history != kReplayOk) {
+        return history;
     }
-    const std::int64_t historyCount = r.I32();
-    if (historyCount < 0) {
-        return kReplayOutOfRange;
-    }
-    if (static_cast<std::uint64_t>(historyCount) > r.Left() / 2) {
-        return kReplayTooShort;
-    }
-    s.history.resize(static_cast<std::size_t>(historyCount));
-    for (std::uint16_t& word : s.history) {
-        word = r.LE16();
-    }
-    if (r.Left() < 4) {
-        return kReplayTooShort;
-    }
-    const std::int64_t inputCount = r.I32();
-    if (inputCount < 0) {
-        return kReplayOutOfRange;
-    }
-    if (static_cast<std::uint64_t>(inputCount) > r.Left() / 4) {
-        return kReplayTooShort;
-    }
-    s.inputs.resize(static_cast<std::size_t>(inputCount));
-    for (std::uint32_t& word : s.inputs) {
-        word = r.LE32();
+    const int inputs = ReadCountedWords(r, s.inputs, [](Reader& rd) { return rd.LE32(); });
+    if (inputs != kReplayOk) {
+        return inputs;
     }
     s.position = 0;
     return kReplayOk;
