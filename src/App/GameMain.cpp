@@ -12,6 +12,7 @@
 #include "App/Settings.h"
 #include "App/SystemFrameClock.h"
 #include "Data/PackArchiveSet.h"
+#include "Data/ProgramVersion.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Player.h"
@@ -67,10 +68,6 @@ constexpr int kButtonSkip = 8;
 
 // Replay speeds as the status display shows them.
 constexpr int kSpeedHalf = 0;
-
-int DigitValue(char c) {
-    return (c >= '0' && c <= '9') ? c - '0' : 0;
-}
 
 // Loader.
 constexpr std::int64_t kLoadBudget = 400000;
@@ -198,9 +195,8 @@ GameMain::GameMain(const Services& services) : services_(services) {
     gameRandom.Seed(plat::TickCountMs());
     effectRandom.Seed(plat::TickCountMs());
 
-    const char* version = Txt(txt::ProgramVersion);
-    versionMajor_ = DigitValue(version[0]) * 10 + DigitValue(version[1]);
-    versionMinor_ = DigitValue(version[2]) * 10 + DigitValue(version[3]);
+    versionMajor_ = program_version::Major();
+    versionMinor_ = program_version::Minor();
 
     const FrameClock::LocalTime local = services_.clock->LocalTimeNow();
     lastMinute_ = local.minute;

@@ -79,7 +79,7 @@ std::string Format(TextId format, int value) {
 } // namespace
 
 Settings::Settings()
-    : rankingName(Txt(txt::SettingsDefaultRankingName)), replayFolder(Txt(txt::SettingsDefaultReplayFolder)) {
+    : rankingName(Txt(txt::SettingsDefaultRankingName)), replayFolder(Txt(txt::ReplayFolder)) {
     saveSystemDataAtExit = false;
     writeIniAtExit = false;
     SetDefaults();

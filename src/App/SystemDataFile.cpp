@@ -1,9 +1,10 @@
 #include "App/SystemDataFile.h"
 
 #include "App/Settings.h"
-#include "Data/StreamCipher.h"
+#include "Data/SaveStream.h"
 #include "Platform/IniFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,27 +12,23 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
-
-constexpr std::size_t kGrowStep = 8192;
 
 // The program's signature table; the file holds it transformed (see EncodeSignature).
 constexpr char kSignatureText[] = "QUILLFIRE# system data: options, records and progress of the game. "
                                   "Keep this file beside the program.";
 static_assert(sizeof kSignatureText - 1 <= SystemDataFile::kSignatureSize);
 constexpr uint8_t kSignatureStart = 0xA5;
+constexpr uint8_t kKeyStart = 0x6B;
+// The key slot sits in bits 4, 12, 20 and 28 of W.
+constexpr int kKeySlotShift = 4;
 
 // Stored key bytes; the key is derived from them at run time. They only obfuscate the file.
 constexpr uint8_t kKeyStored[SystemDataFile::kKeySize] = {
     0x3E, 0x91, 0x0C, 0xD7, 0x58, 0x2B, 0xE4, 0x76, 0x1F, 0xA0, 0x6D, 0xC3, 0x05, 0x9A, 0x47, 0xF8,
     0x82, 0x1B, 0xBE, 0x64, 0xD0, 0x39, 0x7F, 0x2E, 0xE9, 0x53, 0x96, 0x0A, 0xC5, 0x71, 0x4C, 0xB2,
 };
-
-uint8_t SignatureTransform(std::size_t index, uint8_t previous) {
-    return static_cast<uint8_t>(previous * 7u + index * 13u + 0x5Au);
-}
 
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -75,155 +72,66 @@ bool ReadExactly(std::FILE* f, void* buffer, std::size_t size) {
     return std::fread(buffer, 1, size, f) == size;
 }
 
-void Wipe(void* p, std::size_t n) {
-    volatile uint8_t* b = static_cast<volatile uint8_t*>(p);
-    while (n--) {
-        *b++ = 0;
-    }
-}
+static_assert(SystemDataFile::kKeySize == save_stream::kKeySize);
 
-// Deciphers (direction 0) or enciphers the body in place with the key for W.
+// Deciphers or enciphers the body in place with the key for W.
 void ApplyCipher(uint8_t* data, std::size_t size, uint32_t w, int keySlot, bool encipher) {
     uint8_t key[SystemDataFile::kKeySize];
     SystemDataFile::BuildKey(w, keySlot, key);
-    StreamCipher cipher;
-    cipher.SetSaveKey(key, sizeof key);
-    if (encipher) {
-        cipher.Reverse();
-    }
-    cipher.ApplySave(data, size);
-    cipher.Clear();
-    Wipe(key, sizeof key);
+    save_stream::ApplyCipher(data, size, key, encipher);
+    save_stream::Wipe(key, sizeof key);
 }
 
 int Inflate(const uint8_t* in, std::size_t size, std::vector<uint8_t>& out) {
-    z_stream zs{};
-    zs.next_in = const_cast<Bytef*>(in);
-    zs.avail_in = static_cast<uInt>(size);
-    const int init = inflateInit(&zs);
-    if (init != Z_OK) {
-        return init == Z_MEM_ERROR ? SystemDataFile::kOutOfMemory : SystemDataFile::kZlibFailed;
+    switch (save_stream::Inflate(in, size, out, SIZE_MAX)) {
+    case save_stream::ZResult::Ok:
+        return SystemDataFile::kLoaded;
+    case save_stream::ZResult::NoMemory:
+        return SystemDataFile::kOutOfMemory;
+    case save_stream::ZResult::Failed:
+    case save_stream::ZResult::TooLarge:
+        return SystemDataFile::kDamaged;
+    default:
+        return SystemDataFile::kZlibFailed;
     }
-    std::size_t total = 0;
-    int result = SystemDataFile::kLoaded;
-    try {
-        out.resize(kGrowStep);
-        for (;;) {
-            zs.next_out = out.data() + total;
-            zs.avail_out = static_cast<uInt>(out.size() - total);
-            const int ret = inflate(&zs, Z_NO_FLUSH);
-            total = out.size() - zs.avail_out;
-            if (ret == Z_STREAM_END) {
-                break;
-            }
-            if (ret == Z_MEM_ERROR) {
-                result = SystemDataFile::kOutOfMemory;
-                break;
-            }
-            if (ret != Z_OK) {
-                result = SystemDataFile::kDamaged;
-                break;
-            }
-            if (zs.avail_out == 0) {
-                out.resize(out.size() + kGrowStep);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = SystemDataFile::kOutOfMemory;
-    }
-    if (inflateEnd(&zs) != Z_OK && result == SystemDataFile::kLoaded) {
-        result = SystemDataFile::kZlibFailed;
-    }
-    out.resize(result == SystemDataFile::kLoaded ? total : 0);
-    return result;
 }
 
 int Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-    z_stream zs{};
-    const int init = deflateInit(&zs, Z_DEFAULT_COMPRESSION);
-    if (init != Z_OK) {
+    switch (save_stream::Deflate(in.data(), in.size(), out)) {
+    case save_stream::ZResult::Ok:
+        return SystemDataFile::kSaved;
+    case save_stream::ZResult::InitFailed:
         return SystemDataFile::kDeflateInitFailed;
+    default:
+        return SystemDataFile::kDeflateFailed;
     }
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    std::size_t total = 0;
-    int result = SystemDataFile::kSaved;
-    try {
-        out.resize(kGrowStep);
-        for (;;) {
-            zs.next_out = out.data() + total;
-            zs.avail_out = static_cast<uInt>(out.size() - total);
-            const int ret = deflate(&zs, Z_FINISH);
-            total = out.size() - zs.avail_out;
-            if (ret == Z_STREAM_END) {
-                break;
-            }
-            if (ret != Z_OK && ret != Z_BUF_ERROR) {
-                result = SystemDataFile::kDeflateFailed;
-                break;
-            }
-            if (zs.avail_out == 0) {
-                out.resize(out.size() + kGrowStep);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = SystemDataFile::kDeflateFailed;
-    }
-    if (deflateEnd(&zs) != Z_OK && result == SystemDataFile::kSaved) {
-        result = SystemDataFile::kDeflateFailed;
-    }
-    out.resize(result == SystemDataFile::kSaved ? total : 0);
-    return result;
 }
 
 } // namespace
 
 uint8_t SystemDataFile::SignatureTableByte(std::size_t index) {
-    constexpr std::size_t textLength = sizeof kSignatureText - 1;
-    if (index < textLength) {
-        return static_cast<uint8_t>(kSignatureText[index]);
-    }
-    return static_cast<uint8_t>(index * 37u + 11u);
+    return save_stream::SignaturePlainByte(kSignatureText, sizeof kSignatureText - 1, index);
 }
 
 void SystemDataFile::EncodeSignature(uint8_t out[kSignatureSize]) {
-    uint8_t previous = kSignatureStart;
-    for (std::size_t i = 0; i < kSignatureSize; ++i) {
-        const uint8_t plain = SignatureTableByte(i);
-        out[i] = static_cast<uint8_t>(plain + SignatureTransform(i, previous));
-        previous = plain;
-    }
+    save_stream::EncodeSignature(kSignatureText, sizeof kSignatureText - 1, kSignatureStart, out, kSignatureSize);
 }
 
 bool SystemDataFile::CheckSignatureByte(std::size_t index, uint8_t stored, uint8_t previousTableByte) {
-    const uint8_t plain = static_cast<uint8_t>(stored - SignatureTransform(index, previousTableByte));
+    const uint8_t plain = static_cast<uint8_t>(stored - save_stream::SignatureMask(index, previousTableByte));
     return plain == SignatureTableByte(index);
 }
 
 uint32_t SystemDataFile::MakeRandomWord(int keySlot) {
-    const uint32_t high = static_cast<uint32_t>(std::rand());
-    const uint32_t low = static_cast<uint32_t>(std::rand());
-    uint32_t w = (((high << 16) | low) & 0xF7F7F7F7u) << 1;
-    const uint32_t slot = static_cast<uint32_t>(keySlot);
-    w |= (slot & 1u) << 4 | ((slot >> 1) & 1u) << 12 | ((slot >> 2) & 1u) << 20 | ((slot >> 3) & 1u) << 28;
-    return w;
+    return save_stream::MakeTaggedWord(static_cast<uint32_t>(keySlot), kKeySlotShift);
 }
 
 int SystemDataFile::KeySlotOfWord(uint32_t w) {
-    return static_cast<int>((w >> 4 & 1u) | (w >> 12 & 1u) << 1 | (w >> 20 & 1u) << 2 | (w >> 28 & 1u) << 3);
+    return static_cast<int>(save_stream::TagOfWord(w, kKeySlotShift));
 }
 
 void SystemDataFile::BuildKey(uint32_t w, int keySlot, uint8_t key[kKeySize]) {
-    uint8_t previous = 0x6B;
-    for (std::size_t i = 0; i < kKeySize; ++i) {
-        key[i] = static_cast<uint8_t>(kKeyStored[i] ^ (previous + i * 29u));
-        previous = key[i];
-    }
-    if (keySlot >= 0 && static_cast<std::size_t>(keySlot) + 4 <= kKeySize) {
-        for (int i = 0; i < 4; ++i) {
-            key[keySlot + i] = static_cast<uint8_t>(w >> (8 * i));
-        }
-    }
+    save_stream::BuildKey(kKeyStored, kKeyStart, w, keySlot, key);
 }
 
 std::vector<uint8_t> SystemDataFile::BuildRecords(const Settings& s) {

@@ -1,6 +1,7 @@
 #pragma once
 // Recorder and player of games: a header and up to ten sections (one per stage played), saved to
 // and loaded from replay files (big-endian records, deflated, enciphered, behind a signature).
+#include "Game/ReplayError.h"
 #include "Game/ReplayHeader.h"
 #include "Game/ReplaySection.h"
 
@@ -14,6 +15,7 @@ class Player;
 class Replay {
 public:
     static constexpr std::int32_t kOutcomeUnfinished = 4;
+    static constexpr std::int32_t kKind = 5;
 
     Replay();
     ~Replay();
@@ -38,17 +40,27 @@ public:
     void SetResult(std::uint32_t endTime, std::int32_t outcome, std::int32_t stage, std::int32_t scriptTime,
                    std::int64_t finalScore, std::int64_t bestNoRespawn, std::int64_t bestWithRespawn);
 
-    // 0 or an error code 1..12.
+    // 0 or an error code 1..12 (ReplayError). A replay file is outside input: every count, size
+    // and value is checked before use, and a failed load leaves the replay as it was (after 9 only
+    // the header's version numbers are taken, for the message naming the version that plays it).
     int Load(const std::string& path, bool fromArchive = false);
+    // Load from the file's bytes; the name is left alone.
+    int Decode(const std::uint8_t* data, std::size_t size);
+    // Writes the replay folder's file named by `name`; a name already taken (two recordings in
+    // one second) gets a number, and `name` becomes the name written.
     int Save();
     int Encode(std::vector<std::uint8_t>& bytes);
+
+    // The playback check at the end of the current section: logs whether the replayed score
+    // equals the section's recorded end score; true when it does.
+    bool CheckSectionScore(std::int64_t replayedScore) const;
 
     int SectionCount() const { return static_cast<int>(sections.size()); }
     ReplaySection* CurrentSection();
     const ReplaySection* CurrentSection() const;
 
     std::uint8_t ready = 0;
-    std::int32_t kind = 5;
+    std::int32_t kind = kKind;
     std::unique_ptr<ReplayHeader> header;
     std::vector<std::unique_ptr<ReplaySection>> sections;
     std::int32_t current = 0;

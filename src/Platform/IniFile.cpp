@@ -31,28 +31,77 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
     return true;
 }
 
+// Every write, the flush to disk and the close must succeed.
+bool WriteAndClose(int fd, const void* data, size_t size) {
+    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    ok = ok && ::fsync(fd) == 0;
+    return (::close(fd) == 0) && ok;
+}
+
+// Writes the bytes to a new temporary file beside the path, flushed and closed; empty on failure.
+std::string WriteTemporary(const std::string& path, const void* data, size_t size) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()), gTempCounter.fetch_add(1));
+    const std::string temp = path + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return std::string();
+    }
+    if (!WriteAndClose(fd, data, size)) {
+        ::unlink(temp.c_str());
+        return std::string();
+    }
+    return temp;
+}
+
 } // namespace
 
 bool file_replace(const std::string& path, const void* data, size_t size) {
     if (path.empty()) {
         return false;
     }
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()),
-                  gTempCounter.fetch_add(1));
-    const std::string temp = path + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const std::string temp = WriteTemporary(path, data, size);
+    if (temp.empty()) {
         return false;
     }
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const bool ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
     }
     return ok;
+}
+
+NewFile file_create_new(const std::string& path, const void* data, size_t size) {
+    if (path.empty()) {
+        return NewFile::Failed;
+    }
+    const std::string temp = WriteTemporary(path, data, size);
+    if (temp.empty()) {
+        return NewFile::Failed;
+    }
+    // A hard link never replaces an existing entry, so the complete file appears at once or not at all.
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(temp.c_str());
+    if (linked == 0) {
+        return NewFile::Created;
+    }
+    if (error == EEXIST) {
+        return NewFile::Exists;
+    }
+    if (error != EPERM && error != EOPNOTSUPP) {
+        return NewFile::Failed;
+    }
+    // A file system without hard links: created exclusively in place, removed again when incomplete.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errno == EEXIST ? NewFile::Exists : NewFile::Failed;
+    }
+    if (!WriteAndClose(fd, data, size)) {
+        ::unlink(path.c_str());
+        return NewFile::Failed;
+    }
+    return NewFile::Created;
 }
 
 int file_open_regular(const std::string& path) {

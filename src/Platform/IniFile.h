@@ -10,6 +10,11 @@ namespace plat {
 // the close are checked, and only then is the temporary file renamed over the path.
 bool file_replace(const std::string& path, const void* data, size_t size);
 
+// Writes a file that must not exist yet, written whole and checked as file_replace does; an
+// existing entry at the path is never touched.
+enum class NewFile { Created, Exists, Failed };
+NewFile file_create_new(const std::string& path, const void* data, size_t size);
+
 // Reads the whole file; false when it cannot be opened or read.
 bool file_read_all(const std::string& path, std::string& contents);
 

@@ -189,6 +189,21 @@ TEST_F(IniFileTest, FileReplaceLeavesNoTemporaryOnFailure) {
     EXPECT_EQ(back, "abc");
 }
 
+TEST_F(IniFileTest, FileCreateNewNeverTouchesAnExistingEntry) {
+    const std::string path = dir_ + "/new";
+    EXPECT_EQ(plat::file_create_new(path, "abc", 3), plat::NewFile::Created);
+    EXPECT_EQ(plat::file_create_new(path, "xyz!", 4), plat::NewFile::Exists);
+    std::string back;
+    ASSERT_TRUE(plat::file_read_all(path, back));
+    EXPECT_EQ(back, "abc");
+    const std::string folder = dir_ + "/folder";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(plat::file_create_new(folder, "abc", 3), plat::NewFile::Exists);
+    EXPECT_EQ(plat::file_create_new(dir_ + "/no/such/file", "abc", 3), plat::NewFile::Failed);
+    EXPECT_EQ(plat::file_create_new("", "abc", 3), plat::NewFile::Failed);
+    EXPECT_EQ(Entries(), 2) << "no temporary file is left behind";
+}
+
 TEST_F(IniFileTest, EditRoundTripOnText) {
     std::string text;
     text = IniFile::Edit(text, "S", "a", "1");
