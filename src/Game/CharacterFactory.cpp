@@ -2,7 +2,9 @@
 
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
+#include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/Enemy/EnemyStageSet.h"
@@ -25,14 +27,14 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindMiddleBossSecond, nullptr},   // CreateEnemyMiddleBoss
         {txt::KindStageSet, &EnemyStageSet::Create},
         {txt::KindTrailMissile, &EnemyTrailMissile::Create},
-        {txt::KindReplicator, nullptr},         // CreateEnemyReplicator
+        {txt::KindReplicator, &CreateEnemyReplicator},
         {txt::KindInterceptor, nullptr},        // EnemyInterceptor::Create
         {txt::KindSniper, nullptr},             // EnemySniper::Create
         {txt::KindFighter, &EnemyFighter::Create},
         {txt::KindEscort, nullptr},             // EnemyEscort::Create
         {txt::KindSwarm, &EnemySwarm::Create},
         {txt::KindSwarmSecond, &EnemySwarm::Create},
-        {txt::KindBossParticleTrail, nullptr},  // CreateEnemyBossParticleTrail
+        {txt::KindBossParticleTrail, &CreateEnemyBossParticleTrail},
         {txt::KindStriker, nullptr},            // EnemyStriker::Create
         {txt::KindBossSixTurrets, nullptr},     // CreateEnemyBossSixTurrets
         {txt::KindBossTurret, nullptr},         // CreateEnemyBossTurret

@@ -3,21 +3,11 @@
 // smoke puffs that leave its nozzle and drift back, or one flame at the nozzle whose length follows
 // its speed. The kind's creator picks one of six classes by stage and tag.
 #include "Game/Character/Enemy.h"
+#include "Game/Character/Enemy/TrailParticle.h"
 #include "Graphics/Color.h"
 #include "Graphics/MotionTrack.h"
 
 #include <list>
-
-struct TrailParticle {
-    std::int32_t age = 0;
-    plat::Vec3 position{0.0f, 0.0f, 0.0f};
-    // In flame mode x carries the flame's speed factor.
-    plat::Vec3 velocity{0.0f, 0.0f, 0.0f};
-    float width = 1.0f;
-    float height = 1.0f;
-    Color colour{1.0f, 1.0f, 1.0f, 1.0f};
-    float angle = 0.0f;
-};
 
 class EnemyTrailMissile : public Enemy {
 public:

@@ -1,5 +1,7 @@
 // The shipped enemy models carry every part their classes look up by name.
 #include "Data/PackArchiveSet.h"
+#include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+#include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
@@ -18,7 +20,23 @@ namespace {
 struct ModelParts {
     const char* file;
     std::vector<TextId> parts;
+    // Part names made from a prefix and a number.
+    std::vector<std::string> numbered = {};
 };
+
+std::vector<std::string> Numbered(std::string (*name)(std::int32_t), std::int32_t last) {
+    std::vector<std::string> names;
+    for (std::int32_t n = 1; n <= last; ++n)
+        names.push_back(name(n));
+    return names;
+}
+
+std::vector<std::string> BossParticleTrailNumbered() {
+    std::vector<std::string> names = Numbered(&EnemyBossParticleTrail::HullPart, 11);
+    const std::vector<std::string> wreck = Numbered(&EnemyBossParticleTrail::WreckPart, 9);
+    names.insert(names.end(), wreck.begin(), wreck.end());
+    return names;
+}
 
 TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
     if (ShippedModelPaths(".").empty())
@@ -38,6 +56,13 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\scout.lws",
          {txt::ScoutBodyPart, txt::ScoutTailPart, txt::ScoutNosePart, txt::ScoutNeedleGunPart}},
         {"data\\model\\swarm.lws", {txt::SwarmHullFront, txt::SwarmHullBack, txt::SwarmGun}},
+        {"data\\model\\replicator.lws",
+         {txt::TriCentrePart, txt::TriCornerPartA, txt::TriCornerPartB, txt::TriCornerPartC},
+         Numbered(&EnemyReplicator::GunPart, 3)},
+        {"data\\model\\bossparticletrail.lws",
+         {txt::TrailGunA, txt::TrailGunB, txt::TrailEmitterA, txt::TrailEmitterB, txt::TrailBeamTipA,
+          txt::TrailBeamTipB, txt::TrailAxisRear, txt::TrailAxisFront},
+         BossParticleTrailNumbered()},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");
@@ -45,6 +70,8 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         ASSERT_NE(root, nullptr) << model.file;
         for (TextId part : model.parts)
             EXPECT_NE(root->FindByName(Txt(part)), nullptr) << model.file << ": " << Txt(part);
+        for (const std::string& part : model.numbered)
+            EXPECT_NE(root->FindByName(part.c_str()), nullptr) << model.file << ": " << part;
         gGraphicsDevice.DestroyNodeTree(root);
     }
     gGraphicsDevice.Shutdown();
