@@ -201,6 +201,7 @@ bool GameSession::StartGame(Replay* recorded) {
     player->Reset();
     RunSetupScripts();
     DecideRoute();
+    SeedRunStart();
     LoadStage(stage);
     counters.Clear();
 

@@ -100,6 +100,8 @@ public:
     void JumpToSection(std::int32_t delta);
     void RetryStage();
     void RecordOutcome(std::int32_t outcome);
+    // In playback, logs whether the replayed score matches the section's recorded end score.
+    void CheckPlaybackScore();
     void StartRecording();
 
     // GameView.
@@ -186,6 +188,7 @@ private:
     void LoadFrameInput();
     void RecordFrameInput();
     // Steps 7-8 of the run start: recording begins, or the played section is restored.
+    void SeedRunStart();
     void BeginRunInput();
     void AccountPlayTime();
     // No continue left: game over in a new game, else the recording is dropped and the run leaves.

@@ -300,6 +300,8 @@ int GameSession::CheckModes() {
         SetPaused(true, false);
     }
     if (inputEnded_ != 0) {
+        if (mode != GameMode::LeaveToTitle)
+            CheckPlaybackScore();
         FadeMusicOut();
         SetMode(GameMode::LeaveToTitle);
         if (player != nullptr) {
@@ -423,6 +425,7 @@ void GameSession::UpdateContinue() {
 
 int GameSession::EndGame() {
     if (mode != GameMode::Play || closing != 0 || noDamage != 0) {
+        CheckPlaybackScore();
         gSoundManager.muteMode = kMuteAll;
         modeFrames = 0;
         mode = GameMode::LeaveToTitle;
@@ -453,6 +456,14 @@ int GameSession::EndGame() {
     return 4;
 }
 
+void GameSession::CheckPlaybackScore() {
+    if (mode != GameMode::ReplayPlayback && mode != GameMode::ReplayFromFile && mode != GameMode::Demo)
+        return;
+    const Replay* replay = PlaybackReplay();
+    if (replay != nullptr && player != nullptr)
+        replay->CheckSectionScore(player->Score().total);
+}
+
 void GameSession::RecordOutcome(std::int32_t outcome) {
     if (recordedReplay != nullptr && player != nullptr) {
         recordedReplay->StoreEndScore(player);
@@ -462,6 +473,7 @@ void GameSession::RecordOutcome(std::int32_t outcome) {
 }
 
 void GameSession::NextStage() {
+    CheckPlaybackScore();
     LoadStage(stage + 1);
     DropStageEnemies(*this);
     ClearObjects(true);

@@ -1,6 +1,7 @@
 // Recording a run into the replay and feeding the game's input from a replay.
 #include "Game/GameSession.h"
 
+#include "Data/RandomGenerator.h"
 #include "Game/Character/Player.h"
 #include "Input/InputManager.h"
 
@@ -32,9 +33,28 @@ void GameSession::StartRecording() {
     recordedReplay->BeginSection(1, stage, scriptTime, frameCounter, player);
 }
 
-void GameSession::BeginRunInput() {
+// The stage's time-0 events may draw from either generator, so both are seeded before the stage
+// loads, from the one seed the section keeps for that moment: its effect seed.
+void GameSession::SeedRunStart() {
+    const Replay* replay = nullptr;
     if (mode == GameMode::Play || mode == GameMode::StagePractice) {
         StartRecording();
+        replay = recordedReplay;
+    } else if (Replay* playback = PlaybackReplay()) {
+        playback->RestoreSection(0, nullptr);
+        replay = playback;
+    }
+    // A run that records nothing keeps the generators as they are.
+    const ReplaySection* section = replay != nullptr ? replay->CurrentSection() : nullptr;
+    if (section == nullptr)
+        return;
+    const auto seed = static_cast<std::uint32_t>(section->effectSeed.seed);
+    gEffectRandom.Seed(seed);
+    gGameRandom.Seed(seed);
+}
+
+void GameSession::BeginRunInput() {
+    if (mode == GameMode::Play || mode == GameMode::StagePractice) {
         FastForward(0, false, true);
         // The game seed and the player are taken again after the stage's time-0 events.
         if (recordedReplay != nullptr)
@@ -44,7 +64,6 @@ void GameSession::BeginRunInput() {
     Replay* replay = PlaybackReplay();
     if (replay == nullptr)
         return;
-    replay->RestoreSection(0, nullptr);
     FastForward(replay->GetSectionScriptTime(), false, true);
     frameCounter = replay->RestoreSection(1, player);
 }

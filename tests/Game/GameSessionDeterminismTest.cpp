@@ -102,7 +102,8 @@ std::uint64_t StateDigest(const GameSession& s) {
     Digest d;
     d.Add(s.frameCounter);
     d.Add(s.scriptTime);
-    d.Add(static_cast<std::int32_t>(s.mode));
+    // Recording and playback differ only in the mode's number.
+    d.Add(s.mode == GameMode::ReplayPlayback ? GameMode::Play : s.mode);
     d.Object(*s.player);
     d.Add(s.player->Score().total);
     for (const std::int64_t c : s.player->Score().categories)
@@ -135,8 +136,10 @@ struct RunResult {
     std::size_t mostItems = 0;
 };
 
-RunResult RunGame(std::uint32_t seed, int frames) {
-    std::string events;
+// A recording made with the replay, or (playback) the replay played back.
+RunResult RunGame(std::uint32_t seed, int frames, Replay* replay = nullptr, bool playback = false) {
+    // The enemy placed at time 0 draws from the game generator while the stage loads.
+    std::string events = "At 0\nSpawn " + Kind() + " w\n";
     for (int t = 10; t < frames; t += 45)
         events += "At " + std::to_string(t) + "\nSpawn " + Kind() + " w\n";
     ScriptArchive archive({
@@ -151,8 +154,8 @@ RunResult RunGame(std::uint32_t seed, int frames) {
         SessionRig rig;
         gGameRandom.Seed(seed);
         gEffectRandom.Seed(seed ^ 0x5A5Au);
-        rig.host.settings.startKind = 1;
-        EXPECT_TRUE(rig.session.StartGame(nullptr));
+        rig.host.settings.startKind = playback ? 3 : 1;
+        EXPECT_TRUE(rig.session.StartGame(replay));
         // The input words: mostly firing, the stick wandering up and down the left of the field.
         std::uint32_t lcg = seed * 2654435761u + 1u;
         for (int f = 0; f < frames; ++f) {
@@ -188,6 +191,21 @@ TEST(GameSessionDeterminism, TheSameSeedsAndInputGiveTheSameFrames) {
 
     const RunResult other = RunGame(4321, kFrames);
     EXPECT_NE(first.digests.back(), other.digests.back());
+}
+
+// Playback reseeds from the recording: the generators' state before the run does not matter, and
+// every frame, from the stage's time-0 events on, repeats the recorded one.
+TEST(GameSessionDeterminism, APlaybackRepeatsEveryRecordedFrame) {
+    constexpr int kFrames = 900;
+    Replay replay;
+    const RunResult recorded = RunGame(1234, kFrames, &replay);
+    ASSERT_EQ(replay.SectionCount(), 1);
+    ASSERT_GE(replay.CurrentSection()->inputs.size(), static_cast<std::size_t>(kFrames));
+    const RunResult played = RunGame(98765, kFrames, &replay, true);
+    ASSERT_EQ(played.digests.size(), recorded.digests.size());
+    for (std::size_t f = 0; f < recorded.digests.size(); ++f)
+        ASSERT_EQ(recorded.digests[f], played.digests[f]) << "frame " << f + 1;
+    EXPECT_GT(recorded.kills, 3);
 }
 
 } // namespace
