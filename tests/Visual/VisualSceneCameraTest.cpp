@@ -43,6 +43,7 @@ protected:
         if (IsSkipped())
             return;
         auto model = std::make_unique<VisualPlayerModel>();
+        model->name = Txt(txt::VisualNamePlayerModel);
         player = model.get();
         ASSERT_TRUE(gVisualManager.Add(std::move(model)));
         SceneNode* root = gGraphicsDevice.GetNode(player->rootNode);
