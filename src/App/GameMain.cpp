@@ -8,6 +8,7 @@
 #include "App/SceneRanking.h"
 #include "App/SceneReplay.h"
 #include "App/SceneTitle.h"
+#include "App/SettingsGameHost.h"
 #include "App/Settings.h"
 #include "App/SystemFrameClock.h"
 #include "Data/PackArchiveSet.h"
@@ -218,6 +219,8 @@ GameMain::GameMain(const Services& services) : services_(services) {
     sceneEnding_ = std::make_unique<SceneEnding>();
     sceneRanking_ = std::make_unique<SceneRanking>();
     sceneOptions_ = std::make_unique<SceneOptions>(settings_.get());
+    host_ = std::make_unique<SettingsGameHost>(settings_.get(), sceneEnding_.get());
+    session_.SetHost(host_.get());
 }
 
 GameMain::~GameMain() {
@@ -504,7 +507,11 @@ bool GameMain::SwitchScene(int scene) {
         break;
     case kSceneGame: {
         Replay& replay = sceneReplay_->GetReplay();
-        session_.StartGame(&replay);
+        if (!session_.StartGame(&replay)) {
+            // A replay that cannot be played: back to the title as from a finished run.
+            currentScene_ = kSceneGame;
+            return SwitchScene(kSceneTitle);
+        }
         if (session_.mode == GameMode::ReplayPlayback && replay.current != 0) {
             services_.visuals->Update(true, 0);
         }
@@ -708,6 +715,8 @@ bool GameMain::Teardown() {
     sceneTitle_->Shutdown();
     sceneEnding_->Shutdown();
     session_.Shutdown();
+    session_.SetHost(nullptr);
+    host_.reset();
     plat::EndTimerPeriod(timerPeriod_);
     sceneTitle_.reset();
     if (gSettings == settings_.get()) {

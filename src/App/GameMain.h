@@ -18,6 +18,7 @@ class SceneRanking;
 class SceneReplay;
 class SceneTitle;
 class Settings;
+class SettingsGameHost;
 class SoundManager;
 class VisualManager;
 
@@ -124,6 +125,8 @@ public:
 
 private:
     std::unique_ptr<Settings> settings_;
+    // The session reads and writes the settings and the ending scene through it.
+    std::unique_ptr<SettingsGameHost> host_;
     bool active_ = true;
     int versionMajor_ = 0;
     int versionMinor_ = 0;

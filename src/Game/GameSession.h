@@ -82,13 +82,16 @@ public:
     void DeleteRemoved(std::vector<Enemy*>& removed);
     void UpdateEnemyObjects();
 
-    // Modes.
+    // Modes. Entering Play or StagePractice through SetMode is an accepted continue; a run start
+    // sets the mode without the entry actions.
     void SetMode(GameMode value);
     // The end-of-frame mode checks, in order; -1 to stay, else the scene to leave to.
     int CheckModes();
     void OnPlayerHit(float direction);
     void OnPlayerLost(bool inputEnded);
     void UpdateContinue();
+    // One frame of HitPause: ends it once it has lasted pauseLength frames.
+    void UpdateHitPause();
     int EndGame();
     void NextStage();
     void DecideRoute();
@@ -176,6 +179,10 @@ public:
     std::int32_t startKind = 1;
 
 private:
+    // No continue left: game over in a new game, else the recording is dropped and the run leaves.
+    void RunOutOfCredits();
+    void QuitFromMenu();
+
     GameHost* host_ = nullptr;
     std::uint8_t inputEnded_ = 0;
 };

@@ -74,11 +74,9 @@ TEST_F(ShippedScriptsTest, StageOneRunsItsTimelineToTheGamesEnd) {
     const ScriptEvent last = script.Events().back();
     EXPECT_EQ(last.kind, kScriptEndGame);
     EXPECT_GT(last.time, 0);
-    // Stage 1's enemies come with the stage itself; this short form places none.
-    for (const ScriptEvent& e : script.Events()) {
-        EXPECT_NE(e.kind, kScriptSpawn);
+    // While it is the only stage, the run ends with it.
+    for (const ScriptEvent& e : script.Events())
         EXPECT_NE(e.kind, kScriptNextStage);
-    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -109,6 +110,45 @@ TEST_F(OggDecoderTest, FilesThatAreNotVorbisFailAndCloseTheFile) {
     EXPECT_EQ(decoder.Read(&byte, 1), 0);
     // A failed open must not leave the file held: the same scratch file opens again.
     EXPECT_TRUE(decoder.Open(Write(MakeOgg(OggLayout{}, 2000)).c_str()));
+}
+
+// Damaged music must not crash the player: it reads to the end and seeks to its loop point over and
+// over. Every kind of damage is swept across the stream (headers, page headers, packet bodies).
+TEST_F(OggDecoderTest, DamagedStreamsReadAndSeekWithoutFault) {
+    const std::vector<uint8_t> good = MakeOgg(OggLayout{}, 30000);
+    std::vector<std::vector<uint8_t>> damaged;
+    for (std::size_t at = 0; at < good.size(); at += good.size() / 23 + 1) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at));
+        damaged.push_back(cut);
+        for (const uint8_t mask : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> flipped = good;
+            flipped[at] ^= mask;
+            damaged.push_back(flipped);
+        }
+        // A run of 0xFF reads as huge lacing values and page sizes.
+        std::vector<uint8_t> run = good;
+        for (std::size_t i = at; i < std::min(run.size(), at + 32); ++i)
+            run[i] = 0xFF;
+        damaged.push_back(run);
+    }
+    std::vector<uint8_t> buffer(4096);
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        OggDecoder decoder;
+        if (!decoder.Open(Write(damaged[i]).c_str()))
+            continue;
+        const uint32_t length = decoder.GetLength();
+        for (int pass = 0; pass < 3; ++pass) {
+            // Bounded: a decoder that stops delivering ends the pass.
+            for (int reads = 0; reads < 200; ++reads)
+                if (decoder.Read(buffer.data(), static_cast<uint32_t>(buffer.size())) <= 0)
+                    break;
+            const uint32_t loop = pass == 1 ? length / 2 : 0;
+            if (!decoder.Seek(loop))
+                break;
+            EXPECT_EQ(decoder.Tell(), loop);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
+#include "Game/Character/Shockwave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,7 +290,20 @@ bool EnemyTrailMissileBlast::OnKilled() {
         StopSound(engineCue);
         engineCue = -1;
     }
-    // The shockwave of its blast comes with the attack object once that object exists.
+    // The blast swells where the core was, starting from the core (the missile's own node
+    // when the model has no core).
+    ShockwaveParams wave;
+    const std::int32_t core = FindPart(Txt(txt::TrailMissileCore));
+    wave.sourceNode = core != -1 ? core : nodeId;
+    wave.radius = 200.0f;
+    wave.arriveFrame = 1;
+    wave.angle = DirectionBetweenParts(Txt(txt::TrailMissileTail), Txt(txt::TrailMissileNose));
+    wave.speed = 0.0f;
+    wave.targetX = position.x;
+    wave.targetY = position.y;
+    GetPartXY(Txt(txt::TrailMissileCore), &wave.targetX, &wave.targetY);
+    if (Shockwave* blast = Shockwave::Create(wave))
+        AddChild(blast);
     SetDead();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
+#include "Game/Character/Shockwave.h"
 
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
@@ -260,8 +261,37 @@ TEST_F(TrailMissileTest, TheGiantCrossesSlowlyAndTheBlastRisesToTheMiddleRow) {
         Step(*blast);
     EXPECT_GT(blast->GetX(), 360.0f);
     EXPECT_TRUE(blast->Particles().empty());
-    blast->Die();
-    EXPECT_TRUE(blast->IsDead());
+}
+
+TEST_F(TrailMissileTest, TheBlastBurstsIntoAShockwaveWhereItsCoreWas) {
+    SetGame(3, 0);
+    const std::int32_t coreless = BuildModel({{txt::TrailMissileTail, {0, -3.5f, 0}},
+                                              {txt::TrailMissileNose, {0, 6, 0}},
+                                              {txt::TrailMissileNozzle, {0, -4.4f, 0}}});
+    for (const std::int32_t shape : {model, coreless}) {
+        SCOPED_TRACE(shape == model ? "with a core" : "without a core");
+        std::vector<std::string> tokens = {Txt(txt::KindTrailMissile), "m", "300", "450"};
+        auto blast = Take<EnemyTrailMissileBlast>(EnemyTrailMissile::Create(Params(shape, tokens)));
+        ASSERT_NE(blast, nullptr);
+        for (int i = 0; i < 60; ++i)
+            Step(*blast);
+        float x = blast->GetX();
+        float y = blast->GetY();
+        blast->GetPartXY(Txt(txt::TrailMissileCore), &x, &y);
+        blast->Die();
+        EXPECT_TRUE(blast->IsDead());
+        ASSERT_EQ(blast->Children().size(), 1u);
+        std::unique_ptr<Shockwave> wave(dynamic_cast<Shockwave*>(blast->Children()[0]));
+        blast->Children().clear();
+        ASSERT_NE(wave, nullptr);
+        // It starts at the core, is there at its first frame and swells to 200.
+        EXPECT_NEAR(wave->GetX(), x, 0.5f);
+        EXPECT_NEAR(wave->GetY(), y, 0.5f);
+        const plat::Vec3 arrived = wave->TrackAt(1.0f);
+        EXPECT_NEAR(arrived.x, x, 0.5f);
+        EXPECT_NEAR(arrived.y, y, 0.5f);
+        EXPECT_NEAR(wave->TrackAt(50.0f).z, 200.0f, 0.01f);
+    }
 }
 
 } // namespace
