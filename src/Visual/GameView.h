@@ -13,6 +13,9 @@ struct GamePlayerView {
     bool exists = false;
     float x = 0.0f;
     float y = 0.0f;
+    // Screen movement of the last frame.
+    float dx = 0.0f;
+    float dy = 0.0f;
     // Units of 100,000 per life; below 0 the player is dead.
     std::int32_t hitPoints = 0;
     bool weaponSuspended = false;

@@ -23,10 +23,16 @@
 #include "Visual/VisualPlayerModel.h"
 #include "Visual/VisualPlayerShots.h"
 #include "Visual/VisualReplaySelect.h"
+#include "Visual/VisualS1Back.h"
 #include "Visual/VisualScene.h"
+#include "Visual/VisualSceneCamera.h"
+#include "Visual/VisualSceneCones.h"
+#include "Visual/VisualSceneGlow.h"
+#include "Visual/VisualSceneGrid.h"
 #include "Visual/VisualScoreItems.h"
 #include "Visual/VisualScorePopups.h"
 #include "Visual/VisualScreenEffects.h"
+#include "Visual/VisualScreenGradient.h"
 #include "Visual/VisualStageTitle.h"
 #include "Visual/VisualStatus.h"
 #include "Visual/VisualSystemBG.h"
@@ -60,10 +66,22 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
     switch (index) {
     case 0:
         return std::make_unique<VisualScene>(tokens);
+    case 1:
+        return std::make_unique<VisualSceneCamera>(tokens);
     case 2:
         return std::make_unique<VisualModel>(tokens);
     case 3:
         return std::make_unique<VisualFader>(tokens);
+    case 4:
+        return std::make_unique<VisualSceneGrid>(tokens);
+    case 5:
+        return std::make_unique<VisualScreenGradient>(tokens);
+    case 6:
+        return std::make_unique<VisualS1Back>(tokens);
+    case 7:
+        return std::make_unique<VisualSceneCones>(tokens);
+    case 12:
+        return std::make_unique<VisualSceneGlow>(tokens);
     case 26:
         return std::make_unique<VisualDarkness>(tokens);
     default:

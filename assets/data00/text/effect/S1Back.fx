@@ -1,0 +1,69 @@
+effect 1
+# The stage-1 background planes: the scene's unlit fogged drawing with the texture pushed along the
+# planes by the scroll value, which grows a little every frame.
+
+param float4x4 xelVSMatrix
+param float4 xelTFactor = 0 0 0 1
+param float4 xelVSZDistanceVector = 0 0 1 0
+param float xelBreakFactor = 0
+param float xelFogStart = 0
+param float xelFogEnd = 1
+param int xelFogColor = 0
+param int xelCullMode = 3
+param int xelTextureColorOp = 4
+param int xelDestBlend = 6
+param int xelZEnable = 1
+param bool xelZWriteEnable = true
+param texture xelTexture
+param float xelScroll = 0
+
+shader ScrollVS <<END
+uniform mat4 xelVSMatrix;
+uniform vec4 xelVSZDistanceVector;
+uniform float xelScroll;
+out vec4 vColor;
+out vec2 vUv;
+out float vDepth;
+void main() {
+    vec4 p = vec4(aPos.xyz, 1.0);
+    gl_Position = xelToClip(xelVSMatrix * p);
+    vDepth = dot(p, xelVSZDistanceVector);
+    vColor = aColor;
+    // The texture drifts towards the viewer; each plane repeats it a different number of times.
+    vUv = aUv - vec2(0.0, xelScroll * 20.0);
+}
+END
+
+shader ScrollFS <<END
+uniform sampler2D xelTexture;
+uniform vec4 xelTFactor;
+uniform int xelFogColor;
+uniform float xelFogStart;
+uniform float xelFogEnd;
+in vec4 vColor;
+in vec2 vUv;
+in float vDepth;
+void main() {
+    vec4 tex = texture(xelTexture, vUv);
+    vec4 c = vColor * tex;
+    c.rgb += xelTFactor.rgb;
+    c.a *= xelTFactor.a;
+    vec3 fog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
+    float span = xelFogEnd - xelFogStart;
+    float keep = span != 0.0 ? clamp((xelFogEnd - vDepth) / span, 0.0, 1.0) : 1.0;
+    c.rgb = mix(fog, c.rgb, keep);
+    xelOutput(c);
+}
+END
+
+technique S1BackScroll
+annotate S1BackScroll Override "TransformFog"
+pass
+vertex ScrollVS
+fragment ScrollFS
+state CullMode xelCullMode
+state ZEnable xelZEnable
+state ZWriteEnable xelZWriteEnable
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend xelDestBlend
