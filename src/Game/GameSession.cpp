@@ -442,6 +442,8 @@ GamePlayerView GameSession::Player() const {
     view.exists = true;
     view.x = player->GetX();
     view.y = player->GetY();
+    view.dx = player->GetScreenDelta().x;
+    view.dy = player->GetScreenDelta().y;
     view.hitPoints = player->GetHitPoints();
     view.weaponSuspended = player->weaponSuspended != 0;
     if (const ChargeWeapon* weapon = player->Weapon()) {

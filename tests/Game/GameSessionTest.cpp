@@ -404,6 +404,14 @@ TEST(GameSessionServices, TheViewShowsThePlayerAndTheItemScore) {
     s.ReplaySections(&current, &count);
     EXPECT_EQ(current, 0);
     EXPECT_EQ(count, 0);
+
+    // The last frame's movement on the screen, for the views that fly a stand-in after the ship.
+    const float before = s.player->GetX();
+    rig.Frame(StickWord(32767, 0));
+    const GamePlayerView moved = s.Player();
+    EXPECT_GT(moved.dx, 0.0f);
+    EXPECT_FLOAT_EQ(moved.dx, s.player->GetX() - before);
+    EXPECT_FLOAT_EQ(moved.dy, 0.0f);
 }
 
 TEST(GameSessionStart, ANewGameTakesTheSettings) {
