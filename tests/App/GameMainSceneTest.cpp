@@ -124,6 +124,8 @@ TEST(GameMainScenes, TitleMusicReturnsOnlyFromGameResultsAndOptions) {
                  {GameMain::kSceneReplay, false},     {GameMain::kSceneOptions, true}};
     for (const auto& c : cases) {
         GameMainRig rig;
+        // A run that starts (a new game), so that the game scene is where the title is entered from.
+        rig.game.GetSettings().startKind = 1;
         rig.game.SwitchScene(c.from);
         rig.sound.muteMode = 1;
 
@@ -169,6 +171,7 @@ TEST(GameMainScenes, UnknownSceneNumberIsStoredWithoutAction) {
 
 TEST(GameMainScenes, VisualsWaitForTheStageScriptAtTheStartOfARun) {
     GameMainRig rig;
+    rig.game.GetSettings().startKind = 1;
     rig.game.SwitchScene(GameMain::kSceneGame);
     GameSession& session = rig.game.Session();
     // The session's clock stays where the test puts it.
@@ -205,6 +208,7 @@ TEST(GameMainActivation, InactiveWindowDrawsWithoutUpdating) {
 
 TEST(GameMainActivation, GameKeepsUpdatingUntilItHasPaused) {
     GameMainRig rig;
+    rig.game.GetSettings().startKind = 1;
     rig.game.SwitchScene(GameMain::kSceneGame);
     GameSession& session = rig.game.Session();
     session.scriptTime = 100;
