@@ -25,9 +25,9 @@ void FillReplaySummary(const Replay& replay, ReplaySummary& summary) {
     }
     sections.clear();
     for (const auto& section : replay.sections) {
-        // The replay's sections keep no end score yet; each reads as ending at zero.
         ReplaySummary::Section s;
         s.stage = section ? section->stage : 0;
+        s.endScore = section ? section->endScore : 0;
         sections.push_back(s);
     }
     summary.sections = std::move(sections);
