@@ -370,6 +370,7 @@ void GameSession::OnPlayerLost(bool inputEnded) {
         return;
     }
     if (inputEnded) {
+        CheckPlaybackScore();
         FadeMusicOut();
         SetMode(GameMode::LeaveToTitle);
         return;

@@ -4,6 +4,9 @@
 
 VisualManager::~VisualManager() {
     DropListener();
+    // Visuals may look others up as they go: while the manager itself goes, nobody is found.
+    byName.clear();
+    visuals.clear();
 }
 
 Visual* VisualManager::Find(const std::string& name) const {

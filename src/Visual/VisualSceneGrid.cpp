@@ -58,6 +58,7 @@ VisualSceneGrid::VisualSceneGrid(const VisualScriptLine& tokens) : VisualSceneCa
     if (CameraNode* camera = SceneCameraNode()) {
         detachable = camera->FindByName(Txt(txt::GridDetachableNode));
         homeParent = detachable != nullptr ? detachable->GetParent() : nullptr;
+        detachableId = detachable != nullptr ? detachable->GetId() : -1;
         entryNode = camera->FindByName(Txt(txt::StageOneBossNode));
         shipNode = camera->FindByName(Txt(txt::PlayerShipNode));
         sceneCamera = dynamic_cast<SceneCamera*>(camera);
@@ -74,8 +75,9 @@ VisualSceneGrid::VisualSceneGrid(const VisualScriptLine& tokens) : VisualSceneCa
 
 VisualSceneGrid::~VisualSceneGrid() {
     // A detached node is no longer in the scene's tree; at home it goes with the scene.
-    if (detachable != nullptr && detachable->GetRoot() != SceneCameraNode())
-        DestroyTree(detachable);
+    SceneNode* node = gGraphicsDevice.GetNode(detachableId);
+    if (node != nullptr && node == detachable && node->GetRoot() != SceneCameraNode())
+        DestroyTree(node);
     DestroyTree(gGraphicsDevice.GetNode(gridMesh));
     // The extra model went with the stage camera if that is gone, and its id may serve another
     // node by now: only a model still in the stage camera's tree (or in none) is ours.

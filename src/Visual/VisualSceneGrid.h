@@ -18,6 +18,9 @@ public:
 
     SceneNode* shipNode = nullptr;
     SceneNode* detachable = nullptr;
+    // The device may destroy the scene first (at shut-down): the node is trusted only while its id
+    // still names it.
+    std::int32_t detachableId = -1;
     SceneNode* homeParent = nullptr;
     SceneNode* entryNode = nullptr;
     // Node ids; -1 none.
