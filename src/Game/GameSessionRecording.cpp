@@ -34,7 +34,8 @@ void GameSession::StartRecording() {
 }
 
 // The stage's time-0 events may draw from either generator, so both are seeded before the stage
-// loads, from the one seed the section keeps for that moment: its effect seed.
+// loads, from the one seed the section keeps for that moment: its effect seed. Taking or
+// restoring the section's effect seed seeds the effect generator; the game generator follows it.
 void GameSession::SeedRunStart() {
     const Replay* replay = nullptr;
     if (mode == GameMode::Play || mode == GameMode::StagePractice) {
@@ -48,9 +49,7 @@ void GameSession::SeedRunStart() {
     const ReplaySection* section = replay != nullptr ? replay->CurrentSection() : nullptr;
     if (section == nullptr)
         return;
-    const auto seed = static_cast<std::uint32_t>(section->effectSeed.seed);
-    gEffectRandom.Seed(seed);
-    gGameRandom.Seed(seed);
+    gGameRandom.Seed(static_cast<std::uint32_t>(section->effectSeed.seed));
 }
 
 void GameSession::BeginRunInput() {

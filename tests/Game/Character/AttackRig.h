@@ -17,6 +17,7 @@
 #include "Graphics/SceneNode.h"
 #include "Graphics/SpriteBatch.h"
 #include "Support/SceneTestDevice.h"
+#include "Game/Character/RigVisuals.h"
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,7 @@ public:
     }
 
     ~AttackRig() {
-        for (const std::string& name : visuals_)
-            gVisualManager.Remove(name);
+        visuals_.RemoveAll();
         ClearLists();
         gGameRandom = game_;
         gEffectRandom = looks_;
@@ -90,12 +90,7 @@ public:
 
     template <class T>
     T* AddVisual(const std::string& name, std::unique_ptr<T> visual = std::make_unique<T>()) {
-        T* raw = visual.get();
-        visual->name = name;
-        if (!gVisualManager.Add(std::move(visual)))
-            return nullptr;
-        visuals_.push_back(name);
-        return raw;
+        return visuals_.Add(name, std::move(visual));
     }
 
     // A node under the bullets layer's camera placed at a logical screen point.
@@ -174,5 +169,5 @@ public:
     BulletsLayerStandIn* bullets = nullptr;
 
 private:
-    std::vector<std::string> visuals_;
+    RigVisuals visuals_;
 };

@@ -15,6 +15,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Input/InputManager.h"
 #include "Visual/StageTimelineState.h"
+#include "Game/Character/RigVisuals.h"
 #include "Visual/VisualManager.h"
 
 #include <memory>
@@ -68,8 +69,7 @@ public:
         DeleteAll(session.enemyObjects);
         DeleteAll(session.scoreItems);
         session.models->ReleaseAll();
-        for (const std::string& name : visuals_)
-            gVisualManager.Remove(name);
+        visuals_.RemoveAll();
         gInputManager.ResetPort(1);
         if (player->score == &score_)
             player->score = savedScore_;
@@ -94,12 +94,7 @@ public:
     // Registers a visual under the name for the rig's lifetime.
     template <class T>
     T* AddVisual(const std::string& name, std::unique_ptr<T> visual = std::make_unique<T>()) {
-        T* raw = visual.get();
-        visual->name = name;
-        if (!gVisualManager.Add(std::move(visual)))
-            return nullptr;
-        visuals_.push_back(name);
-        return raw;
+        return visuals_.Add(name, std::move(visual));
     }
 
     GameSession session;
@@ -116,5 +111,5 @@ private:
     ScoreCounter score_;
     ScoreCounter* savedScore_ = nullptr;
     ChargeWeapon* savedWeapon_ = nullptr;
-    std::vector<std::string> visuals_;
+    RigVisuals visuals_;
 };
