@@ -76,6 +76,7 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
     }
     result.frames = section->inputs.size();
     result.score = section->endScore;
+    result.hitPoints = session.player != nullptr ? session.player->GetHitPoints() : 0;
     if (result.frames < static_cast<std::size_t>(kDemoMinSeconds) * kFramesPerSecond) {
         result.error = "the ship was lost after " + std::to_string(result.frames / kFramesPerSecond) + " s";
         return result;

@@ -20,6 +20,8 @@ struct DemoResult {
     std::vector<std::uint8_t> bytes;
     std::size_t frames = 0;
     std::int64_t score = 0;
+    // The ship's hit points at the end (100,000 a life).
+    std::int32_t hitPoints = 0;
 };
 
 // A run lost earlier than this is no demonstration.

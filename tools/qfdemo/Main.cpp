@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         std::remove(out);
         return 1;
     }
-    std::printf("%s: difficulty %d, %zu frames, score %lld\n", out, request.difficulty, result.frames,
-                static_cast<long long>(result.score));
+    std::printf("%s: difficulty %d, %zu frames, score %lld, hit points left %d\n", out, request.difficulty,
+                result.frames, static_cast<long long>(result.score), result.hitPoints);
     return 0;
 }
