@@ -120,11 +120,16 @@ LocalTimeMark LocalTimeMarkNow() {
 GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
     if (gGameSession == nullptr)
         gGameSession = this;
+    // The layers read the program's game the way its objects do.
+    if (gGameSession == this && GetGameView() == nullptr)
+        SetGameView(this);
 }
 
 GameSession::~GameSession() {
     ClearObjects(false);
     delete player;
+    if (GetGameView() == this)
+        SetGameView(nullptr);
     if (gGameSession == this)
         gGameSession = nullptr;
 }
