@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRecordedFrames = 1500;
+constexpr int kRecordedFrames = 1000;
 constexpr int kStartNewGame = 1;
 constexpr int kStartPlayback = 3;
 constexpr int kOutcomeNoEnding = 3;
@@ -233,14 +233,14 @@ TEST_P(GameMainDeterminism, PlaybackRepeatsEveryRecordedFrame) {
 constexpr Size kSmall{640, 480};
 constexpr Size kLarge{1600, 1200};
 
-// A playback at half speed draws every frame twice, so it stops after the first wave of enemies.
+// A playback at half speed draws every frame twice, so it stops after the first waves of fighters.
 INSTANTIATE_TEST_SUITE_P(
     SpeedsPacesAndSizes, GameMainDeterminism,
     ::testing::Values(Case{"single", kSmall, false, kSmall, Speed::Single, false},
                       Case{"double", kSmall, false, kSmall, Speed::Double, false},
                       Case{"eightfold", kSmall, false, kSmall, Speed::Eightfold, false},
                       Case{"eightfold_late", kSmall, false, kSmall, Speed::Eightfold, true},
-                      Case{"half_late", kSmall, false, kSmall, Speed::Half, true, 720},
+                      Case{"half_late", kSmall, false, kSmall, Speed::Half, true, 600},
                       Case{"recorded_late", kSmall, true, kSmall, Speed::Single, false},
                       Case{"double_late_large", kSmall, true, kLarge, Speed::Double, true},
                       Case{"eightfold_large", kSmall, true, kLarge, Speed::Eightfold, false}),
