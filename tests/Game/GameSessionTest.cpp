@@ -484,4 +484,30 @@ TEST(GameSessionStart, AReplayThatCannotBeLoadedOrHasNoSectionsStartsNothing) {
     }
 }
 
+// The layers read the program's session; sessions of tests and tools leave that alone.
+TEST(GameSessionView, TheProgramsSessionIsTheGameViewTheLayersRead) {
+    GameSession* program = gGameSession;
+    GameView* view = GetGameView();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(view, static_cast<GameView*>(program));
+    {
+        GameSession other;
+        EXPECT_EQ(GetGameView(), view);
+    }
+    EXPECT_EQ(GetGameView(), view);
+
+    // A program's session goes with its view.
+    gGameSession = nullptr;
+    SetGameView(nullptr);
+    {
+        GameSession first;
+        EXPECT_EQ(gGameSession, &first);
+        EXPECT_EQ(GetGameView(), static_cast<GameView*>(&first));
+    }
+    EXPECT_EQ(GetGameView(), nullptr);
+    EXPECT_EQ(gGameSession, nullptr);
+    gGameSession = program;
+    SetGameView(view);
+}
+
 } // namespace
