@@ -120,11 +120,15 @@ LocalTimeMark LocalTimeMarkNow() {
 GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
     if (gGameSession == nullptr)
         gGameSession = this;
+    // The layers read the program's game the way its objects do.
+    if (gGameSession == this && GetGameView() == nullptr)
+        SetGameView(this);
 }
 
 GameSession::~GameSession() {
+    // A session that ran in place of the program's gives the layers back to the program's game.
     if (GetGameView() == this)
-        SetGameView(nullptr);
+        SetGameView(gGameSession != this ? gGameSession : nullptr);
     ClearObjects(false);
     delete player;
     if (gGameSession == this)

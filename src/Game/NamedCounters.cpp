@@ -21,8 +21,9 @@ void NamedCounters::Clear() {
 
 void NamedCounters::Set(const std::string& name, std::int32_t value) {
     Touch();
-    values_.erase(name);
-    values_.emplace(name, value);
+    // In place: an ordered map reads the same either way, and a counter a pattern turns every
+    // frame then costs no allocation.
+    values_.insert_or_assign(name, value);
 }
 
 void NamedCounters::Increment(const std::string& name) {

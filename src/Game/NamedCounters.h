@@ -9,7 +9,7 @@ class NamedCounters {
 public:
     // A name that is absent reads as 0.
     std::int32_t Get(const std::string& name) const;
-    // Set, Increment, Decrement and Add erase the entry and insert it anew.
+    // Set, Increment, Decrement and Add create the entry when it is missing.
     void Set(const std::string& name, std::int32_t value);
     void Increment(const std::string& name);
     void Decrement(const std::string& name);

@@ -6,9 +6,8 @@ MatrixStack::MatrixStack() {
     SetIdentity();
 }
 
-MatrixStack::~MatrixStack() {
-    Clear();
-}
+// The saved copies go with the deque; Clear would build a fresh one only to drop it.
+MatrixStack::~MatrixStack() = default;
 
 void MatrixStack::Push() {
     saved_.emplace_back(static_cast<const MatrixRef&>(*this));

@@ -1,6 +1,5 @@
 #include "Graphics/Transform.h"
 
-#include "Graphics/MatrixStack.h"
 
 void Transform::ApplyTo(MatrixRef& m) const {
     m.Translate(-pivotPosition);
@@ -19,7 +18,9 @@ void Transform::ApplyToStack(MatrixRef& m) const {
 }
 
 plat::Matrix Transform::ToMatrix() const {
-    MatrixStack s;
-    ApplyTo(s);
-    return *s;
+    // A pooled block, not a stack: placing a node every frame must not touch the heap.
+    MatrixRef m;
+    m.SetIdentity();
+    ApplyTo(m);
+    return *m;
 }

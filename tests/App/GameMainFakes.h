@@ -12,6 +12,7 @@
 #include "Visual/VisualManager.h"
 #include "Visual/VisualStatus.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,7 +49,11 @@ public:
         resumedHandles.push_back(handle);
         return true;
     }
-    void Update() override { ++updates; }
+    void Update() override {
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+    }
 
     std::vector<std::pair<std::string, int>> music;
     int musicPauses = 0;
@@ -56,6 +61,8 @@ public:
     std::vector<int> pausedHandles;
     std::vector<int> resumedHandles;
     int updates = 0;
+    // Runs after every scene update of a tick: the place to look at the game between frames.
+    std::function<void()> onUpdate;
 };
 
 class RecordingVisuals : public VisualManager {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr int kNoSpeedShown = -99;
@@ -40,10 +43,22 @@ TEST_P(ReplaySpeedTable, ButtonsChooseTheUpdatesOfATick) {
         rig.TickOnTime();
     }
     const int before = rig.title->updates;
+    const std::size_t visualsBefore = rig.visuals.updates.size();
+    // At each sound update: the scene updates and visual updates of the tick so far.
+    std::vector<std::pair<int, std::size_t>> steps;
+    rig.sound.onUpdate = [&] {
+        steps.emplace_back(rig.title->updates - before, rig.visuals.updates.size() - visualsBefore);
+    };
     rig.TickOnTime();
 
     EXPECT_EQ(rig.game.FrameCounter(), c.ticks);
     EXPECT_EQ(rig.title->updates - before, c.updates);
+    // Every scene update is followed by its own visual and sound update, at any speed.
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(c.updates));
+    for (int n = 0; n < c.updates; ++n) {
+        EXPECT_EQ(steps[n].first, n + 1) << "update " << n + 1;
+        EXPECT_EQ(steps[n].second, static_cast<std::size_t>(n + 1)) << "update " << n + 1;
+    }
     EXPECT_EQ(rig.visuals.status->replaySpeed, c.speedShown);
 }
 

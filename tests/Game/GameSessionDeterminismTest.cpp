@@ -7,6 +7,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/CharacterFactory.h"
+#include "Support/GameStateDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -81,54 +82,6 @@ Character* CreateWander(const SpawnParameters&) {
     return new WanderEnemy;
 }
 
-struct Digest {
-    std::uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T> void Add(T value) { Bytes(&value, sizeof value); }
-    void Object(const Character& c) {
-        Add(c.GetX());
-        Add(c.GetY());
-        Add(c.GetHitPoints());
-    }
-};
-
-std::uint64_t StateDigest(const GameSession& s) {
-    Digest d;
-    d.Add(s.frameCounter);
-    d.Add(s.scriptTime);
-    // Recording and playback differ only in the mode's number.
-    d.Add(s.mode == GameMode::ReplayPlayback ? GameMode::Play : s.mode);
-    d.Object(*s.player);
-    d.Add(s.player->Score().total);
-    for (const std::int64_t c : s.player->Score().categories)
-        d.Add(c);
-    d.Add(s.counters.Get("kills"));
-    d.Add(s.counters.Get(Txt(txt::CounterHeldBonus)));
-    d.Add(s.enemies.size());
-    d.Add(s.playerShots.size());
-    d.Add(s.enemyObjects.size());
-    d.Add(s.scoreItems.size());
-    for (const Enemy* e : s.enemies)
-        d.Object(*e);
-    for (const AttackObject* o : s.playerShots)
-        d.Object(*o);
-    for (const Character* o : s.enemyObjects)
-        d.Object(*o);
-    for (const Item* i : s.scoreItems) {
-        d.Object(*i);
-        d.Add(i->GetValue());
-    }
-    RandomGenerator next = gGameRandom;
-    d.Add(next.NextU32());
-    return d.h;
-}
-
 struct RunResult {
     std::vector<std::uint64_t> digests;
     std::int32_t kills = 0;
@@ -167,7 +120,7 @@ RunResult RunGame(std::uint32_t seed, int frames, Replay* replay = nullptr, bool
             if (((lcg >> 4) & 7) == 0)
                 word |= kWordCollect;
             rig.Frame(word);
-            result.digests.push_back(StateDigest(rig.session));
+            result.digests.push_back(GameStateDigest(rig.session));
             result.mostItems = std::max(result.mostItems, rig.session.scoreItems.size());
         }
         result.kills = rig.session.counters.Get("kills");

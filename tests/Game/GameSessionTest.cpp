@@ -446,8 +446,10 @@ TEST(GameSessionStart, ANewGameTakesTheSettings) {
     EXPECT_EQ(s.closing, 0);
 }
 
-// The layers draw the shots, bullets and items of the session that runs, and of none once it is gone.
+// The layers draw the shots, bullets and items of the session that runs, and the program's game once
+// it is gone.
 TEST(GameSessionStart, TheRunningSessionIsTheGameTheLayersSee) {
+    GameView* const programs = gGameSession;
     {
         SessionRig rig;
         rig.host.settings.startKind = 1;
@@ -459,7 +461,7 @@ TEST(GameSessionStart, TheRunningSessionIsTheGameTheLayersSee) {
         }
         EXPECT_EQ(GetGameView(), &rig.session);
     }
-    EXPECT_EQ(GetGameView(), nullptr);
+    EXPECT_EQ(GetGameView(), programs);
 }
 
 TEST(GameSessionStart, PracticeKeepsUnlimitedCreditsAndStartsOnThePracticeStage) {
@@ -498,6 +500,32 @@ TEST(GameSessionStart, AReplayThatCannotBeLoadedOrHasNoSectionsStartsNothing) {
         EXPECT_EQ(rig.session.running, 0) << c.name;
         EXPECT_EQ(rig.Frame(), -1) << c.name;
     }
+}
+
+// The layers read the program's session; sessions of tests and tools leave that alone.
+TEST(GameSessionView, TheProgramsSessionIsTheGameViewTheLayersRead) {
+    GameSession* program = gGameSession;
+    GameView* view = GetGameView();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(view, static_cast<GameView*>(program));
+    {
+        GameSession other;
+        EXPECT_EQ(GetGameView(), view);
+    }
+    EXPECT_EQ(GetGameView(), view);
+
+    // A program's session goes with its view.
+    gGameSession = nullptr;
+    SetGameView(nullptr);
+    {
+        GameSession first;
+        EXPECT_EQ(gGameSession, &first);
+        EXPECT_EQ(GetGameView(), static_cast<GameView*>(&first));
+    }
+    EXPECT_EQ(GetGameView(), nullptr);
+    EXPECT_EQ(gGameSession, nullptr);
+    gGameSession = program;
+    SetGameView(view);
 }
 
 } // namespace

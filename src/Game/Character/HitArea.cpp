@@ -203,7 +203,8 @@ std::int32_t HitArea::HitTest(const HitArea& other, bool returnOwn) const {
 }
 
 bool HitArea::Clear() {
-    std::vector<HitShape>().swap(shapes);
+    // The room stays: the player's box is rebuilt twice every frame.
+    shapes.clear();
     changed = 1;
     return true;
 }
