@@ -100,7 +100,6 @@ TEST_F(BossParticleTrailStageTest, TheEntryStaysWithinTheCamerasReachAndTheArriv
         const float viewDepth = boss->GetZ() / kDepthScale + 2.5f;
         ASSERT_GT(viewDepth, 0.5f) << "frame " << frames;
         ASSERT_LT(viewDepth, kFarPlane) << "frame " << frames;
-        std::printf("%d %.1f %.1f %.2f %.3f\n", frames, boss->GetX(), boss->GetY(), viewDepth, HullBox(*boss).Width());
     }
     ASSERT_EQ(boss->GetState(), Boss::kArrival);
     // The takeover: where the scene put it, in the field and close to the player's plane.
@@ -118,7 +117,6 @@ TEST_F(BossParticleTrailStageTest, TheEntryStaysWithinTheCamerasReachAndTheArriv
     EXPECT_NEAR(boss->GetX(), 540.0f, 0.01f);
     EXPECT_NEAR(boss->GetY(), 240.0f, 0.01f);
     const ScreenBox box = HullBox(*boss);
-    std::printf("box %.1f %.1f %.1f %.1f\n", box.left, box.top, box.right, box.bottom);
     // Not a speck and not a wall: it spans a fifth to a half of the field's width.
     EXPECT_GT(box.Width(), 128.0f);
     EXPECT_LT(box.Width(), 320.0f);
