@@ -55,8 +55,8 @@ std::string EnemyBossParticleTrail::WreckPart(std::int32_t n) {
 EnemyBossParticleTrail::EnemyBossParticleTrail(const SpawnParameters& params) {
     particleTexture = gGraphicsDevice.LoadTexture(Txt(txt::TrailParticleTexture), true);
     Initialize(params);
-    if (CameraNode* scene = gGraphicsDevice.FindCamera(Txt(txt::TrailBossSceneCamera))) {
-        if (SceneNode* node = scene->FindByName(Txt(txt::TrailBossEntryNode)))
+    if (CameraNode* scene = gGraphicsDevice.FindCamera(Txt(txt::StageOneCamera))) {
+        if (SceneNode* node = scene->FindByName(Txt(txt::StageOneBossNode)))
             entryNode = node->GetId();
     }
     Setup();
@@ -348,7 +348,7 @@ void EnemyBossParticleTrail::Draw2D() {
         for (const TrailParticle& p : worldParticles)
             world->AddBillboard(group, region, p.position, p.width, p.height, 0.0f, p.colour);
     }
-    CameraNode* scene = gGraphicsDevice.FindCamera(Txt(txt::TrailBossSceneCamera));
+    CameraNode* scene = gGraphicsDevice.FindCamera(Txt(txt::StageOneCamera));
     if (scene != nullptr) {
         for (const TrailParticle& p : sceneParticles)
             scene->AddBillboard(group, region, p.position, p.width, p.height, 0.0f, p.colour);

@@ -61,10 +61,10 @@ protected:
         // The stage scene: its camera with the entry node, which carries the boss's trail parts.
         const int index = gGraphicsDevice.CreateCamera();
         sceneCamera = gGraphicsDevice.GetCamera(index);
-        sceneCamera->SetName(Txt(txt::TrailBossSceneCamera));
+        sceneCamera->SetName(Txt(txt::StageOneCamera));
         entry = gGraphicsDevice.CreateNode();
         SceneNode* node = gGraphicsDevice.GetNode(entry);
-        node->SetName(Txt(txt::TrailBossEntryNode));
+        node->SetName(Txt(txt::StageOneBossNode));
         node->SetParent(sceneCamera, false);
         node->SetPosition({0.0f, 0.0f, 3.0f});
         node->SetUniformScale(0.1f);

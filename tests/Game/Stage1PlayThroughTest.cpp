@@ -1,0 +1,60 @@
+// Stage 1 played headless from its start by the autopilot that cannot be hurt: the boss shows,
+// arrives in the field, fights, is shot down, and the stage's script then ends the run.
+#include "Support/StageOneRun.h"
+
+#include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Boss = EnemyBossParticleTrail;
+
+// The script's last event, after the boss's end time.
+constexpr std::int32_t kStageEndTime = 30660;
+constexpr std::int32_t kResultsScene = 4;
+// Far more than the stage lasts with its boss's time limit.
+constexpr int kMostFrames = 30000;
+
+const Boss* FindBoss(const GameSession& session) {
+    for (const Enemy* e : session.enemies)
+        if (const auto* boss = dynamic_cast<const Boss*>(e))
+            return boss;
+    return nullptr;
+}
+
+TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
+    StageOneRun run;
+    if (!run.Start(0))
+        GTEST_SKIP() << "no built archives or no GL window here";
+    int result = -1;
+    int frames = 0;
+    std::int32_t bossShownAt = -1;
+    std::int32_t highestState = -2;
+    bool destroyed = false;
+    bool arrivedInField = false;
+    for (; frames < kMostFrames && result == -1; ++frames) {
+        result = run.Frame();
+        const Boss* boss = FindBoss(run.session);
+        if (boss == nullptr)
+            continue;
+        if (bossShownAt < 0)
+            bossShownAt = run.session.scriptTime;
+        highestState = std::max(highestState, boss->GetState());
+        destroyed = destroyed || boss->GetState() == Boss::kDestroyed;
+        if (boss->GetState() == Boss::kCycleStart)
+            arrivedInField = boss->GetX() > 0.0f && boss->GetX() < 640.0f && boss->GetY() > 0.0f &&
+                             boss->GetY() < 480.0f;
+    }
+    EXPECT_GT(bossShownAt, 0);
+    EXPECT_TRUE(arrivedInField);
+    EXPECT_GE(highestState, Boss::kGrid);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(result, kResultsScene);
+    EXPECT_EQ(run.session.scriptTime, kStageEndTime);
+    EXPECT_EQ(FindBoss(run.session), nullptr);
+}
+
+} // namespace

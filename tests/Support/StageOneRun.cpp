@@ -1,0 +1,128 @@
+#include "Support/StageOneRun.h"
+
+#include "Data/PackArchiveSet.h"
+#include "Data/TweakTables.h"
+#include "Game/Character/Enemy.h"
+#include "Game/Character/Player.h"
+#include "Graphics/DisplaySettings.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Input/InputManager.h"
+#include "Support/GlTestContext.h"
+#include "Visual/VisualManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+constexpr std::int32_t kFirstInGameBatch = 6;
+constexpr std::int32_t kLastBuiltInBatch = 12;
+// Long enough for any run; the count only goes down.
+constexpr std::int32_t kUntouchable = 1 << 30;
+// The sweep: one turn every six seconds.
+constexpr double kSweepFrames = 360.0;
+constexpr std::int32_t kToughHitPoints = 1000;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+StageOneRun::StageOneRun() : previous_(gGameSession) {
+    gGameSession = &session;
+    session.SetHost(&host_);
+    gInputManager.ResetPort(0);
+    gInputManager.ResetPort(1);
+}
+
+StageOneRun::~StageOneRun() {
+    session.ClearObjects(false);
+    session.models->ReleaseAll();
+    delete session.player;
+    session.player = nullptr;
+    gVisualManager.Shutdown();
+    gInputManager.ResetPort(0);
+    gInputManager.ResetPort(1);
+    gGameSession = previous_;
+    if (started_)
+        gGraphicsDevice.Shutdown();
+}
+
+bool StageOneRun::Start(std::int32_t difficulty) {
+    if (!std::filesystem::exists("data00.qmb") || GlTestContext::Window() == nullptr)
+        return false;
+    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4))
+        return false;
+    if (!gGraphicsDevice.Init(640, 480))
+        return false;
+    started_ = true;
+    DisplaySettings display;
+    display.window = GlTestContext::Window();
+    display.width = 640;
+    display.height = 480;
+    if (!gGraphicsDevice.CreateDevice(display))
+        return false;
+    gTweakTables.ReloadAll();
+    for (std::int32_t batch = kFirstInGameBatch; batch <= kLastBuiltInBatch; ++batch)
+        gVisualManager.CreateBuiltIn(batch);
+    host_.settings.startKind = 1;
+    host_.settings.difficulty = difficulty;
+    if (!session.StartGame(nullptr) || session.player == nullptr)
+        return false;
+    session.player->invulnerableFrames = kUntouchable;
+    return true;
+}
+
+std::uint32_t StageOneRun::InputWord(std::int32_t frame) {
+    constexpr std::uint32_t kFire = 1u << (7 - 4);
+    double row = 240.0 + 120.0 * std::sin(static_cast<double>(frame) * 6.283185307 / kSweepFrames);
+    double x = 80.0;
+    double y = 240.0;
+    if (gGameSession != nullptr && gGameSession->player != nullptr) {
+        x = gGameSession->player->GetX();
+        y = gGameSession->player->GetY();
+        // A tough enemy (the middle enemy, the boss) is met on its own row.
+        const Enemy* toughest = nullptr;
+        for (const Enemy* e : gGameSession->enemies)
+            if (e->GetHitPoints() >= kToughHitPoints &&
+                (toughest == nullptr || e->GetHitPoints() > toughest->GetHitPoints()))
+                toughest = e;
+        if (toughest != nullptr)
+            row = std::clamp(static_cast<double>(toughest->GetY()), 40.0, 440.0);
+    }
+    // Full stick when far from the row, less when close.
+    const auto axis = [](double error) {
+        const double stick = std::clamp(error * 0.25, -1.0, 1.0) * 32767.0;
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(stick));
+    };
+    const std::uint32_t ax = axis(80.0 - x);
+    const std::uint32_t ay = axis(row - y);
+    return ((ax >> 4) << 20) | ((ay >> 4) << 8) | kFire;
+}
+
+int StageOneRun::Frame(double* updateSeconds) {
+    const std::uint32_t word = InputWord(frame_++);
+    InputPort& live = gInputManager.ports[0];
+    for (int b = 0; b < 8; ++b)
+        live.current[b] = static_cast<std::uint8_t>((word >> (7 - b)) & 1u);
+    live.axisX = static_cast<std::int16_t>(static_cast<std::uint16_t>((word >> 16) & 0xFFF0u));
+    live.axisY = static_cast<std::int16_t>(static_cast<std::uint16_t>((word >> 4) & 0xFFF0u));
+    const double before = ThreadSeconds();
+    const int result = session.Update();
+    if (updateSeconds != nullptr)
+        *updateSeconds = ThreadSeconds() - before;
+    // As the game's loop: the visuals wait for the stage script's first frame.
+    if (session.scriptTime > 0)
+        gVisualManager.Update(true, 0);
+    return result;
+}
+
+std::size_t StageOneRun::Load() const {
+    return session.enemies.size() + session.enemyObjects.size() + session.playerShots.size() +
+           session.scoreItems.size();
+}
