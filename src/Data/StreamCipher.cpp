@@ -260,11 +260,13 @@ inline uint8_t TableByte(StreamCipher& c, uint8_t b, uint8_t k) {
 class ChunkDecipherer {
 public:
     explicit ChunkDecipherer(const uint8_t (&tables)[4][256]) {
+        std::memset(nextTables_, 0, sizeof(nextTables_));
         // Output byte in the low bits, the table it selects (before the input's bits) at bits 8-9.
         for (int s = 0; s < 4; ++s) {
             for (int x = 0; x < 256; ++x) {
                 const uint32_t out = tables[s][x];
                 entries_[s * 256 + x] = static_cast<uint16_t>(out | ((out & 0x0Cu) << 6));
+                nextTables_[x] = static_cast<uint16_t>(nextTables_[x] | ((out & 0x0Cu) << (4 * s)));
             }
         }
     }
@@ -322,25 +324,34 @@ private:
     }
 
     // Steps the piece starting at `start` again from the table its predecessor really ends on.
+    // Long runs of equal plain bytes can keep the two runs apart for the whole piece, so the
+    // chain carried from byte to byte is only the table (times four), picked out of a word that
+    // holds the next table for each of the four: no table load waits on the previous byte.
     void Mend(uint8_t* b, std::size_t start) {
         const uint32_t before = steps_[start - 1];
         const uint32_t table = ((b[start - 1] & 0x0Cu) << 6) ^ (before & 0x300u);
         if (table == 0) {
             return;
         }
-        uint32_t index = table | (before & 0xFFu);
+        uint32_t shift = table >> 6;
+        uint32_t x = before & 0xFFu;
         for (std::size_t at = start; at < start + kSegmentLength; ++at) {
-            const uint32_t entry = entries_[index];
+            const uint32_t step = steps_[at];
+            const uint32_t next = nextTables_[x] ^ (((step >> 8) & 3u) * 0x4444u);
+            const uint8_t out = static_cast<uint8_t>(entries_[(shift << 6) | x]);
             const uint8_t guessed = b[at];
-            b[at] = static_cast<uint8_t>(entry);
-            if (((entry ^ guessed) & 0x0Cu) == 0) {
+            b[at] = out;
+            if (((out ^ guessed) & 0x0Cu) == 0) {
                 return;
             }
-            index = (entry & 0x300u) ^ steps_[at];
+            shift = (next >> shift) & 0xFu;
+            x = step & 0xFFu;
         }
     }
 
     uint16_t entries_[4 * 256];
+    // For each table index byte, the output's two table bits under table s at bits 4s+2..4s+3.
+    uint16_t nextTables_[256];
     uint32_t steps_[kChunk];
 };
 
