@@ -254,7 +254,7 @@ inline uint8_t TableByte(StreamCipher& c, uint8_t b, uint8_t k) {
 
 // The deciphering table step over one full chunk. Each output selects the next byte's table
 // through two feedback bits, a chain of dependent loads; the chunk's pieces are stepped side by
-// side, each piece but the first guessing table 0 to start with. Once the previous piece's end is
+// side, each piece but the first guessing its starting table. Once the previous piece's end is
 // known a wrong guess is mended by stepping again until both runs pick the same table, which
 // happens within a few bytes, after which the outputs agree.
 class ChunkDecipherer {
@@ -277,8 +277,10 @@ public:
         BuildSteps(b, k);
         uint32_t index[kSegments];
         index[0] = firstIndex;
+        uint32_t guess[kSegments] = {};
         for (std::size_t j = 1; j < kSegments; ++j) {
-            index[j] = steps_[j * kSegmentLength - 1] & 0xFFu;
+            guess[j] = Guess(j * kSegmentLength);
+            index[j] = guess[j] | (steps_[j * kSegmentLength - 1] & 0xFFu);
         }
         for (std::size_t i = 0; i < kSegmentLength; ++i) {
 #pragma GCC unroll 8
@@ -290,7 +292,7 @@ public:
             }
         }
         for (std::size_t j = 1; j < kSegments; ++j) {
-            Mend(b, j * kSegmentLength);
+            Mend(b, j * kSegmentLength, guess[j]);
         }
         feedback = static_cast<uint8_t>(lastInput ^ b[kChunk - 1]);
     }
@@ -323,14 +325,49 @@ private:
         steps_[kChunk - 1] = ((b[kChunk - 1] >> 2) & 3u) << 8;
     }
 
+    // The table (at bits 8-9) to start the piece at `start` with. Plain data often repeats bytes
+    // (runs of one value, records of two or four bytes), and there a wrong table can stay wrong
+    // for the whole piece; so each table is tried for a few bytes and the one whose output
+    // repeats is taken, table 0 when none does. Only speed depends on this.
+    uint32_t Guess(std::size_t start) const {
+        constexpr std::size_t kProbe = 16;
+        constexpr int kConvincing = 4;
+        uint8_t out[4][kProbe];
+        uint32_t index[4];
+        for (uint32_t t = 0; t < 4; ++t) {
+            index[t] = (t << 8) | (steps_[start - 1] & 0xFFu);
+        }
+        for (std::size_t i = 0; i < kProbe; ++i) {
+            for (uint32_t t = 0; t < 4; ++t) {
+                const uint32_t entry = entries_[index[t]];
+                out[t][i] = static_cast<uint8_t>(entry);
+                index[t] = (entry & 0x300u) ^ steps_[start + i];
+            }
+        }
+        uint32_t best = 0;
+        int bestScore = kConvincing - 1;
+        for (uint32_t t = 0; t < 4; ++t) {
+            int score = 0;
+            for (std::size_t i = 4; i < kProbe; ++i) {
+                score += static_cast<int>(out[t][i] == out[t][i - 1]) + static_cast<int>(out[t][i] == out[t][i - 2]) +
+                         static_cast<int>(out[t][i] == out[t][i - 4]);
+            }
+            if (score > bestScore) {
+                best = t;
+                bestScore = score;
+            }
+        }
+        return best << 8;
+    }
+
     // Steps the piece starting at `start` again from the table its predecessor really ends on.
     // Long runs of equal plain bytes can keep the two runs apart for the whole piece, so the
     // chain carried from byte to byte is only the table (times four), picked out of a word that
     // holds the next table for each of the four: no table load waits on the previous byte.
-    void Mend(uint8_t* b, std::size_t start) {
+    void Mend(uint8_t* b, std::size_t start, uint32_t guessed) {
         const uint32_t before = steps_[start - 1];
         const uint32_t table = ((b[start - 1] & 0x0Cu) << 6) ^ (before & 0x300u);
-        if (table == 0) {
+        if (table == guessed) {
             return;
         }
         uint32_t shift = table >> 6;
