@@ -21,6 +21,10 @@ constexpr std::size_t kChunk = 2048;
 // A deciphering chunk is cut into this many pieces that are stepped side by side.
 constexpr std::size_t kSegments = 8;
 constexpr std::size_t kSegmentLength = kChunk / kSegments;
+// Mending beyond this many bytes is taken as a sign of repeating plain data; chunks stepped with
+// guessed starting tables after such a sign.
+constexpr std::size_t kLongMend = 32;
+constexpr int kGuessChunks = 16;
 
 void MtInit(uint32_t* mt, uint32_t& index, uint32_t seed) {
     mt[0] = seed;
@@ -271,7 +275,9 @@ public:
         }
     }
 
-    void Run(uint8_t& feedback, uint8_t* b, const uint8_t* k) {
+    // Kept inline so that the tables stay addressed from the stack frame, leaving every
+    // register to the side-by-side steps.
+    [[gnu::always_inline]] void Run(uint8_t& feedback, uint8_t* b, const uint8_t* k) {
         const uint8_t lastInput = b[kChunk - 1];
         const uint32_t firstIndex = (((feedback >> 2) & 3u) << 8) | static_cast<uint8_t>(b[0] + k[0]);
         BuildSteps(b, k);
@@ -279,7 +285,7 @@ public:
         index[0] = firstIndex;
         uint32_t guess[kSegments] = {};
         for (std::size_t j = 1; j < kSegments; ++j) {
-            guess[j] = Guess(j * kSegmentLength);
+            guess[j] = guessChunks_ > 0 ? Guess(j * kSegmentLength) : 0;
             index[j] = guess[j] | (steps_[j * kSegmentLength - 1] & 0xFFu);
         }
         for (std::size_t i = 0; i < kSegmentLength; ++i) {
@@ -291,9 +297,13 @@ public:
                 index[j] = (entry & 0x300u) ^ steps_[at];
             }
         }
+        // Guessing costs time too: it goes on while mending runs long or guesses come right.
+        bool worthGuessing = false;
         for (std::size_t j = 1; j < kSegments; ++j) {
-            Mend(b, j * kSegmentLength, guess[j]);
+            const std::size_t stepped = Mend(b, j * kSegmentLength, guess[j]);
+            worthGuessing = worthGuessing || stepped > kLongMend || (guess[j] != 0 && stepped == 0);
         }
+        guessChunks_ = worthGuessing ? kGuessChunks : std::max(guessChunks_, 1) - 1;
         feedback = static_cast<uint8_t>(lastInput ^ b[kChunk - 1]);
     }
 
@@ -329,10 +339,10 @@ private:
     // (runs of one value, records of two or four bytes), and there a wrong table can stay wrong
     // for the whole piece; so each table is tried for a few bytes and the one whose output
     // repeats is taken, table 0 when none does. Only speed depends on this.
-    uint32_t Guess(std::size_t start) const {
-        constexpr std::size_t kProbe = 16;
+    [[gnu::noinline]] uint32_t Guess(std::size_t start) const {
+        constexpr std::size_t kProbe = 8;
         constexpr int kConvincing = 4;
-        uint8_t out[4][kProbe];
+        uint64_t out[4] = {};
         uint32_t index[4];
         for (uint32_t t = 0; t < 4; ++t) {
             index[t] = (t << 8) | (steps_[start - 1] & 0xFFu);
@@ -340,18 +350,17 @@ private:
         for (std::size_t i = 0; i < kProbe; ++i) {
             for (uint32_t t = 0; t < 4; ++t) {
                 const uint32_t entry = entries_[index[t]];
-                out[t][i] = static_cast<uint8_t>(entry);
+                out[t] |= uint64_t{static_cast<uint8_t>(entry)} << (8 * i);
                 index[t] = (entry & 0x300u) ^ steps_[start + i];
             }
         }
         uint32_t best = 0;
         int bestScore = kConvincing - 1;
         for (uint32_t t = 0; t < 4; ++t) {
-            int score = 0;
-            for (std::size_t i = 4; i < kProbe; ++i) {
-                score += static_cast<int>(out[t][i] == out[t][i - 1]) + static_cast<int>(out[t][i] == out[t][i - 2]) +
-                         static_cast<int>(out[t][i] == out[t][i - 4]);
-            }
+            // Bytes equal to the one 1, 2 and 4 places before.
+            const int score = EqualBytes(out[t], out[t] << 8, 0x8080808080808000ull) +
+                              EqualBytes(out[t], out[t] << 16, 0x8080808080800000ull) +
+                              EqualBytes(out[t], out[t] << 32, 0x8080808000000000ull);
             if (score > bestScore) {
                 best = t;
                 bestScore = score;
@@ -360,15 +369,25 @@ private:
         return best << 8;
     }
 
+    // How many of the bytes picked by `lanes` (their top bits) are equal in a and b.
+    static int EqualBytes(uint64_t a, uint64_t b, uint64_t lanes) {
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        const uint64_t d = a ^ b;
+        const uint64_t equal = ~(((d & kLow7) + kLow7) | d | kLow7) & lanes;
+        // One bit per byte: the multiply adds them up in the top byte.
+        return static_cast<int>(((equal >> 7) * 0x0101010101010101ull) >> 56);
+    }
+
     // Steps the piece starting at `start` again from the table its predecessor really ends on.
     // Long runs of equal plain bytes can keep the two runs apart for the whole piece, so the
     // chain carried from byte to byte is only the table (times four), picked out of a word that
     // holds the next table for each of the four: no table load waits on the previous byte.
-    void Mend(uint8_t* b, std::size_t start, uint32_t guessed) {
+    // Returns how many bytes it stepped.
+    [[gnu::noinline]] std::size_t Mend(uint8_t* b, std::size_t start, uint32_t guessedTable) {
         const uint32_t before = steps_[start - 1];
         const uint32_t table = ((b[start - 1] & 0x0Cu) << 6) ^ (before & 0x300u);
-        if (table == guessed) {
-            return;
+        if (table == guessedTable) {
+            return 0;
         }
         uint32_t shift = table >> 6;
         uint32_t x = before & 0xFFu;
@@ -379,17 +398,19 @@ private:
             const uint8_t guessed = b[at];
             b[at] = out;
             if (((out ^ guessed) & 0x0Cu) == 0) {
-                return;
+                return at - start + 1;
             }
             shift = (next >> shift) & 0xFu;
             x = step & 0xFFu;
         }
+        return kSegmentLength;
     }
 
     uint16_t entries_[4 * 256];
     // For each table index byte, the output's two table bits under table s at bits 4s+2..4s+3.
     uint16_t nextTables_[256];
     uint32_t steps_[kChunk];
+    int guessChunks_ = 0;
 };
 
 // The table rule over a buffer whose keystream comes from `keystream(out, n)`.
