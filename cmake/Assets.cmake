@@ -91,6 +91,7 @@ list(APPEND QF_STAGE_FILES_00 ${QF_FONT_FILES} ${QF_PICTURE_FILES})
 
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsSound.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsModels.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/AssetsDemos.cmake)
 
 set(QF_ARCHIVES)
 foreach(n 00 01 02 03)

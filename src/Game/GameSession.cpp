@@ -123,6 +123,8 @@ GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
 }
 
 GameSession::~GameSession() {
+    if (GetGameView() == this)
+        SetGameView(nullptr);
     ClearObjects(false);
     delete player;
     if (gGameSession == this)
@@ -130,6 +132,8 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::StartGame(Replay* recorded) {
+    // The layers draw the running game's player, objects and items.
+    SetGameView(this);
     delete player;
     player = nullptr;
     running = 0;

@@ -187,6 +187,8 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
         log_warning("dialog window: %s", SDL_GetError());
         return RunHeadless(dialog);
     }
+    // Without a window manager nobody hands the keyboard back when the dialog closes.
+    SDL_Window* owner = SDL_GetKeyboardFocus();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -265,6 +267,10 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
     ImGui::DestroyContext();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
+    if (owner != nullptr) {
+        SDL_RaiseWindow(owner);
+        SDL_SetWindowInputFocus(owner);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
     return dialog.EndCode();
 }

@@ -446,6 +446,22 @@ TEST(GameSessionStart, ANewGameTakesTheSettings) {
     EXPECT_EQ(s.closing, 0);
 }
 
+// The layers draw the shots, bullets and items of the session that runs, and of none once it is gone.
+TEST(GameSessionStart, TheRunningSessionIsTheGameTheLayersSee) {
+    {
+        SessionRig rig;
+        rig.host.settings.startKind = 1;
+        ASSERT_TRUE(rig.session.StartGame(nullptr));
+        EXPECT_EQ(GetGameView(), &rig.session);
+        {
+            GameSession other;
+            EXPECT_EQ(GetGameView(), &rig.session) << "a session that has not started is not shown";
+        }
+        EXPECT_EQ(GetGameView(), &rig.session);
+    }
+    EXPECT_EQ(GetGameView(), nullptr);
+}
+
 TEST(GameSessionStart, PracticeKeepsUnlimitedCreditsAndStartsOnThePracticeStage) {
     SessionRig rig;
     rig.host.settings.startKind = 2;

@@ -1,0 +1,131 @@
+// The demonstration replays shipped in the built archives, played as the title's attract mode plays
+// them: each in turn after the idle wait, to its end and back to the title, with the replayed score
+// matching the recorded one. And the autopilot that records them: it dodges and it aims.
+#include "Autopilot.h"
+#include "HeadlessGame.h"
+
+#include "App/GameMain.h"
+#include "Game/GameSession.h"
+#include "Graphics/Log.h"
+#include "Support/GlTestContext.h"
+#include "Support/ShippedArchiveFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+// The title's idle wait, its fade and a margin.
+constexpr int kTitleTicksLimit = 2400;
+// After the last frame the run fades out before the title returns.
+constexpr int kLeaveTicksLimit = 600;
+
+class IdleKeyboard : public plat::Keyboard {
+public:
+    bool Query(int) override { return false; }
+};
+
+std::string& LogText() {
+    static std::string text;
+    return text;
+}
+
+void CaptureLog(const char* piece) {
+    LogText() += piece;
+}
+
+struct ShippedDemo {
+    const char* name;
+    int difficulty;
+};
+
+// In the order the attract mode plays them: Normal, then Hard.
+constexpr ShippedDemo kShippedDemos[] = {{"demo1", 1}, {"demo2", 2}};
+
+TEST(ShippedDemos, AttractModePlaysEachInTurnToItsEndWithTheRecordedScore) {
+    ShippedArchiveFolder folder;
+    if (!folder.Available())
+        GTEST_SKIP() << "default archives not built";
+    // The tests' shared drawing context outlives the game's own, so Mesa keeps its tables reachable.
+    ASSERT_NE(GlTestContext::FreshDevice(), nullptr);
+    IdleKeyboard keys;
+    HeadlessGame game;
+    ASSERT_EQ(game.Open(&keys), "");
+    ASSERT_EQ(game.Scene(), GameMain::kSceneTitle);
+    const LogSink previousSink = log_set_sink(CaptureLog);
+
+    for (const ShippedDemo& demo : kShippedDemos) {
+        SCOPED_TRACE(demo.name);
+        for (int tick = 0; tick < kTitleTicksLimit && game.Scene() == GameMain::kSceneTitle; ++tick)
+            ASSERT_TRUE(game.Tick());
+        ASSERT_EQ(game.Scene(), GameMain::kSceneGame) << LogText();
+        GameSession& session = game.Session();
+        ASSERT_EQ(session.mode, GameMode::Demo);
+        const Replay& replay = session.fileReplay;
+        EXPECT_NE(replay.name.find(demo.name), std::string::npos) << replay.name;
+        ASSERT_EQ(replay.SectionCount(), 1);
+        const ReplaySection& section = *replay.sections[0];
+        EXPECT_EQ(section.stage, 0);
+        EXPECT_EQ(replay.header->difficulty, demo.difficulty);
+        EXPECT_EQ(session.difficulty, demo.difficulty);
+        EXPECT_GE(section.inputs.size(), static_cast<std::size_t>(30 * kFramesPerSecond));
+        EXPECT_LE(section.inputs.size(), static_cast<std::size_t>(90 * kFramesPerSecond));
+
+        LogText().clear();
+        const int limit = static_cast<int>(section.inputs.size()) * 2 + kLeaveTicksLimit;
+        for (int tick = 0; tick < limit && game.Scene() == GameMain::kSceneGame; ++tick)
+            ASSERT_TRUE(game.Tick());
+        EXPECT_EQ(game.Scene(), GameMain::kSceneTitle);
+        EXPECT_EQ(section.position, section.inputs.size()) << "every recorded frame was played";
+        const std::string matches =
+            "replay section 1: score " + std::to_string(section.endScore) + " matches";
+        EXPECT_NE(LogText().find(matches), std::string::npos) << LogText();
+        EXPECT_EQ(LogText().find("differs"), std::string::npos) << LogText();
+        EXPECT_GT(section.endScore, 0) << "the ship shot enemies";
+    }
+    log_set_sink(previousSink);
+}
+
+using Threats = std::vector<Autopilot::Threat>;
+
+struct ChoiceCase {
+    const char* label;
+    float x, y, aimX, aimY;
+    Threats threats;
+    // Every good answer, as (x, y) stick directions.
+    std::vector<std::pair<int, int>> good;
+};
+
+class AutopilotChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(AutopilotChoice, PicksTheSafestDirectionThatServesTheAim) {
+    const ChoiceCase& c = GetParam();
+    const Autopilot::Direction d = Autopilot::Choose(c.x, c.y, c.aimX, c.aimY, c.threats);
+    EXPECT_NE(std::find(c.good.begin(), c.good.end(), std::make_pair(d.x, d.y)), c.good.end())
+        << "chose (" << d.x << ", " << d.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Autopilot, AutopilotChoice,
+    ::testing::Values(
+        ChoiceCase{"stays_when_aimed_and_clear", 110, 240, 110, 240, {}, {{0, 0}}},
+        ChoiceCase{"climbs_to_an_enemy_above", 110, 240, 110, 100, {}, {{0, -1}}},
+        ChoiceCase{"drops_to_an_enemy_below", 110, 240, 110, 400, {}, {{0, 1}}},
+        ChoiceCase{"returns_left_to_its_place", 300, 240, 110, 240, {}, {{-1, 0}}},
+        // A shot coming straight along the ship's line: out of the line, not along it.
+        ChoiceCase{"leaves_the_line_of_a_shot", 110, 240, 110, 240, {{160, 240, -5, 0, 8}},
+                   {{0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}}},
+        // The enemy is below, but a shot rises from there: the ship gives up the aim for now.
+        ChoiceCase{"dodges_before_it_aims", 110, 240, 110, 300, {{110, 275, 0, -3, 8}},
+                   {{-1, 0}, {1, 0}, {0, -1}, {-1, -1}, {1, -1}}},
+        // Against the bottom edge it cannot go down: it slips aside.
+        ChoiceCase{"at_the_edge_slips_aside", 110, 460, 110, 460, {{110, 440, 0, 1, 8}},
+                   {{-1, 0}, {1, 0}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// A player at the keyboard for demonstration runs: it holds the fire button all the time, lines
+// the ship up with the nearest enemy ahead and steers clear of whatever the enemy side puts near
+// it. Each frame it tries the nine stick directions a few frames ahead against the enemy-side
+// objects moving as they last moved, and holds the keys of the safest one that also serves the
+// aim. It reads the session only; the same state always gives the same keys.
+#include "Platform/Keyboard.h"
+
+#include <array>
+#include <vector>
+
+class GameSession;
+
+class Autopilot : public plat::Keyboard {
+public:
+    // What the ship must keep clear of: a point, its last movement and a radius.
+    struct Threat {
+        float x = 0.0f;
+        float y = 0.0f;
+        float dx = 0.0f;
+        float dy = 0.0f;
+        float radius = 0.0f;
+    };
+    // A stick direction as -1, 0 or 1 per axis.
+    struct Direction {
+        int x = 0;
+        int y = 0;
+    };
+
+    // Chooses the keys for the coming frame.
+    void Decide(const GameSession& session);
+    bool Query(int virtualKey) override;
+
+    // The best of the nine directions for a ship at (x, y) aiming at (aimX, aimY); exposed for tests.
+    static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats);
+
+private:
+    void Hold(Direction direction, bool fire);
+
+    std::array<bool, 256> held_{};
+    int frame_ = 0;
+};

@@ -1,0 +1,117 @@
+#include "HeadlessGame.h"
+
+#include "App/GameMain.h"
+#include "App/SceneTitle.h"
+#include "Data/PackArchiveSet.h"
+#include "Data/TweakTables.h"
+#include "Game/GameSession.h"
+#include "Graphics/FontSet.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Input/InputManager.h"
+#include "Platform/VideoCheck.h"
+#include "Sound/SoundManager.h"
+#include "Visual/VisualManager.h"
+
+#include <SDL.h>
+
+namespace {
+
+// The logical screen, and the smallest back buffer the game offers: what the game reads does not
+// depend on the back buffer's size, and drawing a quarter of the pixels is the cheaper.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kBackWidth = 320;
+constexpr int kBackHeight = 240;
+// The loader finishes in one call on a clock that stands still; this only bounds a loader that
+// never reports its end.
+constexpr int kMaxLoadCalls = 1000;
+// Three periods after the due time: the loop counts the tick late and skips drawing it, except
+// every third, which it draws to catch up.
+constexpr std::int64_t kTickLateness = 3 * GameMain::kFramePeriod;
+
+} // namespace
+
+HeadlessGame::HeadlessGame() : profiler_(clock_) {}
+
+HeadlessGame::~HeadlessGame() {
+    Close();
+}
+
+std::string HeadlessGame::Open(plat::Keyboard* keyboard) {
+    if (plat::CheckVideo() != plat::VideoCheckResult::Ok)
+        return "no video or no OpenGL 3.3 context";
+    if (!window_.Create("qfdemo", kBackWidth, kBackHeight))
+        return std::string("no window: ") + SDL_GetError();
+    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4))
+        return "the archives data00.qmb .. data03.qmb of the current folder cannot be read";
+    if (!gGraphicsDevice.Init(kWidth, kHeight))
+        return "the drawing device cannot be prepared";
+    DisplaySettings display;
+    display.window = window_.Handle();
+    display.width = kBackWidth;
+    display.height = kBackHeight;
+    if (!gGraphicsDevice.CreateDevice(display))
+        return std::string("the drawing device cannot be made: ") + SDL_GetError();
+    deviceOpen_ = true;
+    gVisualManager.RegisterDeviceListener();
+    gTweakTables.ReloadAll();
+
+    gInputManager.SetDevices(nullptr, keyboard);
+    gInputManager.joystickId = -1;
+    gInputManager.ResetPort(0);
+    gInputManager.ResetPort(1);
+
+    game_ = std::make_unique<GameMain>(
+        GameMain::Services{&clock_, &profiler_, &gInputManager, &gSoundManager, &gVisualManager});
+    // Game objects reach the session through the global; the program's own GameMain stays idle.
+    previousSession_ = gGameSession;
+    gGameSession = &game_->Session();
+    SceneTitle::Services services;
+    services.input = &gInputManager;
+    services.sound = &gSoundManager;
+    services.visuals = &gVisualManager;
+    services.session = &game_->Session();
+    game_->SetSceneTitle(std::make_unique<SceneTitle>(&game_->GetSettings(), services));
+
+    game_->PrepareLoading();
+    for (int call = 0; call < kMaxLoadCalls; ++call) {
+        if (game_->LoadStep())
+            return "";
+    }
+    return "the loader did not finish";
+}
+
+bool HeadlessGame::Tick() {
+    clock_.now = game_->NextFrameTime() + kTickLateness;
+    return game_->Frame();
+}
+
+int HeadlessGame::Scene() const {
+    return game_->CurrentScene();
+}
+
+GameSession& HeadlessGame::Session() {
+    return game_->Session();
+}
+
+Settings& HeadlessGame::GameSettings() {
+    return game_->GetSettings();
+}
+
+void HeadlessGame::Close() {
+    if (game_) {
+        game_->Teardown();
+        game_.reset();
+        gGameSession = previousSession_;
+    }
+    gInputManager.SetDevices(nullptr, nullptr);
+    if (deviceOpen_) {
+        gVisualManager.Shutdown();
+        gGraphicsDevice.Shutdown();
+        gFontSet.Clear();
+        deviceOpen_ = false;
+    }
+    // The video system stays started for the process: stopping it unloads Mesa's dispatch tables
+    // and leaves their blocks unreachable.
+    window_.Destroy();
+}
