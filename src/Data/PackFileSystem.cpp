@@ -26,6 +26,8 @@ PackFileSystem* DefaultContext() {
 }
 
 constexpr uint32_t kSeekPiece = 65536;
+// Small enough for the second-level cache, a whole number of the cipher's blocks.
+constexpr std::size_t kDecipherPiece = 64 * 1024;
 
 void WipeBytes(void* data, std::size_t length) {
     // Not optimised away like a plain memset before free, and as fast as one.
@@ -558,11 +560,23 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
     std::size_t got = 0;
     const PackFileSystem* context = file->context;
     const uint64_t offset = state.dataOffset + state.rawPosition;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    // Large reads are deciphered piece by piece, each while it is still in the cache.
+    const bool enciphered = (state.flags & kPackCipherMask) == kPackCipherArchive;
+    const std::size_t piece = enciphered ? kDecipherPiece : bytes;
     if (state.inArchive && context->preloadedImage != nullptr) {
         // The image may be shorter than the archive claimed: copy only what it holds.
         if (offset < context->preloadedSize) {
-            got = static_cast<std::size_t>(std::min<uint64_t>(bytes, context->preloadedSize - offset));
-            std::memcpy(destination, context->preloadedImage + offset, got);
+            const std::size_t held =
+                static_cast<std::size_t>(std::min<uint64_t>(bytes, context->preloadedSize - offset));
+            while (got < held) {
+                const std::size_t n = std::min(piece, held - got);
+                std::memcpy(out + got, context->preloadedImage + offset + got, n);
+                if (enciphered) {
+                    state.runningCipher.ApplyArchive(out + got, n);
+                }
+                got += n;
+            }
         }
     } else {
         PackFile* archive = state.archiveNode;
@@ -577,13 +591,20 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
         if (stream == nullptr || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
             return 0;
         }
-        got = std::fread(destination, 1, bytes, stream);
+        while (got < bytes) {
+            const std::size_t wanted = std::min(piece, bytes - got);
+            const std::size_t n = std::fread(out + got, 1, wanted, stream);
+            if (enciphered) {
+                state.runningCipher.ApplyArchive(out + got, n);
+            }
+            got += n;
+            if (n < wanted) {
+                break;
+            }
+        }
     }
     state.rawPosition += static_cast<uint32_t>(got);
     state.position = state.rawPosition;
-    if ((state.flags & kPackCipherMask) == kPackCipherArchive) {
-        state.runningCipher.ApplyArchive(static_cast<uint8_t*>(destination), got);
-    }
     return static_cast<int64_t>(got / elementSize);
 }
 

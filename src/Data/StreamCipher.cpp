@@ -21,6 +21,10 @@ constexpr std::size_t kChunk = 2048;
 // A deciphering chunk is cut into this many pieces that are stepped side by side.
 constexpr std::size_t kSegments = 8;
 constexpr std::size_t kSegmentLength = kChunk / kSegments;
+// Mending beyond this many bytes is taken as a sign of repeating plain data; chunks stepped with
+// guessed starting tables after such a sign.
+constexpr std::size_t kLongMend = 32;
+constexpr int kGuessChunks = 16;
 
 void MtInit(uint32_t* mt, uint32_t& index, uint32_t seed) {
     mt[0] = seed;
@@ -254,29 +258,35 @@ inline uint8_t TableByte(StreamCipher& c, uint8_t b, uint8_t k) {
 
 // The deciphering table step over one full chunk. Each output selects the next byte's table
 // through two feedback bits, a chain of dependent loads; the chunk's pieces are stepped side by
-// side, each piece but the first guessing table 0 to start with. Once the previous piece's end is
+// side, each piece but the first guessing its starting table. Once the previous piece's end is
 // known a wrong guess is mended by stepping again until both runs pick the same table, which
 // happens within a few bytes, after which the outputs agree.
 class ChunkDecipherer {
 public:
     explicit ChunkDecipherer(const uint8_t (&tables)[4][256]) {
+        std::memset(nextTables_, 0, sizeof(nextTables_));
         // Output byte in the low bits, the table it selects (before the input's bits) at bits 8-9.
         for (int s = 0; s < 4; ++s) {
             for (int x = 0; x < 256; ++x) {
                 const uint32_t out = tables[s][x];
                 entries_[s * 256 + x] = static_cast<uint16_t>(out | ((out & 0x0Cu) << 6));
+                nextTables_[x] = static_cast<uint16_t>(nextTables_[x] | ((out & 0x0Cu) << (4 * s)));
             }
         }
     }
 
-    void Run(uint8_t& feedback, uint8_t* b, const uint8_t* k) {
+    // Kept inline so that the tables stay addressed from the stack frame, leaving every
+    // register to the side-by-side steps.
+    [[gnu::always_inline]] void Run(uint8_t& feedback, uint8_t* b, const uint8_t* k) {
         const uint8_t lastInput = b[kChunk - 1];
         const uint32_t firstIndex = (((feedback >> 2) & 3u) << 8) | static_cast<uint8_t>(b[0] + k[0]);
         BuildSteps(b, k);
         uint32_t index[kSegments];
         index[0] = firstIndex;
+        uint32_t guess[kSegments] = {};
         for (std::size_t j = 1; j < kSegments; ++j) {
-            index[j] = steps_[j * kSegmentLength - 1] & 0xFFu;
+            guess[j] = guessChunks_ > 0 ? Guess(j * kSegmentLength) : 0;
+            index[j] = guess[j] | (steps_[j * kSegmentLength - 1] & 0xFFu);
         }
         for (std::size_t i = 0; i < kSegmentLength; ++i) {
 #pragma GCC unroll 8
@@ -287,9 +297,13 @@ public:
                 index[j] = (entry & 0x300u) ^ steps_[at];
             }
         }
+        // Guessing costs time too: it goes on while mending runs long or guesses come right.
+        bool worthGuessing = false;
         for (std::size_t j = 1; j < kSegments; ++j) {
-            Mend(b, j * kSegmentLength);
+            const std::size_t stepped = Mend(b, j * kSegmentLength, guess[j]);
+            worthGuessing = worthGuessing || stepped > kLongMend || (guess[j] != 0 && stepped == 0);
         }
+        guessChunks_ = worthGuessing ? kGuessChunks : std::max(guessChunks_, 1) - 1;
         feedback = static_cast<uint8_t>(lastInput ^ b[kChunk - 1]);
     }
 
@@ -321,27 +335,82 @@ private:
         steps_[kChunk - 1] = ((b[kChunk - 1] >> 2) & 3u) << 8;
     }
 
+    // The table (at bits 8-9) to start the piece at `start` with. Plain data often repeats bytes
+    // (runs of one value, records of two or four bytes), and there a wrong table can stay wrong
+    // for the whole piece; so each table is tried for a few bytes and the one whose output
+    // repeats is taken, table 0 when none does. Only speed depends on this.
+    [[gnu::noinline]] uint32_t Guess(std::size_t start) const {
+        constexpr std::size_t kProbe = 8;
+        constexpr int kConvincing = 4;
+        uint64_t out[4] = {};
+        uint32_t index[4];
+        for (uint32_t t = 0; t < 4; ++t) {
+            index[t] = (t << 8) | (steps_[start - 1] & 0xFFu);
+        }
+        for (std::size_t i = 0; i < kProbe; ++i) {
+            for (uint32_t t = 0; t < 4; ++t) {
+                const uint32_t entry = entries_[index[t]];
+                out[t] |= uint64_t{static_cast<uint8_t>(entry)} << (8 * i);
+                index[t] = (entry & 0x300u) ^ steps_[start + i];
+            }
+        }
+        uint32_t best = 0;
+        int bestScore = kConvincing - 1;
+        for (uint32_t t = 0; t < 4; ++t) {
+            // Bytes equal to the one 1, 2 and 4 places before.
+            const int score = EqualBytes(out[t], out[t] << 8, 0x8080808080808000ull) +
+                              EqualBytes(out[t], out[t] << 16, 0x8080808080800000ull) +
+                              EqualBytes(out[t], out[t] << 32, 0x8080808000000000ull);
+            if (score > bestScore) {
+                best = t;
+                bestScore = score;
+            }
+        }
+        return best << 8;
+    }
+
+    // How many of the bytes picked by `lanes` (their top bits) are equal in a and b.
+    static int EqualBytes(uint64_t a, uint64_t b, uint64_t lanes) {
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        const uint64_t d = a ^ b;
+        const uint64_t equal = ~(((d & kLow7) + kLow7) | d | kLow7) & lanes;
+        // One bit per byte: the multiply adds them up in the top byte.
+        return static_cast<int>(((equal >> 7) * 0x0101010101010101ull) >> 56);
+    }
+
     // Steps the piece starting at `start` again from the table its predecessor really ends on.
-    void Mend(uint8_t* b, std::size_t start) {
+    // Long runs of equal plain bytes can keep the two runs apart for the whole piece, so the
+    // chain carried from byte to byte is only the table (times four), picked out of a word that
+    // holds the next table for each of the four: no table load waits on the previous byte.
+    // Returns how many bytes it stepped.
+    [[gnu::noinline]] std::size_t Mend(uint8_t* b, std::size_t start, uint32_t guessedTable) {
         const uint32_t before = steps_[start - 1];
         const uint32_t table = ((b[start - 1] & 0x0Cu) << 6) ^ (before & 0x300u);
-        if (table == 0) {
-            return;
+        if (table == guessedTable) {
+            return 0;
         }
-        uint32_t index = table | (before & 0xFFu);
+        uint32_t shift = table >> 6;
+        uint32_t x = before & 0xFFu;
         for (std::size_t at = start; at < start + kSegmentLength; ++at) {
-            const uint32_t entry = entries_[index];
+            const uint32_t step = steps_[at];
+            const uint32_t next = nextTables_[x] ^ (((step >> 8) & 3u) * 0x4444u);
+            const uint8_t out = static_cast<uint8_t>(entries_[(shift << 6) | x]);
             const uint8_t guessed = b[at];
-            b[at] = static_cast<uint8_t>(entry);
-            if (((entry ^ guessed) & 0x0Cu) == 0) {
-                return;
+            b[at] = out;
+            if (((out ^ guessed) & 0x0Cu) == 0) {
+                return at - start + 1;
             }
-            index = (entry & 0x300u) ^ steps_[at];
+            shift = (next >> shift) & 0xFu;
+            x = step & 0xFFu;
         }
+        return kSegmentLength;
     }
 
     uint16_t entries_[4 * 256];
+    // For each table index byte, the output's two table bits under table s at bits 4s+2..4s+3.
+    uint16_t nextTables_[256];
     uint32_t steps_[kChunk];
+    int guessChunks_ = 0;
 };
 
 // The table rule over a buffer whose keystream comes from `keystream(out, n)`.

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace plat {
 
@@ -415,17 +417,24 @@ bool image_generate_mips(Image& img, uint32_t levels, ImageFilter filter) {
     return extend_chain(img, levels, std::move(top), filter);
 }
 
-bool image_convert(const Image& in, ImageFormat to, Image& out) {
+namespace {
+
+// Levels already in the target format are copied, or moved when `in` is an rvalue.
+template <class In>
+bool convert_levels(In&& in, ImageFormat to, Image& out) {
     if (!image_format_is_supported(to) || !image_format_is_supported(in.format))
         return false;
     Image res;
     res.format = to;
     std::vector<uint8_t> bgra;
-    for (const ImageLevel& lv : in.levels) {
+    for (auto& lv : in.levels) {
         if (in.format == to) {
             if (lv.pixels.size() != image_level_bytes(to, lv.width, lv.height))
                 return false;
-            res.levels.push_back(lv);
+            if constexpr (std::is_lvalue_reference_v<In>)
+                res.levels.push_back(lv);
+            else
+                res.levels.push_back(std::move(lv));
             continue;
         }
         ImageLevel conv;
@@ -436,6 +445,12 @@ bool image_convert(const Image& in, ImageFormat to, Image& out) {
     }
     out = std::move(res);
     return true;
+}
+
+} // namespace
+
+bool image_convert(const Image& in, ImageFormat to, Image& out) {
+    return convert_levels(in, to, out);
 }
 
 bool image_get_info(const void* data, size_t size, ImageInfo& info) {
@@ -483,9 +498,10 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
         // The file's own levels, converted where needed.
         const uint32_t keep = std::min(levels, src.LevelCount());
         src.levels.resize(keep);
-        if (!image_convert(src, target, res))
+        // Only a chain still to be extended needs its last level as pixels.
+        if (keep < levels && !image_level_to_bgra(src.format, src.levels.back(), last))
             return false;
-        if (!image_level_to_bgra(src.format, src.levels.back(), last))
+        if (!convert_levels(std::move(src), target, res))
             return false;
     } else {
         std::vector<uint8_t> top;

@@ -192,6 +192,44 @@ TEST(StreamCipherTest, LongCallsMatchOneByteCalls) {
     }
 }
 
+// Enciphered plain data that repeats (runs of one value, records of two or four bytes) between
+// stretches of noise: the long-call decipherer must give back the plain bytes and end in the
+// same record as one-byte calls, whichever starting tables it tries along the way.
+TEST(StreamCipherTest, RepeatingPlainDataDeciphersInLongCalls) {
+    std::mt19937 random(5);
+    const Bytes patterns[] = {{0}, {0xFF}, {0x12, 0x00}, {0x00, 0x00, 0x80, 0x3F}, {1, 2, 3, 4}};
+    Bytes plain;
+    for (int round = 0; round < 3; ++round) {
+        for (const Bytes& pattern : patterns) {
+            for (int i = 0; i < 9000; ++i) {
+                plain.push_back(pattern[i % pattern.size()]);
+            }
+            for (int i = 0; i < 3000; ++i) {
+                plain.push_back(static_cast<uint8_t>(random()));
+            }
+        }
+    }
+    // Under this archive key a wrong starting table stays wrong through runs of zeros, so the
+    // decipherer goes on to guess tables other than the first.
+    const CipherCase cases[] = {{"archive", Variant::Archive, {0x01, 0x34, 0x56, 0x78}},
+                                {"save", Variant::Save, SaveKey()}};
+    for (const CipherCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes enciphered = Encipher(c.variant, c.key, plain);
+        StreamCipher bulk = Keyed(c.variant, c.key);
+        StreamCipher single = bulk;
+        Bytes a = enciphered;
+        Apply(c.variant, bulk, a.data(), a.size());
+        EXPECT_EQ(a, plain);
+        Bytes b = enciphered;
+        for (uint8_t& byte : b) {
+            Apply(c.variant, single, &byte, 1);
+        }
+        EXPECT_EQ(b, plain);
+        EXPECT_TRUE(SameRecord(bulk, single));
+    }
+}
+
 TEST(StreamCipherTest, RoundTripSplitAtRandomBoundaries) {
     std::mt19937 random(20261214);
     Bytes plain(5000);
