@@ -79,6 +79,7 @@ struct Size {
 
 struct GameRecord {
     std::vector<std::uint64_t> digests;
+    std::vector<GameMode> modes;
     std::vector<std::uint8_t> replay;
     int skippedDraws = 0;
     std::int64_t score = 0;
@@ -99,6 +100,7 @@ public:
             GameSession& session = rig_.game.Session();
             if (rig_.game.CurrentScene() == GameMain::kSceneGame && session.running != 0) {
                 run.digests.push_back(GameStateDigest(session));
+                run.modes.push_back(session.mode);
                 run.mostEnemies = std::max(run.mostEnemies, session.enemies.size());
                 run.mostEnemyObjects = std::max(run.mostEnemyObjects, session.enemyObjects.size());
             }
@@ -217,8 +219,16 @@ TEST_P(GameMainDeterminism, PlaybackRepeatsEveryRecordedFrame) {
     }
     device.Close();
 
-    ASSERT_GE(played.digests.size(), compared);
-    for (std::size_t f = 0; f < compared; ++f)
+    // The playback leaves early when the recording ended in a hit pause or at game over, whose
+    // frames record no word; the run's seeds come from the clock, so that depends on when it runs.
+    std::size_t covered = 0;
+    while (covered < compared && covered < played.modes.size() &&
+           played.modes[covered] != GameMode::LeaveToTitle && played.modes[covered] != GameMode::LeaveToResults)
+        ++covered;
+    ASSERT_TRUE(covered == compared || covered < played.modes.size()) << "the playback stopped at frame " << covered;
+    for (std::size_t f = covered; f < compared; ++f)
+        ASSERT_NE(recorded.modes[f], GameMode::Play) << "frame " << f + 1 << " recorded a word";
+    for (std::size_t f = 0; f < covered; ++f)
         ASSERT_EQ(recorded.digests[f], played.digests[f]) << "frame " << f + 1;
     if (c.playLate)
         EXPECT_GT(played.skippedDraws, 0);

@@ -84,6 +84,7 @@ Character* CreateWander(const SpawnParameters&) {
 
 struct RunResult {
     std::vector<std::uint64_t> digests;
+    std::vector<GameMode> modes;
     std::int32_t kills = 0;
     std::int64_t score = 0;
     std::size_t mostItems = 0;
@@ -121,6 +122,7 @@ RunResult RunGame(std::uint32_t seed, int frames, Replay* replay = nullptr, bool
                 word |= kWordCollect;
             rig.Frame(word);
             result.digests.push_back(GameStateDigest(rig.session));
+            result.modes.push_back(rig.session.mode);
             result.mostItems = std::max(result.mostItems, rig.session.scoreItems.size());
         }
         result.kills = rig.session.counters.Get("kills");
@@ -157,8 +159,18 @@ TEST(GameSessionDeterminism, APlaybackRepeatsEveryRecordedFrame) {
     ASSERT_GT(replay.CurrentSection()->inputs.size(), static_cast<std::size_t>(kFrames / 2));
     const RunResult played = RunGame(98765, kFrames, &replay, true);
     ASSERT_EQ(played.digests.size(), recorded.digests.size());
-    // On the last frame the playback runs out of input and starts to leave.
-    for (std::size_t f = 0; f + 1 < recorded.digests.size(); ++f)
+    // The playback leaves on the frame its input runs out: the last one, or earlier when the
+    // recording ended in a hit pause or at game over, whose frames record no word. The run's seeds
+    // come from the clock, so which of these happens depends on when the test runs.
+    std::size_t end = played.modes.size();
+    for (std::size_t f = 0; f < played.modes.size() && end == played.modes.size(); ++f) {
+        if (played.modes[f] == GameMode::LeaveToTitle || played.modes[f] == GameMode::LeaveToResults)
+            end = f;
+    }
+    ASSERT_LT(end, played.modes.size()) << "the playback never left";
+    for (std::size_t f = end; f + 1 < recorded.modes.size(); ++f)
+        ASSERT_NE(recorded.modes[f], GameMode::Play) << "frame " << f + 1 << " recorded a word";
+    for (std::size_t f = 0; f < end; ++f)
         ASSERT_EQ(recorded.digests[f], played.digests[f]) << "frame " << f + 1;
     EXPECT_GT(recorded.kills, 3);
 }
