@@ -176,3 +176,84 @@ TEST(GameSessionDeterminism, APlaybackRepeatsEveryRecordedFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A two-stage run recorded with an untouchable player, so that it reaches the second stage.
+void RecordTwoStages(Replay& replay) {
+    SessionRig rig;
+    rig.host.settings.startKind = 1;
+    rig.host.settings.runOptions = 8;
+    EXPECT_TRUE(rig.session.StartGame(&replay));
+    for (int f = 0; f < 500; ++f)
+        rig.Frame(kWordFire | (f % 40 < 20 ? StickWord(0, 20000) : StickWord(0, -20000)));
+    EXPECT_EQ(rig.session.stage, 1);
+    EXPECT_GT(rig.session.player->Score().total, 0);
+}
+
+} // namespace
+
+// The playback pause menu's next, previous and restart: each puts back the chosen section's stage,
+// score, frame counter and seeds; a jump beyond the recording does nothing.
+TEST(GameSessionDeterminism, SectionJumpsRestoreTheChosenSection) {
+    std::string first = "At 0\nSpawn " + Kind() + " w\n";
+    for (int t = 10; t < 300; t += 30)
+        first += "At " + std::to_string(t) + "\nSpawn " + Kind() + " w\n";
+    first += "At 300\nNextStage\n";
+    ScriptArchive archive({
+        {"script\\stage1_setup.txt", "Model " + Kind()},
+        {"script\\stage1.txt", first},
+        {"script\\stage2_setup.txt", "Model " + Kind()},
+        {"script\\stage2.txt", "At 0\nSpawn " + Kind() + " w\nAt 40\nSpawn " + Kind() + " w\n"},
+    });
+    ASSERT_TRUE(archive.Ready());
+    const CreatorFunction previous = CharacterFactory::ReplaceCreator(Kind(), CreateWander);
+    Replay replay;
+    RecordTwoStages(replay);
+    ASSERT_EQ(replay.SectionCount(), 2);
+    const ReplaySection second = *replay.sections[1];
+    EXPECT_EQ(second.stage, 1);
+    EXPECT_GT(second.startScore, 0);
+
+    {
+        SessionRig rig;
+        rig.host.settings.startKind = 3;
+        ASSERT_TRUE(rig.session.StartGame(&replay));
+        GameSession& s = rig.session;
+        ASSERT_EQ(replay.current, 0);
+
+        // Restart from the middle of the first section.
+        rig.Frames(120);
+        s.JumpToSection(0);
+        EXPECT_EQ(replay.current, 0);
+        EXPECT_EQ(s.stage, 0);
+        EXPECT_EQ(s.player->Score().total, 0);
+        EXPECT_EQ(s.frameCounter, 0);
+        EXPECT_LT(s.scriptTime, 2);
+
+        // Previous from the first section and next from the last do nothing.
+        s.JumpToSection(-1);
+        EXPECT_EQ(replay.current, 0);
+        EXPECT_EQ(s.stage, 0);
+
+        s.JumpToSection(1);
+        EXPECT_EQ(replay.current, 1);
+        EXPECT_EQ(s.stage, 1);
+        EXPECT_EQ(s.player->Score().total, second.startScore);
+        EXPECT_EQ(s.frameCounter, second.frameCounter);
+        const std::int32_t time = s.scriptTime;
+        s.JumpToSection(1);
+        EXPECT_EQ(replay.current, 1);
+        EXPECT_EQ(s.scriptTime, time);
+
+        // The second section plays on from its own input, then back to the first.
+        rig.Frames(30);
+        EXPECT_EQ(s.stage, 1);
+        EXPECT_TRUE(s.mode == GameMode::ReplayPlayback || s.mode == GameMode::HitPause);
+        s.JumpToSection(-1);
+        EXPECT_EQ(replay.current, 0);
+        EXPECT_EQ(s.stage, 0);
+        EXPECT_EQ(s.player->Score().total, 0);
+    }
+    CharacterFactory::ReplaceCreator(Kind(), previous);
+}
