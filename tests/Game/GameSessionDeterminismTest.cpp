@@ -82,6 +82,14 @@ Character* CreateWander(const SpawnParameters&) {
     return new WanderEnemy;
 }
 
+// Stage events: a wanderer at time 0 and then one every `step` frames from 10 until `until`.
+std::string WandererEvents(int step, int until) {
+    std::string events = "At 0\nSpawn " + Kind() + " w\n";
+    for (int t = 10; t < until; t += step)
+        events += "At " + std::to_string(t) + "\nSpawn " + Kind() + " w\n";
+    return events;
+}
+
 struct RunResult {
     std::vector<std::uint64_t> digests;
     std::vector<GameMode> modes;
@@ -93,9 +101,7 @@ struct RunResult {
 // A recording made with the replay, or (playback) the replay played back.
 RunResult RunGame(std::uint32_t seed, int frames, Replay* replay = nullptr, bool playback = false) {
     // The enemy placed at time 0 draws from the game generator while the stage loads.
-    std::string events = "At 0\nSpawn " + Kind() + " w\n";
-    for (int t = 10; t < frames; t += 45)
-        events += "At " + std::to_string(t) + "\nSpawn " + Kind() + " w\n";
+    const std::string events = WandererEvents(45, frames);
     ScriptArchive archive({
         {"script\\stage1_setup.txt", "Model " + Kind()},
         {"script\\stage1.txt", events},
@@ -196,10 +202,7 @@ void RecordTwoStages(Replay& replay) {
 // The playback pause menu's next, previous and restart: each puts back the chosen section's stage,
 // score, frame counter and seeds; a jump beyond the recording does nothing.
 TEST(GameSessionDeterminism, SectionJumpsRestoreTheChosenSection) {
-    std::string first = "At 0\nSpawn " + Kind() + " w\n";
-    for (int t = 10; t < 300; t += 30)
-        first += "At " + std::to_string(t) + "\nSpawn " + Kind() + " w\n";
-    first += "At 300\nNextStage\n";
+    const std::string first = WandererEvents(30, 300) + "At 300\nNextStage\n";
     ScriptArchive archive({
         {"script\\stage1_setup.txt", "Model " + Kind()},
         {"script\\stage1.txt", first},
@@ -254,6 +257,111 @@ TEST(GameSessionDeterminism, SectionJumpsRestoreTheChosenSection) {
         EXPECT_EQ(replay.current, 0);
         EXPECT_EQ(s.stage, 0);
         EXPECT_EQ(s.player->Score().total, 0);
+    }
+    CharacterFactory::ReplaceCreator(Kind(), previous);
+}
+
+namespace {
+
+// The state digests of the frames that play the recording: those in which the run took a word.
+struct PlayedFrames {
+    std::vector<std::uint64_t> digests;
+    bool paused = false;
+    bool hitPause = false;
+    bool continued = false;
+    std::int32_t lastStage = 0;
+    // Stepped frames that ended with the continue prompt: the playback respawns at once instead.
+    std::vector<std::size_t> lostFrames;
+};
+
+constexpr int kConfirmButton = 4;
+constexpr int kPauseButton = 8;
+
+// One frame with the live port's button going down this frame as well as the word's.
+void FrameTriggering(SessionRig& rig, std::uint32_t word, int button) {
+    InputPort& live = gInputManager.ports[0];
+    if (button >= 0)
+        live.triggered[button] = 1;
+    rig.Frame(word);
+    if (button >= 0)
+        live.triggered[button] = 0;
+}
+
+PlayedFrames PlayTwoStages(Replay& replay, bool playback) {
+    PlayedFrames out;
+    SessionRig rig;
+    rig.host.settings.startKind = playback ? 3 : 1;
+    rig.host.settings.continueCount = 2;
+    rig.host.settings.startHitPoints = 100000;
+    EXPECT_TRUE(rig.session.StartGame(&replay));
+    GameSession& s = rig.session;
+    std::uint32_t lcg = 77u;
+    for (int f = 0; f < 3000 && s.running != 0; ++f) {
+        lcg = lcg * 1664525u + 1013904223u;
+        const auto y = static_cast<std::int16_t>(static_cast<std::int32_t>((lcg >> 8) & 0xFFFF) - 32768);
+        const std::uint32_t word = StickWord(0, y) | ((lcg >> 29) != 0 ? kWordFire : 0u);
+        int button = -1;
+        if (!playback) {
+            // A pause early on, resumed 20 frames later; a continue taken when offered.
+            if (f == 40)
+                button = kPauseButton;
+            else if (f == 60 && s.paused != 0)
+                button = kConfirmButton;
+            else if (s.mode == GameMode::ContinueCountdown && s.modeFrames == 30)
+                button = kConfirmButton;
+        }
+        const GameMode before = s.mode;
+        const std::int32_t counted = s.frameCounter;
+        FrameTriggering(rig, word, button);
+        out.paused |= s.paused != 0;
+        out.hitPause |= s.mode == GameMode::HitPause;
+        out.continued |= before == GameMode::ContinueCountdown && s.mode == GameMode::Play;
+        out.lastStage = std::max(out.lastStage, s.stage);
+        // Frames that stepped the game: the recording took their words, the playback reads them.
+        if (s.frameCounter != counted) {
+            if (s.mode == GameMode::ContinueCountdown)
+                out.lostFrames.push_back(out.digests.size());
+            out.digests.push_back(GameStateDigest(s));
+        }
+        if (s.mode == GameMode::LeaveToTitle || s.mode == GameMode::LeaveToResults || s.mode == GameMode::GameOver)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+// A recorded game with a pause, hit pauses, a continue and a stage change, played back from its
+// start: every frame that stepped the game has the same state.
+TEST(GameSessionDeterminism, ARunWithPausesAContinueAndAStageChangePlaysBackFrameForFrame) {
+    const std::string first = WandererEvents(20, 600) + "At 600\nNextStage\n";
+    const std::string second = WandererEvents(20, 600);
+    ScriptArchive archive({
+        {"script\\stage1_setup.txt", "Model " + Kind()},
+        {"script\\stage1.txt", first},
+        {"script\\stage2_setup.txt", "Model " + Kind()},
+        {"script\\stage2.txt", second},
+    });
+    ASSERT_TRUE(archive.Ready());
+    const CreatorFunction previous = CharacterFactory::ReplaceCreator(Kind(), CreateWander);
+    Replay replay;
+    const PlayedFrames recorded = PlayTwoStages(replay, false);
+    ASSERT_TRUE(recorded.paused);
+    ASSERT_TRUE(recorded.hitPause);
+    ASSERT_TRUE(recorded.continued);
+    ASSERT_EQ(recorded.lastStage, 1);
+    ASSERT_EQ(replay.SectionCount(), 2);
+    const PlayedFrames played = PlayTwoStages(replay, true);
+    EXPECT_TRUE(played.hitPause);
+    EXPECT_EQ(played.lastStage, 1);
+    // The playback takes a word on every frame the recording took one; its last frame reads past the
+    // end of the input and leaves.
+    ASSERT_EQ(played.digests.size(), recorded.digests.size());
+    ASSERT_FALSE(recorded.lostFrames.empty());
+    for (std::size_t f = 0; f + 1 < recorded.digests.size(); ++f) {
+        if (std::find(recorded.lostFrames.begin(), recorded.lostFrames.end(), f) != recorded.lostFrames.end())
+            continue;
+        ASSERT_EQ(recorded.digests[f], played.digests[f]) << "stepped frame " << f + 1;
     }
     CharacterFactory::ReplaceCreator(Kind(), previous);
 }
