@@ -1,6 +1,5 @@
 #include "Graphics/Transform.h"
 
-
 void Transform::ApplyTo(MatrixRef& m) const {
     m.Translate(-pivotPosition);
     m.Scale(scale.x, scale.y, scale.z);

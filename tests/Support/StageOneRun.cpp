@@ -8,6 +8,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Input/InputManager.h"
 #include "Support/GlTestContext.h"
+#include "Support/LivePort.h"
 #include "Visual/VisualManager.h"
 
 #include <algorithm>
@@ -106,12 +107,7 @@ std::uint32_t StageOneRun::InputWord(std::int32_t frame) {
 }
 
 int StageOneRun::Frame(double* updateSeconds) {
-    const std::uint32_t word = InputWord(frame_++);
-    InputPort& live = gInputManager.ports[0];
-    for (int b = 0; b < 8; ++b)
-        live.current[b] = static_cast<std::uint8_t>((word >> (7 - b)) & 1u);
-    live.axisX = static_cast<std::int16_t>(static_cast<std::uint16_t>((word >> 16) & 0xFFF0u));
-    live.axisY = static_cast<std::int16_t>(static_cast<std::uint16_t>((word >> 4) & 0xFFF0u));
+    HoldWordOnLivePort(InputWord(frame_++));
     const double before = ThreadSeconds();
     const int result = session.Update();
     if (updateSeconds != nullptr)
