@@ -4,6 +4,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
 #include "Platform/GlDevice.h"
 #include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
@@ -65,4 +66,12 @@ std::vector<uint32_t> RenderTestFrame(CameraNode& camera, uint32_t clearArgb,
     dev->ReadBackBuffer(&px);
     dev->EndScene();
     return px;
+}
+
+SceneNode* NewNamedNode(const char* name, SceneNode* parent) {
+    SceneNode* node = gGraphicsDevice.GetNode(gGraphicsDevice.CreateNode());
+    node->SetName(name);
+    if (parent != nullptr)
+        node->SetParent(parent, false);
+    return node;
 }

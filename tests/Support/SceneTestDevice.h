@@ -11,7 +11,11 @@
 
 class CameraNode;
 class MemoryFileOpener;
+class SceneNode;
 struct RenderPassSettings;
+
+// A new node of gGraphicsDevice named `name`, under `parent` when one is given.
+SceneNode* NewNamedNode(const char* name, SceneNode* parent);
 
 // A shipped effect source by file name; empty when the source tree is not beside the tests.
 std::string ShippedEffectSource(const char* name);

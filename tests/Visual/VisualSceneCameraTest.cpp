@@ -5,6 +5,7 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Support/SceneTestDevice.h"
 #include "Graphics/SceneSpace.h"
 #include "Support/LayerTestDevice.h"
 #include "Visual/VisualManager.h"
@@ -18,14 +19,6 @@
 #include <vector>
 
 namespace {
-
-SceneNode* NewNode(const char* name, SceneNode* parent) {
-    SceneNode* node = gGraphicsDevice.GetNode(gGraphicsDevice.CreateNode());
-    node->SetName(name);
-    if (parent != nullptr)
-        node->SetParent(parent, false);
-    return node;
-}
 
 plat::Vec2 ScreenOf(SceneNode* node) {
     float x = 0.0f, y = 0.0f;
@@ -48,29 +41,29 @@ protected:
         ASSERT_TRUE(gVisualManager.Add(std::move(model)));
         SceneNode* root = gGraphicsDevice.GetNode(player->rootNode);
         ASSERT_NE(root, nullptr);
-        ship = NewNode(Txt(txt::PlayerShipNode), root);
+        ship = NewNamedNode(Txt(txt::PlayerShipNode), root);
         ship->SetPosition({0.3f, -0.2f, 0.0f});
 
         view = std::make_unique<VisualSceneCamera>(VisualScriptLine{"scenecamera", "v"});
         view->cameraIndex = gGraphicsDevice.CreateCamera();
         CameraNode* camera = gGraphicsDevice.GetCamera(view->cameraIndex);
         camera->SetViewMatrix(plat::mat_multiply(plat::mat_rotation_y(0.4f), plat::mat_translation(5.0f, -3.0f, 60.0f)));
-        view->anchor = NewNode("Anchor", camera);
+        view->anchor = NewNamedNode("Anchor", camera);
         view->anchor->SetPosition({2.0f, 1.0f, 3.0f});
         view->anchor->SetUniformScale(2.0f);
 
-        SceneNode* standIn = NewNode("StandIn", nullptr);
+        SceneNode* standIn = NewNamedNode("StandIn", nullptr);
         view->standInNode = standIn->GetId();
-        NewNode(Txt(txt::ProxyBody), standIn);
-        SceneNode* effects = NewNode(Txt(txt::ProxyEffects), standIn);
+        NewNamedNode(Txt(txt::ProxyBody), standIn);
+        SceneNode* effects = NewNamedNode(Txt(txt::ProxyEffects), standIn);
         const TextId names[] = {txt::EffectNode1, txt::EffectNode2, txt::EffectNode3,
                                 txt::EffectNode4, txt::EffectNode5, txt::EffectNode6};
         for (TextId name : names)
-            NewNode(Txt(name), effects);
-        NewNode(Txt(txt::TrailEnd), effects->FindByName(Txt(txt::EffectNode3)))->SetPosition({0, 0, -4});
-        NewNode(Txt(txt::TrailEnd), effects->FindByName(Txt(txt::EffectNode6)))->SetPosition({0, 0, -4});
-        SceneNode* joint = NewNode(Txt(txt::RollJoint1), effects);
-        NewNode(Txt(txt::RollTip1), joint)->SetPosition({0.0f, 6.0f, 0.0f});
+            NewNamedNode(Txt(name), effects);
+        NewNamedNode(Txt(txt::TrailEnd), effects->FindByName(Txt(txt::EffectNode3)))->SetPosition({0, 0, -4});
+        NewNamedNode(Txt(txt::TrailEnd), effects->FindByName(Txt(txt::EffectNode6)))->SetPosition({0, 0, -4});
+        SceneNode* joint = NewNamedNode(Txt(txt::RollJoint1), effects);
+        NewNamedNode(Txt(txt::RollTip1), joint)->SetPosition({0.0f, 6.0f, 0.0f});
         view->Reset();
     }
     void TearDown() override {

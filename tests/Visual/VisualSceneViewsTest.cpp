@@ -6,6 +6,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneNode.h"
+#include "Support/SceneTestDevice.h"
 #include "Visual/VisualSceneCones.h"
 #include "Visual/VisualSceneGlow.h"
 #include "Visual/VisualManager.h"
@@ -20,14 +21,6 @@
 #include <vector>
 
 namespace {
-
-SceneNode* NewNode(const char* name, SceneNode* parent) {
-    SceneNode* node = gGraphicsDevice.GetNode(gGraphicsDevice.CreateNode());
-    node->SetName(name);
-    if (parent != nullptr)
-        node->SetParent(parent, false);
-    return node;
-}
 
 VisualCommand Line(const std::string& keyword) {
     return {"v", keyword};
@@ -97,11 +90,11 @@ TEST_F(VisualSceneViewsTest, TheGridTakesItsNodeOutUntilResetAndSwitchesItsFogOf
     EXPECT_FALSE(grid.passSettings.fog) << "not reset since its creation";
     EXPECT_NE(gGraphicsDevice.GetNode(grid.gridMesh), nullptr);
     grid.cameraIndex = gGraphicsDevice.CreateCamera();
-    SceneNode* home = NewNode("Home", gGraphicsDevice.GetCamera(grid.cameraIndex));
-    grid.detachable = NewNode(Txt(txt::GridDetachableNode), home);
+    SceneNode* home = NewNamedNode("Home", gGraphicsDevice.GetCamera(grid.cameraIndex));
+    grid.detachable = NewNamedNode(Txt(txt::GridDetachableNode), home);
     grid.homeParent = home;
-    grid.shipNode = NewNode(Txt(txt::PlayerShipNode), home);
-    grid.entryNode = NewNode(Txt(txt::StageOneBossNode), home);
+    grid.shipNode = NewNamedNode(Txt(txt::PlayerShipNode), home);
+    grid.entryNode = NewNamedNode(Txt(txt::StageOneBossNode), home);
 
     grid.Reset();
     EXPECT_TRUE(grid.passSettings.fog);
@@ -129,7 +122,7 @@ TEST_F(VisualSceneViewsTest, TheGridTakesItsNodeOutUntilResetAndSwitchesItsFogOf
 TEST_F(VisualSceneViewsTest, TheGlowSwitchNodeHidesByCommandAndShowsOnReset) {
     VisualSceneGlow glow(VisualScriptLine{"sceneglow", "v"});
     glow.cameraIndex = gGraphicsDevice.CreateCamera();
-    glow.switchNode = NewNode(Txt(txt::GlowSwitchNode), gGraphicsDevice.GetCamera(glow.cameraIndex));
+    glow.switchNode = NewNamedNode(Txt(txt::GlowSwitchNode), gGraphicsDevice.GetCamera(glow.cameraIndex));
     ASSERT_TRUE(glow.Command(Line(Txt(txt::SceneGlowKeyHide))));
     EXPECT_FALSE(glow.switchNode->IsVisible());
     EXPECT_FALSE(glow.Command(Line(Txt(txt::SceneGridKeyDetach))));
