@@ -1,13 +1,22 @@
-// The densest minute of stage 1 on the hardest difficulty, headless: the shipped stage is played
-// from its start with the autopilot that cannot be hurt, and of the minute with the most objects
-// on the field the CPU time of each frame's game update is taken (median and worst; the target is
-// at most 2 ms worst on one core). Needs the built archives in the current folder and a GL window.
+// The densest minute of stage 1 on the hardest difficulty, headless, from a recorded input: in the
+// setup the shipped stage is played from its start by the autopilot that cannot be hurt, through
+// the game's own replay recorder; the recording is then played back through the game's replay
+// playback, and of the minute with the most objects on the field the CPU time of each frame's game
+// update is taken (median, 99.9th percentile and worst; the target is at most 2 ms worst on one
+// core). The playback runs a few times and each frame counts with its least time, which leaves
+// out what other programs on the machine cost it; the worst of one pass is reported beside it.
+// Every playback must repeat the recorded game frame by frame (the state digests agree).
+// Needs the built archives in the current folder and a GL window.
+#include "Support/GameStateDigest.h"
 #include "Support/StageOneRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,69 +25,121 @@ constexpr std::int32_t kHardest = 3;
 constexpr std::size_t kMinute = 60 * 60;
 // Far more than the stage lasts with its boss's time limit.
 constexpr int kMostFrames = 40000;
+constexpr int kPlaybacks = 3;
 
 struct FrameSample {
     double seconds = 0.0;
     std::size_t load = 0;
     std::int32_t scriptTime = 0;
+    std::uint64_t digest = 0;
 };
 
+// Runs until the game leaves its scene (or the bound).
+void RunFrames(StageOneRun& run, std::vector<FrameSample>& frames) {
+    int result = -1;
+    for (int f = 0; f < kMostFrames && result == -1; ++f) {
+        FrameSample sample;
+        result = run.Frame(&sample.seconds);
+        sample.load = run.Load();
+        sample.scriptTime = run.session.scriptTime;
+        sample.digest = GameStateDigest(run.session);
+        frames.push_back(sample);
+    }
+}
+
+std::string Record(Replay& replay, std::vector<FrameSample>& frames) {
+    StageOneRun run;
+    if (!run.Start(kHardest, &replay))
+        return "no built archives or no GL window here";
+    RunFrames(run, frames);
+    return "";
+}
+
+std::string PlayBack(Replay& replay, std::vector<FrameSample>& frames) {
+    StageOneRun run;
+    if (!run.StartPlayback(replay))
+        return "the recording does not play back";
+    RunFrames(run, frames);
+    return "";
+}
+
+// The first frame of the minute with the most objects on the field, frame by frame.
+std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t* objects) {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < kMinute; ++i)
+        sum += frames[i].load;
+    std::size_t best = sum;
+    std::size_t first = 0;
+    for (std::size_t i = kMinute; i < frames.size(); ++i) {
+        sum += frames[i].load;
+        sum -= frames[i - kMinute].load;
+        if (sum > best) {
+            best = sum;
+            first = i + 1 - kMinute;
+        }
+    }
+    *objects = best;
+    return first;
+}
+
 void BM_StageOneDensestMinute(benchmark::State& state) {
+    Replay replay;
+    std::vector<FrameSample> recorded;
+    if (const std::string error = Record(replay, recorded); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (recorded.size() < kMinute) {
+        state.SkipWithError("the stage ended within a minute");
+        return;
+    }
+    std::size_t objects = 0;
+    const std::size_t first = DensestMinute(recorded, &objects);
+    const std::size_t end = first + kMinute;
+
     for (auto _ : state) {
-        std::vector<FrameSample> frames;
-        {
-            StageOneRun run;
-            if (!run.Start(kHardest)) {
-                state.SkipWithError("no built archives or no GL window here");
+        std::vector<double> least(kMinute, std::numeric_limits<double>::infinity());
+        double onePassWorst = 0.0;
+        for (int pass = 0; pass < kPlaybacks; ++pass) {
+            std::vector<FrameSample> played;
+            if (const std::string error = PlayBack(replay, played); !error.empty()) {
+                state.SkipWithError(error.c_str());
                 return;
             }
-            int result = -1;
-            for (int f = 0; f < kMostFrames && result == -1; ++f) {
-                FrameSample sample;
-                result = run.Frame(&sample.seconds);
-                sample.load = run.Load();
-                sample.scriptTime = run.session.scriptTime;
-                frames.push_back(sample);
+            if (played.size() < end) {
+                state.SkipWithError("the playback ended before the densest minute did");
+                return;
+            }
+            for (std::size_t i = 0; i < end; ++i) {
+                if (played[i].digest != recorded[i].digest) {
+                    state.SkipWithError(
+                        ("the playback left the recording at frame " + std::to_string(i + 1)).c_str());
+                    return;
+                }
+            }
+            for (std::size_t i = first; i < end; ++i) {
+                least[i - first] = std::min(least[i - first], played[i].seconds);
+                if (pass == 0)
+                    onePassWorst = std::max(onePassWorst, played[i].seconds);
             }
         }
-        if (frames.size() < kMinute) {
-            state.SkipWithError("the stage ended within a minute");
-            return;
-        }
-        // The minute with the most objects on the field, frame by frame.
-        std::size_t sum = 0;
-        for (std::size_t i = 0; i < kMinute; ++i)
-            sum += frames[i].load;
-        std::size_t best = sum;
-        std::size_t first = 0;
-        for (std::size_t i = kMinute; i < frames.size(); ++i) {
-            sum += frames[i].load;
-            sum -= frames[i - kMinute].load;
-            if (sum > best) {
-                best = sum;
-                first = i + 1 - kMinute;
-            }
-        }
-        std::vector<double> times;
+        const std::size_t worst =
+            static_cast<std::size_t>(std::max_element(least.begin(), least.end()) - least.begin());
         double total = 0.0;
-        std::size_t worst = first;
-        for (std::size_t i = first; i < first + kMinute; ++i) {
-            times.push_back(frames[i].seconds);
-            total += frames[i].seconds;
-            if (frames[i].seconds > frames[worst].seconds)
-                worst = i;
-        }
+        for (double t : least)
+            total += t;
+        std::vector<double> times = least;
         std::sort(times.begin(), times.end());
         state.SetIterationTime(total);
         state.counters["median_ms"] = times[times.size() / 2] * 1e3;
-        state.counters["worst_ms"] = times.back() * 1e3;
-        // Without the few frames that make something for the first time (textures, models).
         state.counters["p999_ms"] = times[times.size() - 1 - times.size() / 1000] * 1e3;
+        state.counters["worst_ms"] = times.back() * 1e3;
+        state.counters["worst_one_pass_ms"] = onePassWorst * 1e3;
         state.counters["mean_ms"] = total / static_cast<double>(times.size()) * 1e3;
-        state.counters["mean_objects"] = static_cast<double>(best) / static_cast<double>(kMinute);
-        state.counters["from_script_time"] = frames[first].scriptTime;
-        state.counters["worst_at_script_time"] = frames[worst].scriptTime;
-        state.counters["stage_frames"] = static_cast<double>(frames.size());
+        state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinute);
+        state.counters["from_script_time"] = recorded[first].scriptTime;
+        state.counters["worst_at_script_time"] = recorded[first + worst].scriptTime;
+        state.counters["stage_frames"] = static_cast<double>(recorded.size());
     }
 }
 BENCHMARK(BM_StageOneDensestMinute)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

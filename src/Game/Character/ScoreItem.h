@@ -19,7 +19,6 @@ public:
     static void ReservePool(std::size_t count);
     static std::size_t PoolCapacity();
 
-
     ScoreItem(float x, float y, std::int32_t value, float launchSpeed, float margin, float vx, float vy,
               bool scoreKind, bool attracted, bool straight);
     ~ScoreItem() override;
