@@ -3,18 +3,23 @@
 // the game's own replay recorder; the recording is then played back through the game's replay
 // playback, and of the minute with the most objects on the field the CPU time of each frame's game
 // update is taken (median, 99.9th percentile and worst; the target is at most 2 ms worst on one
-// core). The playback runs a few times and each frame counts with its least time, which leaves
-// out what other programs on the machine cost it; the worst of one pass is reported beside it.
-// Every playback must repeat the recorded game frame by frame (the state digests agree).
-// Needs the built archives in the current folder and a GL window.
+// core). Each run has a process of its own, so that every playback meets the heap and the caches
+// as the first game of a program does; the playback runs a few times and each frame counts with
+// its least time, which leaves out what other programs on the machine cost it (the worst of one
+// playback is reported beside it). Every playback must repeat the recorded game frame by frame
+// (the state digests agree). Needs the built archives in the current folder and a GL window.
 #include "Support/GameStateDigest.h"
 #include "Support/StageOneRun.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -47,20 +52,80 @@ void RunFrames(StageOneRun& run, std::vector<FrameSample>& frames) {
     }
 }
 
-std::string Record(Replay& replay, std::vector<FrameSample>& frames) {
-    StageOneRun run;
-    if (!run.Start(kHardest, &replay))
-        return "no built archives or no GL window here";
-    RunFrames(run, frames);
-    return "";
+// Runs `body` in a child process and returns what it wrote; false when the child failed. The
+// parent never opens a window, so each child starts from the same fresh process.
+bool InChild(const std::function<bool(std::vector<std::uint8_t>&)>& body, std::vector<std::uint8_t>& out) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::vector<std::uint8_t> bytes;
+        bool ok = body(bytes);
+        for (std::size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+            ok = n > 0;
+            done += ok ? static_cast<std::size_t>(n) : 0;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    out.clear();
+    std::uint8_t buffer[65536];
+    for (ssize_t n = 0; child > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.insert(out.end(), buffer, buffer + n);
+    close(fds[0]);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string PlayBack(Replay& replay, std::vector<FrameSample>& frames) {
-    StageOneRun run;
-    if (!run.StartPlayback(replay))
-        return "the recording does not play back";
-    RunFrames(run, frames);
-    return "";
+void PutFrames(const std::vector<FrameSample>& frames, std::vector<std::uint8_t>& bytes) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + frames.size() * sizeof(FrameSample));
+    std::memcpy(bytes.data() + at, frames.data(), frames.size() * sizeof(FrameSample));
+}
+
+std::vector<FrameSample> TakeFrames(const std::uint8_t* data, std::size_t size) {
+    std::vector<FrameSample> frames(size / sizeof(FrameSample));
+    std::memcpy(frames.data(), data, frames.size() * sizeof(FrameSample));
+    return frames;
+}
+
+// The encoded recording (after its length) and the recorded frames.
+bool Record(std::vector<std::uint8_t>& bytes) {
+    Replay replay;
+    std::vector<FrameSample> frames;
+    {
+        StageOneRun run;
+        if (!run.Start(kHardest, &replay))
+            return false;
+        RunFrames(run, frames);
+    }
+    std::vector<std::uint8_t> file;
+    if (replay.Encode(file) != 0)
+        return false;
+    const std::uint64_t length = file.size();
+    bytes.resize(sizeof length);
+    std::memcpy(bytes.data(), &length, sizeof length);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    PutFrames(frames, bytes);
+    return true;
+}
+
+bool PlayBack(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bytes) {
+    Replay replay;
+    if (replay.Decode(file.data(), file.size()) != 0)
+        return false;
+    std::vector<FrameSample> frames;
+    {
+        StageOneRun run;
+        if (!run.StartPlayback(replay))
+            return false;
+        RunFrames(run, frames);
+    }
+    PutFrames(frames, bytes);
+    return true;
 }
 
 // The first frame of the minute with the most objects on the field, frame by frame.
@@ -83,12 +148,21 @@ std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t* o
 }
 
 void BM_StageOneDensestMinute(benchmark::State& state) {
-    Replay replay;
-    std::vector<FrameSample> recorded;
-    if (const std::string error = Record(replay, recorded); !error.empty()) {
-        state.SkipWithError(error.c_str());
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t length = 0;
+    if (!InChild(Record, bytes) || bytes.size() < sizeof length) {
+        state.SkipWithError("no built archives or no GL window here, or the recording failed");
         return;
     }
+    std::memcpy(&length, bytes.data(), sizeof length);
+    if (length > bytes.size() - sizeof length) {
+        state.SkipWithError("the recording came back cut short");
+        return;
+    }
+    const std::vector<std::uint8_t> file(bytes.begin() + sizeof length,
+                                         bytes.begin() + sizeof length + length);
+    const std::size_t framesAt = sizeof length + length;
+    const std::vector<FrameSample> recorded = TakeFrames(bytes.data() + framesAt, bytes.size() - framesAt);
     if (recorded.size() < kMinute) {
         state.SkipWithError("the stage ended within a minute");
         return;
@@ -101,11 +175,12 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
         std::vector<double> least(kMinute, std::numeric_limits<double>::infinity());
         double onePassWorst = 0.0;
         for (int pass = 0; pass < kPlaybacks; ++pass) {
-            std::vector<FrameSample> played;
-            if (const std::string error = PlayBack(replay, played); !error.empty()) {
-                state.SkipWithError(error.c_str());
+            const auto body = [&file](std::vector<std::uint8_t>& out) { return PlayBack(file, out); };
+            if (!InChild(body, bytes)) {
+                state.SkipWithError("the recording does not play back");
                 return;
             }
+            const std::vector<FrameSample> played = TakeFrames(bytes.data(), bytes.size());
             if (played.size() < end) {
                 state.SkipWithError("the playback ended before the densest minute did");
                 return;
