@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -172,7 +174,9 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
     const std::size_t end = first + kMinute;
 
     for (auto _ : state) {
-        std::vector<double> least(kMinute, std::numeric_limits<double>::infinity());
+        // Each frame's least time over the playbacks, for the whole stage.
+        std::vector<double> least(recorded.size(), std::numeric_limits<double>::infinity());
+        std::size_t frames = recorded.size();
         double onePassWorst = 0.0;
         for (int pass = 0; pass < kPlaybacks; ++pass) {
             const auto body = [&file](std::vector<std::uint8_t>& out) { return PlayBack(file, out); };
@@ -181,29 +185,33 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
                 return;
             }
             const std::vector<FrameSample> played = TakeFrames(bytes.data(), bytes.size());
-            if (played.size() < end) {
+            // A playback leaves on the frame its input runs out, which may be the last or the one before.
+            frames = std::min(frames, played.size());
+            if (frames < end) {
                 state.SkipWithError("the playback ended before the densest minute did");
                 return;
             }
-            for (std::size_t i = 0; i < end; ++i) {
+            for (std::size_t i = 0; i < frames; ++i) {
                 if (played[i].digest != recorded[i].digest) {
                     state.SkipWithError(
                         ("the playback left the recording at frame " + std::to_string(i + 1)).c_str());
                     return;
                 }
+                least[i] = std::min(least[i], played[i].seconds);
             }
-            for (std::size_t i = first; i < end; ++i) {
-                least[i - first] = std::min(least[i - first], played[i].seconds);
-                if (pass == 0)
-                    onePassWorst = std::max(onePassWorst, played[i].seconds);
-            }
+            for (std::size_t i = first; i < end && pass == 0; ++i)
+                onePassWorst = std::max(onePassWorst, played[i].seconds);
         }
-        const std::size_t worst =
-            static_cast<std::size_t>(std::max_element(least.begin(), least.end()) - least.begin());
+        const auto minuteBegin = least.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto minuteEnd = least.begin() + static_cast<std::ptrdiff_t>(end);
+        const auto worst = static_cast<std::size_t>(std::max_element(minuteBegin, minuteEnd) - least.begin());
+        const auto stageWorst = static_cast<std::size_t>(
+            std::max_element(least.begin(), least.begin() + static_cast<std::ptrdiff_t>(frames)) -
+            least.begin());
         double total = 0.0;
-        for (double t : least)
-            total += t;
-        std::vector<double> times = least;
+        for (auto t = minuteBegin; t != minuteEnd; ++t)
+            total += *t;
+        std::vector<double> times(minuteBegin, minuteEnd);
         std::sort(times.begin(), times.end());
         state.SetIterationTime(total);
         state.counters["median_ms"] = times[times.size() / 2] * 1e3;
@@ -213,8 +221,11 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
         state.counters["mean_ms"] = total / static_cast<double>(times.size()) * 1e3;
         state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinute);
         state.counters["from_script_time"] = recorded[first].scriptTime;
-        state.counters["worst_at_script_time"] = recorded[first + worst].scriptTime;
+        state.counters["worst_at_script_time"] = recorded[worst].scriptTime;
         state.counters["stage_frames"] = static_cast<double>(recorded.size());
+        // Outside the minute too: the stage's start, the middle enemy, the boss's entry, the end.
+        state.counters["stage_worst_ms"] = least[stageWorst] * 1e3;
+        state.counters["stage_worst_at_script_time"] = recorded[stageWorst].scriptTime;
     }
 }
 BENCHMARK(BM_StageOneDensestMinute)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
