@@ -145,7 +145,7 @@ BlockPool& ItemPool() {
 
 void* ScoreItem::operator new(std::size_t size) {
     if (size > ItemPool().BlockSize())
-        return ::operator new(size);
+        throw std::bad_alloc();
     return ItemPool().Allocate();
 }
 
@@ -157,11 +157,12 @@ void* ScoreItem::operator new(std::size_t size, const std::nothrow_t&) noexcept 
     }
 }
 
-void ScoreItem::operator delete(void* block, std::size_t size) noexcept {
-    if (size > ItemPool().BlockSize())
-        ::operator delete(block);
-    else
-        ItemPool().Release(block);
+void ScoreItem::operator delete(void* block) noexcept {
+    ItemPool().Release(block);
+}
+
+void ScoreItem::operator delete(void* block, const std::nothrow_t&) noexcept {
+    ItemPool().Release(block);
 }
 
 void ScoreItem::ReservePool(std::size_t count) {
