@@ -4,6 +4,13 @@
 
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Graphics/SceneNode.h"
+#include "Visual/VisualManager.h"
+#include "Visual/VisualSceneGrid.h"
+#include "Visual/VisualScreenGradient.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +62,55 @@ TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
     EXPECT_EQ(result, kResultsScene);
     EXPECT_EQ(run.session.scriptTime, kStageEndTime);
     EXPECT_EQ(FindBoss(run.session), nullptr);
+}
+
+// What the stage's views show a player: the stage scene playing without its own ship, and the
+// gradient's colour near the bottom edge.
+struct StageLook {
+    bool scenePlaying = false;
+    float sceneTime = 0.0f;
+    bool sceneShipShown = true;
+    Color gradientBottom;
+};
+
+StageLook LookOfStage() {
+    StageLook look;
+    if (const auto* grid = dynamic_cast<const VisualSceneGrid*>(gVisualManager.Find(Txt(txt::PlayerSceneView1)))) {
+        look.scenePlaying = grid->playing;
+        look.sceneTime = grid->GetTime();
+        look.sceneShipShown = grid->shipNode == nullptr || grid->shipNode->IsVisible();
+    }
+    if (const auto* gradient =
+            dynamic_cast<const VisualScreenGradient*>(gVisualManager.Find(Txt(txt::S1BackGradient))))
+        gradient->GetColorAt(&look.gradientBottom, 470.0f);
+    return look;
+}
+
+// The pause menu's stage restart rewinds the stage, which resets its views: they must come back
+// as the stage first set them up, not with the scene stopped and its own ship in the middle.
+TEST(Stage1PlayThrough, ARestartedStageLooksAsItDidAtItsStart) {
+    StageOneRun run;
+    if (!run.Start(0))
+        GTEST_SKIP() << "no built archives or no GL window here";
+    constexpr int kFrames = 120;
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(run.Frame(), -1);
+    const StageLook first = LookOfStage();
+    ASSERT_TRUE(first.scenePlaying);
+    ASSERT_GT(first.sceneTime, 0.0f);
+    ASSERT_FALSE(first.sceneShipShown);
+
+    run.session.RetryStage();
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(run.Frame(), -1);
+    const StageLook again = LookOfStage();
+    EXPECT_EQ(run.session.scriptTime, kFrames);
+    EXPECT_TRUE(again.scenePlaying);
+    EXPECT_NEAR(again.sceneTime, first.sceneTime, 1e-3f);
+    EXPECT_FALSE(again.sceneShipShown);
+    EXPECT_FLOAT_EQ(again.gradientBottom.r, first.gradientBottom.r);
+    EXPECT_FLOAT_EQ(again.gradientBottom.g, first.gradientBottom.g);
+    EXPECT_FLOAT_EQ(again.gradientBottom.b, first.gradientBottom.b);
 }
 
 } // namespace

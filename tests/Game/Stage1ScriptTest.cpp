@@ -94,11 +94,16 @@ ScriptEvent FirstVisualCommand(const std::vector<ScriptEvent>& events, const std
     return none;
 }
 
-// When the boss takes over: its spawn, then the scene view played from a time at a speed.
+// When the boss takes over: its spawn, then the scene view played from a time at a speed (the
+// stage's last play command; the first, at time 0, starts the stage's own flight).
 std::int32_t BossTakeover(const std::vector<ScriptEvent>& events) {
-    const ScriptEvent play =
-        FirstVisualCommand(events, Txt(txt::PlayerSceneView1), Txt(txt::VisualSceneKeyPlay));
-    if (play.time < 0 || play.arguments.size() < 5)
+    ScriptEvent play;
+    play.time = -1;
+    for (const ScriptEvent& e : OfKind(events, kScriptVisualCommand))
+        if (e.arguments.size() >= 2 && e.arguments[0] == Txt(txt::PlayerSceneView1) &&
+            e.arguments[1] == Txt(txt::VisualSceneKeyPlay))
+            play = e;
+    if (play.time <= 0 || play.arguments.size() < 5)
         return -1;
     const double from = std::atof(play.arguments[2].c_str());
     const double speed = std::atof(play.arguments[4].c_str());
@@ -157,11 +162,12 @@ TEST_F(Stage1Script, TheMusicPlayedIsDefinedByTheGamesSetup) {
     std::set<std::string> defined;
     for (const ScriptEvent& e : OfKind(LoadEvents(Txt(txt::SetupScriptName)), kScriptMusicDefine))
         defined.insert(e.arguments.at(0));
-    std::vector<ScriptEvent> plays = OfKind(setup, kScriptMusicPlay);
-    const std::vector<ScriptEvent> stagePlays = OfKind(events, kScriptMusicPlay);
-    ASSERT_EQ(plays.size(), 1u);
-    ASSERT_EQ(stagePlays.size(), 1u);
-    plays.insert(plays.end(), stagePlays.begin(), stagePlays.end());
+    // A restart of the stage runs only the events file's time-0 events, and those muted: the
+    // stage's music must start later, from the events file, or a restarted stage stays silent.
+    EXPECT_TRUE(OfKind(setup, kScriptMusicPlay).empty());
+    const std::vector<ScriptEvent> plays = OfKind(events, kScriptMusicPlay);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_GT(plays[0].time, 0);
     for (const ScriptEvent& e : plays)
         EXPECT_EQ(defined.count(e.arguments.at(0)), 1u) << e.arguments.at(0);
     // The boss's own music, from before its warning ends to its takeover.

@@ -5,6 +5,7 @@
 #include "HeadlessGame.h"
 
 #include "App/GameMain.h"
+#include "Game/Character/HitArea.h"
 #include "Game/GameSession.h"
 #include "Graphics/Log.h"
 #include "Support/GlTestContext.h"
@@ -127,5 +128,40 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"at_the_edge_slips_aside", 110, 460, 110, 460, {{110, 440, 0, 1, 8}},
                    {{-1, 0}, {1, 0}}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A beam across the field, fired from a source at its right end: a point threat at the source
+// would leave the ship sitting in it.
+HitArea Beam(float sourceX, float y, float width) {
+    HitArea beam;
+    beam.AddShape(0, kHitSegment, 0.0f, 0.0f, -sourceX, 0.0f, width);
+    beam.UpdateWorld(sourceX, y);
+    return beam;
+}
+
+TEST(AutopilotAreas, LeavesABeamAndKeepsOutOfIt) {
+    const HitArea across = Beam(600.0f, 240.0f, 10.0f);
+    const Autopilot::Direction out = Autopilot::Choose(110, 240, 110, 240, {}, {&across});
+    EXPECT_NE(out.y, 0) << "the ship stays in the beam's line";
+
+    // Just below the beam, aimed at an enemy above it: the aim does not draw the ship into it.
+    const HitArea above = Beam(600.0f, 200.0f, 10.0f);
+    const Autopilot::Direction held = Autopilot::Choose(110, 240, 110, 100, {}, {&above});
+    EXPECT_GE(held.y, 0) << "the ship climbs into the beam";
+}
+
+TEST(AutopilotAreas, OnlyShapesReachingFarFromTheirOwnerAreWide) {
+    HitArea shot;
+    shot.AddShape(0, kHitCircle, 0.0f, 0.0f, 8.0f);
+    shot.UpdateWorld(300.0f, 200.0f);
+    EXPECT_FALSE(Autopilot::IsWide(shot, 300.0f, 200.0f));
+
+    HitArea body;
+    body.AddShape(0, kHitCircle, 0.0f, 0.0f, 60.0f);
+    body.UpdateWorld(300.0f, 200.0f);
+    EXPECT_TRUE(Autopilot::IsWide(body, 300.0f, 200.0f));
+
+    EXPECT_TRUE(Autopilot::IsWide(Beam(600.0f, 240.0f, 10.0f), 600.0f, 240.0f));
+    EXPECT_FALSE(Autopilot::IsWide(HitArea{}, 0.0f, 0.0f));
+}
 
 } // namespace

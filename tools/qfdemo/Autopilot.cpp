@@ -1,6 +1,7 @@
 #include "Autopilot.h"
 
 #include "Game/Character/Enemy.h"
+#include "Game/Character/HitArea.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
 #include "Platform/KeyboardVk.h"
@@ -33,6 +34,10 @@ constexpr float kMinY = 20.0f;
 constexpr float kMaxY = 460.0f;
 constexpr float kBodyRadius = 24.0f;
 constexpr float kShotRadius = 8.0f;
+// A hit area that reaches further than this from its owner is judged by its shapes.
+constexpr float kWideReach = 40.0f;
+// The ship's body as a probe against wide hit areas, with room to spare.
+constexpr float kProbeRadius = 12.0f;
 
 // Stay first, so that a tie keeps the ship where it is.
 constexpr Autopilot::Direction kDirections[] = {{0, 0}, {0, -1}, {0, 1},  {-1, 0}, {1, 0},
@@ -44,8 +49,29 @@ bool OnField(float x, float y) {
 
 } // namespace
 
-Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY,
-                                       const std::vector<Threat>& threats) {
+bool Autopilot::IsWide(const HitArea& area, float x, float y) {
+    for (const HitShape& shape : area.shapes) {
+        if (shape.type == kHitNone)
+            continue;
+        if (shape.type == kHitCircle) {
+            const float reach = std::hypot(shape.worldPoints[0].x - x, shape.worldPoints[0].y - y) +
+                                shape.worldPoints[1].x;
+            if (reach > kWideReach)
+                return true;
+            continue;
+        }
+        const int count = std::min(shape.PointCount(), 8);
+        for (int i = 0; i < count; ++i)
+            if (std::hypot(shape.worldPoints[i].x - x, shape.worldPoints[i].y - y) > kWideReach)
+                return true;
+    }
+    return false;
+}
+
+Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats,
+                                       const std::vector<const HitArea*>& areas) {
+    HitArea probe;
+    probe.AddShape(0, kHitCircle, 0.0f, 0.0f, kProbeRadius);
     Direction best;
     float bestCost = 0.0f;
     bool first = true;
@@ -69,6 +95,12 @@ Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY,
                                   threat.radius;
                 if (gap < kClearance)
                     danger += (kClearance - gap) * (kClearance - gap) * weight;
+            }
+            if (!areas.empty()) {
+                probe.UpdateWorld(px, py);
+                for (const HitArea* area : areas)
+                    if (area->HitTest(probe, false) != kHitNoId)
+                        danger += kClearance * kClearance * weight;
             }
         }
         const float cost = danger * kDangerWeight + aim;
@@ -96,6 +128,7 @@ void Autopilot::Decide(const GameSession& session) {
     const float x = player->GetX();
     const float y = player->GetY();
     std::vector<Threat> threats;
+    std::vector<const HitArea*> areas;
     float aimY = 240.0f;
     float bestAim = 0.0f;
     bool aimed = false;
@@ -104,6 +137,8 @@ void Autopilot::Decide(const GameSession& session) {
             continue;
         const plat::Vec3 moved = enemy->GetScreenDelta();
         threats.push_back({enemy->GetX(), enemy->GetY(), moved.x, moved.y, kBodyRadius});
+        if (IsWide(enemy->GetHitArea(), enemy->GetX(), enemy->GetY()))
+            areas.push_back(&enemy->GetHitArea());
         if (enemy->GetX() < x + kAheadMin)
             continue;
         const float reach = 0.5f * (enemy->GetX() - x) + std::fabs(enemy->GetY() - y);
@@ -114,12 +149,17 @@ void Autopilot::Decide(const GameSession& session) {
         }
     }
     for (const Character* object : session.enemyObjects) {
-        if (object->IsDead() || !OnField(object->GetX(), object->GetY()))
+        if (object->IsDead())
+            continue;
+        // A beam's source may sit beyond the field's edge while the beam crosses it.
+        if (IsWide(object->GetHitArea(), object->GetX(), object->GetY()))
+            areas.push_back(&object->GetHitArea());
+        if (!OnField(object->GetX(), object->GetY()))
             continue;
         const plat::Vec3 moved = object->GetScreenDelta();
         threats.push_back({object->GetX(), object->GetY(), moved.x, moved.y, kShotRadius});
     }
-    Hold(Choose(x, y, kHomeX, aimY, threats), true);
+    Hold(Choose(x, y, kHomeX, aimY, threats, areas), true);
 }
 
 bool Autopilot::Query(int virtualKey) {

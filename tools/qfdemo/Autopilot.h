@@ -10,6 +10,7 @@
 #include <vector>
 
 class GameSession;
+class HitArea;
 
 class Autopilot : public plat::Keyboard {
 public:
@@ -32,7 +33,12 @@ public:
     bool Query(int virtualKey) override;
 
     // The best of the nine directions for a ship at (x, y) aiming at (aimX, aimY); exposed for tests.
-    static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats);
+    // `areas` are the hit areas too large to stand for as a point (beams, a boss's body), judged
+    // where they are now.
+    static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats,
+                            const std::vector<const HitArea*>& areas = {});
+    // Whether a hit area reaches far enough beyond its owner's position to be judged by its shapes.
+    static bool IsWide(const HitArea& area, float x, float y);
 
 private:
     void Hold(Direction direction, bool fire);

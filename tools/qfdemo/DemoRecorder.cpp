@@ -63,7 +63,8 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
         if (game.Scene() != GameMain::kSceneGame)
             break;
         const ReplaySection* section = replay.CurrentSection();
-        if (session.mode == GameMode::Play && section != nullptr && section->inputs.size() >= wanted) {
+        if (!request.wholeStage && session.mode == GameMode::Play && section != nullptr &&
+            section->inputs.size() >= wanted) {
             session.RecordOutcome(kOutcomeGameOver);
             break;
         }
@@ -77,7 +78,7 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
     result.frames = section->inputs.size();
     result.score = section->endScore;
     result.hitPoints = session.player != nullptr ? session.player->GetHitPoints() : 0;
-    if (result.frames < static_cast<std::size_t>(kDemoMinSeconds) * kFramesPerSecond) {
+    if (!request.wholeStage && result.frames < static_cast<std::size_t>(kDemoMinSeconds) * kFramesPerSecond) {
         result.error = "the ship was lost after " + std::to_string(result.frames / kFramesPerSecond) + " s";
         return result;
     }

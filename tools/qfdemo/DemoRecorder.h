@@ -11,7 +11,10 @@ class HeadlessGame;
 
 struct DemoRequest {
     int difficulty = 1;
+    // The recording length; with wholeStage, the most a run may take before it counts as stuck.
     int seconds = 60;
+    // Plays on until the run ends by itself (the stage's end or a game over) and keeps any length.
+    bool wholeStage = false;
 };
 
 struct DemoResult {

@@ -16,11 +16,14 @@ constexpr int kMaxSeconds = 600;
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: qfdemo DIFFICULTY SECONDS OUT.qfrep\n\n"
+                 "usage: qfdemo DIFFICULTY SECONDS OUT.qfrep\n"
+                 "       qfdemo --stage DIFFICULTY OUT.qfrep\n\n"
                  "Plays a new game of stage 1 at DIFFICULTY (0 easy, 1 normal, 2 hard, 3 lunatic) with the\n"
                  "autopilot until SECONDS of play are recorded (%d..%d), ends it as a lost run and writes the\n"
-                 "replay file. The archives data00.qmb .. data03.qmb are read from the current folder.\n",
-                 kDemoMinSeconds, kMaxSeconds);
+                 "replay file. With --stage the autopilot plays on until the run ends by itself (the stage\n"
+                 "cleared or the game over, at most %d seconds) and the whole run is written.\n"
+                 "The archives data00.qmb .. data03.qmb are read from the current folder.\n",
+                 kDemoMinSeconds, kMaxSeconds, kMaxSeconds);
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {
@@ -48,8 +51,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     DemoRequest request;
-    if (argc != 4 || !ParseInt(argv[1], 0, 3, request.difficulty) ||
-        !ParseInt(argv[2], kDemoMinSeconds, kMaxSeconds, request.seconds)) {
+    request.wholeStage = argc == 4 && std::strcmp(argv[1], "--stage") == 0;
+    bool valid = false;
+    if (request.wholeStage) {
+        request.seconds = kMaxSeconds;
+        valid = ParseInt(argv[2], 0, 3, request.difficulty);
+    } else {
+        valid = argc == 4 && ParseInt(argv[1], 0, 3, request.difficulty) &&
+                ParseInt(argv[2], kDemoMinSeconds, kMaxSeconds, request.seconds);
+    }
+    if (!valid) {
         PrintUsage(stderr);
         return 2;
     }
