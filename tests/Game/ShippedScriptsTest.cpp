@@ -68,15 +68,26 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
     plat::AudioDevice::SetManualMixing(false);
 }
 
-TEST_F(ShippedScriptsTest, StageOneRunsItsTimelineToTheGamesEnd) {
-    StageScript script;
-    ASSERT_TRUE(script.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 1), 0, false));
-    const ScriptEvent last = script.Events().back();
-    EXPECT_EQ(last.kind, kScriptEndGame);
+// A cleared first stage goes on to the second, which (not built yet) ends the run after its first
+// frame: the run counts as having reached it.
+TEST_F(ShippedScriptsTest, StageOneRunsItsTimelineToTheSecondStageWhichEndsTheRun) {
+    StageScript first;
+    ASSERT_TRUE(first.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 1), 0, false));
+    const ScriptEvent last = first.Events().back();
+    EXPECT_EQ(last.kind, kScriptNextStage);
     EXPECT_GT(last.time, 0);
-    // While it is the only stage, the run ends with it.
-    for (const ScriptEvent& e : script.Events())
-        EXPECT_NE(e.kind, kScriptNextStage);
+    for (const ScriptEvent& e : first.Events())
+        EXPECT_NE(e.kind, kScriptEndGame) << "line " << e.line;
+
+    StageScript second;
+    ASSERT_TRUE(second.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 2), 0, false));
+    ASSERT_EQ(second.Events().size(), 1u);
+    EXPECT_EQ(second.Events()[0].kind, kScriptEndGame);
+    // Not at time 0, which runs inside the stage change itself.
+    EXPECT_GT(second.Events()[0].time, 0);
+    StageScript secondSetup;
+    ASSERT_TRUE(secondSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 2), 0, false));
+    EXPECT_TRUE(secondSetup.Events().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Stage 1 played headless from its start by the autopilot that cannot be hurt: the boss shows,
-// arrives in the field, fights, is shot down, and the stage's script then ends the run.
+// arrives in the field, fights, is shot down, and the stage's end leads to the second stage, which
+// ends the run.
 #include "Support/StageOneRun.h"
 
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
@@ -19,8 +20,6 @@ namespace {
 
 using Boss = EnemyBossParticleTrail;
 
-// The script's last event, after the boss's end time.
-constexpr std::int32_t kStageEndTime = 30660;
 constexpr std::int32_t kResultsScene = 4;
 // Far more than the stage lasts with its boss's time limit.
 constexpr int kMostFrames = 30000;
@@ -60,7 +59,9 @@ TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
     EXPECT_GE(highestState, Boss::kGrid);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(result, kResultsScene);
-    EXPECT_EQ(run.session.scriptTime, kStageEndTime);
+    // The run ended on the second stage, which the first one's end went on to.
+    EXPECT_EQ(run.session.stage, 1);
+    EXPECT_GE(run.session.scriptTime, 1);
     EXPECT_EQ(FindBoss(run.session), nullptr);
 }
 

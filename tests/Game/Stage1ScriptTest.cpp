@@ -186,7 +186,7 @@ TEST_F(Stage1Script, TheStageLastsThreeToFiveMinutesWhateverTheBossFightTakes) {
     // The end: the last event after the boss's own end time.
     const ScriptEvent& last = events.back();
     ASSERT_GT(last.time, kBossEndTime);
-    EXPECT_EQ(last.kind, kScriptEndGame);
+    EXPECT_EQ(last.kind, kScriptNextStage);
     const std::int32_t afterBoss = last.time - kBossEndTime;
     EXPECT_GE(afterBoss, kBossExitFrames);
     const std::int32_t fight = takeover + kBossArrivalFrames;
@@ -231,8 +231,8 @@ TEST_F(Stage1Script, TheTimelineMeetsTheBossesClockJumps) {
         }
     }
     // Nothing leaves the stage but its last event.
-    EXPECT_TRUE(OfKind(events, kScriptNextStage).empty());
-    EXPECT_EQ(OfKind(events, kScriptEndGame).size(), 1u);
+    EXPECT_TRUE(OfKind(events, kScriptEndGame).empty());
+    EXPECT_EQ(OfKind(events, kScriptNextStage).size(), 1u);
 }
 
 template <class T> bool Is(const Enemy& enemy) {
