@@ -160,13 +160,59 @@ uint32_t compress(const Channel& c, uint8_t v) {
     return ((uint32_t(v) * c.max + 127) / 255) << c.shift;
 }
 
+// Formats whose channels are whole bytes in B, G, R, A order: scaling an 8-bit channel is the
+// identity, so whole rows are copied.
+bool byte_channels_to_bgra(ImageFormat f, const uint8_t* s, size_t count, uint8_t* dst) {
+    switch (f) {
+    case ImageFormat::A8R8G8B8:
+        std::memcpy(dst, s, count * 4);
+        return true;
+    case ImageFormat::X8R8G8B8:
+        for (size_t i = 0; i < count; ++i, s += 4, dst += 4) {
+            std::memcpy(dst, s, 3);
+            dst[3] = 255;
+        }
+        return true;
+    case ImageFormat::A8:
+        for (size_t i = 0; i < count; ++i, dst += 4) {
+            dst[0] = dst[1] = dst[2] = 0;
+            dst[3] = s[i];
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool bgra_to_byte_channels(ImageFormat f, const uint8_t* s, size_t count, uint8_t* dst) {
+    switch (f) {
+    case ImageFormat::A8R8G8B8:
+        std::memcpy(dst, s, count * 4);
+        return true;
+    case ImageFormat::X8R8G8B8:
+        for (size_t i = 0; i < count; ++i, s += 4, dst += 4) {
+            std::memcpy(dst, s, 3);
+            dst[3] = 255; // the unused byte, written as ones
+        }
+        return true;
+    case ImageFormat::A8:
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = s[i * 4 + 3];
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool uncompressed_to_bgra(ImageFormat f, const ImageLevel& lv, uint8_t* dst) {
     const ImageFormatLayout l = image_format_layout(f);
     if (l.bytesPerPixel == 0)
         return false;
-    const Channel r = channel(l.r), g = channel(l.g), b = channel(l.b), a = channel(l.a);
     const size_t count = size_t(lv.width) * lv.height;
     const uint8_t* s = lv.pixels.data();
+    if (byte_channels_to_bgra(f, s, count, dst))
+        return true;
+    const Channel r = channel(l.r), g = channel(l.g), b = channel(l.b), a = channel(l.a);
     for (size_t i = 0; i < count; ++i, s += l.bytesPerPixel, dst += 4) {
         uint32_t px = 0;
         for (uint32_t k = 0; k < l.bytesPerPixel; ++k)
@@ -325,7 +371,8 @@ bool image_level_to_bgra(ImageFormat format, const ImageLevel& level, std::vecto
     const uint64_t expect = image_level_bytes(format, level.width, level.height);
     if (expect == 0 || level.pixels.size() != expect)
         return false;
-    bgra.assign(size_t(level.width) * level.height * 4, 0);
+    // Every byte is written below.
+    bgra.resize(size_t(level.width) * level.height * 4);
     if (!image_format_is_compressed(format))
         return uncompressed_to_bgra(format, level, bgra.data());
     const uint32_t bw = (level.width + 3) / 4, bh = (level.height + 3) / 4;
@@ -348,9 +395,11 @@ bool image_level_from_bgra(ImageFormat format, uint32_t w, uint32_t h, const uin
         return false;
     out.width = w;
     out.height = h;
-    out.pixels.assign(size_t(bytes), 0);
+    // Every byte is written below.
+    out.pixels.resize(size_t(bytes));
     if (!image_format_is_compressed(format)) {
-        bgra_to_uncompressed(image_format_layout(format), bgra, size_t(w) * h, out.pixels.data());
+        if (!bgra_to_byte_channels(format, bgra, size_t(w) * h, out.pixels.data()))
+            bgra_to_uncompressed(image_format_layout(format), bgra, size_t(w) * h, out.pixels.data());
         return true;
     }
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
