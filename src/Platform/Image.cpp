@@ -520,16 +520,12 @@ bool image_decode(const void* data, size_t size, Image& out) {
     return image_dds_is_dds(d, size) ? image_dds_decode(d, size, out) : stb_decode(d, size, out);
 }
 
-bool image_load(const void* data, size_t size, const ImageLoadRequest& request, Image& out, ImageInfo* info) {
-    ImageInfo fi;
-    Image src;
-    if (!image_get_info(data, size, fi) || !image_decode(data, size, src))
-        return false;
-    const ImageFormat target = request.format == ImageFormat::Unknown ? fi.format : request.format;
+bool image_load_shape(const ImageInfo& file, const ImageLoadRequest& request, ImageLoadShape& shape) {
+    const ImageFormat target = request.format == ImageFormat::Unknown ? file.format : request.format;
     if (!image_format_is_supported(target))
         return false;
-    uint32_t w = request.width ? request.width : image_next_pow2(fi.width);
-    uint32_t h = request.height ? request.height : image_next_pow2(fi.height);
+    uint32_t w = request.width ? request.width : image_next_pow2(file.width);
+    uint32_t h = request.height ? request.height : image_next_pow2(file.height);
     if (image_format_is_compressed(target)) {
         w = (w + 3) & ~3u;
         h = (h + 3) & ~3u;
@@ -538,7 +534,21 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
         uint64_t(w) * h > kImageMaxPixels)
         return false;
     const uint32_t full = image_full_mip_count(w, h);
-    const uint32_t levels = request.mipLevels == 0 ? full : std::min(request.mipLevels, full);
+    shape.format = target;
+    shape.width = w;
+    shape.height = h;
+    shape.mipLevels = request.mipLevels == 0 ? full : std::min(request.mipLevels, full);
+    return true;
+}
+
+bool image_load(const void* data, size_t size, const ImageLoadRequest& request, Image& out, ImageInfo* info) {
+    ImageInfo fi;
+    Image src;
+    ImageLoadShape shape;
+    if (!image_get_info(data, size, fi) || !image_load_shape(fi, request, shape) || !image_decode(data, size, src))
+        return false;
+    const ImageFormat target = shape.format;
+    const uint32_t w = shape.width, h = shape.height, levels = shape.mipLevels;
 
     Image res;
     res.format = target;
