@@ -436,13 +436,16 @@ uint32_t image_full_mip_count(uint32_t w, uint32_t h) {
 namespace {
 
 // Appends levels to img until it holds `levels`, each made from the one before; `last` holds the
-// last existing level as A8R8G8B8.
+// last existing level as A8R8G8B8, or is empty when that level is A8R8G8B8 itself.
 bool extend_chain(Image& img, uint32_t levels, std::vector<uint8_t> last, ImageFilter filter) {
+    if (img.LevelCount() < levels && last.empty() && img.format != ImageFormat::A8R8G8B8)
+        return false;
     while (img.LevelCount() < levels) {
         const ImageLevel& prev = img.levels.back();
         const uint32_t w = std::max<uint32_t>(1, prev.width / 2), h = std::max<uint32_t>(1, prev.height / 2);
         std::vector<uint8_t> next(size_t(w) * h * 4);
-        image_resample_bgra(last.data(), prev.width, prev.height, next.data(), w, h, filter);
+        const uint8_t* from = last.empty() ? prev.pixels.data() : last.data();
+        image_resample_bgra(from, prev.width, prev.height, next.data(), w, h, filter);
         ImageLevel lv;
         if (!image_level_from_bgra(img.format, w, h, next.data(), lv))
             return false;
@@ -557,11 +560,24 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
         // The file's own levels, converted where needed.
         const uint32_t keep = std::min(levels, src.LevelCount());
         src.levels.resize(keep);
-        // Only a chain still to be extended needs its last level as pixels.
-        if (keep < levels && !image_level_to_bgra(src.format, src.levels.back(), last))
-            return false;
-        if (!convert_levels(std::move(src), target, res))
-            return false;
+        const bool extend = keep < levels;
+        if (extend && keep == 1 && src.format != target) {
+            // One conversion to pixels serves the level and the start of the chain.
+            ImageLevel lv;
+            if (!image_level_to_bgra(src.format, src.levels[0], last) ||
+                !image_level_from_bgra(target, w, h, last.data(), lv))
+                return false;
+            res.format = target;
+            res.levels.push_back(std::move(lv));
+        } else {
+            // Only a chain still to be extended needs its last level as pixels, and an A8R8G8B8
+            // level is its own pixels.
+            if (extend && target != ImageFormat::A8R8G8B8 &&
+                !image_level_to_bgra(src.format, src.levels.back(), last))
+                return false;
+            if (!convert_levels(std::move(src), target, res))
+                return false;
+        }
     } else {
         std::vector<uint8_t> top;
         if (!image_level_to_bgra(src.format, src.levels[0], top))

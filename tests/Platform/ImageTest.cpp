@@ -402,6 +402,31 @@ TEST(ImageTest, ByteChannelFormatsKeepEveryValue) {
     }
 }
 
+TEST(ImageTest, AChainInAnotherFormatIsMadeFromTheFilesPixels) {
+    // Each level is the A8R8G8B8 chain's level converted: no level is made from another
+    // converted level.
+    Image file = Bgra(8, 8, Pattern(8, 8));
+    std::vector<uint8_t> dds;
+    ASSERT_TRUE(image_write_dds(file, dds));
+    ImageLoadRequest plain;
+    plain.format = ImageFormat::A8R8G8B8;
+    Image chain;
+    ASSERT_TRUE(image_load(dds.data(), dds.size(), plain, chain));
+    ASSERT_EQ(chain.LevelCount(), 4u);
+    EXPECT_EQ(chain.levels[0].pixels, file.levels[0].pixels);
+    for (ImageFormat f : {ImageFormat::DXT5, ImageFormat::DXT1, ImageFormat::A8, ImageFormat::A4R4G4B4}) {
+        SCOPED_TRACE(static_cast<uint32_t>(f));
+        ImageLoadRequest req;
+        req.format = f;
+        Image got, expected;
+        ASSERT_TRUE(image_load(dds.data(), dds.size(), req, got));
+        ASSERT_TRUE(image_convert(chain, f, expected));
+        ASSERT_EQ(got.LevelCount(), expected.LevelCount());
+        for (uint32_t l = 0; l < got.LevelCount(); ++l)
+            EXPECT_EQ(got.levels[l].pixels, expected.levels[l].pixels) << "level " << l;
+    }
+}
+
 TEST(ImageTest, LoadToCompressedFormatRoundsToBlocks) {
     const std::vector<uint8_t> file = Encode(Kind::Tga, 6, 6, 4, Pattern(6, 6));
     ImageLoadRequest req;
