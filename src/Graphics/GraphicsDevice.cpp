@@ -686,8 +686,8 @@ TextureSlot GraphicsDevice::LoadTextureEx(const std::string& name, GlFormat form
             // Made now at the size the decode will have; filled when the batch ends.
             plat::ImageLoadShape shape;
             if (!plat::image_load_shape(info, req, shape) || shape.mipLevels == 0 ||
-                plat::GlFailed(device_->CreateTexture(shape.width, shape.height, shape.mipLevels, usage, format,
-                                                      pool, &tex)))
+                plat::GlFailed(device_->CreateTexture(shape.width, shape.height, shape.mipLevels, usage,
+                                                      format, pool, &tex)))
                 return -1;
             pending_.push_back({decodeQueue_->Add(blob.blob, req), tex, format});
             blob.blob = nullptr;
@@ -695,8 +695,8 @@ TextureSlot GraphicsDevice::LoadTextureEx(const std::string& name, GlFormat form
             plat::Image img;
             if (!plat::image_load(blob.blob->Data(), blob.blob->Size(), req, img) || img.LevelCount() == 0)
                 return -1;
-            if (plat::GlFailed(device_->CreateTexture(img.Width(), img.Height(), img.LevelCount(), usage, format,
-                                                      pool, &tex)) ||
+            if (plat::GlFailed(device_->CreateTexture(img.Width(), img.Height(), img.LevelCount(), usage,
+                                                      format, pool, &tex)) ||
                 !UploadLevels(*tex, img, format))
                 return -1;
         }
@@ -732,7 +732,8 @@ void GraphicsDevice::EndTextureBatch() {
         return;
     for (PendingTexture& waiting : pending_) {
         plat::Image img;
-        const bool ok = decodeQueue_->Take(waiting.ticket, img) && img.LevelCount() == waiting.texture->GetLevelCount() &&
+        const bool ok = decodeQueue_->Take(waiting.ticket, img) &&
+                        img.LevelCount() == waiting.texture->GetLevelCount() &&
                         UploadLevels(*waiting.texture, img, waiting.format);
         if (!ok)
             ForgetTexture(waiting.texture);

@@ -548,7 +548,8 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
     ImageInfo fi;
     Image src;
     ImageLoadShape shape;
-    if (!image_get_info(data, size, fi) || !image_load_shape(fi, request, shape) || !image_decode(data, size, src))
+    if (!image_get_info(data, size, fi) || !image_load_shape(fi, request, shape) ||
+        !image_decode(data, size, src))
         return false;
     const ImageFormat target = shape.format;
     const uint32_t w = shape.width, h = shape.height, levels = shape.mipLevels;

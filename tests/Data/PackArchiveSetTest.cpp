@@ -228,7 +228,8 @@ TEST_F(PackArchiveSetTest, MemoryBlobs) {
     EXPECT_EQ(pack_close(f), 1);
     MemoryBlob* again = PackMemoryBlob::Create("data\\blob.bin");
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(std::string(static_cast<const char*>(again->Data()), again->Size()), std::string("\0\1\2three", 8));
+    EXPECT_EQ(std::string(static_cast<const char*>(again->Data()), again->Size()),
+              std::string("\0\1\2three", 8));
     EXPECT_EQ(again->Release(), 0);
 }
 

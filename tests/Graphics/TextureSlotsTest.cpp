@@ -167,7 +167,8 @@ TEST_F(TextureSlotsTest, BatchedLoadsFillTheSameTexturesAsDirectLoads) {
     gfx.EndTextureBatch();
     for (size_t i = 0; i < batched.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(ReadLevels(*gfx.GetTexture(batched[i]).texture), ReadLevels(*gfx.GetTexture(direct[i]).texture));
+        EXPECT_EQ(ReadLevels(*gfx.GetTexture(batched[i]).texture),
+                  ReadLevels(*gfx.GetTexture(direct[i]).texture));
     }
     // After the batch, loads are direct again.
     opener->AddTexture("late.dds", PatternDds(4, 4, 1));
