@@ -61,6 +61,7 @@ bool CameraNode::SetFieldOfView(float degrees) {
     // An empty rectangle has no aspect; keep square pixels rather than divide by zero.
     const float aspect = (w > 0 && h > 0) ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
     projection_.Set(plat::mat_perspective_fov_lh(degrees * 0.017453292f, aspect, 0.01f, 200.0f));
+    NotePlacementChange();
     return true;
 }
 
@@ -78,6 +79,7 @@ bool CameraNode::UpdateViewportMatrices() {
     m.m[3][1] = h * 0.5f;
     m.m[3][3] = 1.0f;
     screenMatrix_.Set(m);
+    NotePlacementChange();
     return true;
 }
 

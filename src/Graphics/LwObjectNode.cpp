@@ -155,6 +155,7 @@ void LwObjectNode::SetUnlit() {
     parent_ = parent;
     children_ = std::move(children);
     localMatrix_.Set(local);
+    NotePlacementChange();
     colorFactor_ = color;
     breakFactor_ = breakFactor;
     drawable_ = drawable;

@@ -6,14 +6,31 @@
 #include "Graphics/RenderPassSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// Nodes can be made on the loading thread while the game reads positions.
+std::atomic<std::uint64_t> gPlacementRevision{0};
+
+} // namespace
+
+std::uint64_t SceneNode::PlacementRevision() {
+    return gPlacementRevision.load(std::memory_order_relaxed);
+}
+
+void SceneNode::NotePlacementChange() {
+    gPlacementRevision.fetch_add(1, std::memory_order_relaxed);
+}
 
 SceneNode::SceneNode(const NodeDesc& desc) {
     Init(desc);
 }
 
 SceneNode::~SceneNode() {
+    NotePlacementChange();
     name_.clear();
     parent_ = nullptr;
     drawable_ = nullptr;
@@ -26,6 +43,7 @@ void SceneNode::Init(const NodeDesc& desc) {
     parent_ = nullptr;
     std::vector<SceneNode*>().swap(children_);
     localMatrix_.SetIdentity();
+    NotePlacementChange();
     colorFactor_ = Color(0.0f, 0.0f, 0.0f, 1.0f);
     breakFactor_ = 0.0f;
     drawable_ = nullptr;
@@ -69,6 +87,7 @@ HRESULT SceneNode::QueryType(const NodeTypeId& type, void** out) {
 }
 
 bool SceneNode::Clear() {
+    NotePlacementChange();
     name_.clear();
     parent_ = nullptr;
     children_.clear();
@@ -101,6 +120,7 @@ void SceneNode::SetBreakFactor(float value, bool subtree) {
 
 void SceneNode::RebuildLocalMatrix() {
     localMatrix_.Set(transform_.ToMatrix());
+    NotePlacementChange();
 }
 
 void SceneNode::SetPosition(const plat::Vec3& position) {
@@ -165,6 +185,7 @@ void SceneNode::SetLocalMatrix(const plat::Matrix& m) {
 
 void SceneNode::OverrideMatrix(const plat::Matrix& m) {
     localMatrix_.Set(m);
+    NotePlacementChange();
 }
 
 SceneNode* SceneNode::GetRoot() {
@@ -228,6 +249,7 @@ bool SceneNode::SetParent(SceneNode* newParent, bool keepWorld) {
     parent_ = newParent;
     if (newParent != nullptr)
         newParent->children_.push_back(this);
+    NotePlacementChange();
     return true;
 }
 
@@ -254,12 +276,14 @@ bool SceneNode::InstanceFrom(SceneNode* source) {
     transform_.scale = source->transform_.scale;
     RebuildLocalMatrix();
     localMatrix_.Set(*source->localMatrix_);
+    NotePlacementChange();
     name_ = source->name_;
     colorFactor_ = source->colorFactor_;
     return true;
 }
 
 bool SceneNode::DestroyTree(std::vector<int>* ids) {
+    NotePlacementChange();
     const std::vector<SceneNode*> children = children_;
     for (SceneNode* child : children) {
         child->DestroyTree(ids);

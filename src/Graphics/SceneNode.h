@@ -10,6 +10,7 @@
 #include "Graphics/Transform.h"
 #include "Platform/GfxMath.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     virtual bool SetTime(float time);
 
     void Init(const NodeDesc& desc);
+
+    // Grows whenever any node's placement can have changed (a local matrix, a parent, a camera's
+    // projection, a node made or destroyed): equal values mean every screen position is unchanged.
+    static std::uint64_t PlacementRevision();
 
     // Identity and appearance.
     int GetId() const { return id_; }
@@ -111,6 +116,7 @@ public:
 
 protected:
     void RebuildLocalMatrix();
+    static void NotePlacementChange();
 
     std::string name_;
     int id_ = -1;

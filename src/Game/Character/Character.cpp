@@ -136,7 +136,9 @@ std::int32_t Character::Damage(std::int32_t amount) {
 void Character::Draw2D() {}
 
 void Character::UpdateHitArea() {
-    if (moved != 0 || hitArea_->changed != 0)
+    // Every test recomputes once the object has moved; skipping a recomputation that would give the
+    // same points keeps the result and saves the screen projections of anchored shapes.
+    if ((moved != 0 || hitArea_->changed != 0) && !hitArea_->IsCurrent(position.x, position.y))
         hitArea_->UpdateWorld(position.x, position.y);
 }
 

@@ -186,6 +186,15 @@ void HitArea::UpdateWorld(float x, float y) {
         }
     }
     changed = 0;
+    madeOnce_ = true;
+    madeAtX_ = x;
+    madeAtY_ = y;
+    madeAtRevision_ = SceneNode::PlacementRevision();
+}
+
+bool HitArea::IsCurrent(float x, float y) const {
+    return changed == 0 && madeOnce_ && madeAtX_ == x && madeAtY_ == y &&
+           madeAtRevision_ == SceneNode::PlacementRevision();
 }
 
 std::int32_t HitArea::HitTest(const HitArea& other, bool returnOwn) const {

@@ -20,12 +20,21 @@ public:
     bool SetShapeAnchors(int index, std::int32_t id, std::int32_t type, const std::int32_t* anchors);
     // Recomputes the world points from the owner's position and the anchor nodes' screen positions.
     void UpdateWorld(float x, float y);
+    // True when UpdateWorld(x, y) would give the world points already held: no shape changed and
+    // no scene node was placed since they were made at this position.
+    bool IsCurrent(float x, float y) const;
     // Id of the first collision (this area's shape when returnOwn, else the other's); 16 for none.
     std::int32_t HitTest(const HitArea& other, bool returnOwn) const;
     bool Clear();
 
     std::vector<HitShape> shapes;
     std::uint8_t changed = 0;
+
+private:
+    bool madeOnce_ = false;
+    float madeAtX_ = 0.0f;
+    float madeAtY_ = 0.0f;
+    std::uint64_t madeAtRevision_ = 0;
 };
 
 // Geometry on world points.

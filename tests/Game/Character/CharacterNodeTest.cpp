@@ -166,6 +166,48 @@ TEST_F(CharacterNodeTest, AnchoredShapesFollowTheirNodes) {
     EXPECT_EQ(s[3].worldPoints[1].x, 0.0f);
 }
 
+// A test reuses the world points while nothing was placed; any change that moves a part on the
+// screen, however far up the tree, must be seen by the next test.
+TEST_F(CharacterNodeTest, AnchoredShapesSeeEveryPlacementChange) {
+    struct Case {
+        const char* what;
+        void (*change)(SceneNode* body, SceneNode* part, SceneNode* other, CameraNode* camera);
+    };
+    const Case cases[] = {
+        {"the body moves", [](SceneNode* body, SceneNode*, SceneNode*, CameraNode*) { body->MoveX(0.5f); }},
+        {"the body turns",
+         [](SceneNode* body, SceneNode*, SceneNode*, CameraNode*) { body->SetRotation(plat::quat_rotation_yaw_pitch_roll(0.0f, 0.0f, 0.7f)); }},
+        {"the body grows", [](SceneNode* body, SceneNode*, SceneNode*, CameraNode*) { body->SetUniformScale(1.5f); }},
+        {"the part changes parent",
+         [](SceneNode*, SceneNode* part, SceneNode* other, CameraNode*) { part->SetParent(other, false); }},
+        {"the camera's view widens",
+         [](SceneNode*, SceneNode*, SceneNode*, CameraNode* camera) { camera->SetFieldOfView(60.0f); }},
+    };
+    for (const Case& k : cases) {
+        CharacterProbe c;
+        c.nodeId = AddNode("body", 320.0f, 240.0f);
+        const int part = AddNode("a", 100.0f, 100.0f, Node(c.nodeId));
+        const int other = AddNode("other", 500.0f, 300.0f);
+        ASSERT_TRUE(c.AddHitShapeAtPart(1, kHitCircle, "a", 12, 0));
+        c.SetXY(320.0f, 240.0f);
+        c.UpdateHitArea();
+        const auto& s = c.GetHitArea().shapes;
+        const HitPoint before = s[0].worldPoints[0];
+        c.UpdateHitArea();
+        EXPECT_EQ(s[0].worldPoints[0].x, before.x) << k.what;
+
+        k.change(Node(c.nodeId), Node(part), Node(other), camera_);
+        c.UpdateHitArea();
+        const HitPoint now = ScreenOf(part);
+        EXPECT_TRUE(now.x != before.x || now.y != before.y) << k.what << ": the change must move the part";
+        EXPECT_EQ(s[0].worldPoints[0].x, now.x) << k.what;
+        EXPECT_EQ(s[0].worldPoints[0].y, now.y) << k.what;
+        camera_->SetFieldOfView(45.0f);
+        gGraphicsDevice.DestroyNodeTree(Node(other));
+        gGraphicsDevice.DestroyNodeTree(Node(c.nodeId));
+    }
+}
+
 TEST_F(CharacterNodeTest, AnchoredPolygonWithAMissingPart) {
     CharacterProbe c;
     c.nodeId = AddNode("body", 320.0f, 240.0f);

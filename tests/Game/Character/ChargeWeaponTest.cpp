@@ -216,13 +216,14 @@ TEST_F(ChargeWeaponTest, LaunchDirectionFollowsTheShipsMovementSinceTheChargeBeg
 
 TEST_F(ChargeWeaponTest, CancelReturnsTheHeldBonusAndRests) {
     Charge(50);
-    ChargeShot* ball = &Shot();
+    ASSERT_GT(Shot().level, 0.0f);
     const std::int32_t loop = weapon_.loopSound;
     ASSERT_TRUE(CueLog::IsPlaying(loop));
     SetCounter(txt::CounterHeldBonus, 700);
     SetCounter(txt::CounterHeldItems, 2);
     weapon_.SetChargeState(0);
-    EXPECT_NE(&Shot(), ball);
+    // A fresh ball (its address may be the old one's): the charge is gone.
+    EXPECT_EQ(Shot().level, 0.0f);
     EXPECT_EQ(Shot().state, ChargeShot::kCooldown);
     EXPECT_EQ(Counter(txt::CounterHeldBonus), 0);
     EXPECT_EQ(Counter(txt::CounterHeldItems), 0);
