@@ -1,13 +1,29 @@
-// The densest minute of stage 1 on the hardest difficulty, headless: the shipped stage is played
-// from its start with the autopilot that cannot be hurt, and of the minute with the most objects
-// on the field the CPU time of each frame's game update is taken (median and worst; the target is
-// at most 2 ms worst on one core). Needs the built archives in the current folder and a GL window.
+// The densest minute of stage 1 on the hardest difficulty, headless, from a recorded input: in the
+// setup the shipped stage is played from its start by the autopilot that cannot be hurt, through
+// the game's own replay recorder; the recording is then played back through the game's replay
+// playback, and of the minute with the most objects on the field the CPU time of each frame's game
+// update is taken (median, 99.9th percentile and worst; the target is at most 2 ms worst on one
+// core). Each run has a process of its own, so that every playback meets the heap and the caches
+// as the first game of a program does; the playback runs a few times and each frame counts with
+// its least time, which leaves out what other programs on the machine cost it (the worst of one
+// playback is reported beside it). Every playback must repeat the recorded game frame by frame
+// (the state digests agree). Needs the built archives in the current folder and a GL window.
+#include "Support/GameStateDigest.h"
 #include "Support/StageOneRun.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,69 +32,200 @@ constexpr std::int32_t kHardest = 3;
 constexpr std::size_t kMinute = 60 * 60;
 // Far more than the stage lasts with its boss's time limit.
 constexpr int kMostFrames = 40000;
+constexpr int kPlaybacks = 3;
 
 struct FrameSample {
     double seconds = 0.0;
     std::size_t load = 0;
     std::int32_t scriptTime = 0;
+    std::uint64_t digest = 0;
 };
 
+// Runs until the game leaves its scene (or the bound).
+void RunFrames(StageOneRun& run, std::vector<FrameSample>& frames) {
+    int result = -1;
+    for (int f = 0; f < kMostFrames && result == -1; ++f) {
+        FrameSample sample;
+        result = run.Frame(&sample.seconds);
+        sample.load = run.Load();
+        sample.scriptTime = run.session.scriptTime;
+        sample.digest = GameStateDigest(run.session);
+        frames.push_back(sample);
+    }
+}
+
+// Runs `body` in a child process and returns what it wrote; false when the child failed. The
+// parent never opens a window, so each child starts from the same fresh process.
+bool InChild(const std::function<bool(std::vector<std::uint8_t>&)>& body, std::vector<std::uint8_t>& out) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::vector<std::uint8_t> bytes;
+        bool ok = body(bytes);
+        for (std::size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+            ok = n > 0;
+            done += ok ? static_cast<std::size_t>(n) : 0;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    out.clear();
+    std::uint8_t buffer[65536];
+    for (ssize_t n = 0; child > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.insert(out.end(), buffer, buffer + n);
+    close(fds[0]);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void PutFrames(const std::vector<FrameSample>& frames, std::vector<std::uint8_t>& bytes) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + frames.size() * sizeof(FrameSample));
+    std::memcpy(bytes.data() + at, frames.data(), frames.size() * sizeof(FrameSample));
+}
+
+std::vector<FrameSample> TakeFrames(const std::uint8_t* data, std::size_t size) {
+    std::vector<FrameSample> frames(size / sizeof(FrameSample));
+    std::memcpy(frames.data(), data, frames.size() * sizeof(FrameSample));
+    return frames;
+}
+
+// The encoded recording (after its length) and the recorded frames.
+bool Record(std::vector<std::uint8_t>& bytes) {
+    Replay replay;
+    std::vector<FrameSample> frames;
+    {
+        StageOneRun run;
+        if (!run.Start(kHardest, &replay))
+            return false;
+        RunFrames(run, frames);
+    }
+    std::vector<std::uint8_t> file;
+    if (replay.Encode(file) != 0)
+        return false;
+    const std::uint64_t length = file.size();
+    bytes.resize(sizeof length);
+    std::memcpy(bytes.data(), &length, sizeof length);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    PutFrames(frames, bytes);
+    return true;
+}
+
+bool PlayBack(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bytes) {
+    Replay replay;
+    if (replay.Decode(file.data(), file.size()) != 0)
+        return false;
+    std::vector<FrameSample> frames;
+    {
+        StageOneRun run;
+        if (!run.StartPlayback(replay))
+            return false;
+        RunFrames(run, frames);
+    }
+    PutFrames(frames, bytes);
+    return true;
+}
+
+// The first frame of the minute with the most objects on the field, frame by frame.
+std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t* objects) {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < kMinute; ++i)
+        sum += frames[i].load;
+    std::size_t best = sum;
+    std::size_t first = 0;
+    for (std::size_t i = kMinute; i < frames.size(); ++i) {
+        sum += frames[i].load;
+        sum -= frames[i - kMinute].load;
+        if (sum > best) {
+            best = sum;
+            first = i + 1 - kMinute;
+        }
+    }
+    *objects = best;
+    return first;
+}
+
 void BM_StageOneDensestMinute(benchmark::State& state) {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t length = 0;
+    if (!InChild(Record, bytes) || bytes.size() < sizeof length) {
+        state.SkipWithError("no built archives or no GL window here, or the recording failed");
+        return;
+    }
+    std::memcpy(&length, bytes.data(), sizeof length);
+    if (length > bytes.size() - sizeof length) {
+        state.SkipWithError("the recording came back cut short");
+        return;
+    }
+    const std::vector<std::uint8_t> file(bytes.begin() + sizeof length,
+                                         bytes.begin() + sizeof length + length);
+    const std::size_t framesAt = sizeof length + length;
+    const std::vector<FrameSample> recorded = TakeFrames(bytes.data() + framesAt, bytes.size() - framesAt);
+    if (recorded.size() < kMinute) {
+        state.SkipWithError("the stage ended within a minute");
+        return;
+    }
+    std::size_t objects = 0;
+    const std::size_t first = DensestMinute(recorded, &objects);
+    const std::size_t end = first + kMinute;
+
     for (auto _ : state) {
-        std::vector<FrameSample> frames;
-        {
-            StageOneRun run;
-            if (!run.Start(kHardest)) {
-                state.SkipWithError("no built archives or no GL window here");
+        // Each frame's least time over the playbacks, for the whole stage.
+        std::vector<double> least(recorded.size(), std::numeric_limits<double>::infinity());
+        std::size_t frames = recorded.size();
+        double onePassWorst = 0.0;
+        for (int pass = 0; pass < kPlaybacks; ++pass) {
+            const auto body = [&file](std::vector<std::uint8_t>& out) { return PlayBack(file, out); };
+            if (!InChild(body, bytes)) {
+                state.SkipWithError("the recording does not play back");
                 return;
             }
-            int result = -1;
-            for (int f = 0; f < kMostFrames && result == -1; ++f) {
-                FrameSample sample;
-                result = run.Frame(&sample.seconds);
-                sample.load = run.Load();
-                sample.scriptTime = run.session.scriptTime;
-                frames.push_back(sample);
+            const std::vector<FrameSample> played = TakeFrames(bytes.data(), bytes.size());
+            // A playback leaves on the frame its input runs out, which may be the last or the one before.
+            frames = std::min(frames, played.size());
+            if (frames < end) {
+                state.SkipWithError("the playback ended before the densest minute did");
+                return;
             }
-        }
-        if (frames.size() < kMinute) {
-            state.SkipWithError("the stage ended within a minute");
-            return;
-        }
-        // The minute with the most objects on the field, frame by frame.
-        std::size_t sum = 0;
-        for (std::size_t i = 0; i < kMinute; ++i)
-            sum += frames[i].load;
-        std::size_t best = sum;
-        std::size_t first = 0;
-        for (std::size_t i = kMinute; i < frames.size(); ++i) {
-            sum += frames[i].load;
-            sum -= frames[i - kMinute].load;
-            if (sum > best) {
-                best = sum;
-                first = i + 1 - kMinute;
+            for (std::size_t i = 0; i < frames; ++i) {
+                if (played[i].digest != recorded[i].digest) {
+                    state.SkipWithError(
+                        ("the playback left the recording at frame " + std::to_string(i + 1)).c_str());
+                    return;
+                }
+                least[i] = std::min(least[i], played[i].seconds);
             }
+            for (std::size_t i = first; i < end && pass == 0; ++i)
+                onePassWorst = std::max(onePassWorst, played[i].seconds);
         }
-        std::vector<double> times;
+        const auto minuteBegin = least.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto minuteEnd = least.begin() + static_cast<std::ptrdiff_t>(end);
+        const auto worst = static_cast<std::size_t>(std::max_element(minuteBegin, minuteEnd) - least.begin());
+        const auto stageWorst = static_cast<std::size_t>(
+            std::max_element(least.begin(), least.begin() + static_cast<std::ptrdiff_t>(frames)) -
+            least.begin());
         double total = 0.0;
-        std::size_t worst = first;
-        for (std::size_t i = first; i < first + kMinute; ++i) {
-            times.push_back(frames[i].seconds);
-            total += frames[i].seconds;
-            if (frames[i].seconds > frames[worst].seconds)
-                worst = i;
-        }
+        for (auto t = minuteBegin; t != minuteEnd; ++t)
+            total += *t;
+        std::vector<double> times(minuteBegin, minuteEnd);
         std::sort(times.begin(), times.end());
         state.SetIterationTime(total);
         state.counters["median_ms"] = times[times.size() / 2] * 1e3;
-        state.counters["worst_ms"] = times.back() * 1e3;
-        // Without the few frames that make something for the first time (textures, models).
         state.counters["p999_ms"] = times[times.size() - 1 - times.size() / 1000] * 1e3;
+        state.counters["worst_ms"] = times.back() * 1e3;
+        state.counters["worst_one_pass_ms"] = onePassWorst * 1e3;
         state.counters["mean_ms"] = total / static_cast<double>(times.size()) * 1e3;
-        state.counters["mean_objects"] = static_cast<double>(best) / static_cast<double>(kMinute);
-        state.counters["from_script_time"] = frames[first].scriptTime;
-        state.counters["worst_at_script_time"] = frames[worst].scriptTime;
-        state.counters["stage_frames"] = static_cast<double>(frames.size());
+        state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinute);
+        state.counters["from_script_time"] = recorded[first].scriptTime;
+        state.counters["worst_at_script_time"] = recorded[worst].scriptTime;
+        state.counters["stage_frames"] = static_cast<double>(recorded.size());
+        // Outside the minute too: the stage's start, the middle enemy, the boss's entry, the end.
+        state.counters["stage_worst_ms"] = least[stageWorst] * 1e3;
+        state.counters["stage_worst_at_script_time"] = recorded[stageWorst].scriptTime;
     }
 }
 BENCHMARK(BM_StageOneDensestMinute)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -136,10 +136,6 @@ bool IsPlayLike(GameMode mode) {
     return static_cast<std::int32_t>(mode) <= static_cast<std::int32_t>(GameMode::Demo);
 }
 
-bool IsPlaybackMode(GameMode mode) {
-    return mode == GameMode::ReplayFromFile || mode == GameMode::ReplayPlayback || mode == GameMode::Demo;
-}
-
 // The items of the main list of the pause menu in a mode.
 std::pair<const MenuItem*, std::int32_t> MenuItems(GameMode mode) {
     if (mode == GameMode::ReplayPlayback) {

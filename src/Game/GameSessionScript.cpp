@@ -5,6 +5,7 @@
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
 #include "Game/Character/Player.h"
+#include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
 #include "Graphics/GraphicsDevice.h"
@@ -30,6 +31,9 @@ constexpr std::int32_t kShortStage = 3;
 constexpr std::int32_t kShortStageNumber = 4;
 // A fast-forward whose script keeps jumping back gives up this many frames after its target.
 constexpr std::int32_t kFastForwardSlack = 60 * 60 * 10;
+// Score items a stage may make in one frame: a boss's fall turns every enemy bullet on the field
+// (several hundred) into one.
+constexpr std::size_t kStageItemReserve = 2048;
 
 Visual* FindVisual(TextId name) {
     return gVisualManager.Find(Txt(name));
@@ -427,6 +431,7 @@ void GameSession::LoadStage(std::int32_t stageIndex) {
     stage = stageIndex;
     stageFrames = 0;
     scriptTime = 0;
+    ScoreItem::ReservePool(kStageItemReserve);
     // The setup file contributes only its time-0 events; the events file's timeline stays loaded.
     RunScriptFile(FormatString(Txt(txt::ScriptStageSetupFormat), stageIndex + 1), false);
     const std::string events = stageIndex == kShortStage && fullStage4 == 0

@@ -230,14 +230,16 @@ TEST_P(GameMainDeterminism, PlaybackRepeatsEveryRecordedFrame) {
         ASSERT_NE(recorded.modes[f], GameMode::Play) << "frame " << f + 1 << " recorded a word";
     for (std::size_t f = 0; f < covered; ++f)
         ASSERT_EQ(recorded.digests[f], played.digests[f]) << "frame " << f + 1;
-    if (c.playLate)
+    if (c.playLate) {
         EXPECT_GT(played.skippedDraws, 0);
+    }
     // The run met the stage's enemies and their fire, and scored.
     EXPECT_GT(recorded.mostEnemies, 3u);
     EXPECT_GT(recorded.mostEnemyObjects, 0u);
     EXPECT_GT(recorded.score, 0);
-    if (c.recordLate)
+    if (c.recordLate) {
         EXPECT_GT(recorded.skippedDraws, kRecordedFrames / 4);
+    }
 }
 
 constexpr Size kSmall{640, 480};

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr std::int32_t kStartNewGame = 1;
+constexpr std::int32_t kStartPlayback = 3;
 constexpr std::int32_t kFirstInGameBatch = 6;
 constexpr std::int32_t kLastBuiltInBatch = 12;
 // Long enough for any run; the count only goes down.
@@ -54,7 +56,7 @@ StageOneRun::~StageOneRun() {
         gGraphicsDevice.Shutdown();
 }
 
-bool StageOneRun::Start(std::int32_t difficulty) {
+bool StageOneRun::Open() {
     if (!std::filesystem::exists("data00.qmb") || GlTestContext::Window() == nullptr)
         return false;
     if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4))
@@ -71,12 +73,32 @@ bool StageOneRun::Start(std::int32_t difficulty) {
     gTweakTables.ReloadAll();
     for (std::int32_t batch = kFirstInGameBatch; batch <= kLastBuiltInBatch; ++batch)
         gVisualManager.CreateBuiltIn(batch);
-    host_.settings.startKind = 1;
-    host_.settings.difficulty = difficulty;
-    if (!session.StartGame(nullptr) || session.player == nullptr)
+    return true;
+}
+
+bool StageOneRun::StartSession(Replay* replay) {
+    if (!session.StartGame(replay) || session.player == nullptr)
         return false;
+    // Set after the start in both runs: the recording keeps the ship's state from before it.
     session.player->invulnerableFrames = kUntouchable;
     return true;
+}
+
+bool StageOneRun::Start(std::int32_t difficulty, Replay* recording) {
+    if (!Open())
+        return false;
+    host_.settings.startKind = kStartNewGame;
+    host_.settings.difficulty = difficulty;
+    return StartSession(recording);
+}
+
+bool StageOneRun::StartPlayback(Replay& recording) {
+    if (!Open())
+        return false;
+    host_.settings.startKind = kStartPlayback;
+    host_.settings.replayStartSection = 0;
+    playback_ = true;
+    return StartSession(&recording);
 }
 
 std::uint32_t StageOneRun::InputWord(std::int32_t frame) {
@@ -107,7 +129,9 @@ std::uint32_t StageOneRun::InputWord(std::int32_t frame) {
 }
 
 int StageOneRun::Frame(double* updateSeconds) {
-    HoldWordOnLivePort(InputWord(frame_++));
+    // In playback the session reads the recording; the live port stays idle.
+    HoldWordOnLivePort(playback_ ? 0u : InputWord(frame_));
+    ++frame_;
     const double before = ThreadSeconds();
     const int result = session.Update();
     if (updateSeconds != nullptr)

@@ -2,8 +2,9 @@
 // A headless new game of the shipped stage 1: the graphics device on the hidden test window, the
 // built archives of the current folder, the in-game visuals, and a session whose player cannot be
 // hurt and is flown by an autopilot (firing all the time along the left of the field, sweeping up
-// and down, or on the row of the toughest enemy while one is on the field). Each frame runs the
-// session's update and then the visuals, as the game's loop does.
+// and down, or on the row of the toughest enemy while one is on the field), or that plays back a
+// replay recorded from such a run. Each frame runs the session's update and then the visuals, as
+// the game's loop does.
 #include "Game/GameHost.h"
 #include "Game/GameSession.h"
 
@@ -18,9 +19,13 @@ public:
 
     // False when the archives are not built here, no GL window can be made or the run does not
     // start.
-    bool Start(std::int32_t difficulty);
-    // One frame of the recorded input: the session's update (the game's result: -1 to stay), then
-    // the visuals. `updateSeconds` gets the thread CPU time of the session's update alone.
+    // With `recording`, the game's own recorder keeps the run's input in it.
+    bool Start(std::int32_t difficulty, Replay* recording = nullptr);
+    // Plays `recording` back from its first section, through the game's replay playback.
+    bool StartPlayback(Replay& recording);
+    // One frame of the autopilot's input (or, in playback, of the recording's): the session's update (the
+    // game's result: -1 to stay), then the visuals. `updateSeconds` gets the thread CPU time of the session's
+    // update alone.
     int Frame(double* updateSeconds = nullptr);
     // Everything on the field: enemies, enemy-side objects, player shots and score items.
     std::size_t Load() const;
@@ -40,7 +45,12 @@ private:
     };
 
     Host host_;
+    // The device, the archives and the visuals.
+    bool Open();
+    bool StartSession(Replay* replay);
+
     GameSession* previous_;
     std::int32_t frame_ = 0;
     bool started_ = false;
+    bool playback_ = false;
 };

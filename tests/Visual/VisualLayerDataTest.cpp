@@ -66,10 +66,12 @@ void ExpectEffectsOffered() {
             ASSERT_NE(stands, nullptr) << Txt(technique);
             EXPECT_STREQ(stands, Txt(txt::TechTransformLight)) << Txt(technique);
         }
-        if (e.kind == Parameter::Vector)
+        if (e.kind == Parameter::Vector) {
             EXPECT_TRUE(effect->SetVector(Txt(e.parameter), {0.5f, 0.5f, 0.5f, 0.5f})) << Txt(e.parameter);
-        if (e.kind == Parameter::Float)
+        }
+        if (e.kind == Parameter::Float) {
             EXPECT_TRUE(effect->SetFloat(Txt(e.parameter), 0.5f)) << Txt(e.parameter);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Game/Character/ScoreItem.h"
 
+#include "Data/BlockPool.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -134,7 +135,43 @@ std::uint32_t Brightened(std::uint32_t colour) {
     return out;
 }
 
+BlockPool& ItemPool() {
+    // Never destroyed: an item deleted during the program's exit still has its pool.
+    static BlockPool* pool = new BlockPool(sizeof(ScoreItem));
+    return *pool;
+}
+
 } // namespace
+
+void* ScoreItem::operator new(std::size_t size) {
+    if (size > ItemPool().BlockSize())
+        throw std::bad_alloc();
+    return ItemPool().Allocate();
+}
+
+void* ScoreItem::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ScoreItem::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ScoreItem::operator delete(void* block) noexcept {
+    ItemPool().Release(block);
+}
+
+void ScoreItem::operator delete(void* block, const std::nothrow_t&) noexcept {
+    ItemPool().Release(block);
+}
+
+void ScoreItem::ReservePool(std::size_t count) {
+    ItemPool().Reserve(count);
+}
+
+std::size_t ScoreItem::PoolCapacity() {
+    return ItemPool().Capacity();
+}
 
 std::uint32_t PackAlpha(float alpha, std::uint32_t colour) {
     return batch_pack_alpha(alpha, colour);

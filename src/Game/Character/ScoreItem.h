@@ -4,10 +4,24 @@
 // player (or on the charging ball).
 #include "Game/Character/Item.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
-class ScoreItem : public Item {
+// Final: every item is one pool block.
+class ScoreItem final : public Item {
 public:
+    // Items come in bursts (every enemy bullet on the field turns into one when a boss falls), so
+    // their memory comes from a pool kept for reuse.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    // Gives the block back when the constructor of a nothrow `new` throws.
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+    // At least `count` items can be made without the pool growing.
+    static void ReservePool(std::size_t count);
+    static std::size_t PoolCapacity();
+
     ScoreItem(float x, float y, std::int32_t value, float launchSpeed, float margin, float vx, float vy,
               bool scoreKind, bool attracted, bool straight);
     ~ScoreItem() override;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -372,6 +373,24 @@ TEST_F(ScoreItemTest, ModelItemsQueueTheirMarkersOnLayerFive) {
     EXPECT_EQ(triangles->Count(), 3);
     triangles->Clear();
     gGraphicsDevice.GetSpriteBatch(5)->Clear();
+}
+
+// A burst of items as large as the reserve takes no new memory from the pool, and items deleted
+// in any order give their blocks back.
+TEST_F(ScoreItemTest, AReservedBurstOfItemsDoesNotGrowThePool) {
+    constexpr std::size_t kBurst = 300;
+    ScoreItem::ReservePool(kBurst);
+    const std::size_t capacity = ScoreItem::PoolCapacity();
+    std::vector<std::unique_ptr<ScoreItem>> items;
+    for (std::size_t i = 0; i < kBurst; ++i)
+        items.push_back(Make(static_cast<float>(i % 600), 100.0f));
+    EXPECT_EQ(ScoreItem::PoolCapacity(), capacity);
+    for (std::size_t i = 0; i < kBurst; i += 2)
+        items[i].reset();
+    items.clear();
+    for (std::size_t i = 0; i < kBurst; ++i)
+        items.push_back(Make(100.0f, static_cast<float>(i % 400)));
+    EXPECT_EQ(ScoreItem::PoolCapacity(), capacity);
 }
 
 } // namespace
