@@ -288,8 +288,12 @@ bool GameMain::LoadStep() {
         sound.PlayMusic(Txt(txt::MusicLoading), 100);
         sound.Update();
     }
+    // The steps' texture files are decoded on other threads while the steps go on; every
+    // texture is filled before this call returns, so nothing ever draws one half made.
+    gGraphicsDevice.BeginTextureBatch();
     for (;;) {
         if (loadingStep_ >= kLastLoadingStep) {
+            gGraphicsDevice.EndTextureBatch();
             FinishLoading();
             return true;
         }
@@ -301,6 +305,7 @@ bool GameMain::LoadStep() {
         }
         // Checked only between steps, so one long sub-step may overrun the budget.
         if (services_.clock->Now() - start >= kLoadBudget) {
+            gGraphicsDevice.EndTextureBatch();
             return false;
         }
     }

@@ -9,6 +9,7 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Platform/BulkMemory.h"
 #include "Platform/Path.h"
 
 namespace {
@@ -141,7 +142,7 @@ void PackArchiveSet::Preload() {
             const off_t end = ftello(stream);
             if (end > 0 && fseeko(stream, 0, SEEK_SET) == 0) {
                 size = static_cast<std::size_t>(end);
-                image = static_cast<uint8_t*>(std::malloc(size));
+                image = static_cast<uint8_t*>(plat::AllocateBulk(size));
             }
         }
         std::size_t done = 0;

@@ -766,10 +766,15 @@ uint8_t* pack_load_all(PackFile* file) {
     if (buffer == nullptr) {
         return nullptr;
     }
+    // The whole file is read once, straight into the caller's buffer: no cached copy of its own
+    // is built on the way.
+    const uint32_t cacheOnRead = state.flags & kPackCacheOnRead;
+    state.flags &= ~kPackCacheOnRead;
     const uint32_t saved = state.position;
     pack_rewind(file);
     const int64_t got = pack_read(buffer, 1, state.size, file);
     pack_seek(file, saved, 0);
+    state.flags |= cacheOnRead;
     if (got != static_cast<int64_t>(state.size)) {
         WipeBytes(buffer, state.size);
         std::free(buffer);

@@ -87,7 +87,8 @@ int pack_seek(PackFile* file, int64_t offset, int whence);
 int64_t pack_tell(PackFile* file);
 void pack_rewind(PackFile* file);
 
-// A malloc'd buffer holding the whole plain file (release it with std::free), or null.
+// A malloc'd buffer holding the whole plain file (release it with std::free), or null. Leaves
+// the file's caching as it was.
 uint8_t* pack_load_all(PackFile* file);
 int pack_cache(PackFile* file);
 void pack_uncache(PackFile* file);

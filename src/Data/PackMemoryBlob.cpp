@@ -1,5 +1,6 @@
 #include "Data/PackMemoryBlob.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "Data/PackArchiveSet.h"
@@ -11,34 +12,19 @@ PackMemoryBlob::PackMemoryBlob(const char* path) {
         return;
     }
     const uint32_t size = file->state->size;
-    if (file->state->cached == nullptr && size > file->state->storedLength) {
-        // Claims more bytes than are stored: it cannot be read whole.
-        pack_close(file);
-        return;
-    }
-    // One byte more so that an empty file still owns a block and counts as read.
-    bytes_ = new (std::nothrow) uint8_t[static_cast<std::size_t>(size) + 1];
-    if (bytes_ != nullptr) {
-        std::size_t done = 0;
-        while (done < size) {
-            const int64_t got = pack_read(bytes_ + done, 1, size - done, file);
-            if (got <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        if (done == size) {
-            size_ = size;
-        } else {
-            delete[] bytes_;
-            bytes_ = nullptr;
-        }
+    if (size == 0) {
+        // An empty file still owns a block and counts as read.
+        bytes_ = static_cast<uint8_t*>(std::malloc(1));
+    } else {
+        // The blob keeps the one plain copy the read makes; the member does not keep another.
+        bytes_ = pack_load_all(file);
+        size_ = bytes_ != nullptr ? size : 0;
     }
     pack_close(file);
 }
 
 PackMemoryBlob::~PackMemoryBlob() {
-    delete[] bytes_;
+    std::free(bytes_);
 }
 
 MemoryBlob* PackMemoryBlob::Create(const char* path) {

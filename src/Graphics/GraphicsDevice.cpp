@@ -13,6 +13,7 @@
 #include "Graphics/ResourceGroup.h"
 #include "Graphics/ResultName.h"
 #include "Graphics/SpriteBatch.h"
+#include "Graphics/TextureDecodeQueue.h"
 #include "Graphics/TextureFileOpener.h"
 #include "Graphics/TriangleBatch.h"
 #include "Platform/GlBuffer.h"
@@ -26,7 +27,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 using plat::GlFormat;
 using plat::GlRenderState;
@@ -231,6 +234,9 @@ void GraphicsDevice::RemoveDeviceListener(DeviceListener* listener) {
 }
 
 bool GraphicsDevice::Shutdown() {
+    // Decodes still running are of no use any more.
+    pending_.clear();
+    decodeQueue_.reset();
     DestroySceneRegistries();
     if (device_) {
         std::vector<DeviceListener*> list(listeners_.begin(), listeners_.end());
@@ -675,17 +681,23 @@ TextureSlot GraphicsDevice::LoadTextureEx(const std::string& name, GlFormat form
         req.format = static_cast<plat::ImageFormat>(static_cast<uint32_t>(format));
         req.filter = plat::ImageFilter::Triangle;
         req.mipFilter = plat::ImageFilter::Triangle;
-        plat::Image img;
-        if (!plat::image_load(blob.blob->Data(), blob.blob->Size(), req, img) || img.LevelCount() == 0)
-            return -1;
         std::shared_ptr<plat::GlTexture> tex;
-        if (plat::GlFailed(device_->CreateTexture(img.Width(), img.Height(), img.LevelCount(), usage, format,
-                                                  pool, &tex)))
-            return -1;
-        for (uint32_t l = 0; l < img.LevelCount() && l < tex->GetLevelCount(); ++l) {
-            const plat::ImageLevel& level = img.levels[l];
-            if (plat::GlFailed(tex->Upload(l, level.pixels.data(),
-                                           static_cast<int>(plat::GlTexture::RowBytes(format, level.width)))))
+        if (decodeQueue_) {
+            // Made now at the size the decode will have; filled when the batch ends.
+            plat::ImageLoadShape shape;
+            if (!plat::image_load_shape(info, req, shape) || shape.mipLevels == 0 ||
+                plat::GlFailed(device_->CreateTexture(shape.width, shape.height, shape.mipLevels, usage,
+                                                      format, pool, &tex)))
+                return -1;
+            pending_.push_back({decodeQueue_->Add(blob.blob, req), tex, format});
+            blob.blob = nullptr;
+        } else {
+            plat::Image img;
+            if (!plat::image_load(blob.blob->Data(), blob.blob->Size(), req, img) || img.LevelCount() == 0)
+                return -1;
+            if (plat::GlFailed(device_->CreateTexture(img.Width(), img.Height(), img.LevelCount(), usage,
+                                                      format, pool, &tex)) ||
+                !UploadLevels(*tex, img, format))
                 return -1;
         }
         tex->SetAlphaOnlyMark(alphaOnly);
@@ -695,6 +707,52 @@ TextureSlot GraphicsDevice::LoadTextureEx(const std::string& name, GlFormat form
     if (!key.empty() && cached == textureCache_.end())
         textureCache_[key] = ref;
     return slot;
+}
+
+bool GraphicsDevice::UploadLevels(plat::GlTexture& texture, const plat::Image& image, GlFormat format) {
+    for (uint32_t l = 0; l < image.LevelCount() && l < texture.GetLevelCount(); ++l) {
+        const plat::ImageLevel& level = image.levels[l];
+        if (plat::GlFailed(texture.Upload(l, level.pixels.data(),
+                                          static_cast<int>(plat::GlTexture::RowBytes(format, level.width)))))
+            return false;
+    }
+    return true;
+}
+
+void GraphicsDevice::BeginTextureBatch() {
+    if (decodeQueue_)
+        return;
+    // The thread calling keeps loading and uploads; the others decode.
+    const unsigned cores = std::thread::hardware_concurrency();
+    decodeQueue_ = std::make_unique<TextureDecodeQueue>(std::clamp(cores, 2u, kMaxDecodeWorkers + 1) - 1);
+}
+
+void GraphicsDevice::EndTextureBatch() {
+    if (!decodeQueue_)
+        return;
+    for (PendingTexture& waiting : pending_) {
+        plat::Image img;
+        const bool ok = decodeQueue_->Take(waiting.ticket, img) &&
+                        img.LevelCount() == waiting.texture->GetLevelCount() &&
+                        UploadLevels(*waiting.texture, img, waiting.format);
+        if (!ok)
+            ForgetTexture(waiting.texture);
+    }
+    pending_.clear();
+    decodeQueue_.reset();
+}
+
+void GraphicsDevice::ForgetTexture(const std::shared_ptr<plat::GlTexture>& texture) {
+    // As if the load had failed: no slot and no cache entry keeps it.
+    for (TextureRef& ref : slots_)
+        if (ref.texture == texture)
+            ref = TextureRef();
+    for (auto it = textureCache_.begin(); it != textureCache_.end();) {
+        if (it->second.texture == texture)
+            it = textureCache_.erase(it);
+        else
+            ++it;
+    }
 }
 
 TextureSlot GraphicsDevice::LoadTextureOfKind(const std::string& name, TextureFormatKind kind,

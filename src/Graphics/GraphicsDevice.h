@@ -25,11 +25,14 @@ namespace plat {
 class GlBuffer;
 class GlDevice;
 class GlRenderToSurface;
+class GlTexture;
+struct Image;
 } // namespace plat
 
 class Effect;
 class MemoryBlob;
 class ResourceGroup;
+class TextureDecodeQueue;
 class TextureFileOpener;
 class LineBatch;
 class TriangleBatch;
@@ -115,6 +118,11 @@ public:
     TextureSlot LoadTexture(const std::string& name, bool compressed);
     TextureSlot LoadTextureSharpAlpha(const std::string& name, bool compressed);
     TextureSlot LoadTextureOpaque(const std::string& name, bool compressed);
+    // Between these two, texture files are decoded on worker threads: each texture is made at
+    // once at its final size and filled by EndTextureBatch, which waits for every decode. A file
+    // that then cannot be decoded leaves no slot or cache entry holding its texture.
+    void BeginTextureBatch();
+    void EndTextureBatch();
     TextureSlot CreateAlphaTexture(int width, int height);
     TextureSlot CreateRenderTexture(TextureSlot slot);
     bool ReleaseTexture(TextureSlot slot);
@@ -175,6 +183,8 @@ private:
     void ChooseTextureFormats();
     TextureSlot LoadTextureOfKind(const std::string& name, TextureFormatKind kind, bool compressed);
     TextureSlot StoreInSlot(TextureRef ref);
+    static bool UploadLevels(plat::GlTexture& texture, const plat::Image& image, plat::GlFormat format);
+    void ForgetTexture(const std::shared_ptr<plat::GlTexture>& texture);
     void BindEffectTextures(Effect* effect, ResourceGroup* group);
     void ClearEffectCache();
     // Reads a whole data file; replaced with the texture opener in tests.
@@ -210,6 +220,14 @@ private:
     };
     std::map<std::string, CachedEffect> effectCache_;
     std::unique_ptr<TextureFileOpener> fileOpener_;
+    static constexpr unsigned kMaxDecodeWorkers = 6;
+    struct PendingTexture {
+        std::size_t ticket;
+        std::shared_ptr<plat::GlTexture> texture;
+        plat::GlFormat format;
+    };
+    std::unique_ptr<TextureDecodeQueue> decodeQueue_;
+    std::vector<PendingTexture> pending_;
     std::list<DeviceListener*> listeners_;
     // Render-target slots released for a reset that has not succeeded yet.
     std::vector<TextureSlot> lostRenderTargets_;

@@ -160,13 +160,59 @@ uint32_t compress(const Channel& c, uint8_t v) {
     return ((uint32_t(v) * c.max + 127) / 255) << c.shift;
 }
 
+// Formats whose channels are whole bytes in B, G, R, A order: scaling an 8-bit channel is the
+// identity, so whole rows are copied.
+bool byte_channels_to_bgra(ImageFormat f, const uint8_t* s, size_t count, uint8_t* dst) {
+    switch (f) {
+    case ImageFormat::A8R8G8B8:
+        std::memcpy(dst, s, count * 4);
+        return true;
+    case ImageFormat::X8R8G8B8:
+        for (size_t i = 0; i < count; ++i, s += 4, dst += 4) {
+            std::memcpy(dst, s, 3);
+            dst[3] = 255;
+        }
+        return true;
+    case ImageFormat::A8:
+        for (size_t i = 0; i < count; ++i, dst += 4) {
+            dst[0] = dst[1] = dst[2] = 0;
+            dst[3] = s[i];
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool bgra_to_byte_channels(ImageFormat f, const uint8_t* s, size_t count, uint8_t* dst) {
+    switch (f) {
+    case ImageFormat::A8R8G8B8:
+        std::memcpy(dst, s, count * 4);
+        return true;
+    case ImageFormat::X8R8G8B8:
+        for (size_t i = 0; i < count; ++i, s += 4, dst += 4) {
+            std::memcpy(dst, s, 3);
+            dst[3] = 255; // the unused byte, written as ones
+        }
+        return true;
+    case ImageFormat::A8:
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = s[i * 4 + 3];
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool uncompressed_to_bgra(ImageFormat f, const ImageLevel& lv, uint8_t* dst) {
     const ImageFormatLayout l = image_format_layout(f);
     if (l.bytesPerPixel == 0)
         return false;
-    const Channel r = channel(l.r), g = channel(l.g), b = channel(l.b), a = channel(l.a);
     const size_t count = size_t(lv.width) * lv.height;
     const uint8_t* s = lv.pixels.data();
+    if (byte_channels_to_bgra(f, s, count, dst))
+        return true;
+    const Channel r = channel(l.r), g = channel(l.g), b = channel(l.b), a = channel(l.a);
     for (size_t i = 0; i < count; ++i, s += l.bytesPerPixel, dst += 4) {
         uint32_t px = 0;
         for (uint32_t k = 0; k < l.bytesPerPixel; ++k)
@@ -325,7 +371,8 @@ bool image_level_to_bgra(ImageFormat format, const ImageLevel& level, std::vecto
     const uint64_t expect = image_level_bytes(format, level.width, level.height);
     if (expect == 0 || level.pixels.size() != expect)
         return false;
-    bgra.assign(size_t(level.width) * level.height * 4, 0);
+    // Every byte is written below.
+    bgra.resize(size_t(level.width) * level.height * 4);
     if (!image_format_is_compressed(format))
         return uncompressed_to_bgra(format, level, bgra.data());
     const uint32_t bw = (level.width + 3) / 4, bh = (level.height + 3) / 4;
@@ -348,9 +395,11 @@ bool image_level_from_bgra(ImageFormat format, uint32_t w, uint32_t h, const uin
         return false;
     out.width = w;
     out.height = h;
-    out.pixels.assign(size_t(bytes), 0);
+    // Every byte is written below.
+    out.pixels.resize(size_t(bytes));
     if (!image_format_is_compressed(format)) {
-        bgra_to_uncompressed(image_format_layout(format), bgra, size_t(w) * h, out.pixels.data());
+        if (!bgra_to_byte_channels(format, bgra, size_t(w) * h, out.pixels.data()))
+            bgra_to_uncompressed(image_format_layout(format), bgra, size_t(w) * h, out.pixels.data());
         return true;
     }
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
@@ -387,13 +436,16 @@ uint32_t image_full_mip_count(uint32_t w, uint32_t h) {
 namespace {
 
 // Appends levels to img until it holds `levels`, each made from the one before; `last` holds the
-// last existing level as A8R8G8B8.
+// last existing level as A8R8G8B8, or is empty when that level is A8R8G8B8 itself.
 bool extend_chain(Image& img, uint32_t levels, std::vector<uint8_t> last, ImageFilter filter) {
+    if (img.LevelCount() < levels && last.empty() && img.format != ImageFormat::A8R8G8B8)
+        return false;
     while (img.LevelCount() < levels) {
         const ImageLevel& prev = img.levels.back();
         const uint32_t w = std::max<uint32_t>(1, prev.width / 2), h = std::max<uint32_t>(1, prev.height / 2);
         std::vector<uint8_t> next(size_t(w) * h * 4);
-        image_resample_bgra(last.data(), prev.width, prev.height, next.data(), w, h, filter);
+        const uint8_t* from = last.empty() ? prev.pixels.data() : last.data();
+        image_resample_bgra(from, prev.width, prev.height, next.data(), w, h, filter);
         ImageLevel lv;
         if (!image_level_from_bgra(img.format, w, h, next.data(), lv))
             return false;
@@ -471,16 +523,12 @@ bool image_decode(const void* data, size_t size, Image& out) {
     return image_dds_is_dds(d, size) ? image_dds_decode(d, size, out) : stb_decode(d, size, out);
 }
 
-bool image_load(const void* data, size_t size, const ImageLoadRequest& request, Image& out, ImageInfo* info) {
-    ImageInfo fi;
-    Image src;
-    if (!image_get_info(data, size, fi) || !image_decode(data, size, src))
-        return false;
-    const ImageFormat target = request.format == ImageFormat::Unknown ? fi.format : request.format;
+bool image_load_shape(const ImageInfo& file, const ImageLoadRequest& request, ImageLoadShape& shape) {
+    const ImageFormat target = request.format == ImageFormat::Unknown ? file.format : request.format;
     if (!image_format_is_supported(target))
         return false;
-    uint32_t w = request.width ? request.width : image_next_pow2(fi.width);
-    uint32_t h = request.height ? request.height : image_next_pow2(fi.height);
+    uint32_t w = request.width ? request.width : image_next_pow2(file.width);
+    uint32_t h = request.height ? request.height : image_next_pow2(file.height);
     if (image_format_is_compressed(target)) {
         w = (w + 3) & ~3u;
         h = (h + 3) & ~3u;
@@ -489,7 +537,22 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
         uint64_t(w) * h > kImageMaxPixels)
         return false;
     const uint32_t full = image_full_mip_count(w, h);
-    const uint32_t levels = request.mipLevels == 0 ? full : std::min(request.mipLevels, full);
+    shape.format = target;
+    shape.width = w;
+    shape.height = h;
+    shape.mipLevels = request.mipLevels == 0 ? full : std::min(request.mipLevels, full);
+    return true;
+}
+
+bool image_load(const void* data, size_t size, const ImageLoadRequest& request, Image& out, ImageInfo* info) {
+    ImageInfo fi;
+    Image src;
+    ImageLoadShape shape;
+    if (!image_get_info(data, size, fi) || !image_load_shape(fi, request, shape) ||
+        !image_decode(data, size, src))
+        return false;
+    const ImageFormat target = shape.format;
+    const uint32_t w = shape.width, h = shape.height, levels = shape.mipLevels;
 
     Image res;
     res.format = target;
@@ -498,11 +561,24 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
         // The file's own levels, converted where needed.
         const uint32_t keep = std::min(levels, src.LevelCount());
         src.levels.resize(keep);
-        // Only a chain still to be extended needs its last level as pixels.
-        if (keep < levels && !image_level_to_bgra(src.format, src.levels.back(), last))
-            return false;
-        if (!convert_levels(std::move(src), target, res))
-            return false;
+        const bool extend = keep < levels;
+        if (extend && keep == 1 && src.format != target) {
+            // One conversion to pixels serves the level and the start of the chain.
+            ImageLevel lv;
+            if (!image_level_to_bgra(src.format, src.levels[0], last) ||
+                !image_level_from_bgra(target, w, h, last.data(), lv))
+                return false;
+            res.format = target;
+            res.levels.push_back(std::move(lv));
+        } else {
+            // Only a chain still to be extended needs its last level as pixels, and an A8R8G8B8
+            // level is its own pixels.
+            if (extend && target != ImageFormat::A8R8G8B8 &&
+                !image_level_to_bgra(src.format, src.levels.back(), last))
+                return false;
+            if (!convert_levels(std::move(src), target, res))
+                return false;
+        }
     } else {
         std::vector<uint8_t> top;
         if (!image_level_to_bgra(src.format, src.levels[0], top))

@@ -66,6 +66,15 @@ bool image_get_info(const void* data, size_t size, ImageInfo& info);
 // A8R8G8B8 level.
 bool image_decode(const void* data, size_t size, Image& out);
 
+// What image_load makes of a file with this header: format, size and level count.
+struct ImageLoadShape {
+    ImageFormat format = ImageFormat::Unknown;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t mipLevels = 0;
+};
+bool image_load_shape(const ImageInfo& file, const ImageLoadRequest& request, ImageLoadShape& shape);
+
 // A texture image from a file: sized (a zero size takes the file's size rounded up to a power of
 // two, and the picture is stretched to fill it), converted to the requested format, with the
 // requested number of levels. Compressed target sizes are rounded up to whole 4×4 blocks. The

@@ -20,9 +20,16 @@ void RequestDrawingContextAttributes() {
 
 namespace {
 constexpr Uint32 kVideoSystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+// The check keeps the drawing library loaded for the game window that follows; loading it
+// (and the driver behind it) again would cost as much as the check itself.
+bool gKeptGlLibrary = false;
 } // namespace
 
 void StopVideo() {
+    if (gKeptGlLibrary) {
+        SDL_GL_UnloadLibrary();
+        gKeptGlLibrary = false;
+    }
     SDL_QuitSubSystem(kVideoSystems);
 }
 
@@ -32,6 +39,9 @@ VideoCheckResult CheckVideo() {
         return VideoCheckResult::NoVideo;
     }
     RequestDrawingContextAttributes();
+    if (!gKeptGlLibrary && SDL_GL_LoadLibrary(nullptr) == 0) {
+        gKeptGlLibrary = true;
+    }
     SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (probe == nullptr) {

@@ -221,7 +221,16 @@ TEST_F(PackArchiveSetTest, MemoryBlobs) {
     EXPECT_EQ(PackMemoryBlob::Create("data\\none.bin"), nullptr);
     PackFile* f = pack_open_data("data\\blob.bin");
     ASSERT_NE(f, nullptr);
+    // The blob owns the only plain copy; the member is not left holding a second one.
+    EXPECT_EQ(f->state->cached, nullptr);
+    // A member that does hold a cached copy gives the same bytes.
+    EXPECT_EQ(pack_cache(f), 1);
     EXPECT_EQ(pack_close(f), 1);
+    MemoryBlob* again = PackMemoryBlob::Create("data\\blob.bin");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(again->Data()), again->Size()),
+              std::string("\0\1\2three", 8));
+    EXPECT_EQ(again->Release(), 0);
 }
 
 } // namespace

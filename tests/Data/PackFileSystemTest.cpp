@@ -678,6 +678,12 @@ TEST_F(PackFileSystemTest, CachingFollowsTheThresholdAndKeepsThePosition) {
         PackFile* small = OpenKeyed("data03\\a.txt", context);
         ASSERT_NE(big, nullptr);
         ASSERT_NE(small, nullptr);
+        // Loading the whole file makes no cached copy and leaves the first read to cache it.
+        uint8_t* whole = pack_load_all(big);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(whole), big_.size()), big_);
+        std::free(whole);
+        EXPECT_EQ(big->state->cached, nullptr);
         char ch;
         ASSERT_EQ(pack_read(&ch, 1, 1, big), 1);
         ASSERT_EQ(pack_read(&ch, 1, 1, small), 1);

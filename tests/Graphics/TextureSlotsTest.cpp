@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,6 +98,108 @@ TEST_F(TextureSlotsTest, MipChainFollowsTheFileAndTheNoMipmapMark) {
         ASSERT_GE(s, 0) << c.name;
         EXPECT_EQ(c.expected, gfx.GetTexture(s).texture->GetLevelCount()) << c.name;
     }
+}
+
+// Every level of a texture as the GL holds it.
+std::vector<std::vector<uint8_t>> ReadLevels(plat::GlTexture& texture) {
+    std::vector<std::vector<uint8_t>> levels;
+    for (uint32_t l = 0; l < texture.GetLevelCount(); ++l) {
+        plat::GlSurfaceDesc desc;
+        plat::GlLockedRect locked;
+        EXPECT_FALSE(plat::GlFailed(texture.GetLevelDesc(l, &desc)));
+        EXPECT_FALSE(plat::GlFailed(texture.LockRect(l, &locked, plat::kGlLockReadOnly)));
+        const uint32_t rows = plat::GlTexture::RowCount(texture.GetFormat(), desc.height);
+        levels.emplace_back(locked.bits, locked.bits + size_t(locked.pitch) * rows);
+        texture.UnlockRect(l);
+    }
+    return levels;
+}
+
+std::vector<uint8_t> PatternDds(uint32_t w, uint32_t h, uint32_t levels) {
+    plat::Image img;
+    img.format = plat::ImageFormat::A8R8G8B8;
+    for (uint32_t l = 0; l < levels; ++l, w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+        plat::ImageLevel level{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+        for (size_t i = 0; i < level.pixels.size(); ++i)
+            level.pixels[i] = uint8_t(i * 13 + l * 71 + i / 5);
+        img.levels.push_back(std::move(level));
+    }
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(plat::image_write_dds(img, out));
+    return out;
+}
+
+TEST_F(TextureSlotsTest, BatchedLoadsFillTheSameTexturesAsDirectLoads) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {"a.dds", PatternDds(32, 16, 1), false},
+        {"b.dds", PatternDds(16, 16, 1), true},
+        {"c.dds", PatternDds(8, 8, 2), false},
+        {"d.nomipmap.dds", PatternDds(16, 8, 1), true},
+    };
+    for (const Case& c : cases) {
+        opener->AddTexture(std::string("direct\\") + c.name, c.bytes);
+        opener->AddTexture(std::string("batch\\") + c.name, c.bytes);
+    }
+    std::vector<TextureSlot> direct;
+    for (const Case& c : cases)
+        direct.push_back(gfx.LoadTexture(std::string("direct\\") + c.name, c.compressed));
+    gfx.BeginTextureBatch();
+    std::vector<TextureSlot> batched;
+    for (const Case& c : cases)
+        batched.push_back(gfx.LoadTexture(std::string("batch\\") + c.name, c.compressed));
+    // Made at once at their final shape; a second load of a name shares the texture.
+    for (size_t i = 0; i < batched.size(); ++i) {
+        ASSERT_GE(batched[i], 0) << cases[i].name;
+        const TextureRef a = gfx.GetTexture(direct[i]);
+        const TextureRef b = gfx.GetTexture(batched[i]);
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.height, a.height);
+        EXPECT_EQ(b.texture->GetLevelCount(), a.texture->GetLevelCount());
+        EXPECT_EQ(b.texture->GetFormat(), a.texture->GetFormat());
+    }
+    const TextureSlot again = gfx.LoadTexture("batch\\a.dds", false);
+    EXPECT_EQ(gfx.GetTexture(again).texture, gfx.GetTexture(batched[0]).texture);
+    gfx.EndTextureBatch();
+    for (size_t i = 0; i < batched.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ReadLevels(*gfx.GetTexture(batched[i]).texture),
+                  ReadLevels(*gfx.GetTexture(direct[i]).texture));
+    }
+    // After the batch, loads are direct again.
+    opener->AddTexture("late.dds", PatternDds(4, 4, 1));
+    const TextureSlot late = gfx.LoadTexture("late.dds", false);
+    ASSERT_GE(late, 0);
+    EXPECT_EQ(ReadLevels(*gfx.GetTexture(late).texture).size(), 3u);
+}
+
+TEST_F(TextureSlotsTest, ABatchedFileThatCannotBeDecodedLeavesNothingBehind) {
+    // The header reads, the texels are missing: only the decode finds out.
+    std::vector<uint8_t> tga(18 + 10, 0);
+    tga[2] = 2;
+    tga[12] = 4;
+    tga[14] = 4;
+    tga[16] = 32;
+    opener->AddTexture("short.tga", tga);
+    opener->AddTexture("good.dds", PatternDds(4, 4, 1));
+    EXPECT_EQ(-1, gfx.LoadTexture("short.tga", false)) << "a direct load fails at once";
+    gfx.BeginTextureBatch();
+    const TextureSlot bad = gfx.LoadTexture("short.tga", false);
+    const TextureSlot twice = gfx.LoadTexture("short.tga", false);
+    const TextureSlot good = gfx.LoadTexture("good.dds", false);
+    EXPECT_GE(bad, 0);
+    gfx.EndTextureBatch();
+    EXPECT_TRUE(gfx.GetTexture(bad).IsEmpty());
+    EXPECT_TRUE(gfx.GetTexture(twice).IsEmpty());
+    EXPECT_FALSE(gfx.GetTexture(good).IsEmpty());
+    EXPECT_EQ(1u, gfx.TextureCacheSize());
+    // Ending a batch that is not open does nothing.
+    gfx.EndTextureBatch();
+    EXPECT_FALSE(gfx.GetTexture(good).IsEmpty());
 }
 
 TEST_F(TextureSlotsTest, SlotsAreReusedAndOutOfRangeSlotsAreHarmless) {

@@ -359,6 +359,74 @@ TEST(ImageTest, ConversionsKeepExactValues) {
     EXPECT_FALSE(image_convert(broken, ImageFormat::A8, conv));
 }
 
+TEST(ImageTest, ByteChannelFormatsKeepEveryValue) {
+    // Every byte value in every channel: 8-bit channels convert without any rounding.
+    std::vector<uint8_t> px(256 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = uint8_t(i * 7 + i / 4);
+    struct Case {
+        ImageFormat f;
+        uint32_t bytesPerPixel;
+    } cases[] = {{ImageFormat::A8R8G8B8, 4}, {ImageFormat::X8R8G8B8, 4}, {ImageFormat::A8, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c.f));
+        ImageLevel level;
+        ASSERT_TRUE(image_level_from_bgra(c.f, 16, 16, px.data(), level));
+        ASSERT_EQ(level.pixels.size(), 256u * c.bytesPerPixel);
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(image_level_to_bgra(c.f, level, back));
+        ASSERT_EQ(back.size(), px.size());
+        for (size_t i = 0; i < 256; ++i) {
+            const uint8_t* in = &px[i * 4];
+            const uint8_t* out = &back[i * 4];
+            switch (c.f) {
+            case ImageFormat::A8R8G8B8:
+                EXPECT_EQ(std::memcmp(in, out, 4), 0) << i;
+                EXPECT_EQ(std::memcmp(in, &level.pixels[i * 4], 4), 0) << i;
+                break;
+            case ImageFormat::X8R8G8B8:
+                EXPECT_EQ(std::memcmp(in, out, 3), 0) << i;
+                EXPECT_EQ(out[3], 255) << i;
+                EXPECT_EQ(level.pixels[i * 4 + 3], 255) << i; // the unused byte is ones
+                break;
+            default:
+                EXPECT_EQ(level.pixels[i], in[3]) << i;
+                EXPECT_EQ(out[0] | out[1] | out[2], 0) << i;
+                EXPECT_EQ(out[3], in[3]) << i;
+                break;
+            }
+        }
+        // A level whose bytes do not fit its size is refused.
+        level.pixels.pop_back();
+        EXPECT_FALSE(image_level_to_bgra(c.f, level, back));
+    }
+}
+
+TEST(ImageTest, AChainInAnotherFormatIsMadeFromTheFilesPixels) {
+    // Each level is the A8R8G8B8 chain's level converted: no level is made from another
+    // converted level.
+    Image file = Bgra(8, 8, Pattern(8, 8));
+    std::vector<uint8_t> dds;
+    ASSERT_TRUE(image_write_dds(file, dds));
+    ImageLoadRequest plain;
+    plain.format = ImageFormat::A8R8G8B8;
+    Image chain;
+    ASSERT_TRUE(image_load(dds.data(), dds.size(), plain, chain));
+    ASSERT_EQ(chain.LevelCount(), 4u);
+    EXPECT_EQ(chain.levels[0].pixels, file.levels[0].pixels);
+    for (ImageFormat f : {ImageFormat::DXT5, ImageFormat::DXT1, ImageFormat::A8, ImageFormat::A4R4G4B4}) {
+        SCOPED_TRACE(static_cast<uint32_t>(f));
+        ImageLoadRequest req;
+        req.format = f;
+        Image got, expected;
+        ASSERT_TRUE(image_load(dds.data(), dds.size(), req, got));
+        ASSERT_TRUE(image_convert(chain, f, expected));
+        ASSERT_EQ(got.LevelCount(), expected.LevelCount());
+        for (uint32_t l = 0; l < got.LevelCount(); ++l)
+            EXPECT_EQ(got.levels[l].pixels, expected.levels[l].pixels) << "level " << l;
+    }
+}
+
 TEST(ImageTest, LoadToCompressedFormatRoundsToBlocks) {
     const std::vector<uint8_t> file = Encode(Kind::Tga, 6, 6, 4, Pattern(6, 6));
     ImageLoadRequest req;

@@ -9,7 +9,8 @@
 
 namespace {
 
-void ListArchive(const std::string& path, std::vector<std::string>& out) {
+void ListArchive(const std::string& path, const std::vector<std::string>& extensions,
+                 std::vector<std::string>& out) {
     PackFileSystem* context = pack_create_context();
     if (context == nullptr)
         return;
@@ -33,8 +34,12 @@ void ListArchive(const std::string& path, std::vector<std::string>& out) {
                 continue;
             const std::string relative = node->name.substr(prefix.size());
             const std::string_view ext = plat::PathExtension(relative);
-            if (plat::PathEqualNoCase(ext, "lwo") || plat::PathEqualNoCase(ext, "lws"))
-                out.push_back("data\\" + relative);
+            for (const std::string& wanted : extensions) {
+                if (plat::PathEqualNoCase(ext, wanted)) {
+                    out.push_back("data\\" + relative);
+                    break;
+                }
+            }
         }
     }
     if (root != nullptr)
@@ -45,12 +50,17 @@ void ListArchive(const std::string& path, std::vector<std::string>& out) {
 } // namespace
 
 std::vector<std::string> ShippedModelPaths(const std::string& folder) {
+    return ShippedMemberPaths(folder, {"lwo", "lws"});
+}
+
+std::vector<std::string> ShippedMemberPaths(const std::string& folder,
+                                            const std::vector<std::string>& extensions) {
     std::vector<std::string> out;
     for (int i = 0; i < 4; ++i) {
         const std::string name = "data0" + std::to_string(i) + ".qmb";
         const std::filesystem::path archive = std::filesystem::path(folder) / name;
         if (std::filesystem::exists(archive))
-            ListArchive(std::filesystem::absolute(archive).string(), out);
+            ListArchive(std::filesystem::absolute(archive).string(), extensions, out);
     }
     return out;
 }
