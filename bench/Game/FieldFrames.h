@@ -1,7 +1,7 @@
 #pragma once
 // Runs a field's frames as a benchmark: a few frames first so that the batches and hit areas have
 // their room, then the measured frames, reporting the allocations per frame and the count.
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 

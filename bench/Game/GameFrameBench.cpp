@@ -2,7 +2,7 @@
 // shapes anchored at parts of their node trees), 100 player shots, 2,000 enemy bullets and 500
 // score items. The lists are topped up between frames (untimed), so every frame has the full
 // load; the target is at most 2 ms per frame on one core.
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"

@@ -1,7 +1,7 @@
 // Hit tests between the areas the collision passes meet every frame: a player shot against an
 // enemy of several shapes, a bullet against the player's box, a circle against a boss polygon.
 // The "allocations" counter must stay 0: a test allocates nothing.
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 
 #include "Game/Character/HitArea.h"
 

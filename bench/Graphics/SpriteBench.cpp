@@ -6,6 +6,8 @@
 // target: 10,000 sprites in at most 0.5 ms), and without it for llvmpipe's figure. The label
 // names the renderer that ran.
 
+#include "Support/AllocationCounter.h"
+
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SpriteBatch.h"
 #include "Platform/GlBuffer.h"
@@ -15,33 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <string>
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-// Counts every allocation of the program so that a frame's share can be reported.
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -116,13 +93,13 @@ void RunFrames(benchmark::State& state, int textures, int run) {
         Frame(*s, *batch, sprites, textures, run);
     const uint32_t drawCalls = device->DrawCallCount();
     const uint32_t orphans = gSpriteVertexBuffer ? gSpriteVertexBuffer->OrphanCount() : 0;
-    const long allocations = gAllocations.load();
+    const std::uint64_t allocations = AllocationCount();
     for (auto _ : state)
         Frame(*s, *batch, sprites, textures, run);
     const double frames = static_cast<double>(state.iterations());
     state.counters["draw_calls_per_frame"] =
         static_cast<double>(device->DrawCallCount() - drawCalls) / frames;
-    state.counters["allocations_per_frame"] = static_cast<double>(gAllocations.load() - allocations) / frames;
+    state.counters["allocations_per_frame"] = static_cast<double>(AllocationCount() - allocations) / frames;
     state.counters["buffer_reallocations_per_frame"] =
         static_cast<double>((gSpriteVertexBuffer ? gSpriteVertexBuffer->OrphanCount() : 0) - orphans) /
         frames;
