@@ -3,6 +3,9 @@
 // ends the run.
 #include "Support/StageOneRun.h"
 
+#include "Game/Replay.h"
+#include "Game/ReplayError.h"
+
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 
 #include "Data/TextIds.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -33,7 +38,8 @@ const Boss* FindBoss(const GameSession& session) {
 
 TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
     StageOneRun run;
-    if (!run.Start(0))
+    Replay recording;
+    if (!run.Start(0, &recording))
         GTEST_SKIP() << "no built archives or no GL window here";
     int result = -1;
     int frames = 0;
@@ -62,6 +68,13 @@ TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
     // The run ended on the second stage, which the first one's end went on to.
     EXPECT_EQ(run.session.stage, 1);
     EXPECT_GE(run.session.scriptTime, 1);
+    // The recording holds a section per stage and reads back as saved.
+    std::vector<std::uint8_t> file;
+    ASSERT_EQ(recording.Encode(file), kReplayOk);
+    Replay loaded;
+    ASSERT_EQ(loaded.Decode(file.data(), file.size()), kReplayOk);
+    ASSERT_EQ(loaded.SectionCount(), 2);
+    EXPECT_EQ(loaded.sections[1]->stage, 1);
     EXPECT_EQ(FindBoss(run.session), nullptr);
 }
 

@@ -22,8 +22,8 @@ constexpr std::int32_t kStartNewGame = 1;
 constexpr std::int32_t kStartPlayback = 3;
 constexpr std::int32_t kFirstInGameBatch = 6;
 constexpr std::int32_t kLastBuiltInBatch = 12;
-// Long enough for any run; the count only goes down.
-constexpr std::int32_t kUntouchable = 1 << 30;
+// Renewed every frame; no longer than a replay section may carry, as a stage change stores it.
+constexpr std::int32_t kUntouchable = 3600;
 // The sweep: one turn every six seconds.
 constexpr double kSweepFrames = 360.0;
 constexpr std::int32_t kToughHitPoints = 1000;
@@ -132,6 +132,9 @@ int StageOneRun::Frame(double* updateSeconds) {
     // In playback the session reads the recording; the live port stays idle.
     HoldWordOnLivePort(playback_ ? 0u : InputWord(frame_));
     ++frame_;
+    // Renewed in recording and playback alike, so both runs keep the same state.
+    if (session.player != nullptr)
+        session.player->invulnerableFrames = kUntouchable;
     const double before = ThreadSeconds();
     const int result = session.Update();
     if (updateSeconds != nullptr)
