@@ -13,14 +13,13 @@
 #include "Support/LwDiskOpener.h"
 #include "Support/LwoWriter.h"
 #include "Support/PlatformTestFolder.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedArchives.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,17 +54,9 @@ int CountTree(SceneNode* node) {
 }
 
 void BM_LoadShippedModels(benchmark::State& state) {
-    const char* binDir = std::getenv("QF_BIN_DIR");
-    std::filesystem::current_path(binDir != nullptr ? binDir : ".");
-    const std::vector<std::string> paths = ShippedModelPaths(".");
-    if (paths.empty()) {
-        state.SkipWithError("no models in the default archives here (set QF_BIN_DIR)");
+    const std::vector<std::string> paths = OpenShippedMembers(state, {"lwo", "lws"}, "models");
+    if (paths.empty())
         return;
-    }
-    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4)) {
-        state.SkipWithError("the default archives do not open");
-        return;
-    }
     if (!StartDevice()) {
         state.SkipWithError("no graphics device");
         return;

@@ -6,13 +6,11 @@
 #include "Data/PackArchiveSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Support/GlTestContext.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedArchives.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,17 +29,9 @@ bool RestartDevice(SDL_Window* window) {
 
 void BM_LoadShippedTextures(benchmark::State& state) {
     const bool batched = state.range(0) != 0;
-    const char* binDir = std::getenv("QF_BIN_DIR");
-    std::filesystem::current_path(binDir != nullptr ? binDir : ".");
-    const std::vector<std::string> names = ShippedMemberPaths(".", {"dds"});
-    if (names.empty()) {
-        state.SkipWithError("no textures in the default archives here (set QF_BIN_DIR)");
+    const std::vector<std::string> names = OpenShippedMembers(state, {"dds"}, "textures");
+    if (names.empty())
         return;
-    }
-    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4)) {
-        state.SkipWithError("the default archives do not open");
-        return;
-    }
     // Read from memory, as during loading.
     gPackArchiveSet.Preload();
     SDL_Window* window = GlTestContext::Window();

@@ -187,14 +187,9 @@ bool byte_channels_to_bgra(ImageFormat f, const uint8_t* s, size_t count, uint8_
 bool bgra_to_byte_channels(ImageFormat f, const uint8_t* s, size_t count, uint8_t* dst) {
     switch (f) {
     case ImageFormat::A8R8G8B8:
-        std::memcpy(dst, s, count * 4);
-        return true;
     case ImageFormat::X8R8G8B8:
-        for (size_t i = 0; i < count; ++i, s += 4, dst += 4) {
-            std::memcpy(dst, s, 3);
-            dst[3] = 255; // the unused byte, written as ones
-        }
-        return true;
+        // The same bytes both ways; the unused byte is written as ones.
+        return byte_channels_to_bgra(f, s, count, dst);
     case ImageFormat::A8:
         for (size_t i = 0; i < count; ++i)
             dst[i] = s[i * 4 + 3];
