@@ -9,7 +9,6 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Platform/BulkMemory.h"
 #include "Platform/Path.h"
 
 namespace {
@@ -136,33 +135,19 @@ void PackArchiveSet::Preload() {
         if (stream == nullptr) {
             return;
         }
-        uint8_t* image = nullptr;
         std::size_t size = 0;
         if (fseeko(stream, 0, SEEK_END) == 0) {
             const off_t end = ftello(stream);
             if (end > 0 && fseeko(stream, 0, SEEK_SET) == 0) {
                 size = static_cast<std::size_t>(end);
-                image = static_cast<uint8_t*>(plat::AllocateBulk(size));
             }
         }
-        std::size_t done = 0;
-        while (image != nullptr && done < size) {
-            const std::size_t got = std::fread(image + done, 1, size - done, stream);
-            if (got == 0) {
-                break;
-            }
-            done += got;
-        }
-        std::fclose(stream);
-        if (image == nullptr || done == 0) {
-            std::free(image);
-            continue;
-        }
-        PackFileSystem* context = contexts_[i];
-        std::free(context->preloadedImage);
-        context->preloadedImage = image;
         // Reads are clamped to the bytes that actually arrived.
-        context->preloadedSize = done;
+        plat::FileImage image = plat::FileImage::Load(stream, size);
+        std::fclose(stream);
+        if (!image.Empty()) {
+            contexts_[i]->preloadedImage = std::move(image);
+        }
     }
 }
 
@@ -172,10 +157,8 @@ void PackArchiveSet::FreePreloaded() {
     }
     for (int i = 0; i < kArchiveSlots; ++i) {
         PackFileSystem* context = contexts_[i];
-        if (context != nullptr && context->preloadedImage != nullptr) {
-            std::free(context->preloadedImage);
-            context->preloadedImage = nullptr;
-            context->preloadedSize = 0;
+        if (context != nullptr) {
+            context->preloadedImage.Reset();
         }
     }
 }

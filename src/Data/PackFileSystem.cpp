@@ -374,8 +374,7 @@ int pack_destroy_context(PackFileSystem* context) {
     }
     delete context->lock;
     context->lock = nullptr;
-    std::free(context->preloadedImage);
-    context->preloadedImage = nullptr;
+    context->preloadedImage.Reset();
     if (context->directoryCipher != nullptr) {
         context->directoryCipher->Clear();
         delete context->directoryCipher;
@@ -564,14 +563,15 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
     // Large reads are deciphered piece by piece, each while it is still in the cache.
     const bool enciphered = (state.flags & kPackCipherMask) == kPackCipherArchive;
     const std::size_t piece = enciphered ? kDecipherPiece : bytes;
-    if (state.inArchive && context->preloadedImage != nullptr) {
+    if (state.inArchive && !context->preloadedImage.Empty()) {
         // The image may be shorter than the archive claimed: copy only what it holds.
-        if (offset < context->preloadedSize) {
+        const std::size_t imageSize = context->preloadedImage.Size();
+        if (offset < imageSize) {
             const std::size_t held =
-                static_cast<std::size_t>(std::min<uint64_t>(bytes, context->preloadedSize - offset));
+                static_cast<std::size_t>(std::min<uint64_t>(bytes, imageSize - offset));
             while (got < held) {
                 const std::size_t n = std::min(piece, held - got);
-                std::memcpy(out + got, context->preloadedImage + offset + got, n);
+                std::memcpy(out + got, context->preloadedImage.Data() + offset + got, n);
                 if (enciphered) {
                     state.runningCipher.ApplyArchive(out + got, n);
                 }

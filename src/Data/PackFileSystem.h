@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Data/StreamCipher.h"
+#include "Platform/FileImage.h"
 
 struct PackFile;
 
@@ -27,8 +28,7 @@ struct PackFileSystem {
     PackFile* topFirst = nullptr; // newest first
     int autoFree = 1;
     uint32_t cacheThreshold = 65536;   // 0 never, 0xFFFFFFFF always
-    uint8_t* preloadedImage = nullptr; // malloc'd; owned by the context
-    std::size_t preloadedSize = 0;
+    plat::FileImage preloadedImage; // the whole archive file's bytes, or empty
     StreamCipher* directoryCipher = nullptr;
     std::recursive_mutex* lock = nullptr; // null for the static default record: takes no lock
     // Lower-cased full name -> nodes with that name, in registration order.

@@ -99,6 +99,14 @@ int32_t AudioDevice::SetPrimaryFormat(const AudioFormat& format) {
     if (!open) {
         return kAudioErrNoDevice;
     }
+    // Closing the output waits for its thread to finish a whole period: keep it when the
+    // layout it plays stays the same.
+    const AudioFormat current = mixer->GetFormat();
+    if (audio_format_valid(format) && format.formatTag == current.formatTag &&
+        format.channels == current.channels && format.samplesPerSec == current.samplesPerSec &&
+        format.bitsPerSample == current.bitsPerSample && format.blockAlign == current.blockAlign) {
+        return mixer->SetFormat(format);
+    }
     if (!manual) {
         CloseOutput();
     }

@@ -175,14 +175,14 @@ TEST_F(PackArchiveSetTest, PreloadedImagesServeReadsAndMayBeFreed) {
     EXPECT_EQ(OpenAndRead(set, "data\\early.txt"), "read before");
     set.Preload();
     for (int i = 0; i < kArchiveCount; ++i) {
-        EXPECT_NE(set.Context(i)->preloadedImage, nullptr);
+        EXPECT_FALSE(set.Context(i)->preloadedImage.Empty());
     }
     // The disk copy goes away: what is read now must come from the image.
     std::remove("data02.qmb");
     EXPECT_EQ(OpenAndRead(set, "data\\mid.txt"), "preloaded");
     set.FreePreloaded();
     for (int i = 0; i < kArchiveCount; ++i) {
-        EXPECT_EQ(set.Context(i)->preloadedImage, nullptr);
+        EXPECT_TRUE(set.Context(i)->preloadedImage.Empty());
     }
     EXPECT_EQ(OpenAndRead(set, "data\\early.txt"), "read before");
     EXPECT_EQ(OpenAndRead(set, "data\\late.txt"), "read after");

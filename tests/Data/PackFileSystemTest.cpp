@@ -516,9 +516,8 @@ TEST_F(PackFileSystemTest, PreloadedImageShorterThanTheArchiveIsNotOverrun) {
     std::ifstream in("data03.qmb", std::ios::binary);
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The image ends 100 bytes into the member.
-    context->preloadedSize = static_cast<std::size_t>(f->state->dataOffset) + 100;
-    context->preloadedImage = static_cast<uint8_t*>(std::malloc(context->preloadedSize));
-    std::memcpy(context->preloadedImage, all.data(), context->preloadedSize);
+    context->preloadedImage =
+        plat::FileImage::Copy(all.data(), static_cast<std::size_t>(f->state->dataOffset) + 100);
     const std::string got = ReadAll(f);
     EXPECT_EQ(got, big_.substr(0, 100));
 }

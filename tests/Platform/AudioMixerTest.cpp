@@ -312,7 +312,12 @@ TEST(AudioDeviceTest, OpensAndClosesTheSdlOutput) {
     if (device.Open() != plat::kAudioOk) {
         GTEST_SKIP() << "no audio driver";
     }
+    // The layout it opened with, then another one, which reopens the output.
     EXPECT_EQ(device.SetPrimaryFormat(Pcm(2, 22050, 8)), plat::kAudioOk);
+    EXPECT_EQ(device.SetPrimaryFormat(Pcm(2, 44100, 16)), plat::kAudioOk);
+    AudioFormat format;
+    ASSERT_EQ(device.GetPrimaryFormat(&format), plat::kAudioOk);
+    EXPECT_EQ(format.samplesPerSec, 44100u);
     std::unique_ptr<AudioBuffer> buffer;
     EXPECT_EQ(device.CreateBuffer(Pcm(2, 22050, 16), 4096, kAllCaps, &buffer), plat::kAudioOk);
     EXPECT_EQ(buffer->Play(true), plat::kAudioOk);
