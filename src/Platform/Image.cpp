@@ -3,6 +3,7 @@
 #include "Platform/ImageDds.h"
 
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <bit>
@@ -595,6 +596,29 @@ bool image_load(const void* data, size_t size, const ImageLoadRequest& request, 
 
 bool image_write_dds(const Image& img, std::vector<uint8_t>& out) {
     return image_dds_write(img, out);
+}
+
+bool image_write_png(const Image& img, std::vector<uint8_t>& out) {
+    if (img.levels.empty() || img.format == ImageFormat::A8 || img.format == ImageFormat::L8)
+        return false;
+    const ImageLevel& level = img.levels[0];
+    if (level.width == 0 || level.height == 0 || level.width > kImageMaxDimension ||
+        level.height > kImageMaxDimension)
+        return false;
+    std::vector<uint8_t> rgba;
+    if (!image_level_to_bgra(img.format, level, rgba))
+        return false;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        std::swap(rgba[i], rgba[i + 2]);
+    out.clear();
+    const int written = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<const uint8_t*>(data);
+            static_cast<std::vector<uint8_t>*>(context)->insert(static_cast<std::vector<uint8_t>*>(context)->end(),
+                                                                bytes, bytes + size);
+        },
+        &out, int(level.width), int(level.height), 4, rgba.data(), int(level.width * 4));
+    return written != 0 && !out.empty();
 }
 
 } // namespace plat

@@ -105,5 +105,8 @@ uint32_t image_full_mip_count(uint32_t w, uint32_t h);
 
 // A DDS file holding img (every level); false for formats DDS cannot describe here.
 bool image_write_dds(const Image& img, std::vector<uint8_t>& out);
+// A PNG file holding level 0 of img as 8-bit RGBA; false for an empty image or a format without
+// colour (alpha-only and luminance images need DDS to keep what they are).
+bool image_write_png(const Image& img, std::vector<uint8_t>& out);
 
 } // namespace plat

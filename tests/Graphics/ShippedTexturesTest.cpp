@@ -101,15 +101,15 @@ protected:
 TEST_F(ShippedTexturesTest, StageGroundAndBackgroundLoadRealTextures) {
     SceneCamera* camera = LoadStage();
     ASSERT_NE(camera, nullptr);
-    ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.dds");
+    ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.png");
     const TextureRef grid = GroundTexture(camera->FindByName("ground"));
-    ExpectLoadedTexture(grid, "scene\\stage1\\grid.dds");
+    ExpectLoadedTexture(grid, "scene\\stage1\\grid.png");
     EXPECT_TRUE(camera->HasFog()) << "the background does not replace the fog";
 
     const int model = gGraphicsDevice.LoadModel("stage1\\ground.lwo", "data\\scene");
     ASSERT_GE(model, 0);
     const TextureRef again = GroundTexture(gGraphicsDevice.GetNode(model));
-    ExpectLoadedTexture(again, "scene\\stage1\\grid.dds");
+    ExpectLoadedTexture(again, "scene\\stage1\\grid.png");
     EXPECT_EQ(again.texture, grid.texture) << "one texture for both loads";
 }
 

@@ -65,7 +65,8 @@ TEST_F(QfdataPictureTest, DrawsShapesInOrderIntoAnArgbPicture) {
     const ToolRun run = RunQfdata({"picture", "shapes.recipe", "out"});
     ASSERT_EQ(0, run.exitCode) << run.err;
     plat::Image image;
-    ASSERT_TRUE(Decode("out/Shapes.dds", image));
+    ASSERT_EQ(Slurp("out/Shapes.png").substr(0, 4), "\x89PNG");
+    ASSERT_TRUE(Decode("out/Shapes.png", image));
     ASSERT_EQ(plat::ImageFormat::A8R8G8B8, image.format);
     ASSERT_EQ(40u, image.Width());
     ASSERT_EQ(20u, image.Height());
@@ -84,6 +85,15 @@ TEST_F(QfdataPictureTest, DrawsShapesInOrderIntoAnArgbPicture) {
     const uint32_t middle = Pixel(image, 25, 0) & 0xFF;
     EXPECT_GT(middle, 0x60u);
     EXPECT_LT(middle, 0xA0u);
+    // The same picture asked for as DDS holds the same pixels.
+    const std::string recipe = Slurp("shapes.recipe");
+    dir_.WriteFile("shapes-dds.recipe", "size 40 20\nfile dds\n" + recipe.substr(recipe.find("name")));
+    ASSERT_EQ(0, RunQfdata({"picture", "shapes-dds.recipe", "dds"}).exitCode);
+    EXPECT_FALSE(fs::exists("dds/Shapes.png"));
+    plat::Image fromDds;
+    ASSERT_TRUE(Decode("dds/Shapes.dds", fromDds));
+    EXPECT_EQ(fromDds.format, image.format);
+    EXPECT_EQ(fromDds.levels[0].pixels, image.levels[0].pixels);
 }
 
 TEST_F(QfdataPictureTest, AlphaOnlyPictureKeepsCoverage) {
@@ -112,11 +122,11 @@ TEST_F(QfdataPictureTest, WritesOnePicturePerLanguageWithItsOwnText) {
                                        "en:text 4 34 en 24 FFFFFFFF \"Load \\\"x\\\"\"\n");
     const ToolRun run = RunQfdata({"picture", "title.recipe", "out"});
     ASSERT_EQ(0, run.exitCode) << run.err;
-    EXPECT_FALSE(fs::exists("out/Title.dds"));
+    EXPECT_FALSE(fs::exists("out/Title.png"));
     plat::Image ja;
     plat::Image en;
-    ASSERT_TRUE(Decode("out/Title_ja.dds", ja));
-    ASSERT_TRUE(Decode("out/Title_en.dds", en));
+    ASSERT_TRUE(Decode("out/Title_ja.png", ja));
+    ASSERT_TRUE(Decode("out/Title_en.png", en));
     // Text lights the pixels of its own line only, and only in its own language.
     auto white = [](const plat::Image& image, uint32_t t, uint32_t b) {
         int lit = 0;
@@ -151,6 +161,7 @@ TEST_F(QfdataPictureTest, RefusesBadRecipesWithTheLineAtFault) {
         {"size 4 4\nname X\nlanguages en\nja:fill 0 0 4 4 FFFFFFFF\n", "line 4: language not listed"},
         {"size 4 4\nname ../X\n", "line 2: the name may hold only"},
         {"size 4 4\nname X\nformat dxt1\n", "line 3: format must be argb or a8"},
+        {"size 4 4\nname X\nfile jpg\n", "line 3: file type must be png or dds"},
         {"size 4 4\nname X\nfill 0 0 4 4 FFFFFFFF extra\n", "line 3: unexpected words"},
     };
     dir_.WriteFile("bad.ttf", "not a font at all");
@@ -159,7 +170,7 @@ TEST_F(QfdataPictureTest, RefusesBadRecipesWithTheLineAtFault) {
         const ToolRun run = RunQfdata({"picture", "bad.recipe", "out"});
         EXPECT_EQ(1, run.exitCode) << c.recipe;
         EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.recipe << "\n" << run.err;
-        EXPECT_FALSE(fs::exists("out/X.dds")) << c.recipe;
+        EXPECT_FALSE(fs::exists("out/X.png")) << c.recipe;
     }
     if (fs::exists(kEnglishFont)) {
         dir_.WriteFile("bad.recipe", std::string("size 4 4\nname X\nfont f ") + kEnglishFont +
@@ -207,7 +218,7 @@ TEST(QfdataPictureShippedTest, DefaultDataHoldsThePlaceholderAndTheLoadingPictur
     if (!fs::exists(kJapaneseFont) || !fs::exists(kEnglishFont))
         GTEST_SKIP() << "fonts missing: no loading picture built";
     for (const char* name :
-         {"data\\visual\\picture\\Loading_ja.dds", "data\\visual\\picture\\Loading_en.dds"}) {
+         {"data\\visual\\picture\\Loading_ja.png", "data\\visual\\picture\\Loading_en.png"}) {
         const std::string bytes = ReadShipped(name);
         ASSERT_TRUE(plat::image_decode(bytes.data(), bytes.size(), image)) << name;
         EXPECT_EQ(512u, image.Width());

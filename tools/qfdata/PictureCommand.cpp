@@ -1,11 +1,14 @@
-// qfdata picture RECIPE OUTDIR: draws a picture from a text recipe into OUTDIR as DDS.
+// qfdata picture RECIPE OUTDIR: draws a picture from a text recipe into OUTDIR as PNG or DDS.
 //
 // Recipe: one statement per line, words separated by blanks; '#' starts a comment line.
 //   size W H                      canvas size in pixels (1..4096), required first
 //   format argb|a8                A8R8G8B8 (default) or alpha-only A8
-//   name NAME                     output file name without ".dds" (letters, digits, '-', '_')
-//   languages LANG...             the picture exists in these languages: one file NAME_LANG.dds each;
-//                                 without this statement the output is NAME.dds
+//   file png|dds                  the output's file type: PNG (the default for argb: lossless, and
+//                                 small enough to read and decipher quickly) or DDS (always for a8,
+//                                 which PNG cannot hold as alpha only)
+//   name NAME                     output file name without its extension (letters, digits, '-', '_')
+//   languages LANG...             the picture exists in these languages: one file NAME_LANG.png (or
+//                                 .dds) each; without this statement the output is NAME.png (.dds)
 //   font KEY FILE                 a TrueType font file (relative to the recipe's folder) named KEY
 //   fill L T R B COLOUR           filled rectangle, pixels L..R-1 × T..B-1
 //   frame L T R B COLOUR          one-pixel outline of the same rectangle
@@ -45,11 +48,11 @@ constexpr int kMaxTextSize = 256;
 const char* const kUsage = "usage: qfdata picture RECIPE OUTDIR";
 const char* const kRecipeFormat =
     "recipe statements, one per line ('#' comment lines):\n"
-    "  size W H | format argb|a8 | name NAME | languages LANG... | font KEY FILE\n"
+    "  size W H | format argb|a8 | file png|dds | name NAME | languages LANG... | font KEY FILE\n"
     "  fill L T R B COLOUR | frame L T R B COLOUR | gradient L T R B FROM TO h|v\n"
     "  circle X Y RADIUS COLOUR | text X Y KEY SIZE COLOUR \"TEXT\"\n"
     "  COLOUR: AARRGGBB or RRGGBB; a drawing statement prefixed \"LANG:\" is drawn in that language only;\n"
-    "  output NAME.dds, or NAME_LANG.dds per language\n";
+    "  output NAME.png (argb) or NAME.dds (a8, or file dds), or NAME_LANG.png/.dds per language\n";
 
 struct RecipeError {
     std::string message;
@@ -74,6 +77,7 @@ struct Recipe {
     int width = 0;
     int height = 0;
     plat::ImageFormat format = plat::ImageFormat::A8R8G8B8;
+    bool dds = false; // the file type asked for; a8 pictures are DDS whatever it says
     std::string name;
     std::vector<std::string> languages;
     std::map<std::string, std::shared_ptr<TrueTypeFont>> fonts;
@@ -216,6 +220,14 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
                 recipe.format = plat::ImageFormat::A8;
             else
                 in.Error("format must be argb or a8: " + f);
+        } else if (word == "file") {
+            const std::string f = in.Word("file type");
+            if (f == "png")
+                recipe.dds = false;
+            else if (f == "dds")
+                recipe.dds = true;
+            else
+                in.Error("file type must be png or dds: " + f);
         } else if (word == "name") {
             recipe.name = in.Word("name");
             if (!IsPlainName(recipe.name))
@@ -402,6 +414,10 @@ void Draw(Canvas& canvas, const Item& item, const Recipe& recipe) {
     }
 }
 
+bool WritesDds(const Recipe& recipe) {
+    return recipe.dds || recipe.format == plat::ImageFormat::A8;
+}
+
 bool WritePicture(const Recipe& recipe, const std::string& language, const std::filesystem::path& file) {
     Canvas canvas(recipe.width, recipe.height);
     for (const Item& item : recipe.items)
@@ -414,11 +430,11 @@ bool WritePicture(const Recipe& recipe, const std::string& language, const std::
                                      static_cast<uint32_t>(recipe.height), canvas.Data(), level))
         return false;
     image.levels.push_back(std::move(level));
-    std::vector<uint8_t> dds;
-    if (!plat::image_write_dds(image, dds))
+    std::vector<uint8_t> bytes;
+    if (!(WritesDds(recipe) ? plat::image_write_dds(image, bytes) : plat::image_write_png(image, bytes)))
         return false;
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(dds.data()), static_cast<std::streamsize>(dds.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -448,7 +464,8 @@ int QfdataPicture(int argc, char** argv) {
     if (languages.empty())
         languages.push_back(std::string());
     for (const std::string& language : languages) {
-        const std::string file = recipe.name + (language.empty() ? "" : "_" + language) + ".dds";
+        const std::string file =
+            recipe.name + (language.empty() ? "" : "_" + language) + (WritesDds(recipe) ? ".dds" : ".png");
         if (!WritePicture(recipe, language, outDir / file))
             return Fail("cannot write " + (outDir / file).string());
         std::printf("%s: %d x %d\n", file.c_str(), recipe.width, recipe.height);

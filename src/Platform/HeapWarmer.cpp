@@ -1,0 +1,89 @@
+#include "Platform/HeapWarmer.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QF_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QF_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+namespace plat {
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t(8) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// The allocator's own ceiling for serving blocks from the heap instead of fresh mappings.
+constexpr int kLargestHeapBlock = 32 << 20;
+
+void MakeResident(uint8_t* block, std::size_t size) {
+    // Only the whole huge pages inside the block can be asked for; the advice is a hint.
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    for (std::size_t offset = 0; offset < size; offset += step) {
+        reinterpret_cast<volatile uint8_t*>(block)[offset] = 0;
+    }
+}
+
+} // namespace
+
+HeapWarmer::~HeapWarmer() { Wait(); }
+
+bool HeapWarmer::Start(std::size_t bytes) {
+#ifdef QF_SANITIZER_ALLOCATOR
+    (void)bytes;
+    return false;
+#else
+    if (thread_.joinable() || bytes == 0) {
+        return false;
+    }
+    // One heap: the loading and decoding threads allocate much of what start-up needs too.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    // Freed memory stays with the process, warm, instead of being returned and faulted in again.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Taken here so that the blocks come from the heap this thread's later allocations use.
+    std::vector<uint8_t*> blocks;
+    for (std::size_t taken = 0; taken < bytes; taken += kBlock) {
+        auto* block = static_cast<uint8_t*>(std::malloc(kBlock));
+        if (block == nullptr) {
+            break;
+        }
+        blocks.push_back(block);
+    }
+    if (blocks.empty()) {
+        return false;
+    }
+    thread_ = std::thread([blocks = std::move(blocks)] {
+        // Each block is given back as soon as it is warm, so allocations that come before the
+        // whole amount is done already find some of it.
+        for (uint8_t* block : blocks) {
+            MakeResident(block, kBlock);
+            std::free(block);
+        }
+    });
+    return true;
+#endif
+}
+
+void HeapWarmer::Wait() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+} // namespace plat
