@@ -70,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context->cacheThreshold = (mode & 1) ? 0xFFFFFFFFu : ((mode & 2) ? 16 : 0);
     if ((mode & 4) && size > 0) {
         const std::size_t imageSize = (mode & 8) ? size / 2 : size;
-        context->preloadedImage = static_cast<uint8_t*>(std::malloc(imageSize + 1));
-        std::memcpy(context->preloadedImage, data, imageSize);
-        context->preloadedSize = imageSize;
+        context->preloadedImage = plat::FileImage::Copy(data, imageSize);
     }
 
     uint8_t key[kArchiveKeyLength];

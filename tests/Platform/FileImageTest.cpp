@@ -57,6 +57,9 @@ TEST(FileImageTest, HoldsWhatTheFileHasUpToTheAskedSize) {
         std::fclose(stream);
         ASSERT_FALSE(image.Empty());
         EXPECT_EQ(Bytes(image), bytes.substr(0, c.heldSize));
+        // A fresh file is in the system's cache, so it is mapped unless it ends before the asked
+        // size; then it is read, which stops where the bytes do.
+        EXPECT_EQ(image.Mapped(), c.heldSize == c.askedSize);
     }
 }
 
