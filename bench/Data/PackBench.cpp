@@ -17,6 +17,7 @@
 
 #include "Data/ArchiveVersions.h"
 #include "Data/PackFileSystem.h"
+#include "Platform/FileImage.h"
 #include "Data/StreamCipher.h"
 
 namespace fs = std::filesystem;
@@ -115,12 +116,23 @@ void ReadMembers(PackFileSystem* context, PackFile* root, const std::vector<uint
 }
 
 // Every member of the default archives through the file system, as the game reads them
-// (whole-file caching), parsing included.
+// (whole-file caching), parsing included: from the archive files (/0), or from their images in
+// memory as during loading, when the loading thread has preloaded them (/1).
 void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
+    const bool preloaded = state.range(0) != 0;
+    // The loading thread preloads once; each pass lends the images to its contexts.
+    std::vector<plat::FileImage> images;
     const std::vector<fs::path> archives = DefaultArchives();
     if (archives.empty()) {
         state.SkipWithError("default archives not built beside the benchmark");
         return;
+    }
+    for (const fs::path& archive : archives) {
+        std::FILE* file = preloaded ? std::fopen(archive.c_str(), "rb") : nullptr;
+        images.push_back(plat::FileImage::Load(file, file != nullptr ? fs::file_size(archive) : 0));
+        if (file != nullptr) {
+            std::fclose(file);
+        }
     }
     const std::vector<uint8_t> key = GameKey();
     std::vector<char> buffer(1 << 16);
@@ -128,22 +140,25 @@ void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
     Mt19937BytesPerSecond();
     const double start = ThreadSeconds();
     for (auto _ : state) {
-        for (const fs::path& archive : archives) {
+        for (std::size_t i = 0; i < archives.size(); ++i) {
             PackFileSystem* context = pack_create_context();
             context->autoFree = 0;
             context->cacheThreshold = 0xFFFFFFFFu;
-            PackFile* root = pack_open(context, archive.c_str(), key.data(), key.size());
+            PackFile* root = pack_open(context, archives[i].c_str(), key.data(), key.size());
+            context->preloadedImage = std::move(images[i]);
             if (root != nullptr) {
                 ReadMembers(context, root, key, buffer, bytes);
                 pack_close(root);
             }
+            images[i] = std::move(context->preloadedImage);
             pack_destroy_context(context);
         }
     }
     ReportAgainstMt19937(state, bytes, ThreadSeconds() - start);
     state.SetBytesProcessed(bytes);
+    state.SetLabel(preloaded ? "preloaded" : "from the files");
 }
-BENCHMARK(BM_ReadDefaultArchiveMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDefaultArchiveMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same archive files read plainly, as the baseline.
 void BM_PlainReadDefaultArchives(benchmark::State& state) {

@@ -375,10 +375,14 @@ int pack_destroy_context(PackFileSystem* context) {
     delete context->lock;
     context->lock = nullptr;
     context->preloadedImage.Reset();
-    if (context->directoryCipher != nullptr) {
-        context->directoryCipher->Clear();
-        delete context->directoryCipher;
+    for (StreamCipher* cipher : {context->directoryCipher, context->memberCipher}) {
+        if (cipher != nullptr) {
+            cipher->Clear();
+            delete cipher;
+        }
     }
+    context->directoryCipher = nullptr;
+    context->memberCipher = nullptr;
     if (gDefaultContext == context) {
         gDefaultContext = nullptr;
     }
@@ -458,16 +462,31 @@ int pack_set_key(PackFile* file, const void* key, std::size_t keyLength) {
         std::memcpy(material, key, keyLength);
         material[keyLength] = state.salt[0];
         material[keyLength + 1] = state.salt[1];
-        StreamCipher keyed;
-        const int ok = keyed.SetArchiveKey(material, keyLength + 2);
+        // Keyed in place: a key the cipher refuses leaves the state as it was. Members of an
+        // archive mostly share one schedule, and making it costs more than reading a small member.
+        int ok = 0;
+        PackFileSystem* context = file->context;
+        ContextLock lock(context != nullptr ? context : &StaticContext());
+        StreamCipher* fresh = context != nullptr ? context->memberCipher : nullptr;
+        if (fresh != nullptr && fresh->SameArchiveSeed(material, keyLength + 2)) {
+            state.initialCipher = *fresh;
+            ok = 1;
+        } else {
+            ok = state.initialCipher.SetArchiveKey(material, keyLength + 2);
+            if (ok != 0 && context != nullptr) {
+                if (fresh == nullptr) {
+                    fresh = context->memberCipher = new (std::nothrow) StreamCipher();
+                }
+                if (fresh != nullptr) {
+                    *fresh = state.initialCipher;
+                }
+            }
+        }
         WipeBytes(material, keyLength + 2);
         delete[] material;
         if (!ok) {
-            keyed.Clear();
             return 0;
         }
-        state.initialCipher = keyed;
-        keyed.Clear();
         state.flags = (state.flags & ~(kPackCipherMask | kPackPlain)) | kPackCipherArchive;
     } else {
         state.flags = (state.flags & ~kPackCipherMask) | kPackPlain;

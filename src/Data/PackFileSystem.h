@@ -30,6 +30,8 @@ struct PackFileSystem {
     uint32_t cacheThreshold = 65536;   // 0 never, 0xFFFFFFFF always
     plat::FileImage preloadedImage; // the whole archive file's bytes, or empty
     StreamCipher* directoryCipher = nullptr;
+    // The last member key's freshly keyed schedule, copied while members keep its seed.
+    StreamCipher* memberCipher = nullptr;
     std::recursive_mutex* lock = nullptr; // null for the static default record: takes no lock
     // Lower-cased full name -> nodes with that name, in registration order.
     std::unordered_map<std::string, std::vector<PackFile*>> index;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -435,6 +436,11 @@ void ApplyStream(StreamCipher& c, uint8_t* buffer, std::size_t length, Keystream
     }
 }
 
+// The archive key's first four bytes, big-endian: all the schedule depends on.
+uint32_t ArchiveSeed(const uint8_t* key) {
+    return (uint32_t{key[0]} << 24) | (uint32_t{key[1]} << 16) | (uint32_t{key[2]} << 8) | uint32_t{key[3]};
+}
+
 } // namespace
 
 uint8_t StreamCipher::ApplyByte(uint8_t b, uint8_t k) {
@@ -450,16 +456,21 @@ int StreamCipher::SetArchiveKey(const uint8_t* key, std::size_t length) {
     seed = (uint32_t{key[0]} << 24) | (uint32_t{key[1]} << 16) | (uint32_t{key[2]} << 8) | uint32_t{key[3]};
     MtInit(mt, mtIndex, seed);
 
-    // The tables come from a second generator with the same seed.
+    // The tables come from a second generator with the same seed, so it starts as a copy.
     uint32_t tableMt[kMtSize];
-    uint32_t tableIndex = 0;
+    uint32_t tableIndex = mtIndex;
     uint8_t draws[4 * 256];
-    MtInit(tableMt, tableIndex, seed);
+    std::memcpy(tableMt, mt, sizeof(tableMt));
     ArchiveKeystream(tableMt, tableIndex, draws, sizeof(draws));
     BuildTables(tables, draws);
     std::memset(tableMt, 0, sizeof(tableMt));
     std::memset(draws, 0, sizeof(draws));
     return 1;
+}
+
+bool StreamCipher::SameArchiveSeed(const uint8_t* key, std::size_t length) const {
+    return key != nullptr && length >= 4 &&
+           seed == ArchiveSeed(key);
 }
 
 void StreamCipher::ApplyArchive(uint8_t* buffer, std::size_t length) {
@@ -523,10 +534,10 @@ void StreamCipher::Reverse() {
     direction ^= 1;
 }
 
+static_assert(std::is_trivially_copyable_v<StreamCipher>, "Clear wipes the object's bytes");
+
 void StreamCipher::Clear() {
-    volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(this);
-    for (std::size_t i = 0; i < sizeof(*this); ++i) {
-        p[i] = 0;
-    }
+    // Not optimised away like a plain memset of an object about to die, and as fast as one.
+    explicit_bzero(this, sizeof(*this));
     mtIndex = kMtSize;
 }

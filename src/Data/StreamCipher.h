@@ -14,6 +14,9 @@ public:
     // Archive variant (MT19937 keystream). Needs at least four bytes; bytes past the fourth are
     // ignored. Returns 0 and leaves the state untouched when the key is too short.
     int SetArchiveKey(const uint8_t* key, std::size_t length);
+    // Whether SetArchiveKey(key, length) would make the schedule this record was keyed with: the
+    // same seed. Lets a caller keep one freshly keyed record and copy it instead of keying again.
+    bool SameArchiveSeed(const uint8_t* key, std::size_t length) const;
     void ApplyArchive(uint8_t* buffer, std::size_t length);
     void Restart();
 

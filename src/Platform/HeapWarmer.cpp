@@ -41,6 +41,17 @@ void MakeResident(uint8_t* block, std::size_t size) {
 
 } // namespace
 
+bool KeepFreedMemory() {
+#ifdef QF_SANITIZER_ALLOCATOR
+    return false;
+#else
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+#endif
+}
+
 HeapWarmer::~HeapWarmer() { Wait(); }
 
 bool HeapWarmer::Start(std::size_t bytes) {
@@ -48,14 +59,9 @@ bool HeapWarmer::Start(std::size_t bytes) {
     (void)bytes;
     return false;
 #else
-    if (thread_.joinable() || bytes == 0) {
+    if (thread_.joinable() || bytes == 0 || !KeepFreedMemory()) {
         return false;
     }
-    // One heap: the loading and decoding threads allocate much of what start-up needs too.
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    // Freed memory stays with the process, warm, instead of being returned and faulted in again.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Taken here so that the blocks come from the heap this thread's later allocations use.
     std::vector<uint8_t*> blocks;
     for (std::size_t taken = 0; taken < bytes; taken += kBlock) {

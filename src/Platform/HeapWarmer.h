@@ -10,6 +10,13 @@
 
 namespace plat {
 
+// Tunes the allocator as the game runs it: one heap for every thread (the loading and decoding
+// threads allocate much of what start-up needs), blocks up to 32 MB from the heap rather than
+// fresh mappings, and freed memory kept by the process instead of returned and faulted in again.
+// Call before other threads allocate; does nothing when a sanitizer owns the allocator. Returns
+// whether the allocator was tuned.
+bool KeepFreedMemory();
+
 class HeapWarmer {
 public:
     HeapWarmer() = default;
@@ -18,10 +25,8 @@ public:
     // Waits for the warming thread.
     ~HeapWarmer();
 
-    // Tunes the allocator (one heap for all threads, large blocks from the heap, freed memory
-    // kept) and starts warming `bytes`. Meant for the start of main, before other threads
-    // allocate; does nothing when a sanitizer owns the allocator. Returns false when nothing was
-    // started.
+    // Tunes the allocator (KeepFreedMemory) and starts warming `bytes`. Meant for the start of
+    // main, before other threads allocate. Returns false when nothing was started.
     bool Start(std::size_t bytes);
     void Wait();
 

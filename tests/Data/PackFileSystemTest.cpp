@@ -712,6 +712,13 @@ TEST_F(PackFileSystemTest, RekeyingRebuildsTheCachedCopy) {
     EXPECT_NE(stored, a_);
     ASSERT_EQ(pack_set_key(f, key_.data(), key_.size()), 1);
     EXPECT_EQ(ReadAll(f), a_);
+    // The context keeps the last key's schedule for the next member: it must follow the key.
+    std::vector<uint8_t> other = key_;
+    other[0] ^= 0x5A;
+    ASSERT_EQ(pack_set_key(f, other.data(), other.size()), 1);
+    EXPECT_NE(ReadAll(f), a_);
+    ASSERT_EQ(pack_set_key(f, key_.data(), key_.size()), 1);
+    EXPECT_EQ(ReadAll(f), a_);
     ASSERT_EQ(pack_set_key(f, nullptr, 0), 1);
     EXPECT_EQ(ReadAll(f), stored);
     uint8_t* whole = pack_load_all(f);
