@@ -453,7 +453,7 @@ int StreamCipher::SetArchiveKey(const uint8_t* key, std::size_t length) {
     }
     direction = 0;
     feedback = key[0];
-    seed = (uint32_t{key[0]} << 24) | (uint32_t{key[1]} << 16) | (uint32_t{key[2]} << 8) | uint32_t{key[3]};
+    seed = ArchiveSeed(key);
     MtInit(mt, mtIndex, seed);
 
     // The tables come from a second generator with the same seed, so it starts as a copy.
