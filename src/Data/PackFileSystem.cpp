@@ -1,6 +1,9 @@
 #include "Data/PackFileSystem.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -601,25 +604,32 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
         PackFile* archive = state.archiveNode;
         const bool shared = archive != nullptr && archive != file;
         std::FILE* stream = shared ? archive->state->stream : state.stream;
-        // Members share their archive's stream position; positioning and reading must not
-        // interleave with another thread doing the same (re-keying re-reads a cached member).
+        // Members share their archive's stream; reads of it stay one thread at a time, as when
+        // they moved its position (re-keying re-reads a cached member).
         std::unique_lock<std::recursive_mutex> guard;
         if (shared && context->lock != nullptr) {
             guard = std::unique_lock<std::recursive_mutex>(*context->lock);
         }
-        if (stream == nullptr || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        // Positioned reads: one call per piece and no seek, which cost more than a small
+        // member's deciphering.
+        const int fd = stream != nullptr ? fileno(stream) : -1;
+        if (fd < 0) {
             return 0;
         }
         while (got < bytes) {
             const std::size_t wanted = std::min(piece, bytes - got);
-            const std::size_t n = std::fread(out + got, 1, wanted, stream);
+            const ssize_t r = pread(fd, out + got, wanted, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                break;
+            }
+            const std::size_t n = static_cast<std::size_t>(r);
             if (enciphered) {
                 state.runningCipher.ApplyArchive(out + got, n);
             }
             got += n;
-            if (n < wanted) {
-                break;
-            }
         }
     }
     state.rawPosition += static_cast<uint32_t>(got);

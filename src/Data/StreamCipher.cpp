@@ -19,6 +19,8 @@ constexpr uint32_t kMatrix = 0x9908B0DFu;
 
 // Bytes handled per round: keystream, table step and the scratch arrays of one round stay in L1.
 constexpr std::size_t kChunk = 2048;
+// Below this a part chunk costs less byte by byte than setting up the side-by-side steps.
+constexpr std::size_t kShortestPaddedChunk = 512;
 // A deciphering chunk is cut into this many pieces that are stepped side by side.
 constexpr std::size_t kSegments = 8;
 constexpr std::size_t kSegmentLength = kChunk / kSegments;
@@ -418,11 +420,29 @@ private:
 template <class Keystream>
 void ApplyStream(StreamCipher& c, uint8_t* buffer, std::size_t length, Keystream keystream) {
     alignas(16) uint8_t keys[kChunk + 16];
-    if (c.direction == 0 && length >= kChunk) {
+    if (c.direction == 0 && length >= kShortestPaddedChunk) {
         ChunkDecipherer decipherer(c.tables);
         for (; length >= kChunk; buffer += kChunk, length -= kChunk) {
             keystream(keys, kChunk);
             decipherer.Run(c.feedback, buffer, keys);
+        }
+        // A last part chunk (most of a small file's bytes) runs padded to a whole one: an output
+        // depends only on the bytes before it, so the padding changes nothing but the feedback,
+        // which is then taken from the last real byte.
+        if (length >= kShortestPaddedChunk) {
+            alignas(16) uint8_t padded[kChunk];
+            keystream(keys, length);
+            std::memcpy(padded, buffer, length);
+            // Padding without short repeats, so that it steps side by side as noise does.
+            for (std::size_t i = length; i < kChunk; ++i) {
+                keys[i] = static_cast<uint8_t>(i * 167u + (i >> 8));
+                padded[i] = static_cast<uint8_t>(i * 73u + (i >> 5));
+            }
+            const uint8_t lastInput = buffer[length - 1];
+            decipherer.Run(c.feedback, padded, keys);
+            std::memcpy(buffer, padded, length);
+            c.feedback = static_cast<uint8_t>(lastInput ^ padded[length - 1]);
+            length = 0;
         }
     }
     while (length > 0) {

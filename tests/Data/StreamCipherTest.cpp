@@ -166,11 +166,20 @@ TEST(StreamCipherTest, LongCallsMatchOneByteCalls) {
     for (uint8_t& b : noise) {
         b = static_cast<uint8_t>(random());
     }
-    const Bytes inputs[] = {noise, Bytes(40000, 0), LongPlain()};
+    // Whole chunks, and last part chunks below, at and above the length that runs them padded.
+    const Bytes inputs[] = {noise,
+                            Bytes(40000, 0),
+                            LongPlain(),
+                            Bytes(noise.begin(), noise.begin() + 511),
+                            Bytes(noise.begin(), noise.begin() + 512),
+                            Bytes(noise.begin(), noise.begin() + 2047),
+                            Bytes(noise.begin(), noise.begin() + 2048 + 600),
+                            Bytes(1500, 0)};
     for (const CipherCase& c : Cases()) {
         for (bool encipher : {false, true}) {
             for (const Bytes& input : inputs) {
-                SCOPED_TRACE(std::string(c.name) + (encipher ? " encipher" : " decipher"));
+                SCOPED_TRACE(std::string(c.name) + (encipher ? " encipher" : " decipher") + " " +
+                             std::to_string(input.size()));
                 StreamCipher bulk = Keyed(c.variant, c.key);
                 // Start partway into the generator so blocks do not line up with the call.
                 Bytes lead(7);
