@@ -449,6 +449,34 @@ PackFile* pack_open(PackFileSystem* context, const char* path, const void* key, 
     return file;
 }
 
+namespace {
+
+// Members of an archive mostly share one schedule, and making it costs more than reading a small
+// member: the context keeps the last one made and copies it while the seed stays the same.
+int KeyMember(PackFileSystem* context, StreamCipher& cipher, const uint8_t* material, std::size_t length) {
+    if (context == nullptr) {
+        return cipher.SetArchiveKey(material, length);
+    }
+    ContextLock lock(context);
+    StreamCipher*& kept = context->memberCipher;
+    if (kept != nullptr && kept->SameArchiveSeed(material, length)) {
+        cipher = *kept;
+        return 1;
+    }
+    if (cipher.SetArchiveKey(material, length) == 0) {
+        return 0;
+    }
+    if (kept == nullptr) {
+        kept = new (std::nothrow) StreamCipher();
+    }
+    if (kept != nullptr) {
+        *kept = cipher;
+    }
+    return 1;
+}
+
+} // namespace
+
 int pack_set_key(PackFile* file, const void* key, std::size_t keyLength) {
     if (file == nullptr || file->state == nullptr) {
         return 0;
@@ -465,26 +493,8 @@ int pack_set_key(PackFile* file, const void* key, std::size_t keyLength) {
         std::memcpy(material, key, keyLength);
         material[keyLength] = state.salt[0];
         material[keyLength + 1] = state.salt[1];
-        // Keyed in place: a key the cipher refuses leaves the state as it was. Members of an
-        // archive mostly share one schedule, and making it costs more than reading a small member.
-        int ok = 0;
-        PackFileSystem* context = file->context;
-        ContextLock lock(context != nullptr ? context : &StaticContext());
-        StreamCipher* fresh = context != nullptr ? context->memberCipher : nullptr;
-        if (fresh != nullptr && fresh->SameArchiveSeed(material, keyLength + 2)) {
-            state.initialCipher = *fresh;
-            ok = 1;
-        } else {
-            ok = state.initialCipher.SetArchiveKey(material, keyLength + 2);
-            if (ok != 0 && context != nullptr) {
-                if (fresh == nullptr) {
-                    fresh = context->memberCipher = new (std::nothrow) StreamCipher();
-                }
-                if (fresh != nullptr) {
-                    *fresh = state.initialCipher;
-                }
-            }
-        }
+        // Keyed in place: a key the cipher refuses leaves the state as it was.
+        const int ok = KeyMember(file->context, state.initialCipher, material, keyLength + 2);
         WipeBytes(material, keyLength + 2);
         delete[] material;
         if (!ok) {

@@ -35,14 +35,13 @@ bool AllResident(void* start, std::size_t length) {
 
 FileImage::FileImage(FileImage&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      mappedLength_(std::exchange(other.mappedLength_, 0)), mapped_(std::exchange(other.mapped_, false)) {}
+      mapped_(std::exchange(other.mapped_, false)) {}
 
 FileImage& FileImage::operator=(FileImage&& other) noexcept {
     if (this != &other) {
         Reset();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
-        mappedLength_ = std::exchange(other.mappedLength_, 0);
         mapped_ = std::exchange(other.mapped_, false);
     }
     return *this;
@@ -52,13 +51,12 @@ FileImage::~FileImage() { Reset(); }
 
 void FileImage::Reset() {
     if (mapped_) {
-        munmap(data_, mappedLength_);
+        munmap(data_, size_);
     } else {
         std::free(data_);
     }
     data_ = nullptr;
     size_ = 0;
-    mappedLength_ = 0;
     mapped_ = false;
 }
 
@@ -76,7 +74,6 @@ FileImage FileImage::Load(std::FILE* stream, std::size_t size) {
             if (AllResident(mapping, size)) {
                 image.data_ = static_cast<uint8_t*>(mapping);
                 image.size_ = size;
-                image.mappedLength_ = size;
                 image.mapped_ = true;
                 return image;
             }

@@ -34,7 +34,6 @@ public:
 private:
     uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mappedLength_ = 0;
     bool mapped_ = false;
 };
 
