@@ -8,6 +8,7 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Platform/FileRead.h"
 #include "Platform/Path.h"
 
 namespace {
@@ -50,11 +51,8 @@ HeaderRead ReadBlockHeader(std::FILE* stream, uint64_t fileSize, uint64_t start,
     if (start == fileSize) {
         return HeaderRead::End;
     }
-    if (start + kPackHeaderSize > fileSize || fseeko(stream, static_cast<off_t>(start), SEEK_SET) != 0) {
-        return HeaderRead::Damaged;
-    }
     uint8_t raw[kPackHeaderSize];
-    if (std::fread(raw, 1, sizeof(raw), stream) != sizeof(raw)) {
+    if (start + kPackHeaderSize > fileSize || plat::ReadAt(stream, start, raw, sizeof(raw)) != sizeof(raw)) {
         return HeaderRead::Damaged;
     }
     if (std::memcmp(raw, kPackMagic, sizeof(kPackMagic)) != 0) {
@@ -134,8 +132,7 @@ bool ReadDirectory(PackFileSystem* context, PackFile* node, int depth, const Blo
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (fseeko(stream, static_cast<off_t>(block.dataOffset), SEEK_SET) != 0 ||
-        std::fread(body.data(), 1, length, stream) != length) {
+    if (plat::ReadAt(stream, block.dataOffset, body.data(), length) != length) {
         return false;
     }
     if (!DecipherDirectory(context, block, key, keyLength, body.data(), length)) {

@@ -1,9 +1,6 @@
 #include "Data/PackFileSystem.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,6 +9,7 @@
 #include "Data/PackArchive.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Platform/FileRead.h"
 #include "Platform/Path.h"
 
 namespace {
@@ -620,22 +618,12 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
         if (shared && context->lock != nullptr) {
             guard = std::unique_lock<std::recursive_mutex>(*context->lock);
         }
-        // Positioned reads: one call per piece and no seek, which cost more than a small
-        // member's deciphering.
-        const int fd = stream != nullptr ? fileno(stream) : -1;
-        if (fd < 0) {
-            return 0;
-        }
+        // Positioned reads: a seek costs more than a small member's deciphering.
         while (got < bytes) {
-            const std::size_t wanted = std::min(piece, bytes - got);
-            const ssize_t r = pread(fd, out + got, wanted, static_cast<off_t>(offset + got));
-            if (r < 0 && errno == EINTR) {
-                continue;
-            }
-            if (r <= 0) {
+            const std::size_t n = plat::ReadAt(stream, offset + got, out + got, std::min(piece, bytes - got));
+            if (n == 0) {
                 break;
             }
-            const std::size_t n = static_cast<std::size_t>(r);
             if (enciphered) {
                 state.runningCipher.ApplyArchive(out + got, n);
             }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/FileRead.h"
+
 namespace plat {
 
 namespace {
@@ -81,18 +83,10 @@ FileImage FileImage::Load(std::FILE* stream, std::size_t size) {
         }
     }
     auto* block = static_cast<uint8_t*>(std::malloc(size));
-    if (block == nullptr || fseeko(stream, 0, SEEK_SET) != 0) {
-        std::free(block);
+    if (block == nullptr) {
         return image;
     }
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t got = std::fread(block + done, 1, size - done, stream);
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
+    const std::size_t done = ReadAt(stream, 0, block, size);
     if (done == 0) {
         std::free(block);
         return image;
