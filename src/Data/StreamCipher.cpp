@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <atomic>
+#include <immintrin.h>
+#define QF_WIDE_VECTORS 1
+#endif
 
 // The keystreams are made a block at a time and the table rule then runs over the block. Nothing
 // here may change a single output byte: archives and saves written by earlier builds must read back.
@@ -108,15 +113,100 @@ void TemperLowBytes(const uint32_t* words, uint8_t* out, std::size_t n) {
     }
 }
 
+#if defined(QF_WIDE_VECTORS)
+// The same steps eight words at a time where the processor has them; the baseline build still
+// runs everywhere.
+bool HasWideVectors() {
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+std::atomic<bool>& WideVectors() {
+    static std::atomic<bool> wide{HasWideVectors()};
+    return wide;
+}
+
+[[gnu::target("avx2")]] void TwistRangeWide(uint32_t* mt, int from, int to, int farOffset) {
+    int i = from;
+    const __m256i upper = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    const __m256i lower = _mm256_set1_epi32(0x7FFFFFFF);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i matrix = _mm256_set1_epi32(static_cast<int>(kMatrix));
+    for (; i + 8 <= to; i += 8) {
+        const __m256i current = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mt + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mt + i + 1));
+        const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mt + i + farOffset));
+        const __m256i y = _mm256_or_si256(_mm256_and_si256(current, upper), _mm256_and_si256(next, lower));
+        const __m256i odd = _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_and_si256(next, one));
+        const __m256i word =
+            _mm256_xor_si256(_mm256_xor_si256(far, _mm256_srli_epi32(y, 1)), _mm256_and_si256(odd, matrix));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mt + i), word);
+    }
+    TwistRange(mt, i, to, farOffset);
+}
+
+[[gnu::target("avx2")]] void MtTwistWide(uint32_t* mt) {
+    TwistRangeWide(mt, 0, kN - kM, kM);
+    TwistRangeWide(mt, kN - kM, kN - 1, kM - kN);
+    mt[kN - 1] = TwistWord(mt[kN - 1], mt[0], mt[kM - 1]);
+}
+
+[[gnu::target("avx2")]] void TemperLowBytesWide(const uint32_t* words, uint8_t* out, std::size_t n) {
+    std::size_t i = 0;
+    const __m256i mask1 = _mm256_set1_epi32(static_cast<int>(0x9D2C5680u));
+    const __m256i mask2 = _mm256_set1_epi32(static_cast<int>(0xEFC60000u));
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    // Packing works within each 128-bit half; this puts the four-word groups back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (; i + 32 <= n; i += 32) {
+        __m256i low[4];
+        for (int j = 0; j < 4; ++j) {
+            __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i + 8 * j));
+            y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
+            y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), mask1));
+            y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), mask2));
+            y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
+            low[j] = _mm256_and_si256(y, lowByte);
+        }
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(low[0], low[1]), _mm256_packs_epi32(low[2], low[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(packed, order));
+    }
+    TemperLowBytes(words + i, out + i, n - i);
+}
+
+bool UseWideVectors() {
+    return WideVectors().load(std::memory_order_relaxed);
+}
+#else
+bool UseWideVectors() {
+    return false;
+}
+void MtTwistWide(uint32_t* mt) {
+    MtTwist(mt);
+}
+void TemperLowBytesWide(const uint32_t* words, uint8_t* out, std::size_t n) {
+    TemperLowBytes(words, out, n);
+}
+#endif
+
 // The next n archive keystream bytes: the low byte of one MT19937 output each.
 void ArchiveKeystream(uint32_t* mt, uint32_t& index, uint8_t* out, std::size_t n) {
+    const bool wide = UseWideVectors();
     while (n > 0) {
         if (index >= static_cast<uint32_t>(kN)) {
-            MtTwist(mt);
+            if (wide) {
+                MtTwistWide(mt);
+            } else {
+                MtTwist(mt);
+            }
             index = 0;
         }
         const std::size_t take = std::min<std::size_t>(n, kN - index);
-        TemperLowBytes(mt + index, out, take);
+        if (wide) {
+            TemperLowBytesWide(mt + index, out, take);
+        } else {
+            TemperLowBytes(mt + index, out, take);
+        }
         index += static_cast<uint32_t>(take);
         out += take;
         n -= take;
@@ -160,11 +250,25 @@ uint32_t GetBigEndian(const uint8_t* p) {
 void ExtendSaveStream(uint8_t* s, std::size_t from, std::size_t to) {
     std::size_t q = from;
 #if defined(__SSE2__)
-    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (; q < to; q += 16) {
-        const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q - kSaveLagNear));
-        const __m128i far = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q - kSaveLagFar));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + q), _mm_xor_si128(_mm_xor_si128(near, far), ones));
+    // The lagged bytes straddle blocks stored a few steps before; loading them back would wait on
+    // those stores each step, so the last eight blocks stay in registers and are shifted together.
+    static_assert(kSaveLagNear == 4 * 16 - 2 && kSaveLagFar == 8 * 16 - 1, "lags as the shifts take them");
+    if (from >= 8 * 16) {
+        const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+        __m128i w[8];
+        for (int j = 0; j < 8; ++j) {
+            w[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q - 8 * 16 + 16 * j));
+        }
+        for (; q < to; q += 16) {
+            const __m128i near = _mm_or_si128(_mm_srli_si128(w[4], 2), _mm_slli_si128(w[5], 14));
+            const __m128i far = _mm_or_si128(_mm_srli_si128(w[0], 1), _mm_slli_si128(w[1], 15));
+            const __m128i next = _mm_xor_si128(_mm_xor_si128(near, far), ones);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s + q), next);
+            for (int j = 0; j < 7; ++j) {
+                w[j] = w[j + 1];
+            }
+            w[7] = next;
+        }
     }
 #endif
     for (; q < to; ++q) {
@@ -315,28 +419,53 @@ private:
     // keystream) in the low byte.
     void BuildSteps(const uint8_t* b, const uint8_t* k) {
         std::size_t i = 0;
+        if (wide_) {
+            i = BuildStepsWide(b, k);
+        }
 #if defined(__SSE2__)
         const __m128i tableBits = _mm_set1_epi8(3);
-        const __m128i zero = _mm_setzero_si128();
         for (; i + 16 < kChunk; i += 16) {
             const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             const __m128i next = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1)),
                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i + 1)));
             const __m128i bits = _mm_and_si128(_mm_srli_epi16(input, 2), tableBits);
-            const __m128i low = _mm_unpacklo_epi8(next, bits);
-            const __m128i high = _mm_unpackhi_epi8(next, bits);
             auto* out = reinterpret_cast<__m128i*>(steps_ + i);
-            _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
-            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
-            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
-            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(next, bits));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(next, bits));
         }
 #endif
         for (; i + 1 < kChunk; ++i) {
-            steps_[i] = (((b[i] >> 2) & 3u) << 8) | static_cast<uint8_t>(b[i + 1] + k[i + 1]);
+            steps_[i] =
+                static_cast<uint16_t>((((b[i] >> 2) & 3u) << 8) | static_cast<uint8_t>(b[i + 1] + k[i + 1]));
         }
-        steps_[kChunk - 1] = ((b[kChunk - 1] >> 2) & 3u) << 8;
+        steps_[kChunk - 1] = static_cast<uint16_t>(((b[kChunk - 1] >> 2) & 3u) << 8);
     }
+
+#if defined(QF_WIDE_VECTORS)
+    // The same, 32 bytes at a time; returns how many steps it made.
+    [[gnu::target("avx2")]] std::size_t BuildStepsWide(const uint8_t* b, const uint8_t* k) {
+        std::size_t i = 0;
+        const __m256i tableBits = _mm256_set1_epi8(3);
+        for (; i + 32 < kChunk; i += 32) {
+            const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+            const __m256i next =
+                _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 1)),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k + i + 1)));
+            const __m256i bits = _mm256_and_si256(_mm256_srli_epi16(input, 2), tableBits);
+            // Interleaving works within each 128-bit half: bytes 0-7 and 16-23, then 8-15 and 24-31.
+            const __m256i low = _mm256_unpacklo_epi8(next, bits);
+            const __m256i high = _mm256_unpackhi_epi8(next, bits);
+            auto* out = reinterpret_cast<__m256i*>(steps_ + i);
+            _mm256_storeu_si256(out, _mm256_permute2x128_si256(low, high, 0x20));
+            _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(low, high, 0x31));
+        }
+        return i;
+    }
+#else
+    std::size_t BuildStepsWide(const uint8_t*, const uint8_t*) {
+        return 0;
+    }
+#endif
 
     // The table (at bits 8-9) to start the piece at `start` with. Plain data often repeats bytes
     // (runs of one value, records of two or four bytes), and there a wrong table can stay wrong
@@ -412,8 +541,9 @@ private:
     uint16_t entries_[4 * 256];
     // For each table index byte, the output's two table bits under table s at bits 4s+2..4s+3.
     uint16_t nextTables_[256];
-    uint32_t steps_[kChunk];
+    uint16_t steps_[kChunk];
     int guessChunks_ = 0;
+    bool wide_ = UseWideVectors();
 };
 
 // The table rule over a buffer whose keystream comes from `keystream(out, n)`.
@@ -489,8 +619,7 @@ int StreamCipher::SetArchiveKey(const uint8_t* key, std::size_t length) {
 }
 
 bool StreamCipher::SameArchiveSeed(const uint8_t* key, std::size_t length) const {
-    return key != nullptr && length >= 4 &&
-           seed == ArchiveSeed(key);
+    return key != nullptr && length >= 4 && seed == ArchiveSeed(key);
 }
 
 void StreamCipher::ApplyArchive(uint8_t* buffer, std::size_t length) {
@@ -552,6 +681,17 @@ void StreamCipher::Reverse() {
         std::memcpy(table, inverse, sizeof(inverse));
     }
     direction ^= 1;
+}
+
+bool StreamCipher::SetWideVectors(bool enabled) {
+#if defined(QF_WIDE_VECTORS)
+    const bool wide = enabled && HasWideVectors();
+    WideVectors().store(wide, std::memory_order_relaxed);
+    return wide;
+#else
+    (void)enabled;
+    return false;
+#endif
 }
 
 static_assert(std::is_trivially_copyable_v<StreamCipher>, "Clear wipes the object's bytes");

@@ -30,6 +30,11 @@ public:
     // Wipes the whole record, key-derived material included.
     void Clear();
 
+    // Where the processor has 256-bit integer vectors the bulk steps use them; every byte is the
+    // same either way. Turning them off lets the baseline steps be checked on such a processor.
+    // Returns whether they are in use now.
+    static bool SetWideVectors(bool enabled);
+
     uint8_t direction = 0; // 0 decipher, 1 encipher
     uint8_t feedback = 0;
     uint8_t saveIndex = 0;

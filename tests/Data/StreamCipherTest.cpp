@@ -62,6 +62,15 @@ bool SameRecord(const StreamCipher& a, const StreamCipher& b) {
     return std::memcmp(&a, &b, sizeof(StreamCipher)) == 0;
 }
 
+// Runs `body` with the wide bulk steps (where the processor has them) and with the baseline ones.
+template <class Body> void ForEachVectorWidth(Body body) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(StreamCipher::SetWideVectors(wide) ? "wide vectors" : "baseline vectors");
+        body();
+    }
+    StreamCipher::SetWideVectors(true);
+}
+
 struct CipherCase {
     const char* name;
     Variant variant;
@@ -121,122 +130,128 @@ Bytes LongPlain() {
 
 // Digests of long streams made by the byte-at-a-time cipher that packed the shipped archives.
 TEST(StreamCipherTest, LongStreamsMatchFrozenDigestsWholeAndInPieces) {
-    struct Frozen {
-        Variant variant;
-        Bytes key;
-        bool encipher;
-        uint64_t digest;
-        uint8_t feedback;
-    };
-    const Frozen frozen[] = {
-        {Variant::Archive, kArchiveKey, false, 0x241f344aa13e129aull, 195},
-        {Variant::Archive, kArchiveKey, true, 0xcfd8438f5f397341ull, 132},
-        {Variant::Save, SaveKey(), false, 0xc4577da5d38f6712ull, 60},
-        {Variant::Save, SaveKey(), true, 0x77db5d3beefdcb5eull, 95},
-    };
-    std::mt19937 random(5);
-    for (const Frozen& f : frozen) {
-        SCOPED_TRACE(std::string(f.variant == Variant::Archive ? "archive" : "save") +
-                     (f.encipher ? " encipher" : " decipher"));
-        for (int pieces = 0; pieces < 4; ++pieces) {
-            StreamCipher state = Keyed(f.variant, f.key);
-            if (f.encipher) {
-                state.Reverse();
+    ForEachVectorWidth([&] {
+        struct Frozen {
+            Variant variant;
+            Bytes key;
+            bool encipher;
+            uint64_t digest;
+            uint8_t feedback;
+        };
+        const Frozen frozen[] = {
+            {Variant::Archive, kArchiveKey, false, 0x241f344aa13e129aull, 195},
+            {Variant::Archive, kArchiveKey, true, 0xcfd8438f5f397341ull, 132},
+            {Variant::Save, SaveKey(), false, 0xc4577da5d38f6712ull, 60},
+            {Variant::Save, SaveKey(), true, 0x77db5d3beefdcb5eull, 95},
+        };
+        std::mt19937 random(5);
+        for (const Frozen& f : frozen) {
+            SCOPED_TRACE(std::string(f.variant == Variant::Archive ? "archive" : "save") +
+                         (f.encipher ? " encipher" : " decipher"));
+            for (int pieces = 0; pieces < 4; ++pieces) {
+                StreamCipher state = Keyed(f.variant, f.key);
+                if (f.encipher) {
+                    state.Reverse();
+                }
+                Bytes data = LongPlain();
+                std::size_t at = 0;
+                while (at < data.size()) {
+                    // Whole in the first round, then pieces both below and above the bulk sizes.
+                    const std::size_t n = pieces == 0 ? data.size() : random() % 9000;
+                    const std::size_t take = std::min(n, data.size() - at);
+                    Apply(f.variant, state, data.data() + at, take);
+                    at += take;
+                }
+                EXPECT_EQ(Fnv1a(data), f.digest);
+                EXPECT_EQ(state.feedback, f.feedback);
             }
-            Bytes data = LongPlain();
-            std::size_t at = 0;
-            while (at < data.size()) {
-                // Whole in the first round, then pieces both below and above the bulk sizes.
-                const std::size_t n = pieces == 0 ? data.size() : random() % 9000;
-                const std::size_t take = std::min(n, data.size() - at);
-                Apply(f.variant, state, data.data() + at, take);
-                at += take;
-            }
-            EXPECT_EQ(Fnv1a(data), f.digest);
-            EXPECT_EQ(state.feedback, f.feedback);
         }
-    }
+    });
 }
 
 // One byte per call takes the plain word-by-word paths; a long call takes the block paths. Both
 // must leave the same bytes and the same record behind.
 TEST(StreamCipherTest, LongCallsMatchOneByteCalls) {
-    std::mt19937 random(11);
-    Bytes noise(40000);
-    for (uint8_t& b : noise) {
-        b = static_cast<uint8_t>(random());
-    }
-    // Whole chunks, and last part chunks below, at and above the length that runs them padded.
-    const Bytes inputs[] = {noise,
-                            Bytes(40000, 0),
-                            LongPlain(),
-                            Bytes(noise.begin(), noise.begin() + 511),
-                            Bytes(noise.begin(), noise.begin() + 512),
-                            Bytes(noise.begin(), noise.begin() + 2047),
-                            Bytes(noise.begin(), noise.begin() + 2048 + 600),
-                            Bytes(1500, 0)};
-    for (const CipherCase& c : Cases()) {
-        for (bool encipher : {false, true}) {
-            for (const Bytes& input : inputs) {
-                SCOPED_TRACE(std::string(c.name) + (encipher ? " encipher" : " decipher") + " " +
-                             std::to_string(input.size()));
-                StreamCipher bulk = Keyed(c.variant, c.key);
-                // Start partway into the generator so blocks do not line up with the call.
-                Bytes lead(7);
-                Apply(c.variant, bulk, lead.data(), lead.size());
-                if (encipher) {
-                    bulk.Reverse();
+    ForEachVectorWidth([&] {
+        std::mt19937 random(11);
+        Bytes noise(40000);
+        for (uint8_t& b : noise) {
+            b = static_cast<uint8_t>(random());
+        }
+        // Whole chunks, and last part chunks below, at and above the length that runs them padded.
+        const Bytes inputs[] = {noise,
+                                Bytes(40000, 0),
+                                LongPlain(),
+                                Bytes(noise.begin(), noise.begin() + 511),
+                                Bytes(noise.begin(), noise.begin() + 512),
+                                Bytes(noise.begin(), noise.begin() + 2047),
+                                Bytes(noise.begin(), noise.begin() + 2048 + 600),
+                                Bytes(1500, 0)};
+        for (const CipherCase& c : Cases()) {
+            for (bool encipher : {false, true}) {
+                for (const Bytes& input : inputs) {
+                    SCOPED_TRACE(std::string(c.name) + (encipher ? " encipher" : " decipher") + " " +
+                                 std::to_string(input.size()));
+                    StreamCipher bulk = Keyed(c.variant, c.key);
+                    // Start partway into the generator so blocks do not line up with the call.
+                    Bytes lead(7);
+                    Apply(c.variant, bulk, lead.data(), lead.size());
+                    if (encipher) {
+                        bulk.Reverse();
+                    }
+                    StreamCipher single = bulk;
+                    Bytes a = input;
+                    Bytes b = input;
+                    Apply(c.variant, bulk, a.data(), a.size());
+                    for (uint8_t& byte : b) {
+                        Apply(c.variant, single, &byte, 1);
+                    }
+                    EXPECT_EQ(a, b);
+                    EXPECT_TRUE(SameRecord(bulk, single));
                 }
-                StreamCipher single = bulk;
-                Bytes a = input;
-                Bytes b = input;
-                Apply(c.variant, bulk, a.data(), a.size());
-                for (uint8_t& byte : b) {
-                    Apply(c.variant, single, &byte, 1);
-                }
-                EXPECT_EQ(a, b);
-                EXPECT_TRUE(SameRecord(bulk, single));
             }
         }
-    }
+    });
 }
 
 // Enciphered plain data that repeats (runs of one value, records of two or four bytes) between
 // stretches of noise: the long-call decipherer must give back the plain bytes and end in the
 // same record as one-byte calls, whichever starting tables it tries along the way.
 TEST(StreamCipherTest, RepeatingPlainDataDeciphersInLongCalls) {
-    std::mt19937 random(5);
-    const Bytes patterns[] = {{0}, {0xFF}, {0x12, 0x00}, {0x00, 0x00, 0x80, 0x3F}, {1, 2, 3, 4}};
-    Bytes plain;
-    for (int round = 0; round < 3; ++round) {
-        for (const Bytes& pattern : patterns) {
-            for (int i = 0; i < 9000; ++i) {
-                plain.push_back(pattern[i % pattern.size()]);
-            }
-            for (int i = 0; i < 3000; ++i) {
-                plain.push_back(static_cast<uint8_t>(random()));
+    ForEachVectorWidth([&] {
+        std::mt19937 random(5);
+        const Bytes patterns[] = {{0}, {0xFF}, {0x12, 0x00}, {0x00, 0x00, 0x80, 0x3F}, {1, 2, 3, 4}};
+        Bytes plain;
+        for (int round = 0; round < 3; ++round) {
+            for (const Bytes& pattern : patterns) {
+                for (int i = 0; i < 9000; ++i) {
+                    plain.push_back(pattern[i % pattern.size()]);
+                }
+                for (int i = 0; i < 3000; ++i) {
+                    plain.push_back(static_cast<uint8_t>(random()));
+                }
             }
         }
-    }
-    // Under this archive key a wrong starting table stays wrong through runs of zeros, so the
-    // decipherer goes on to guess tables other than the first.
-    const CipherCase cases[] = {{"archive", Variant::Archive, {0x01, 0x34, 0x56, 0x78}},
-                                {"save", Variant::Save, SaveKey()}};
-    for (const CipherCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes enciphered = Encipher(c.variant, c.key, plain);
-        StreamCipher bulk = Keyed(c.variant, c.key);
-        StreamCipher single = bulk;
-        Bytes a = enciphered;
-        Apply(c.variant, bulk, a.data(), a.size());
-        EXPECT_EQ(a, plain);
-        Bytes b = enciphered;
-        for (uint8_t& byte : b) {
-            Apply(c.variant, single, &byte, 1);
+        // Under this archive key a wrong starting table stays wrong through runs of zeros, so the
+        // decipherer goes on to guess tables other than the first.
+        const CipherCase cases[] = {{"archive", Variant::Archive, {0x01, 0x34, 0x56, 0x78}},
+                                    {"save", Variant::Save, SaveKey()}};
+        for (const CipherCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Bytes enciphered = Encipher(c.variant, c.key, plain);
+            StreamCipher bulk = Keyed(c.variant, c.key);
+            StreamCipher single = bulk;
+            Bytes a = enciphered;
+            Apply(c.variant, bulk, a.data(), a.size());
+            EXPECT_EQ(a, plain);
+            Bytes b = enciphered;
+            for (uint8_t& byte : b) {
+                Apply(c.variant, single, &byte, 1);
+            }
+            EXPECT_EQ(b, plain);
+            EXPECT_TRUE(SameRecord(bulk, single));
         }
-        EXPECT_EQ(b, plain);
-        EXPECT_TRUE(SameRecord(bulk, single));
-    }
+    });
 }
 
 TEST(StreamCipherTest, RoundTripSplitAtRandomBoundaries) {
