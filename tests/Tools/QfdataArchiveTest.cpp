@@ -115,6 +115,12 @@ TEST_F(QfdataArchiveTest, PackingIsReproducible) {
     fs::rename("a.qmb", "first.qmb");
     ASSERT_EQ(RunTool({"pack", "data01", "a.qmb"}).exitCode, 0);
     EXPECT_EQ(Slurp("a.qmb"), Slurp("first.qmb"));
+    // Frozen: the archive bytes, cipher included, stay what earlier builds wrote and read.
+    uint64_t digest = 1469598103934665603ull;
+    for (const char c : Slurp("a.qmb")) {
+        digest = (digest ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    EXPECT_EQ(digest, 0x17ca432b54da565dull) << std::hex << digest;
 }
 
 TEST_F(QfdataArchiveTest, BadInputGivesAClearErrorAndNonZeroExit) {
