@@ -1,6 +1,6 @@
 // Archive reading against plain reads, cipher throughput and member lookup with many members.
 // The cipher figures are also given as a multiple of the rate at which std::mt19937 makes one
-// output per byte (the old keystream's cost), measured in the same run.
+// output per byte (the old keystream's cost), measured beside each pass.
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +17,8 @@
 
 #include "Data/ArchiveVersions.h"
 #include "Data/PackFileSystem.h"
-#include "Platform/FileImage.h"
 #include "Data/StreamCipher.h"
+#include "Platform/FileImage.h"
 
 namespace fs = std::filesystem;
 
@@ -55,32 +55,39 @@ void XorMt19937Bytes(std::mt19937& generator, std::vector<uint8_t>& data) {
     benchmark::DoNotOptimize(data.data());
 }
 
-// Bytes per CPU second of XorMt19937Bytes; the best of a few rounds, measured once per run.
-double Mt19937BytesPerSecond() {
-    static const double rate = [] {
-        std::vector<uint8_t> data(8u << 20, 0x5A);
-        std::mt19937 generator(1);
-        double best = 0.0;
-        for (int round = 0; round < 5; ++round) {
-            const double start = ThreadSeconds();
-            XorMt19937Bytes(generator, data);
-            const double seconds = ThreadSeconds() - start;
-            if (seconds > 0.0) {
-                best = std::max(best, static_cast<double>(data.size()) / seconds);
-            }
+// Each pass of a benchmark against std::mt19937 timed right after it over the same number of
+// bytes (up to a sample whose cost is scaled), so that what the rest of the machine takes weighs on
+// both alike; the median pass is reported. Call Measure outside the timed part of the loop.
+class AgainstMt19937 {
+public:
+    void Measure(int64_t bytes, double seconds) {
+        if (bytes <= 0 || seconds <= 0.0) {
+            return;
         }
-        return best;
-    }();
-    return rate;
-}
-
-// Reports the rate of `bytes` over `seconds` of CPU as a multiple of the std::mt19937 rate.
-void ReportAgainstMt19937(benchmark::State& state, int64_t bytes, double seconds) {
-    const double mt = Mt19937BytesPerSecond();
-    if (seconds > 0.0 && mt > 0.0) {
-        state.counters["x_mt19937"] = static_cast<double>(bytes) / seconds / mt;
+        const std::size_t sample = static_cast<std::size_t>(std::min<int64_t>(bytes, kSample));
+        data_.resize(sample, 0x5A);
+        const double start = ThreadSeconds();
+        XorMt19937Bytes(generator_, data_);
+        const double mtSeconds =
+            (ThreadSeconds() - start) * static_cast<double>(bytes) / static_cast<double>(sample);
+        ratios_.push_back(mtSeconds / seconds);
     }
-}
+
+    void Report(benchmark::State& state) {
+        if (ratios_.empty()) {
+            return;
+        }
+        const auto middle = ratios_.begin() + static_cast<std::ptrdiff_t>(ratios_.size() / 2);
+        std::nth_element(ratios_.begin(), middle, ratios_.end());
+        state.counters["x_mt19937"] = *middle;
+    }
+
+private:
+    static constexpr int64_t kSample = 2 << 20;
+    std::mt19937 generator_{1};
+    std::vector<uint8_t> data_;
+    std::vector<double> ratios_;
+};
 
 std::vector<uint8_t> GameKey() {
     uint8_t key[kArchiveKeyLength];
@@ -137,9 +144,10 @@ void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
     const std::vector<uint8_t> key = GameKey();
     std::vector<char> buffer(1 << 16);
     int64_t bytes = 0;
-    Mt19937BytesPerSecond();
-    const double start = ThreadSeconds();
+    AgainstMt19937 against;
     for (auto _ : state) {
+        const int64_t bytesBefore = bytes;
+        const double start = ThreadSeconds();
         for (std::size_t i = 0; i < archives.size(); ++i) {
             PackFileSystem* context = pack_create_context();
             context->autoFree = 0;
@@ -153,8 +161,12 @@ void BM_ReadDefaultArchiveMembers(benchmark::State& state) {
             images[i] = std::move(context->preloadedImage);
             pack_destroy_context(context);
         }
+        const double seconds = ThreadSeconds() - start;
+        state.PauseTiming();
+        against.Measure(bytes - bytesBefore, seconds);
+        state.ResumeTiming();
     }
-    ReportAgainstMt19937(state, bytes, ThreadSeconds() - start);
+    against.Report(state);
     state.SetBytesProcessed(bytes);
     state.SetLabel(preloaded ? "preloaded" : "from the files");
 }
@@ -200,19 +212,22 @@ void BM_CipherApply(benchmark::State& state) {
     } else {
         cipher.SetArchiveKey(key.data(), 4);
     }
-    Mt19937BytesPerSecond();
-    const double start = ThreadSeconds();
+    AgainstMt19937 against;
     for (auto _ : state) {
+        const double start = ThreadSeconds();
         if (save) {
             cipher.ApplySave(data.data(), data.size());
         } else {
             cipher.ApplyArchive(data.data(), data.size());
         }
         benchmark::DoNotOptimize(data.data());
+        const double seconds = ThreadSeconds() - start;
+        state.PauseTiming();
+        against.Measure(static_cast<int64_t>(data.size()), seconds);
+        state.ResumeTiming();
     }
-    const int64_t bytes = static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size());
-    ReportAgainstMt19937(state, bytes, ThreadSeconds() - start);
-    state.SetBytesProcessed(bytes);
+    against.Report(state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
     state.SetLabel(save ? "save variant" : "archive variant");
 }
 BENCHMARK(BM_CipherApply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

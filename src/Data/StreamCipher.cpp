@@ -150,28 +150,40 @@ std::atomic<bool>& WideVectors() {
     mt[kN - 1] = TwistWord(mt[kN - 1], mt[0], mt[kM - 1]);
 }
 
-[[gnu::target("avx2")]] void TemperLowBytesWide(const uint32_t* words, uint8_t* out, std::size_t n) {
-    std::size_t i = 0;
+// The low bytes of 32 tempered words.
+[[gnu::target("avx2")]] inline void TemperBlockWide(const uint32_t* words, uint8_t* out) {
     const __m256i mask1 = _mm256_set1_epi32(static_cast<int>(0x9D2C5680u));
     const __m256i mask2 = _mm256_set1_epi32(static_cast<int>(0xEFC60000u));
     const __m256i lowByte = _mm256_set1_epi32(0xFF);
     // Packing works within each 128-bit half; this puts the four-word groups back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (; i + 32 <= n; i += 32) {
-        __m256i low[4];
-        for (int j = 0; j < 4; ++j) {
-            __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i + 8 * j));
-            y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
-            y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), mask1));
-            y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), mask2));
-            y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
-            low[j] = _mm256_and_si256(y, lowByte);
-        }
-        const __m256i packed =
-            _mm256_packus_epi16(_mm256_packs_epi32(low[0], low[1]), _mm256_packs_epi32(low[2], low[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(packed, order));
+    __m256i low[4];
+    for (int j = 0; j < 4; ++j) {
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 8 * j));
+        y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
+        y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), mask1));
+        y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), mask2));
+        y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
+        low[j] = _mm256_and_si256(y, lowByte);
     }
-    TemperLowBytes(words + i, out + i, n - i);
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_packs_epi32(low[0], low[1]), _mm256_packs_epi32(low[2], low[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(packed, order));
+}
+
+[[gnu::target("avx2")]] void TemperLowBytesWide(const uint32_t* words, uint8_t* out, std::size_t n) {
+    if (n < 32) {
+        TemperLowBytes(words, out, n);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        TemperBlockWide(words + i, out + i);
+    }
+    // A last part block is made as the block ending with it, writing some bytes again unchanged.
+    if (i < n) {
+        TemperBlockWide(words + n - 32, out + n - 32);
+    }
 }
 
 bool UseWideVectors() {
