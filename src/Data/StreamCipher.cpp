@@ -117,6 +117,8 @@ void TemperLowBytes(const uint32_t* words, uint8_t* out, std::size_t n) {
 // The same steps eight words at a time where the processor has them; the baseline build still
 // runs everywhere.
 bool HasWideVectors() {
+    // The processor model may not be read yet when a global object's constructor gets here.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }
 
