@@ -29,7 +29,7 @@ bool RestartDevice(SDL_Window* window) {
 
 void BM_LoadShippedTextures(benchmark::State& state) {
     const bool batched = state.range(0) != 0;
-    const std::vector<std::string> names = OpenShippedMembers(state, {"dds"}, "textures");
+    const std::vector<std::string> names = OpenShippedMembers(state, {"dds", "png"}, "textures");
     if (names.empty())
         return;
     // Read from memory, as during loading.

@@ -138,9 +138,7 @@ void PackArchiveSet::Preload() {
         std::size_t size = 0;
         if (fseeko(stream, 0, SEEK_END) == 0) {
             const off_t end = ftello(stream);
-            if (end > 0 && fseeko(stream, 0, SEEK_SET) == 0) {
-                size = static_cast<std::size_t>(end);
-            }
+            size = end > 0 ? static_cast<std::size_t>(end) : 0;
         }
         // Reads are clamped to the bytes that actually arrived.
         plat::FileImage image = plat::FileImage::Load(stream, size);

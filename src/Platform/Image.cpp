@@ -613,9 +613,9 @@ bool image_write_png(const Image& img, std::vector<uint8_t>& out) {
     out.clear();
     const int written = stbi_write_png_to_func(
         [](void* context, void* data, int size) {
+            auto* sink = static_cast<std::vector<uint8_t>*>(context);
             auto* bytes = static_cast<const uint8_t*>(data);
-            static_cast<std::vector<uint8_t>*>(context)->insert(static_cast<std::vector<uint8_t>*>(context)->end(),
-                                                                bytes, bytes + size);
+            sink->insert(sink->end(), bytes, bytes + size);
         },
         &out, int(level.width), int(level.height), 4, rgba.data(), int(level.width * 4));
     return written != 0 && !out.empty();
