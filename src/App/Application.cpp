@@ -13,7 +13,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/MatrixPool.h"
 #include "Input/InputManager.h"
 #include "Platform/DialogWindow.h"

@@ -4,7 +4,7 @@
 #include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TweakTables.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Sound/SoundManager.h"
 
 #include <thread>

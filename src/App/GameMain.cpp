@@ -20,7 +20,7 @@
 #include "Graphics/Color.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"

@@ -3,7 +3,7 @@
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "App/LoadingThread.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 namespace {
 bool Aborted() {

@@ -1,6 +1,6 @@
 #include "App/Scene.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 void Scene::NotBuilt(bool& logged, const char* operation) {
     if (!logged) {

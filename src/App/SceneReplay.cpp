@@ -8,7 +8,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/GameSession.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Input/InputManager.h"
 #include "Platform/FileChooser.h"
 #include "Platform/MessageBox.h"

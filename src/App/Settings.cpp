@@ -5,7 +5,7 @@
 #include "Data/TextTable.h"
 #include "Data/TweakTables.h"
 #include "Game/ScoreCounter.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/IniFile.h"
 #include "Platform/Locale.h"
 #include "Platform/Path.h"

@@ -11,7 +11,7 @@
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/ModelTable.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <cstddef>
 

@@ -12,7 +12,7 @@
 #include "Game/Character/PlayerShot.h"
 #include "Game/Character/SceneViews.h"
 #include "Game/VisualLookup.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Input/InputManager.h"
 #include "Platform/LocalTime.h"
 #include "Sound/SoundManager.h"

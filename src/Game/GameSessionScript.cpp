@@ -9,7 +9,7 @@
 #include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualStatus.h"

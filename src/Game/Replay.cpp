@@ -11,7 +11,7 @@
 #include "Game/Character/Player.h"
 #include "Game/ReplayFile.h"
 #include "Game/ReplayFormat.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Input/InputManager.h"
 #include "Platform/IniFile.h"
 

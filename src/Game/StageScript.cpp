@@ -4,7 +4,7 @@
 #include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/Effect.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/MatrixRef.h"
 #include "Platform/GlBuffer.h"
 #include "Platform/GlDevice.h"

@@ -5,7 +5,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/SpriteBatch.h"
 
 #include <algorithm>

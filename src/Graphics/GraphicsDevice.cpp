@@ -8,7 +8,7 @@
 #include "Graphics/BillboardGroup.h"
 #include "Graphics/Effect.h"
 #include "Graphics/LineBatch.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/PolygonBatch.h"
 #include "Graphics/ResourceGroup.h"
 #include "Graphics/ResultName.h"

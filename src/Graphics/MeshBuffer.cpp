@@ -4,7 +4,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/Effect.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/RenderPassSettings.h"
 #include "Platform/GlBuffer.h"

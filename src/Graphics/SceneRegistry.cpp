@@ -3,7 +3,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Graphics/LwObjectNode.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneCamera.h"

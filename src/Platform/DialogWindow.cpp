@@ -1,6 +1,6 @@
 #include "Platform/DialogWindow.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/Event.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Termination.h"

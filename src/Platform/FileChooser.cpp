@@ -1,6 +1,6 @@
 #include "Platform/FileChooser.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/MessageBox.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/Termination.h"
 
 #include <SDL.h>

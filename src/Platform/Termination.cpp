@@ -1,6 +1,6 @@
 #include "Platform/Termination.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <atomic>
 #include <cerrno>

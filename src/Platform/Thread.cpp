@@ -1,6 +1,6 @@
 #include "Platform/Thread.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/Event.h"
 
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #include "Platform/VideoCheck.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <SDL.h>
 

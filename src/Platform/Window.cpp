@@ -1,6 +1,6 @@
 #include "Platform/Window.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/KeyboardSdl.h"
 #include "Platform/VideoCheck.h"
 #include "Platform/WindowIcon.h"

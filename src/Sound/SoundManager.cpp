@@ -5,7 +5,7 @@
 #include "Data/PackFileSystem.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Sound/SoundCuePlayer.h"
 #include "Sound/SoundDefinitionFile.h"
 #include "Sound/SoundEngine.h"

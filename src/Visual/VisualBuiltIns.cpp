@@ -2,7 +2,7 @@
 // visuals that stage-script lines create.
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Visual/VisualBanner.h"
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualCaption.h"

@@ -1,6 +1,6 @@
 #include "App/GameMainFakes.h"
 #include "App/SettingsTestSupport.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/StringResources.h"
 
 #include <gtest/gtest.h>

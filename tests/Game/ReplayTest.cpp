@@ -8,7 +8,7 @@
 #include "Game/Character/PlayerTestSupport.h"
 #include "Game/ReplayFile.h"
 #include "Game/ReplayFormat.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Input/InputManager.h"
 #include "Support/PlatformTestFolder.h"
 

@@ -3,7 +3,7 @@
 // one-archive data set in a fresh folder, and a session of the test's own put in place of the
 // process's session.
 #include "Game/GameSession.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Support/ArchiveWriter.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Data/CComResult.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Platform/GlDevice.h"
 #include "Platform/GlTexture.h"
 #include "Support/GlTestContext.h"

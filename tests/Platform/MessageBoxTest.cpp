@@ -1,5 +1,5 @@
 #include "Platform/MessageBox.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <gtest/gtest.h>
 

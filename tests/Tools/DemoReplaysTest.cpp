@@ -7,7 +7,7 @@
 #include "App/GameMain.h"
 #include "Game/Character/HitArea.h"
 #include "Game/GameSession.h"
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 #include "Support/GlTestContext.h"
 #include "Support/ShippedArchiveFolder.h"
 

@@ -8,7 +8,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <cstdlib>
 #include <set>

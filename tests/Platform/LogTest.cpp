@@ -1,4 +1,4 @@
-#include "Graphics/Log.h"
+#include "Platform/Log.h"
 
 #include <gtest/gtest.h>
 
