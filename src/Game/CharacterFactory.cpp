@@ -3,7 +3,9 @@
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+#include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
@@ -28,10 +30,10 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindStageSet, &EnemyStageSet::Create},
         {txt::KindTrailMissile, &EnemyTrailMissile::Create},
         {txt::KindReplicator, &CreateEnemyReplicator},
-        {txt::KindInterceptor, nullptr},        // EnemyInterceptor::Create
+        {txt::KindInterceptor, &EnemyInterceptor::Create},
         {txt::KindSniper, nullptr},             // EnemySniper::Create
         {txt::KindFighter, &EnemyFighter::Create},
-        {txt::KindEscort, nullptr},             // EnemyEscort::Create
+        {txt::KindEscort, &EnemyEscort::Create},
         {txt::KindSwarm, &EnemySwarm::Create},
         {txt::KindSwarmSecond, &EnemySwarm::Create},
         {txt::KindBossParticleTrail, &CreateEnemyBossParticleTrail},

@@ -43,7 +43,7 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
             if (enemykind::Number(params, 4) < 320)
                 return nullptr;
         }
-        return Declined(txt::StageSetClassLaser);
+        return new (std::nothrow) EnemyStageSetLaser(params);
     case 3:
         if (enemykind::LastToken(params) != Txt(txt::StageSetVariantTagA) ||
             enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
