@@ -12,6 +12,9 @@
 #include "Game/Character/Enemy/EnemyStageSet.h"
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
+#include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
+#include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
+#include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
 #include "Game/ModelTable.h"
 #include "Platform/Log.h"
 
@@ -25,8 +28,8 @@ namespace {
 std::vector<CharacterFactory::Entry>& Table() {
     static std::vector<CharacterFactory::Entry> table = {
         {txt::KindPod, nullptr},                // EnemyPod::Create
-        {txt::KindMiddleBoss, nullptr},         // CreateEnemyMiddleBoss
-        {txt::KindMiddleBossSecond, nullptr},   // CreateEnemyMiddleBoss
+        {txt::KindMiddleBoss, &CreateEnemyMiddleBoss},
+        {txt::KindMiddleBossSecond, &CreateEnemyMiddleBoss},
         {txt::KindStageSet, &EnemyStageSet::Create},
         {txt::KindTrailMissile, &EnemyTrailMissile::Create},
         {txt::KindReplicator, &CreateEnemyReplicator},
@@ -38,8 +41,8 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindSwarmSecond, &EnemySwarm::Create},
         {txt::KindBossParticleTrail, &CreateEnemyBossParticleTrail},
         {txt::KindStriker, nullptr},            // EnemyStriker::Create
-        {txt::KindBossSixTurrets, nullptr},     // CreateEnemyBossSixTurrets
-        {txt::KindBossTurret, nullptr},         // CreateEnemyBossTurret
+        {txt::KindBossSixTurrets, &CreateEnemyBossSixTurrets},
+        {txt::KindBossTurret, &CreateEnemyBossTurret},
         {txt::KindLaserBattleship, nullptr},    // EnemyLaserBattleship::Create
         {txt::KindHomingBattleship, nullptr},   // EnemyHomingBattleship::Create
         {txt::KindBeamFrigate, nullptr},        // EnemyBeamFrigate::Create

@@ -42,6 +42,8 @@
 #include "Visual/VisualWarning.h"
 #include "Visual/VisualWeapon.h"
 #include "Visual/VisualWorld.h"
+#include "Visual/Stage/VisualSceneGraph.h"
+#include "Visual/Stage/VisualSceneGraphFlat.h"
 
 #include <cstddef>
 
@@ -80,6 +82,10 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualS1Back>(tokens);
     case 7:
         return std::make_unique<VisualSceneCones>(tokens);
+    case 10:
+        return std::make_unique<VisualSceneGraphFlat>(tokens);
+    case 11:
+        return std::make_unique<VisualSceneGraph>(tokens);
     case 12:
         return std::make_unique<VisualSceneGlow>(tokens);
     case 26:

@@ -45,7 +45,7 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
         }
         return new (std::nothrow) EnemyStageSetLaser(params);
     case 3:
-        if (enemykind::LastToken(params) != Txt(txt::StageSetVariantTagA) ||
+        if (enemykind::LastToken(params) != Txt(txt::VariantTagA) ||
             enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
             return nullptr;
         return Declined(txt::StageSetClassHeavy);

@@ -63,7 +63,7 @@ TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
         {1, 1, {"1", "2", "3", "100"}, Made::Laser},
         {1, 3, {"1", "2", "3", "100", Txt(txt::StageSetChainTag)}, Made::Laser},
         // The heavy and splitter units are not built: their stages create nothing.
-        {3, 0, {"1", "2", "3", Txt(txt::StageSetVariantTagA)}, Made::None},
+        {3, 0, {"1", "2", "3", Txt(txt::VariantTagA)}, Made::None},
         {5, 0, {"1", "2"}, Made::None},
     };
     for (const Case& c : cases) {
