@@ -19,6 +19,7 @@
 namespace {
 
 constexpr std::int32_t kStartNewGame = 1;
+constexpr std::int32_t kStartPractice = 2;
 constexpr std::int32_t kStartPlayback = 3;
 constexpr std::int32_t kFirstInGameBatch = 6;
 constexpr std::int32_t kLastBuiltInBatch = 12;
@@ -90,6 +91,15 @@ bool StageOneRun::Start(std::int32_t difficulty, Replay* recording) {
     host_.settings.startKind = kStartNewGame;
     host_.settings.difficulty = difficulty;
     return StartSession(recording);
+}
+
+bool StageOneRun::StartPractice(std::int32_t difficulty, std::int32_t stageIndex) {
+    if (!Open())
+        return false;
+    host_.settings.startKind = kStartPractice;
+    host_.settings.difficulty = difficulty;
+    host_.settings.practiceStage = stageIndex;
+    return StartSession(nullptr);
 }
 
 bool StageOneRun::StartPlayback(Replay& recording) {

@@ -21,6 +21,8 @@ public:
     // start.
     // With `recording`, the game's own recorder keeps the run's input in it.
     bool Start(std::int32_t difficulty, Replay* recording = nullptr);
+    // Stage practice from a stage index (the game's own practice start, which ends at the stage's end).
+    bool StartPractice(std::int32_t difficulty, std::int32_t stageIndex);
     // Plays `recording` back from its first section, through the game's replay playback.
     bool StartPlayback(Replay& recording);
     // One frame of the autopilot's input (or, in playback, of the recording's): the session's update (the

@@ -42,10 +42,13 @@ SceneGraphVisual::~SceneGraphVisual() {
         scene->Release();
 }
 
-bool SceneGraphVisual::SetTime(float seconds) {
-    const double end = scene != nullptr ? scene->GetEndTime() : 0.0;
+float SceneGraphVisual::WrapTime(float seconds, double endTime) {
     // A scene without length has nothing to wrap by.
-    time = end > 0.0 ? static_cast<float>(std::fmod(static_cast<double>(seconds), end)) : seconds;
+    return endTime > 0.0 ? static_cast<float>(std::fmod(static_cast<double>(seconds), endTime)) : seconds;
+}
+
+bool SceneGraphVisual::SetTime(float seconds) {
+    time = WrapTime(seconds, scene != nullptr ? scene->GetEndTime() : 0.0);
     return true;
 }
 
@@ -106,6 +109,10 @@ plat::Matrix SceneGraphVisual::ObjectMatrix(int itemId, const plat::Matrix& anch
 Color SceneGraphVisual::AnchorColour() const {
     SceneNode* node = gGraphicsDevice.GetNode(anchor);
     return node != nullptr ? *node->GetColor() : Color(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+bool SceneGraphVisual::Drawable(const SceneMeshPart& part) {
+    return !part.vertices.empty() && part.vertices.size() <= 65536u;
 }
 
 CameraNode* SceneGraphVisual::StageCamera() {

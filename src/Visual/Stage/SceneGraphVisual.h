@@ -14,6 +14,7 @@
 class CameraNode;
 class SceneInstance;
 struct SceneMaterial;
+struct SceneMeshPart;
 
 class SceneGraphVisual : public Visual {
 public:
@@ -31,6 +32,9 @@ public:
     virtual void SetOpacity(float value) { opacity = value; }
     virtual bool Show();
     virtual bool Hide();
+
+    // The remainder of the seconds by the end time (keeping their sign); unchanged for a scene of no length.
+    static float WrapTime(float seconds, double endTime);
 
     bool IsLoaded() const { return loaded; }
     bool IsShown() const { return shown; }
@@ -52,6 +56,9 @@ protected:
     SceneGraphVisual(const std::string& sceneFile, const std::string& objectFolder, const std::string& textureFolder);
 
     virtual bool DrawScene() = 0;
+    // A mesh the draws can index: some vertices, and no more than 16-bit indices reach (a larger
+    // object would draw with its indices cut short, so it is left out).
+    static bool Drawable(const SceneMeshPart& part);
     // The stage view's camera, whose view, projection and light the scene is drawn with.
     static CameraNode* StageCamera();
     // The material's texture: its first named texture, or `fallback` without a name.

@@ -93,7 +93,10 @@ void VisualSceneGraph::BuildVertices(SceneInstance& scene, int itemId, double ti
         plat::Vec3 position{source.x, source.y, source.z};
         plat::Vec3 normal{a.normal[0], a.normal[1], a.normal[2]};
         if (skinned && !source.weights.empty()) {
-            plat::Matrix blend{};
+            plat::Matrix blend;
+            for (auto& row : blend.m)
+                for (float& v : row)
+                    v = 0.0f;
             for (const SkinWeight& w : source.weights) {
                 const auto bone = bones.find(w.bone);
                 // A bone the walk did not reach holds its vertices where they are stored.
@@ -138,7 +141,7 @@ bool VisualSceneGraph::DrawScene() {
     effect->Begin(&passes, 0);
     for (const auto& [itemId, object] : scene->Objects()) {
         const auto item = scene->Items().find(itemId);
-        if (item == scene->Items().end() || !DrawsObject(item->second.name) || object.triangles.vertices.empty())
+        if (item == scene->Items().end() || !DrawsObject(item->second.name) || !Drawable(object.triangles))
             continue;
         BuildVertices(*scene, itemId, static_cast<double>(time), &vertices);
         const plat::Matrix world = ObjectMatrix(itemId, anchorMatrix);

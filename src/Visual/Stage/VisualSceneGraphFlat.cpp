@@ -44,7 +44,7 @@ bool VisualSceneGraphFlat::DrawScene() {
     device->SetFvf(plat::kGlFvfXyzNormalDiffuseTex1);
     for (const auto& [itemId, object] : scene->Objects()) {
         const SceneMeshPart& part = object.triangles;
-        if (part.vertices.empty())
+        if (!Drawable(part))
             continue;
         vertices.clear();
         for (const SceneVertex& v : part.vertices) {

@@ -69,7 +69,7 @@ bool EnemyBossTurret::Update() {
         if (stateFrames == kWreckFrames) {
             BurstDebrisAtNode(10, 1, 0.3f, nodeId);
             PlaySound(Txt(txt::TurretBreakCue));
-            laser.Drop(*this, false);
+            laser.Drop(*this, true);
             SetDead();
         }
         RefreshNode();
@@ -100,7 +100,8 @@ void EnemyBossTurret::Act(std::int32_t phase) {
     const std::string muzzle = Txt(txt::TurretMuzzle);
     switch (phase) {
     case 1:
-        laser.Drop(*this, false);
+        // A dropped laser's cue loops: it is stopped with it, or nothing could stop it later.
+        laser.Drop(*this, true);
         if (t % D(10, 8, 6, 4) == 1 && IsActing()) {
             FireBulletFromPart(muzzle, 211, 1, 1.0f, 0.0f, D(2.0f, 2.0f, 2.5f, 1.0f), D(0.03f, 0.05f, 0.15f, 0.15f),
                                D(2.5f, 3.5f, 4.5f, 7.0f));
