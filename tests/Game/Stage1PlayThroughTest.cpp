@@ -24,6 +24,8 @@ namespace {
 
 using Boss = EnemyBossParticleTrail;
 
+// A run's outcome as a game over ends it.
+constexpr std::int32_t kOutcomeGameOver = 0;
 // Far more than the stage lasts with its boss's time limit.
 constexpr int kMostFrames = 30000;
 
@@ -65,7 +67,8 @@ TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageGoesOnToTheSecond) 
     EXPECT_EQ(result, -1);
     // The first stage's end went on to the second.
     EXPECT_EQ(run.session.stage, 1);
-    // The recording holds a section per stage and reads back as saved.
+    // Cut there as a lost run, the recording holds a section per stage and reads back as saved.
+    run.session.RecordOutcome(kOutcomeGameOver);
     std::vector<std::uint8_t> file;
     ASSERT_EQ(recording.Encode(file), kReplayOk);
     Replay loaded;

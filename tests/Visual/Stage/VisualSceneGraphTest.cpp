@@ -121,9 +121,22 @@ TEST(VisualSceneGraph, OneSidedSurfacesAreCulledAndMarkedObjectsHideOnlyWhenAske
     EXPECT_TRUE(graph.DrawsObject(marked));
 }
 
+// The shared part of both visuals on a scene file that is not there.
+class MissingScene : public SceneGraphVisual {
+public:
+    MissingScene() : SceneGraphVisual("data\\scene\\nosuchscene.lws", "data\\scene", "\\") {}
+    int draws = 0;
+
+protected:
+    bool DrawScene() override {
+        ++draws;
+        return true;
+    }
+};
+
 TEST(VisualSceneGraph, AVisualWhoseSceneCannotBeReadRefusesToDraw) {
     ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
-    VisualSceneGraphFlat flat(VisualScriptLine{"scenegraphflat", "f"});
+    MissingScene flat;
     EXPECT_FALSE(flat.IsLoaded());
     EXPECT_FALSE(flat.IsShown());
     EXPECT_FLOAT_EQ(flat.GetOpacity(), 0.0f);
@@ -133,6 +146,7 @@ TEST(VisualSceneGraph, AVisualWhoseSceneCannotBeReadRefusesToDraw) {
     EXPECT_FALSE(flat.Draw());
     EXPECT_FALSE(flat.Command(VisualCommand{"f"}));
     EXPECT_FALSE(flat.Command(VisualCommand{"f", "spin"}));
+    EXPECT_EQ(flat.draws, 0);
     flat.SetTime(12.0f);
     EXPECT_FLOAT_EQ(flat.GetTime(), 12.0f);
     gGraphicsDevice.Shutdown();
