@@ -1,5 +1,6 @@
 #include "Game/CharacterFactory.h"
 
+#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
@@ -135,6 +136,7 @@ Character* CharacterFactory::Create(const std::vector<std::string>& tokens, cons
                 logged[i] = true;
                 log_notice(Txt(txt::FactoryKindNotBuilt), tokens[0].c_str());
             }
+            kinds::ReportNotBuilt(tokens[0]);
             return nullptr;
         }
         SpawnParameters params;

@@ -1,5 +1,6 @@
 // The two factories: the built-in visuals, made batch by batch while loading, and the stage
 // visuals that stage-script lines create.
+#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Platform/Log.h"
@@ -210,6 +211,7 @@ bool VisualManager::CreateFromScript(const VisualScriptLine& tokens) {
             logged[kind] = true;
             log_notice(Txt(txt::VisualLogKindNotBuilt), tokens[0].c_str());
         }
+        kinds::ReportNotBuilt(tokens[0]);
         return false;
     }
     visual->OnDeviceReset();

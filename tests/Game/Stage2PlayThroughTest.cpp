@@ -1,7 +1,7 @@
-// Stage 2 played headless by the autopilot that cannot be hurt, from a practice start: the middle
+// Stage 2 played headless by the autopilot that cannot be hurt, from a new game begun there: the middle
 // boss comes in its first form, docks into the harbour scene, comes back in its second and hands
 // the clock to 20000; the six-turret boss comes after the warning, hands it to 30000 and then
-// 40000; and the stage's end goes on to the next stage.
+// 40000; and the stage's end goes on to the third stage, whose stand-in ends the run.
 #include "Support/StageOneRun.h"
 
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr int kResultsScene = 4;
 // More than the stage can last when every fight runs to its time limit.
 constexpr int kMostFrames = 40000;
 
@@ -27,7 +28,7 @@ template <class T> const T* Find(const GameSession& session) {
 
 TEST(Stage2PlayThrough, TheMiddleBossAndTheSixTurretBossHandTheClockBackAndTheStageEnds) {
     StageOneRun run;
-    if (!run.StartPractice(1, 1))
+    if (!run.Start(1, nullptr, 1))
         GTEST_SKIP() << "no built archives or no GL window here";
     ASSERT_EQ(run.session.stage, 1);
     bool firstForm = false;
@@ -37,8 +38,9 @@ TEST(Stage2PlayThrough, TheMiddleBossAndTheSixTurretBossHandTheClockBackAndTheSt
     std::int32_t bossState = -2;
     std::int32_t highestTime = 0;
     int frames = 0;
-    for (; frames < kMostFrames && run.session.stage == 1; ++frames) {
-        ASSERT_EQ(run.Frame(), -1) << "frame " << frames;
+    int result = -1;
+    for (; frames < kMostFrames && result == -1; ++frames) {
+        result = run.Frame();
         if (const auto* a = Find<EnemyMiddleBossStage1A>(run.session)) {
             firstForm = true;
             docked = docked || a->IsDocked();
@@ -56,8 +58,9 @@ TEST(Stage2PlayThrough, TheMiddleBossAndTheSixTurretBossHandTheClockBackAndTheSt
     // The second life was reached.
     EXPECT_GE(bossState, 11);
     EXPECT_GT(highestTime, EnemyBossSixTurrets::kSecondDeathTime);
-    // Practice ends where the stage goes on.
+    // The run ended on the third stage, with the results.
     EXPECT_EQ(run.session.stage, 2);
+    EXPECT_EQ(result, kResultsScene);
     EXPECT_LT(frames, kMostFrames);
 }
 

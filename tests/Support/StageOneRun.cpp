@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::int32_t kStartNewGame = 1;
-constexpr std::int32_t kStartPractice = 2;
 constexpr std::int32_t kStartPlayback = 3;
 constexpr std::int32_t kFirstInGameBatch = 6;
 constexpr std::int32_t kLastBuiltInBatch = 12;
@@ -85,21 +84,13 @@ bool StageOneRun::StartSession(Replay* replay) {
     return true;
 }
 
-bool StageOneRun::Start(std::int32_t difficulty, Replay* recording) {
+bool StageOneRun::Start(std::int32_t difficulty, Replay* recording, std::int32_t stage) {
     if (!Open())
         return false;
     host_.settings.startKind = kStartNewGame;
     host_.settings.difficulty = difficulty;
+    host_.settings.newGameStage = stage;
     return StartSession(recording);
-}
-
-bool StageOneRun::StartPractice(std::int32_t difficulty, std::int32_t stageIndex) {
-    if (!Open())
-        return false;
-    host_.settings.startKind = kStartPractice;
-    host_.settings.difficulty = difficulty;
-    host_.settings.practiceStage = stageIndex;
-    return StartSession(nullptr);
 }
 
 bool StageOneRun::StartPlayback(Replay& recording) {

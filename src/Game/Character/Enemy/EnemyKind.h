@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class Character;
 class Enemy;
 
 namespace enemykind {
@@ -48,8 +49,9 @@ void SetHitPointsProperty(Enemy& enemy, std::int32_t hitPoints);
 void SetScaleProperty(Enemy& enemy, float scale);
 void SetBossGauge(Enemy& enemy, bool on);
 
-// Said once per class name: a creator chose a class that is not built yet, and declines.
-void LogClassNotBuilt(const char* className);
+// A creator chose a class that is not built yet: said once per class name, the command's kind
+// reported as not built; null, for the creator to return.
+Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className);
 // Said for a command that lacks tokens its class reads; the creator declines.
 void LogCommandTooShort(const SpawnParameters& params);
 

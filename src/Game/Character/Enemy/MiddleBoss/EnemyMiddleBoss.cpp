@@ -41,8 +41,7 @@ Character* CreateEnemyMiddleBoss(const SpawnParameters& params) {
         return nullptr;
     }
     case 3:
-        enemykind::LogClassNotBuilt(Txt(txt::MiddleBossClassStage3));
-        return nullptr;
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::MiddleBossClassStage3));
     default:
         return nullptr;
     }
