@@ -4,6 +4,8 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Platform/Log.h"
+#include "Visual/Stage/VisualSceneGraph.h"
+#include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/VisualBanner.h"
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualCaption.h"
@@ -43,8 +45,6 @@
 #include "Visual/VisualWarning.h"
 #include "Visual/VisualWeapon.h"
 #include "Visual/VisualWorld.h"
-#include "Visual/Stage/VisualSceneGraph.h"
-#include "Visual/Stage/VisualSceneGraphFlat.h"
 
 #include <cstddef>
 

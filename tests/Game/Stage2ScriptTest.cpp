@@ -1,6 +1,7 @@
 // Stage 2's shipped scripts, read from the built archives: the kinds, models and visuals they
 // name, what each difficulty meets on stage index 1, and how the timeline meets the clock that the
 // middle boss and the six-turret boss hand back.
+#include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
@@ -9,7 +10,6 @@
 #include "Game/Character/Enemy/EnemyStageSet.h"
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
-#include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 
 #include "Data/PackArchiveSet.h"
@@ -84,9 +84,7 @@ protected:
         ASSERT_FALSE(events.empty());
         ASSERT_FALSE(setup.empty());
     }
-    std::int32_t SpawnTime(TextId kind) const {
-        return FirstTimeOf(events, kScriptSpawn, {Txt(kind)});
-    }
+    std::int32_t SpawnTime(TextId kind) const { return FirstTimeOf(events, kScriptSpawn, {Txt(kind)}); }
     std::int32_t CounterTime(TextId counter) const {
         return FirstTimeOf(events, kScriptSetCounter, {Txt(counter), "1"});
     }
@@ -175,7 +173,8 @@ TEST_F(Stage2Script, TheMiddleBossIsDrivenAndTheTimelineMeetsEveryHandBack) {
     ASSERT_GT(second, first);
     // Channels open only after the entry, and the leave comes after them and before the second form.
     for (std::int32_t c = 0; c < EnemyMiddleBossStage1A::kChannels; ++c) {
-        const std::int32_t on = FirstTimeOf(events, kScriptSetCounter, {EnemyMiddleBossStage1A::AttackOnCounter(c), "1"});
+        const std::int32_t on =
+            FirstTimeOf(events, kScriptSetCounter, {EnemyMiddleBossStage1A::AttackOnCounter(c), "1"});
         EXPECT_GE(on, first + kFirstFormEntry) << "channel " << c;
     }
     const std::int32_t leave = CounterTime(txt::MiddleBossLeaveCounter);
@@ -183,7 +182,8 @@ TEST_F(Stage2Script, TheMiddleBossIsDrivenAndTheTimelineMeetsEveryHandBack) {
     EXPECT_LT(leave, second);
     // The forms hand the clock to 20000, the boss to 30000 and 40000: events at those very times
     // would never run; each section's stand-by jump comes only after the latest hand-back.
-    const std::int32_t handBacks[] = {EnemyMiddleBossForm::kSectionEndTime, EnemyBossSixTurrets::kFirstDeathTime,
+    const std::int32_t handBacks[] = {EnemyMiddleBossForm::kSectionEndTime,
+                                      EnemyBossSixTurrets::kFirstDeathTime,
                                       EnemyBossSixTurrets::kSecondDeathTime};
     for (const ScriptEvent& e : events)
         for (const std::int32_t t : handBacks)
@@ -194,7 +194,8 @@ TEST_F(Stage2Script, TheMiddleBossIsDrivenAndTheTimelineMeetsEveryHandBack) {
     for (const ScriptEvent& e : OfKind(events, kScriptJump))
         jumps[std::atoi(e.arguments.at(0).c_str())] = e.time;
     ASSERT_EQ(jumps.size(), 3u);
-    EXPECT_GT(jumps[EnemyMiddleBossForm::kSectionEndTime], second + 280 + 180 + kSecondFormLife + kSecondFormLeave);
+    EXPECT_GT(jumps[EnemyMiddleBossForm::kSectionEndTime],
+              second + 280 + 180 + kSecondFormLife + kSecondFormLeave);
     EXPECT_LT(jumps[EnemyMiddleBossForm::kSectionEndTime], EnemyMiddleBossForm::kSectionEndTime);
     EXPECT_GT(jumps[EnemyBossSixTurrets::kFirstDeathTime], boss + kBossAppear + kBossLifeLimit);
     EXPECT_LT(jumps[EnemyBossSixTurrets::kFirstDeathTime], EnemyBossSixTurrets::kFirstDeathTime);
@@ -206,8 +207,10 @@ TEST_F(Stage2Script, TheMiddleBossIsDrivenAndTheTimelineMeetsEveryHandBack) {
             << "line " << e.line;
 
     // The boss after the warning, its body scene shown by then, and the stage's end after its wreck.
-    const std::int32_t show = FirstTimeOf(events, kScriptVisualCommand, {Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordShow)});
-    const std::int32_t activate = FirstTimeOf(events, kScriptVisualCommand, {Txt(txt::SixTurretsScene), Txt(txt::VisualKeywordActivate)});
+    const std::int32_t show =
+        FirstTimeOf(events, kScriptVisualCommand, {Txt(txt::VisualNameWarning), Txt(txt::VisualKeywordShow)});
+    const std::int32_t activate = FirstTimeOf(events, kScriptVisualCommand,
+                                              {Txt(txt::SixTurretsScene), Txt(txt::VisualKeywordActivate)});
     ASSERT_GT(show, EnemyMiddleBossForm::kSectionEndTime);
     EXPECT_GE(boss, show);
     EXPECT_GT(activate, 0);
@@ -239,10 +242,14 @@ struct StageClass {
     bool (*is)(const Enemy&);
 };
 const StageClass kStageClasses[] = {
-    {"escort gunner", &Is<EnemyEscortGunner>},   {"escort decoy", &Is<EnemyEscortDecoy>},
-    {"swarm shooter", &Is<EnemySwarmShooter>},   {"scout", &Is<EnemyScout>},
-    {"laser set", &Is<EnemyStageSetLaser>},      {"aimed missile", &Is<EnemyTrailMissileAimed>},
-    {"laser interceptor", &Is<EnemyInterceptorLaser>}, {"wanderer", &Is<EnemyFighterWanderer>},
+    {"escort gunner", &Is<EnemyEscortGunner>},
+    {"escort decoy", &Is<EnemyEscortDecoy>},
+    {"swarm shooter", &Is<EnemySwarmShooter>},
+    {"scout", &Is<EnemyScout>},
+    {"laser set", &Is<EnemyStageSetLaser>},
+    {"aimed missile", &Is<EnemyTrailMissileAimed>},
+    {"laser interceptor", &Is<EnemyInterceptorLaser>},
+    {"wanderer", &Is<EnemyFighterWanderer>},
 };
 
 // The enemies each difficulty meets on stage index 1: every wave command through the factory.
@@ -308,7 +315,8 @@ TEST_F(Stage2Census, EveryDifficultyMeetsEveryFamilyAndTheHarderMeetMore) {
         // Commands decline by a difficulty tag, or, on the easiest, by a laser set's stop left of 320.
         for (const ScriptEvent* e : declined) {
             const std::string& tag = e->arguments.back();
-            const bool tagged = tag == Txt(txt::EnemyTagDifficulty1) || tag == Txt(txt::EnemyTagDifficulty2) ||
+            const bool tagged = tag == Txt(txt::EnemyTagDifficulty1) ||
+                                tag == Txt(txt::EnemyTagDifficulty2) ||
                                 tag == Txt(txt::EnemyTagDifficultyTop);
             const bool nearSet = d == 0 && e->arguments[0] == Txt(txt::KindStageSet);
             EXPECT_TRUE(tagged || nearSet) << "line " << e->line << " on difficulty " << d;

@@ -120,7 +120,8 @@ CameraNode* SceneGraphVisual::StageCamera() {
     return world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr;
 }
 
-TextureRef SceneGraphVisual::MaterialTexture(const SceneMaterial& material, const TextureRef& fallback) const {
+TextureRef SceneGraphVisual::MaterialTexture(const SceneMaterial& material,
+                                             const TextureRef& fallback) const {
     if (material.textureNames.empty())
         return fallback;
     const auto found = textures.find(material.textureNames.front());

@@ -53,7 +53,8 @@ public:
     Color AnchorColour() const;
 
 protected:
-    SceneGraphVisual(const std::string& sceneFile, const std::string& objectFolder, const std::string& textureFolder);
+    SceneGraphVisual(const std::string& sceneFile, const std::string& objectFolder,
+                     const std::string& textureFolder);
 
     virtual bool DrawScene() = 0;
     // A mesh the draws can index: some vertices, and no more than 16-bit indices reach (a larger

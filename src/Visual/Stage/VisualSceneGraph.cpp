@@ -15,8 +15,8 @@ namespace {
 
 static_assert(sizeof(VisualSceneGraph::Vertex) == 36, "the draw reads 36-byte vertices");
 
-void WalkBones(SceneInstance& scene, std::map<int, plat::Matrix>& bones, int id, MatrixStack& stack, double time,
-               std::size_t depth) {
+void WalkBones(SceneInstance& scene, std::map<int, plat::Matrix>& bones, int id, MatrixStack& stack,
+               double time, std::size_t depth) {
     const auto item = scene.Items().find(id);
     // The item tree is free of loops once loaded; the bound only guards a damaged one.
     if (item == scene.Items().end() || depth > scene.Items().size())
@@ -73,7 +73,8 @@ std::map<int, plat::Matrix> VisualSceneGraph::BoneMatrices(SceneInstance& scene,
     return bones;
 }
 
-void VisualSceneGraph::BuildVertices(SceneInstance& scene, int itemId, double time, std::vector<Vertex>* out) {
+void VisualSceneGraph::BuildVertices(SceneInstance& scene, int itemId, double time,
+                                     std::vector<Vertex>* out) {
     out->clear();
     const auto found = scene.Objects().find(itemId);
     if (found == scene.Objects().end())
@@ -122,8 +123,9 @@ bool VisualSceneGraph::DrawScene() {
         return false;
     gGraphicsDevice.ClearDepth();
     // Multiply-add is always there on this device; the basic technique stays for the files' sake.
-    effect->SetTechnique(Txt(effect->HasTechnique(Txt(txt::GraphTechniqueMulAdd)) ? txt::GraphTechniqueMulAdd
-                                                                                  : txt::GraphTechniqueBasic));
+    effect->SetTechnique(Txt(effect->HasTechnique(Txt(txt::GraphTechniqueMulAdd))
+                                 ? txt::GraphTechniqueMulAdd
+                                 : txt::GraphTechniqueBasic));
     const Color tint = AnchorColour();
     effect->SetVector(Txt(txt::GraphTintParam), {tint.r, tint.g, tint.b, opacity});
     const plat::Matrix anchorMatrix = AnchorMatrix();
@@ -132,9 +134,12 @@ bool VisualSceneGraph::DrawScene() {
     const plat::Matrix viewProjection = plat::mat_multiply(view, camera->GetProjection());
     DirectionalLight light;
     camera->GetLight(&light);
-    effect->SetVector(Txt(txt::GraphAmbientParam), {light.ambient.r, light.ambient.g, light.ambient.b, light.ambient.a});
-    effect->SetVector(Txt(txt::GraphDiffuseParam), {light.diffuse.r, light.diffuse.g, light.diffuse.b, light.diffuse.a});
-    effect->SetVector(Txt(txt::GraphLightDirParam), {light.direction.x, light.direction.y, light.direction.z, 1.0f});
+    effect->SetVector(Txt(txt::GraphAmbientParam),
+                      {light.ambient.r, light.ambient.g, light.ambient.b, light.ambient.a});
+    effect->SetVector(Txt(txt::GraphDiffuseParam),
+                      {light.diffuse.r, light.diffuse.g, light.diffuse.b, light.diffuse.a});
+    effect->SetVector(Txt(txt::GraphLightDirParam),
+                      {light.direction.x, light.direction.y, light.direction.z, 1.0f});
     const TextureRef blank = gGraphicsDevice.GetNullImageTexture();
 
     unsigned passes = 0;

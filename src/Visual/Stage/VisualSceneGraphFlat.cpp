@@ -17,7 +17,8 @@ static_assert(sizeof(VisualSceneGraphFlat::Vertex) == 36, "the draw reads 36-byt
 VisualSceneGraphFlat::VisualSceneGraphFlat(const VisualScriptLine&)
     : SceneGraphVisual(Txt(txt::FlatSceneFile), Txt(txt::FlatObjectFolder), Txt(txt::FlatTextureFolder)) {}
 
-std::uint32_t VisualSceneGraphFlat::VertexColour(const float* rgba, float opacity, const Color& anchorColour) {
+std::uint32_t VisualSceneGraphFlat::VertexColour(const float* rgba, float opacity,
+                                                 const Color& anchorColour) {
     return Color(rgba[0] + anchorColour.r, rgba[1] + anchorColour.g, rgba[2] + anchorColour.b, opacity)
         .ToArgb();
 }

@@ -22,7 +22,10 @@ TEST(VisualSceneGraph, TimeWrapsByTheSceneLengthKeepingItsSign) {
         double end;
         float wrapped;
     };
-    const Case cases[] = {{2.5f, 10.0, 2.5f}, {12.5f, 10.0, 2.5f}, {-12.5f, 10.0, -2.5f}, {10.0f, 10.0, 0.0f},
+    const Case cases[] = {{2.5f, 10.0, 2.5f},
+                          {12.5f, 10.0, 2.5f},
+                          {-12.5f, 10.0, -2.5f},
+                          {10.0f, 10.0, 0.0f},
                           // A scene of no length does not divide.
                           {7.0f, 0.0, 7.0f}};
     for (const Case& c : cases)
@@ -178,7 +181,8 @@ TEST(VisualSceneGraphFlat, AVertexTakesTheOpacityAsAlphaAndTheAnchorColourAdded)
     EXPECT_EQ(VisualSceneGraphFlat::VertexColour(red, 1.0f, Color(0.0f, 0.0f, 0.0f, 0.0f)), 0xFF800000u);
     EXPECT_EQ(VisualSceneGraphFlat::VertexColour(red, 0.0f, Color(0.25f, 1.0f, 0.0f, 0.0f)), 0x00BFFF00u);
     // Channels past 1 are clamped when packed.
-    EXPECT_EQ(VisualSceneGraphFlat::VertexColour(red, 0.5f, Color(1.0f, 0.0f, 0.0f, 0.0f)) >> 16 & 0xFFu, 0xFFu);
+    EXPECT_EQ(VisualSceneGraphFlat::VertexColour(red, 0.5f, Color(1.0f, 0.0f, 0.0f, 0.0f)) >> 16 & 0xFFu,
+              0xFFu);
 }
 
 } // namespace

@@ -21,7 +21,8 @@ constexpr float kDecoyNearerDepth = -463.52194f;
 const plat::Vec3 kStill{0.0f, 0.0f, 0.0f};
 
 // Name, scale, hit points and score, in the order the escorts set them.
-void SetEscortProperties(Enemy& escort, TextId name, float scale, std::int32_t hitPoints, std::int32_t score) {
+void SetEscortProperties(Enemy& escort, TextId name, float scale, std::int32_t hitPoints,
+                         std::int32_t score) {
     escort.SetProperty(Txt(txt::CharacterPropertyName), Txt(name));
     enemykind::SetScaleProperty(escort, scale);
     enemykind::SetHitPointsProperty(escort, hitPoints);
@@ -29,11 +30,13 @@ void SetEscortProperties(Enemy& escort, TextId name, float scale, std::int32_t h
 }
 
 void AddEscortHitSegment(Enemy& escort, std::int32_t width) {
-    escort.AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::EscortMuzzlePart), Txt(txt::EscortHullEndPart), width);
+    escort.AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::EscortMuzzlePart), Txt(txt::EscortHullEndPart),
+                                   width);
 }
 
 bool OffField(const Enemy& escort) {
-    return escort.GetX() < -200.0f || escort.GetX() > 840.0f || escort.GetY() < -200.0f || escort.GetY() > 680.0f;
+    return escort.GetX() < -200.0f || escort.GetX() > 840.0f || escort.GetY() < -200.0f ||
+           escort.GetY() > 680.0f;
 }
 
 float Arg(const Enemy& enemy, std::size_t n) {
@@ -138,8 +141,8 @@ void EnemyEscortLeader::Attack() {
     case 1:
         if (stateFrames % enemykind::PerDifficulty<std::int32_t>({20, 18, 12, 10}) != 1)
             return;
-        FireBulletFromPart(muzzle, 212, 1, 1.0f, 0.0f, enemykind::PerDifficulty<float>({3.2f, 3.8f, 4.0f, 4.2f}), 0.0f,
-                           0.0f);
+        FireBulletFromPart(muzzle, 212, 1, 1.0f, 0.0f,
+                           enemykind::PerDifficulty<float>({3.2f, 3.8f, 4.0f, 4.2f}), 0.0f, 0.0f);
         PlaySound(Txt(txt::CueEscortLeaderShot));
         return;
     case 2: {

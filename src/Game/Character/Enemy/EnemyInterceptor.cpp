@@ -4,8 +4,8 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Data/TweakTables.h"
-#include "Game/Character/EnemyBullet.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/EnemyBullet.h"
 #include "Game/GameSession.h"
 
 #include <cmath>
@@ -135,7 +135,8 @@ EnemyInterceptorLaser::EnemyInterceptorLaser(const SpawnParameters& params) {
     const float exitSpeed = p(12) * 0.1f;
     path.AddPositionTangentKeyAt(0.0f, {p(1), p(2), p(3)}, plat::Vec3{p(4), p(5), p(6)} * 0.01f);
     path.AddPositionTangentKeyAt(arrivalFrame, {p(7), p(8), p(9)}, {exitSpeed, 0.0f, 0.0f});
-    path.AddPositionTangentKeyAt(arrivalFrame + 1.0f, {p(7) + exitSpeed, p(8), p(9)}, {exitSpeed, 0.0f, 0.0f});
+    path.AddPositionTangentKeyAt(arrivalFrame + 1.0f, {p(7) + exitSpeed, p(8), p(9)},
+                                 {exitSpeed, 0.0f, 0.0f});
     pathClock = 0.0f;
     path.SetTime(0.0f);
     SetPositionVec(path.GetPosition());
@@ -223,7 +224,8 @@ void EnemyInterceptorLaser::Fire() {
         params.trailLife = 25;
         params.trailCount = 60;
         params.trailSize = 1.0f;
-        laser.Make(*this, FindPart(Txt(txt::InterceptorCorePart)), params, Txt(txt::CueInterceptorLaserCharge));
+        laser.Make(*this, FindPart(Txt(txt::InterceptorCorePart)), params,
+                   Txt(txt::CueInterceptorLaserCharge));
     }
 }
 
@@ -245,7 +247,8 @@ EnemyInterceptorGunner::EnemyInterceptorGunner(const SpawnParameters& params) {
     const bool hardest = enemykind::Difficulty() == 3;
     const float lo = hardest ? 80.0f : 100.0f;
     const float hi = hardest ? 120.0f : 150.0f;
-    hopFrames = static_cast<std::int32_t>(static_cast<float>(gGameRandom.NextUpTo(100)) * (hi - lo) * 0.01f + lo);
+    hopFrames =
+        static_cast<std::int32_t>(static_cast<float>(gGameRandom.NextUpTo(100)) * (hi - lo) * 0.01f + lo);
     openFrames = 20;
     closeFrames = 20;
     firingFrames = 30;

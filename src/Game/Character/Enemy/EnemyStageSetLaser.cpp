@@ -60,7 +60,8 @@ EnemyStageSetLaser::EnemyStageSetLaser(const SpawnParameters& params) {
     path.AddRotationKeyAt(0.0f, q1);
     path.AddRotationKeyAt(160.0f, q1);
     if (turnedAbout) {
-        path.AddRotationKeyAt(180.0f, plat::quat_multiply(q1, MakeRotationAxis({0.0f, 1.0f, 0.0f}, kPi / 2.0f)));
+        path.AddRotationKeyAt(180.0f,
+                              plat::quat_multiply(q1, MakeRotationAxis({0.0f, 1.0f, 0.0f}, kPi / 2.0f)));
         path.AddRotationKeyAt(200.0f, plat::quat_multiply(q1, MakeRotationAxis({0.0f, 1.0f, 0.0f}, kPi)));
     }
     path.AddRotationKeyAt(300.0f, q1);
@@ -101,7 +102,8 @@ bool EnemyStageSetLaser::Update() {
             laser.Make(*this, FindPart(Txt(txt::StageSetGun)), params, Txt(txt::CueStageSetLaserCharge));
         }
         DriveLaser();
-        rotation = plat::quat_multiply(rotation, MakeRotationAxis({0.0f, 1.0f, 0.0f}, 0.1f * static_cast<float>(f)));
+        rotation =
+            plat::quat_multiply(rotation, MakeRotationAxis({0.0f, 1.0f, 0.0f}, 0.1f * static_cast<float>(f)));
     }
     if (f >= kHitFrame)
         rotation = plat::quat_multiply(rotation, MakeRotationAxis({0.0f, 0.0f, 1.0f}, (aim + 0.5f) * kPi));

@@ -21,7 +21,8 @@ public:
     std::int32_t Cue() const { return cue_; }
 
     // A new laser at the node, a child of the owner, with `chargeCue` started and kept.
-    BendingLaser* Make(Enemy& owner, std::int32_t node, const BendingLaserParams& params, const std::string& chargeCue);
+    BendingLaser* Make(Enemy& owner, std::int32_t node, const BendingLaserParams& params,
+                       const std::string& chargeCue);
     // Ready: fires, and the kept cue gives way to `fireCue`.
     void Fire(Enemy& owner, const std::string& fireCue);
     // The cue fades out over the frames and the laser stops.

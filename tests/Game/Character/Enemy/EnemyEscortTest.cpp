@@ -58,10 +58,10 @@ TEST_F(EscortTest, TheCreatorDecidesByStageAndTag) {
         Made made;
     };
     const Case cases[] = {
-        {1, 0, "x", Made::Gunner},    {1, 3, decoy, Made::Decoy},   {1, 0, hard, Made::Gunner},
-        {2, 1, hard, Made::None},     {2, 2, hard, Made::Hatch},    {2, 0, normal, Made::None},
-        {2, 1, normal, Made::Hatch},  {2, 0, top, Made::Hatch},     {2, 0, decoy, Made::Hatch},
-        {0, 0, decoy, Made::Leader},  {3, 1, hard, Made::Leader},   {7, 2, "x", Made::Leader},
+        {1, 0, "x", Made::Gunner},   {1, 3, decoy, Made::Decoy}, {1, 0, hard, Made::Gunner},
+        {2, 1, hard, Made::None},    {2, 2, hard, Made::Hatch},  {2, 0, normal, Made::None},
+        {2, 1, normal, Made::Hatch}, {2, 0, top, Made::Hatch},   {2, 0, decoy, Made::Hatch},
+        {0, 0, decoy, Made::Leader}, {3, 1, hard, Made::Leader}, {7, 2, "x", Made::Leader},
     };
     for (const Case& c : cases) {
         SetGame(c.stage, c.difficulty);
@@ -89,9 +89,13 @@ TEST_F(EscortTest, ALeaderReadsItsSquadronFromItsNameAndItsSuccessorStrengthens)
         std::string successor;
     };
     const Case cases[] = {
-        {"135", 1, 3, "145"}, {"145", 1, 4, "145"}, {"45", 0, 4, "45"},
+        {"135", 1, 3, "145"},
+        {"145", 1, 4, "145"},
+        {"45", 0, 4, "45"},
         // Without digits the number is 0; the harder difficulties lift a tens digit of 0.
-        {"wing", 0, 0, "10"}, {"wing", 2, 1, "20"}, {"205", 3, 1, "225"},
+        {"wing", 0, 0, "10"},
+        {"wing", 2, 1, "20"},
+        {"205", 3, 1, "225"},
     };
     for (const Case& c : cases) {
         SetGame(0, c.difficulty);
@@ -213,8 +217,8 @@ TEST_F(EscortTest, AHatchReleasesSmallCraftOnItsPhaseOnly) {
         }
     }
     // A random row is drawn whatever the first number says.
-    auto random = Take<EnemyEscortHatch>(
-        EnemyEscort::Create(Command("h", {"1000", Txt(txt::EscortRandomRowTag)})));
+    auto random =
+        Take<EnemyEscortHatch>(EnemyEscort::Create(Command("h", {"1000", Txt(txt::EscortRandomRowTag)})));
     EXPECT_GE(random->GetY(), 40.0f);
     EXPECT_LE(random->GetY(), 400.0f);
 }
@@ -261,8 +265,7 @@ TEST_F(EscortTest, TheGunnerLaunchesMirroredAimedMissilePairs) {
 
 TEST_F(EscortTest, ADecoyIsNeverTouchedAndLeavesSilently) {
     SetGame(1, 3);
-    auto decoy = Take<EnemyEscortDecoy>(
-        EnemyEscort::Create(Command("d", {"600", Txt(txt::EscortDecoyTag)})));
+    auto decoy = Take<EnemyEscortDecoy>(EnemyEscort::Create(Command("d", {"600", Txt(txt::EscortDecoyTag)})));
     ASSERT_NE(decoy, nullptr);
     EXPECT_TRUE(decoy->GetHitArea().shapes.empty());
     EXPECT_EQ(decoy->GetScoreValue(), 0);

@@ -57,7 +57,8 @@ TEST_F(InterceptorTest, TheCreatorDecidesByStageTagCommandAndLaunchNode) {
     const std::string hard = Txt(txt::EnemyTagDifficulty2);
     const std::string normal = Txt(txt::EnemyTagDifficulty1);
     const std::string node = std::to_string(LaunchNode(500, 200));
-    const std::vector<std::string> thirteen = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "1", "90"};
+    const std::vector<std::string> thirteen = {"1", "2", "3",  "4",  "5", "6", "7",
+                                               "8", "9", "10", "20", "1", "90"};
     struct Case {
         std::int32_t stage;
         std::int32_t difficulty;

@@ -305,7 +305,7 @@ TEST_F(StageSetLaserTest, AChainedUnitShotDownLeavesASuccessorTaggedOnlyOnTheHar
         bool successorChained;
     };
     const Case cases[] = {
-        {3, true, 0, true, true},   {2, true, 0, true, false}, {1, true, 0, false, false},
+        {3, true, 0, true, true},    {2, true, 0, true, false},  {1, true, 0, false, false},
         {3, false, 0, false, false}, {3, true, 1, false, false},
     };
     for (const Case& c : cases) {

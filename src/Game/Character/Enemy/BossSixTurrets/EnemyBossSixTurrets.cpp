@@ -4,8 +4,8 @@
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Game/Character/EnergyOrb.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/EnergyOrb.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
 #include "Game/VisualLookup.h"
@@ -135,8 +135,8 @@ void EnemyBossSixTurrets::AddHitShapes(bool full) {
             scene->SetShowMarked(false);
         return;
     }
-    for (TextId part : {txt::SixTurretsAxisB, txt::SixTurretsAxisA, txt::SixTurretsHull1, txt::SixTurretsHull2,
-                        txt::SixTurretsHull3, txt::SixTurretsHull4})
+    for (TextId part : {txt::SixTurretsAxisB, txt::SixTurretsAxisA, txt::SixTurretsHull1,
+                        txt::SixTurretsHull2, txt::SixTurretsHull3, txt::SixTurretsHull4})
         AddHitShapeAtPart(0, kHitCircle, Txt(part), 15, 0);
     for (std::int32_t arm = 1; arm <= 11; arm += 2)
         for (std::int32_t j = 1; j <= 7; ++j)

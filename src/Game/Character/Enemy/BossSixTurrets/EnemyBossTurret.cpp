@@ -58,7 +58,8 @@ bool EnemyBossTurret::IsActing() const {
 }
 
 float EnemyBossTurret::SweepAngle() const {
-    return static_cast<float>(GetCounter(Txt(txt::TurretSpinAngle))) / 10000.0f - static_cast<float>(slot) / 3.0f;
+    return static_cast<float>(GetCounter(Txt(txt::TurretSpinAngle))) / 10000.0f -
+           static_cast<float>(slot) / 3.0f;
 }
 
 bool EnemyBossTurret::Update() {
@@ -103,8 +104,8 @@ void EnemyBossTurret::Act(std::int32_t phase) {
         // A dropped laser's cue loops: it is stopped with it, or nothing could stop it later.
         laser.Drop(*this, true);
         if (t % D(10, 8, 6, 4) == 1 && IsActing()) {
-            FireBulletFromPart(muzzle, 211, 1, 1.0f, 0.0f, D(2.0f, 2.0f, 2.5f, 1.0f), D(0.03f, 0.05f, 0.15f, 0.15f),
-                               D(2.5f, 3.5f, 4.5f, 7.0f));
+            FireBulletFromPart(muzzle, 211, 1, 1.0f, 0.0f, D(2.0f, 2.0f, 2.5f, 1.0f),
+                               D(0.03f, 0.05f, 0.15f, 0.15f), D(2.5f, 3.5f, 4.5f, 7.0f));
             PlaySound(Txt(txt::TurretShotCue));
         }
         break;

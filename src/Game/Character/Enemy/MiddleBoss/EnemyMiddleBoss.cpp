@@ -20,14 +20,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-bool WorldPosition(std::int32_t node, plat::Vec3* out) {
-    SceneNode* n = gGraphicsDevice.GetNode(node);
-    if (n == nullptr)
-        return false;
-    n->GetWorldPosition(&out->x, &out->y, &out->z);
-    return true;
-}
-
 } // namespace
 
 Character* CreateEnemyMiddleBoss(const SpawnParameters& params) {
@@ -138,7 +130,7 @@ void EnemyMiddleBossForm::StepWreck() {
         gGameSession->CancelObjects(-1, true);
     // Blasts between the centre and each part, on a line that the world and view spaces share.
     plat::Vec3 centre;
-    const bool hasCentre = WorldPosition(nodeId, &centre);
+    const bool hasCentre = enemykind::NodeWorldPosition(nodeId, &centre);
     for (const Blast& blast : blasts) {
         if (blast.frame != stateFrames)
             continue;
@@ -146,7 +138,7 @@ void EnemyMiddleBossForm::StepWreck() {
         const float strength = gEffectRandom.NextFloat(0.3f, 0.6f);
         plat::Vec3 part;
         // A part the model lacks gives no blast.
-        if (!hasCentre || !WorldPosition(blast.node, &part))
+        if (!hasCentre || !enemykind::NodeWorldPosition(blast.node, &part))
             continue;
         const plat::Vec3 at = centre * (1.0f - f) + part * f;
         BurstDebrisAt(at.x, at.y, at.z, 4, 1, strength);

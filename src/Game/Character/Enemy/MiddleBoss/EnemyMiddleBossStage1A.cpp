@@ -107,7 +107,8 @@ void EnemyMiddleBossStage1A::EntryVolley() {
     const std::int32_t k = (phase - 60) / 10;
     plat::Vec3 a;
     plat::Vec3 b;
-    if (!GetPartPlanarPosition(Txt(txt::MiddleBossPartA), &a) || !GetPartPlanarPosition(Txt(txt::MiddleBossPartB), &b))
+    if (!GetPartPlanarPosition(Txt(txt::MiddleBossPartA), &a) ||
+        !GetPartPlanarPosition(Txt(txt::MiddleBossPartB), &b))
         return;
     const plat::Vec3 at = Between(b, a, k);
     const auto v = static_cast<float>(20 * (k + 1));
@@ -121,7 +122,9 @@ void EnemyMiddleBossStage1A::MissileCommand(const plat::Vec3& from, float tx, fl
                                             const plat::Vec3& to, std::int32_t aim, std::int32_t arrival) {
     TokenList arguments;
     arguments.AddFloat(from.x).AddFloat(from.y).AddFloat(from.z);
-    arguments.AddInt(static_cast<std::int32_t>(tx)).AddInt(static_cast<std::int32_t>(ty)).AddInt(static_cast<std::int32_t>(tz));
+    arguments.AddInt(static_cast<std::int32_t>(tx))
+        .AddInt(static_cast<std::int32_t>(ty))
+        .AddInt(static_cast<std::int32_t>(tz));
     arguments.AddFloat(to.x).AddFloat(to.y).AddInt(0).AddInt(aim).AddInt(arrival).AddInt(0).AddInt(1);
     Spawn(Txt(txt::KindTrailMissile), Txt(txt::EnemyKillCounterDefault), arguments);
 }
@@ -230,10 +233,12 @@ void EnemyMiddleBossStage1A::LaserPair() {
             params.hitFraction = 0.4f;
             params.itemCount = 20;
             params.itemWorth = 25;
-            params.track.AddPositionTangentKeyAt(0.0f, {at.x, at.y + 10.0f * side, at.z}, {0.0f, 10.0f * side, 0.0f});
+            params.track.AddPositionTangentKeyAt(0.0f, {at.x, at.y + 10.0f * side, at.z},
+                                                 {0.0f, 10.0f * side, 0.0f});
             params.track.AddPositionKeyAt(30.0f, {at.x, at.y + 90.0f * side, at.z});
             params.track.AddPositionKeyAt(45.0f, {at.x, at.y + 100.0f * side, at.z});
-            params.track.AddPositionTangentKeyAt(50.0f, {at.x - v, at.y + 100.0f * side, at.z}, {-v, 0.0f, 0.0f});
+            params.track.AddPositionTangentKeyAt(50.0f, {at.x - v, at.y + 100.0f * side, at.z},
+                                                 {-v, 0.0f, 0.0f});
             AddChild(TrackLaser::Create(params));
         }
     }
@@ -257,11 +262,11 @@ void EnemyMiddleBossStage1A::Radial() {
     for (std::int32_t i = 0; i < count; ++i) {
         const auto offset = static_cast<float>(i - count);
         if (d == 0 || d == 2)
-            FireBulletFromPart(gun, 39, 0, -1.0f, base + offset * (d == 0 ? 0.0f : 0.015f), d == 0 ? 2.7f : 2.5f,
-                               0.0f, 0.0f);
+            FireBulletFromPart(gun, 39, 0, -1.0f, base + offset * (d == 0 ? 0.0f : 0.015f),
+                               d == 0 ? 2.7f : 2.5f, 0.0f, 0.0f);
         else
-            FireBulletFromPart(gun, 359, 0, 1.0f, offset * (d == 1 ? 0.005f : 0.25f), d == 1 ? 3.2f : 2.5f, 0.0f,
-                               0.0f);
+            FireBulletFromPart(gun, 359, 0, 1.0f, offset * (d == 1 ? 0.005f : 0.25f), d == 1 ? 3.2f : 2.5f,
+                               0.0f, 0.0f);
     }
     PlaySound(Txt(txt::CueMiddleBossRadial));
 }

@@ -62,9 +62,10 @@ protected:
     std::int32_t Counter(TextId name) const { return rig->session.counters.Get(Txt(name)); }
     std::size_t BulletsOf(std::int32_t type, std::int32_t mode = -1) const {
         const auto bullets = Bullets();
-        return static_cast<std::size_t>(std::count_if(bullets.begin(), bullets.end(), [&](const EnemyBullet* b) {
-            return b->GetType() == type && (mode < 0 || b->GetMode() == mode);
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(bullets.begin(), bullets.end(), [&](const EnemyBullet* b) {
+                return b->GetType() == type && (mode < 0 || b->GetMode() == mode);
+            }));
     }
     // From the first death on: the second life's states are reached without waiting for the first.
     std::unique_ptr<Boss> SecondLife() {
@@ -249,9 +250,9 @@ TEST_F(SixTurretsTest, RunningOutOfTimeInTheFirstLifeIsAFirstDeath) {
 class TurretTest : public SixTurretsTest {
 protected:
     std::unique_ptr<EnemyBossTurret> Turret(std::int32_t slot) {
-        return Take<EnemyBossTurret>(CreateEnemyBossTurret(
-            Params(turretModel, {Txt(txt::KindBossTurret), Boss::TurretInstance(slot + 1), Boss::TurretName(slot + 1),
-                                 std::to_string(turretMount), std::to_string(slot)})));
+        return Take<EnemyBossTurret>(CreateEnemyBossTurret(Params(
+            turretModel, {Txt(txt::KindBossTurret), Boss::TurretInstance(slot + 1),
+                          Boss::TurretName(slot + 1), std::to_string(turretMount), std::to_string(slot)})));
     }
     void SetUp() override {
         SixTurretsTest::SetUp();

@@ -47,7 +47,8 @@ protected:
         SceneNode* root = gGraphicsDevice.GetNode(model);
         for (std::int32_t n = 1; n <= 8; ++n) {
             const float a = static_cast<float>(n) * 0.785f;
-            for (const std::string& name : {EnemyMiddleBossForm::GunPart(n), EnemyMiddleBossForm::BlastPart(n)}) {
+            for (const std::string& name :
+                 {EnemyMiddleBossForm::GunPart(n), EnemyMiddleBossForm::BlastPart(n)}) {
                 const std::int32_t id = gGraphicsDevice.CreateNode();
                 SceneNode* node = gGraphicsDevice.GetNode(id);
                 node->SetName(name.c_str());
@@ -87,12 +88,16 @@ TEST_F(MiddleBossTest, TheCreatorDecidesByStageAndVariantTag) {
     struct Case {
         std::int32_t stage;
         std::string last;
-        int made;  // 0 none, 1 first form, 2 second form
+        int made; // 0 none, 1 first form, 2 second form
     };
     const Case cases[] = {
-        {1, Txt(txt::VariantTagA), 1}, {1, Txt(txt::VariantTagB), 2}, {1, "x", 0},
+        {1, Txt(txt::VariantTagA), 1},
+        {1, Txt(txt::VariantTagB), 2},
+        {1, "x", 0},
         // The third stage's class is not built; other stages never make one.
-        {3, Txt(txt::VariantTagA), 0}, {0, Txt(txt::VariantTagA), 0}, {5, Txt(txt::VariantTagB), 0},
+        {3, Txt(txt::VariantTagA), 0},
+        {0, Txt(txt::VariantTagA), 0},
+        {5, Txt(txt::VariantTagB), 0},
     };
     for (const Case& c : cases) {
         SetGame(c.stage, 1);
@@ -146,12 +151,12 @@ TEST_F(MiddleBossTest, TheScriptSwitchesChannelsThatFireByDifficulty) {
     };
     // 60 frames of one channel.
     const Case cases[] = {
-        {0, 2, 0, 0, 0, 0},  {0, 3, 6, 0, 0, 0},                         // aimed triples on the hardest only
-        {1, 0, 0, 4, 0, 0},  {1, 3, 0, 10, 0, 0},                        // missile pairs every 40 .. 12
-        {2, 1, 0, 0, 0, 0},  {2, 2, 0, 0, 0, 6},  {2, 3, 0, 0, 0, 8},    // laser pairs from the harder on
-        {3, 0, 0, 0, 0, 0},  {3, 1, 0, 0, 15, 0}, {3, 3, 0, 0, 60, 0},   // the spray from normal on
-        {4, 0, 6, 0, 0, 0},  {4, 3, 72, 0, 0, 0},                        // radial bursts from a gun
-        {5, 0, 6, 0, 0, 0},  {5, 2, 24, 0, 0, 0}, {5, 3, 56, 0, 0, 0},   // walls at n 1 (and 21)
+        {0, 2, 0, 0, 0, 0}, {0, 3, 6, 0, 0, 0},                       // aimed triples on the hardest only
+        {1, 0, 0, 4, 0, 0}, {1, 3, 0, 10, 0, 0},                      // missile pairs every 40 .. 12
+        {2, 1, 0, 0, 0, 0}, {2, 2, 0, 0, 0, 6},  {2, 3, 0, 0, 0, 8},  // laser pairs from the harder on
+        {3, 0, 0, 0, 0, 0}, {3, 1, 0, 0, 15, 0}, {3, 3, 0, 0, 60, 0}, // the spray from normal on
+        {4, 0, 6, 0, 0, 0}, {4, 3, 72, 0, 0, 0},                      // radial bursts from a gun
+        {5, 0, 6, 0, 0, 0}, {5, 2, 24, 0, 0, 0}, {5, 3, 56, 0, 0, 0}, // walls at n 1 (and 21)
     };
     for (const Case& c : cases) {
         SetGame(1, c.difficulty);
@@ -212,7 +217,8 @@ TEST_F(MiddleBossTest, TurnsAddUpAndTheLeaveDocksTheBossAndPublishesItsDamage) {
     EXPECT_TRUE(boss->IsDocked());
     EXPECT_TRUE(boss->GetHitArea().shapes.empty());
     EXPECT_EQ(rig->session.counters.Get(Txt(txt::MiddleBossDamageCounter)), 10000);
-    EXPECT_EQ(gGraphicsDevice.GetNode(boss->GetNodeId())->GetParent(), gGraphicsDevice.GetNode(standIn->dock));
+    EXPECT_EQ(gGraphicsDevice.GetNode(boss->GetNodeId())->GetParent(),
+              gGraphicsDevice.GetNode(standIn->dock));
     const int frames = StepFor(*boss, 1000);
     EXPECT_TRUE(boss->IsDead());
     EXPECT_LT(frames, 700);
@@ -272,7 +278,9 @@ TEST_F(MiddleBossTest, TheSecondFormLaunchesLaserInterceptorsOnTheFrameCounter) 
     StepTo(*boss, 720);
     // J = 240, fighting from frame 460: at 480 (2 J) the plain command, at 720 (3 J) the mirrored one.
     ASSERT_EQ(RecordedSpawns().size(), 2u);
-    const auto tail = [](const std::vector<std::string>& s) { return std::vector<std::string>(s.begin() + 5, s.end()); };
+    const auto tail = [](const std::vector<std::string>& s) {
+        return std::vector<std::string>(s.begin() + 5, s.end());
+    };
     EXPECT_EQ(tail(RecordedSpawns()[0]),
               (std::vector<std::string>{"400", "400", "5", "480", "450", "0", "60", "120", "-10", "90"}));
     EXPECT_EQ(tail(RecordedSpawns()[1]),
