@@ -58,7 +58,11 @@ function(qf_test_executable name)
     else()
         add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     endif()
+    # Mesa's software rasteriser starts a thread per core in every GL test program by default;
+    # with ctest running one program per core these fight each other, and on a loaded machine each
+    # frame waits for the last of its threads to be scheduled. ctest gives the parallelism, so each
+    # program rasterises on its own thread.
     set_tests_properties(${entries} PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QF_HEADLESS=1;LC_ALL=C;QF_SOURCE_DIR=${CMAKE_SOURCE_DIR};QF_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QF_HEADLESS=1;LC_ALL=C;LP_NUM_THREADS=0;QF_SOURCE_DIR=${CMAKE_SOURCE_DIR};QF_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
         TIMEOUT 600)
 endfunction()
