@@ -46,7 +46,8 @@ public:
         root->SetParent(camera, false);
         root->SetScreenPositionAtDepth(x, y, kDepth, false);
         for (int p = 0; p < parts; ++p) {
-            const std::string name = "p" + std::to_string(p);
+            std::string name = "p";
+            name += std::to_string(p);
             SceneNode* part = gGraphicsDevice.GetNode(gGraphicsDevice.CreateNode());
             part->SetName(name.c_str());
             part->SetParent(root, false);

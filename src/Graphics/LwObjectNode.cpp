@@ -42,7 +42,9 @@ bool CanonicalPath(std::string_view in, std::string& out) {
         }
         i = j + 1;
     }
-    out = rooted ? "\\" : "";
+    out.clear();
+    if (rooted)
+        out += '\\';
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k > 0)
             out += '\\';

@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/Event.h"
+#include "Platform/GlDebugOutput.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Termination.h"
 
@@ -192,6 +193,7 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    RequestGlDebugContext();
     SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, 520, 600, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
@@ -204,6 +206,7 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
         return RunHeadless(dialog);
     }
     SDL_GL_MakeCurrent(window, context);
+    WatchGlErrors();
     SDL_GL_SetSwapInterval(1);
 
     IMGUI_CHECKVERSION();

@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -105,7 +106,10 @@ public:
     ReplaySummary replay;
 };
 
-class ScreenTexts : public ::testing::TestWithParam<bool> {
+// The system screens in four groups, each from a freshly loaded game.
+enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, Endings };
+
+class ScreenTexts : public ::testing::TestWithParam<std::tuple<bool, ScreenGroup>> {
 protected:
     void SetUp() override {
         const std::string skip = screens_.Open(640, 480);
@@ -126,7 +130,7 @@ protected:
         gFontSet.recording = &runs;
         rig.Ticks(1);
         gFontSet.recording = nullptr;
-        const std::string name = state + (GetParam() ? "_en" : "_ja");
+        const std::string name = state + (English() ? "_en" : "_ja");
         Dump(rig.Read(), "texts_" + name);
         for (const std::string& problem : CheckRuns(runs, scrolls)) {
             ADD_FAILURE() << name << ": " << problem;
@@ -140,6 +144,13 @@ protected:
             v->Deactivate();
         }
     }
+
+    bool English() const { return std::get<0>(GetParam()); }
+
+    void TitleAndGameStart(ScreensRig& rig);
+    void Options(ScreensRig& rig);
+    void ReplayAndResults(ScreensRig& rig);
+    void Endings(ScreensRig& rig);
 
     ScreensDevice screens_;
     int states_ = 0;
@@ -163,9 +174,36 @@ TEST(ScreenTextRules, ShadowsMayOverlapOtherTextsMayNot) {
 
 TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     ScreensRig rig;
-    rig.game.GetSettings().english = GetParam();
+    rig.game.GetSettings().english = English();
     ASSERT_TRUE(rig.Load());
+    switch (std::get<1>(GetParam())) {
+    case ScreenGroup::TitleAndGameStart:
+        TitleAndGameStart(rig);
+        if (!HasFatalFailure()) {
+            EXPECT_EQ(states_, 3 + VisualGameStart::kRows + VisualGameStart::kChoicesA + VisualGameStart::kChoicesB);
+        }
+        break;
+    case ScreenGroup::Options:
+        Options(rig);
+        if (!HasFatalFailure()) {
+            EXPECT_EQ(states_, 9 + OptionsWorkingCopy::kTracks + 12);
+        }
+        break;
+    case ScreenGroup::ReplayAndResults:
+        ReplayAndResults(rig);
+        if (!HasFatalFailure()) {
+            EXPECT_EQ(states_, 1 + VisualReplaySelect::kItems + 2 * VisualMessageBox::kStates);
+        }
+        break;
+    case ScreenGroup::Endings:
+        Endings(rig);
+        // Both endings are sampled until they leave their scene.
+        EXPECT_GT(states_, 12);
+        break;
+    }
+}
 
+void ScreenTexts::TitleAndGameStart(ScreensRig& rig) {
     // Title: the logo alone, then with its menu.
     Check(rig, "title", 120);
     rig.Press(kInputStart);
@@ -196,9 +234,11 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     Check(rig, "gamestart_confirm", 20);
 
     Leave(txt::VisualNameGameStart);
+}
 
-    // Options: both pages with every item chosen, every music track, the assignment prompt and
-    // the hint that the second ending unlocks; long play data.
+// Options: both pages with every item chosen, every music track, the assignment prompt and the hint
+// that the second ending unlocks; long play data.
+void ScreenTexts::Options(ScreensRig& rig) {
     ASSERT_TRUE(rig.game.SwitchScene(6));
     rig.Ticks(120);
     auto* options = dynamic_cast<VisualOptions*>(gVisualManager.Find(Txt(txt::VisualNameOptions)));
@@ -236,7 +276,7 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     ASSERT_NE(backdrop, nullptr);
     backdrop->settings = &settings;
     OptionsWorkingCopy values;
-    values.english = GetParam();
+    values.english = English();
     values.endingsSeen = 3;
     options->source = &values;
     options->SetPage(VisualOptions::kPageMain);
@@ -264,7 +304,9 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     options->source = nullptr;
     backdrop->settings = nullptr;
     Leave(txt::VisualNameOptions);
+}
 
+void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     // Replay selection: empty, then with a replay loaded at each menu item.
     ASSERT_TRUE(rig.game.SwitchScene(5));
     Check(rig, "replay", 120);
@@ -302,7 +344,9 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     }
     box->rankingSwitchOverride = -1;
     Leave(txt::VisualNameMessageBox);
+}
 
+void ScreenTexts::Endings(ScreensRig& rig) {
     // Both endings, sampled across their whole programme; the credits scroll along the bottom strip.
     const auto credits = [](const TextRun& r) { return r.top >= 420.0f && r.bottom <= 480.0f; };
     for (bool second : {false, true}) {
@@ -319,12 +363,18 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
             }
         }
     }
-    EXPECT_GT(states_, 90);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreenTexts, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "English" : "Japanese";
-                         });
+std::string LanguageAndGroup(const ::testing::TestParamInfo<std::tuple<bool, ScreenGroup>>& info) {
+    static const char* const kGroups[] = {"title", "options", "results", "endings"};
+    return std::string(std::get<0>(info.param) ? "English_" : "Japanese_") +
+           kGroups[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreenTexts,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(ScreenGroup::TitleAndGameStart, ScreenGroup::Options,
+                                                              ScreenGroup::ReplayAndResults, ScreenGroup::Endings)),
+                         LanguageAndGroup);
 
 } // namespace
