@@ -36,7 +36,7 @@ constexpr int kMostFrames = 40000;
 constexpr int kPlaybacks = 3;
 
 // The stages built so far, by the player's number.
-constexpr int kBuiltStages[] = {1};
+constexpr int kBuiltStages[] = {1, 2};
 
 struct FrameSample {
     double seconds = 0.0;

@@ -1,7 +1,7 @@
 // qfdemo's forms as outside checks use them: a run from a stage along the route with a line for
 // each stage it leaves, and a replay played back through the game's playback with the game's
-// check of each section. The stage-2 stand-in ends the run on its first frame, which makes the
-// short runs here; stage 3 has no script yet.
+// check of each section. The stage-3 stand-in ends the run on its first frame, which makes the
+// short runs here; stage 4 has no script yet.
 #include "Game/Replay.h"
 #include "Game/ReplayError.h"
 #include "Support/ShippedArchiveFolder.h"
@@ -36,9 +36,11 @@ protected:
             fs::remove_all(temp_, ec);
     }
 
+public:
     ToolRun Run(const std::vector<std::string>& args) { return RunProgram(QfdemoPath(), args, temp_); }
     std::string Temp(const std::string& name) const { return (fs::path(temp_) / name).string(); }
 
+protected:
     ShippedArchiveFolder folder_;
     std::string temp_;
 };
@@ -65,10 +67,10 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
 
 TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsChanged) {
     const std::string standIn = Temp("standin.qfrep");
-    const ToolRun record = Run({"--stage", "1", standIn, "--start", "2"});
+    const ToolRun record = Run({"--stage", "1", standIn, "--start", "3"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("stage 2: cleared at frame 1, score 0\n"), 0u) << record.out;
-    EXPECT_EQ(record.out.find("stage 1"), std::string::npos) << record.out;
+    EXPECT_EQ(record.out.find("stage 3: cleared at frame 1, score 0\n"), 0u) << record.out;
+    EXPECT_EQ(record.out.find("stage 2"), std::string::npos) << record.out;
 
     const ToolRun verified = Run({"--verify", standIn});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
@@ -95,37 +97,54 @@ TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsCha
 }
 
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
-    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "3"});
+    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "4"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.find("stage 3: not cleared (no script) at frame 0\n"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("stage 4: not cleared (no script) at frame 0\n"), 0u) << run.out;
 }
 
-// The whole of stage 1, which takes a few minutes of play, in a test entry of its own.
-TEST_F(QfdemoForms, StageOneUntouchableIsClearedIntoTheStandInAndPlaysBackSectionBySection) {
-    const std::string path = Temp("stage1.qfrep");
-    const ToolRun record = Run({"--stage", "0", path, "--untouchable"});
+// The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
+// from it along the route clears it and the next, the stand-in of stage 3 on its first frame, and
+// the recording plays back with every section's score matching.
+void ExpectClearedAndVerified(QfdemoForms& test, int difficulty, int firstStage) {
+    const std::string path = test.Temp("stage" + std::to_string(firstStage) + ".qfrep");
+    const ToolRun record = test.Run({"--stage", std::to_string(difficulty), path, "--start",
+                                     std::to_string(firstStage), "--untouchable"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    long long frame = 0;
-    long long cleared = 0;
-    long long nextFrame = 0;
-    long long nextCleared = 0;
-    ASSERT_EQ(std::sscanf(
-                  record.out.c_str(),
-                  "stage 1: cleared at frame %lld, score %lld\nstage 2: cleared at frame %lld, score %lld\n",
-                  &frame, &cleared, &nextFrame, &nextCleared),
-              4)
-        << record.out;
-    EXPECT_GT(frame, 60 * 60) << "the stage lasts minutes";
-    EXPECT_EQ(nextFrame, frame + 1);
-    EXPECT_EQ(nextCleared, cleared);
-    EXPECT_GT(cleared, 0);
-    const std::string score = std::to_string(cleared);
+    std::vector<std::string> scores;
+    long long previousFrame = 0;
+    for (int stage = firstStage; stage <= 3; ++stage) {
+        const std::string head = "stage " + std::to_string(stage) + ": cleared at frame ";
+        const std::size_t at = record.out.find(head);
+        ASSERT_NE(at, std::string::npos) << record.out;
+        long long frame = 0;
+        long long score = 0;
+        ASSERT_EQ(std::sscanf(record.out.c_str() + at + head.size(), "%lld, score %lld", &frame, &score), 2);
+        if (stage < 3) {
+            EXPECT_GT(frame, previousFrame + 60 * 60) << "stage " << stage << " lasts minutes";
+            EXPECT_GT(score, 0);
+        } else {
+            // The stand-in ends the run on its first frame.
+            EXPECT_EQ(frame, previousFrame + 1);
+        }
+        previousFrame = frame;
+        scores.push_back(std::to_string(score));
+    }
     EXPECT_EQ(record.out.find("kind not built"), std::string::npos) << record.out;
 
-    const ToolRun verified = Run({"--verify", path, "--untouchable"});
+    const ToolRun verified = test.Run({"--verify", path, "--untouchable"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
-    EXPECT_EQ(verified.out, "replay section 1: score " + score + " matches\nreplay section 2: score " +
-                                score + " matches\n");
+    std::string expected;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        expected += "replay section " + std::to_string(i + 1) + ": score " + scores[i] + " matches\n";
+    EXPECT_EQ(verified.out, expected);
+}
+
+TEST_F(QfdemoForms, StageOneUntouchableIsClearedIntoStageTwoAndPlaysBackSectionBySection) {
+    ExpectClearedAndVerified(*this, 0, 1);
+}
+
+TEST_F(QfdemoForms, StageTwoUntouchableOnTheHardestIsClearedAndPlaysBackSectionBySection) {
+    ExpectClearedAndVerified(*this, 3, 2);
 }
 
 } // namespace

@@ -127,4 +127,12 @@ bool NodeScreenPosition(std::int32_t nodeId, float* x, float* y) {
     return node->GetScreenPosition(x, y, nullptr);
 }
 
+bool NodeWorldPosition(std::int32_t nodeId, plat::Vec3* out) {
+    SceneNode* node = gGraphicsDevice.GetNode(nodeId);
+    if (node == nullptr)
+        return false;
+    node->GetWorldPosition(&out->x, &out->y, &out->z);
+    return true;
+}
+
 } // namespace enemykind

@@ -3,6 +3,7 @@
 // tags, counters, the child marker), reading spawn tokens the kinds read themselves, the common
 // properties, and the values the session and the player give them.
 #include "Game/SpawnParameters.h"
+#include "Platform/GfxMath.h"
 
 #include <array>
 #include <cstddef>
@@ -57,5 +58,7 @@ void LogCommandTooShort(const SpawnParameters& params);
 
 // Screen position of a scene node of the registry; false when there is none.
 bool NodeScreenPosition(std::int32_t nodeId, float* x, float* y);
+// World position (in its camera's world) of a scene node of the registry; false when there is none.
+bool NodeWorldPosition(std::int32_t nodeId, plat::Vec3* out);
 
 } // namespace enemykind

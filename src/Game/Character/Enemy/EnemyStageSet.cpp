@@ -38,9 +38,9 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
             if (enemykind::Number(params, 4) < 320)
                 return nullptr;
         }
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassLaser));
+        return new (std::nothrow) EnemyStageSetLaser(params);
     case 3:
-        if (enemykind::LastToken(params) != Txt(txt::StageSetVariantTagA) ||
+        if (enemykind::LastToken(params) != Txt(txt::VariantTagA) ||
             enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
             return nullptr;
         return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassHeavy));
