@@ -827,6 +827,12 @@ GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* ve
     return kGlOk;
 }
 
+GlResult GlDevice::PrepareScratchDraw(const void* vertices, uint64_t bytes, uint32_t stride) {
+    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
+    return PrepareDraw(fvf_, stride, nullptr, 0);
+}
+
 GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
     GLenum mode = 0;
     uint32_t count = 0;
@@ -868,9 +874,7 @@ GlResult GlDevice::DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const 
         !GlWrapTriangles(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, GlFvfTexOffset(fvf_),
                          state_.render[RsIndex(GlRenderState::Wrap0)], &wrapped))
         return kGlInvalidCall;
-    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(wrapped.size()), wrapped.data(), GL_STREAM_DRAW);
-    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    GlResult r = PrepareScratchDraw(wrapped.data(), wrapped.size(), stride);
     if (GlFailed(r))
         return r;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(primitiveCount * 3));
@@ -916,10 +920,7 @@ GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, co
     stream_.reset();
     if (WrapsCoordinates(type))
         return DrawWrapped(type, primitiveCount, vertices, stride);
-    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(count) * stride), vertices,
-                 GL_STREAM_DRAW);
-    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    GlResult r = PrepareScratchDraw(vertices, static_cast<uint64_t>(count) * stride, stride);
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
@@ -939,11 +940,8 @@ GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, u
     context_->MakeCurrent();
     stream_.reset();
     indices_.reset();
-    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>((static_cast<uint64_t>(minIndex) + numVertices) * stride), vertices,
-                 GL_STREAM_DRAW);
-    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    GlResult r =
+        PrepareScratchDraw(vertices, (static_cast<uint64_t>(minIndex) + numVertices) * stride, stride);
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratchIndices_);
