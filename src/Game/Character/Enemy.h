@@ -75,11 +75,6 @@ public:
     // The plain death: gone at once, with its cue and a burst of debris at its node. True, for
     // OnKilled to return.
     bool BurstAway(const std::string& cue, std::int32_t count, std::uint8_t smoke, float scale);
-    // Whether this frame fires in a volley that takes the first `frames` frames of the current
-    // state, one frame in `interval`.
-    bool VolleyFrame(std::int32_t frames, std::int32_t interval) const {
-        return stateFrames < frames && stateFrames % interval == 0;
-    }
 
     // Effects and the stage camera.
     CameraNode* GetStageCamera() const;

@@ -172,7 +172,7 @@ void EnemyFighterBase::CrossVolley() {
 
 bool EnemyFighterBase::BurstVolleyFrame(std::int32_t interval) const {
     const bool onField = position.x > 150.0f && position.y > 0.0f && position.y < 480.0f;
-    return VolleyFrame(10, interval) && onField;
+    return stateFrames < 10 && stateFrames % interval == 0 && onField;
 }
 
 void EnemyFighterBase::LeaveField() {
