@@ -696,7 +696,7 @@ bool GameMain::Frame() {
     }
 
     AccumulatePlayTime();
-    services_.visuals->Draw(drawWanted, active_);
+    services_.visuals->Draw(drawWanted && !skipDrawing_, active_);
     if (drawWanted) {
         lateCount_ = 0;
     }

@@ -89,6 +89,9 @@ public:
     SceneEnding& GetSceneEnding() { return *sceneEnding_; }
     // Puts another title scene in place, for tools and tests that drive the machine.
     void SetSceneTitle(std::unique_ptr<SceneTitle> scene);
+    // For tools that run the game where nobody sees it: no tick draws (the game never reads what is
+    // drawn).
+    void SkipDrawing(bool skip) { skipDrawing_ = skip; }
 
 private:
     static int RingIndex(int counter);
@@ -128,6 +131,7 @@ private:
     // The session reads and writes the settings and the ending scene through it.
     std::unique_ptr<SettingsGameHost> host_;
     bool active_ = true;
+    bool skipDrawing_ = false;
     int versionMajor_ = 0;
     int versionMinor_ = 0;
     std::int64_t nextFrameTime_ = 0;

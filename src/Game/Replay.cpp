@@ -29,10 +29,6 @@ namespace {
 // Names tried after the first when a recording's name is taken.
 constexpr int kMaxCopies = 99;
 
-std::int32_t Now() {
-    return static_cast<std::int32_t>(std::time(nullptr));
-}
-
 std::string LocalDateTimeName() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -117,20 +113,28 @@ void Replay::Reset() {
     *header = ReplayHeader{};
     std::random_device device;
     for (std::size_t i = 0; i < sizeof header->id; i += 4) {
-        const std::uint32_t r = device();
+        const std::uint32_t r = fixedClock_ != 0 ? fixedClock_ : device();
         for (std::size_t k = 0; k < 4; ++k) {
             header->id[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
         }
     }
     header->major = program_version::Major();
     header->minor = program_version::Minor();
-    header->startTime = static_cast<std::uint32_t>(Now());
+    header->startTime = Clock();
     header->endTime = header->startTime;
     sections.clear();
     ready = 1;
     current = 0;
     kind = kKind;
     name = LocalDateTimeName();
+}
+
+void Replay::FixClock(std::uint32_t time) {
+    fixedClock_ = time;
+}
+
+std::uint32_t Replay::Clock() const {
+    return fixedClock_ != 0 ? fixedClock_ : static_cast<std::uint32_t>(std::time(nullptr));
 }
 
 std::int32_t Replay::AddSection() {
@@ -175,7 +179,7 @@ bool Replay::BeginSection(std::int32_t which, std::int32_t stage, std::int32_t s
         return false;
     }
     s->stage = stage;
-    const std::int32_t seed = Now();
+    const auto seed = static_cast<std::int32_t>(Clock());
     if (which == 0) {
         gEffectRandom.Seed(static_cast<std::uint32_t>(seed));
         s->effectSeed = ReplaySeed{seed, scriptTime};

@@ -22,6 +22,11 @@ public:
 
     // Fresh header (new id, version, times, defaults), no sections, ready.
     void Reset();
+    // The clock that dates the recording and seeds its sections: the wall clock, or for a recorder
+    // that wants the same file from the same play, a fixed time (non-zero) that also makes the id.
+    // Resets keep it.
+    void FixClock(std::uint32_t time);
+    std::uint32_t Clock() const;
     std::int32_t AddSection();
     bool SelectSection(std::int32_t index);
     std::int32_t GetSectionStage() const;
@@ -65,4 +70,7 @@ public:
     std::vector<std::unique_ptr<ReplaySection>> sections;
     std::int32_t current = 0;
     std::string name;
+
+private:
+    std::uint32_t fixedClock_ = 0;
 };

@@ -43,21 +43,13 @@ OggDecoder::~OggDecoder() {
 }
 
 bool OggDecoder::Open(const char* fileName) {
-    Close();
-    if (fileName == nullptr || fileName[0] == '\0') {
-        return false;
-    }
-    file = OpenFile(fileName);
-    if (file == nullptr) {
-        return false;
-    }
-    if (!OpenStream()) {
-        Close();
-        return false;
-    }
-    const ogg_int64_t total = ov_pcm_total(&vorbis, -1);
-    length = total < 0 ? 0 : total > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
-    return true;
+    return OpenWith(fileName, file, [this] {
+        if (!OpenStream())
+            return false;
+        const ogg_int64_t total = ov_pcm_total(&vorbis, -1);
+        length = total < 0 ? 0 : total > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+        return true;
+    });
 }
 
 bool OggDecoder::OpenStream() {

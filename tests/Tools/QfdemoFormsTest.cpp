@@ -100,6 +100,20 @@ TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsCha
     EXPECT_NE(unreadable.err.find("cannot be read"), std::string::npos) << unreadable.err;
 }
 
+// The build records the title's demonstrations: the same code and data must give the same archive,
+// so nothing in a recording may come from the wall clock or the machine.
+TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
+    std::string recorded[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = Temp("demo" + std::to_string(i) + ".qfrep");
+        const ToolRun run = Run({"1", "30", path});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        recorded[i] = ReadWholeFile(path);
+        ASSERT_FALSE(recorded[i].empty());
+    }
+    EXPECT_TRUE(recorded[0] == recorded[1]) << "the two recordings differ";
+}
+
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
     const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "4"});
     EXPECT_EQ(run.exitCode, 1);

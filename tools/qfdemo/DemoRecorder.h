@@ -6,6 +6,7 @@
 // - a whole run: a new game begun at a chosen stage (a section begins there as stage practice
 //   begins one) that goes on along the run's route until the run ends by itself; each stage left
 //   is reported as cleared (its script moved on: the next stage or the end of the run) or not.
+// The recording's clock is fixed, so the same code and data record the same file.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -196,9 +196,7 @@ void EnemyEscortLeader::SpawnSuccessor(bool boost) {
 }
 
 bool EnemyEscortLeader::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueEscortDeath));
-    BurstDebrisAtNode(3, 0, 0.65f, nodeId);
+    BurstAway(Txt(txt::CueEscortDeath), 3, 0, 0.65f);
     SpawnSuccessor(true);
     return true;
 }
@@ -238,10 +236,7 @@ bool EnemyEscortHatch::Update() {
 }
 
 bool EnemyEscortHatch::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueEscortDeath));
-    BurstDebrisAtNode(3, 0, 0.5f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueEscortDeath), 3, 0, 0.5f);
 }
 
 EnemyEscortGunner::EnemyEscortGunner(const SpawnParameters& params) {
@@ -338,10 +333,7 @@ void EnemyEscortGunner::LaunchMissiles(float a, float b) {
 }
 
 bool EnemyEscortGunner::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueEscortDeath));
-    BurstDebrisAtNode(3, 0, 0.5f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueEscortDeath), 3, 0, 0.5f);
 }
 
 EnemyEscortDecoy::EnemyEscortDecoy(const SpawnParameters& params) {

@@ -7,8 +7,11 @@
 #include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Visual/VisualNodeMarkers.h"
 
 #include <cmath>
+#include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -318,6 +321,44 @@ TEST_F(FighterTest, HitShapesLeaveTheTipsHarmlessExceptOnTheWanderer) {
     auto wanderer = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "0", "200", "-1", "2"})));
     ASSERT_EQ(wanderer->GetHitArea().shapes.size(), 2u);
     EXPECT_EQ(wanderer->GetHitArea().shapes[0].id, 0);
+}
+
+// Keeps the nodes that carry a marker.
+class MarkerLog : public VisualNodeMarkers {
+public:
+    void AddMarker(std::int32_t node, const plat::Matrix*, float) override { nodes.insert(node); }
+    void RemoveMarker(std::int32_t node) override { nodes.erase(node); }
+    std::set<std::int32_t> nodes;
+};
+
+TEST_F(FighterTest, MarkedTypesCarryAMarkerOnTheirNodeUntilTheyAreGone) {
+    struct Case {
+        const char* label;
+        std::int32_t stage;
+        std::vector<std::string> arguments;
+        bool marked;
+    };
+    const std::vector<std::string> gunner = {"2", "700", "0", "400", "100", "-5", "4"};
+    const Case cases[] = {
+        {"straight", 0, {"0", "600", "0", "200", "-1", "2"}, true},
+        {"sweeper", 0, {"4", "700", "0", "1", "200", "-3", "2"}, true},
+        {"gunner on its marked stage", 3, gunner, true},
+        {"gunner elsewhere", 0, gunner, false},
+        {"wanderer", 0, {"1", "700", "0", "200", "-3", "2"}, false},
+        {"splitter", 0, {"3"}, false},
+    };
+    auto* markers = rig->AddVisual<MarkerLog>(Txt(txt::FighterMarkersVisual));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetGame(c.stage, 1);
+        std::unique_ptr<Character> fighter(EnemyFighter::Create(Command(c.arguments)));
+        ASSERT_NE(fighter, nullptr);
+        const std::set<std::int32_t> expected =
+            c.marked ? std::set<std::int32_t>{fighter->GetNodeId()} : std::set<std::int32_t>{};
+        EXPECT_EQ(markers->nodes, expected);
+        fighter.reset();
+        EXPECT_TRUE(markers->nodes.empty());
+    }
 }
 
 } // namespace
