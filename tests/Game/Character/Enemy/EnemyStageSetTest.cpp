@@ -92,10 +92,10 @@ TEST_F(StageSetTest, TheBasicUnitWakesAfterItsApproachAndStreamsFasterShots) {
         for (int i = 1; i < c.approach; ++i)
             Step(*unit);
         EXPECT_EQ(unit->GetState(), 0);
-        EXPECT_TRUE(unit->GetHitArea().shapes.empty());
+        EXPECT_TRUE(unit->GetHitArea().Shapes().empty());
         Step(*unit);
         EXPECT_EQ(unit->GetState(), 1);
-        EXPECT_EQ(unit->GetHitArea().shapes.size(), 5u);
+        EXPECT_EQ(unit->GetHitArea().Shapes().size(), 5u);
         for (int i = 0; i < 60; ++i)
             Step(*unit);
         EXPECT_EQ(unit->GetState(), 2);
@@ -129,7 +129,7 @@ TEST_F(StageSetTest, TheBasicUnitHoldsFireWhileThePlayerIsHitAndStaysAsleepOnThe
     for (int i = 0; i < 150; ++i)
         Step(*asleep);
     EXPECT_EQ(asleep->GetState(), 0);
-    EXPECT_TRUE(asleep->GetHitArea().shapes.empty());
+    EXPECT_TRUE(asleep->GetHitArea().Shapes().empty());
     EXPECT_TRUE(Bullets().empty());
     EXPECT_LT(asleep->GetX(), 600.0f);
 }
@@ -141,7 +141,7 @@ TEST_F(StageSetTest, AKilledBasicUnitBreaksApartForFortyFrames) {
         Step(*unit);
     unit->Die();
     EXPECT_FALSE(unit->IsDead());
-    EXPECT_TRUE(unit->GetHitArea().shapes.empty());
+    EXPECT_TRUE(unit->GetHitArea().Shapes().empty());
     EXPECT_EQ(StepFor(*unit, 100), 40);
     EXPECT_LT(unit->GetOpacity(), 0.1f);
 }
