@@ -11,6 +11,7 @@
 #include "Game/Character/Player.h"
 #include "Game/Character/PlayerShot.h"
 #include "Game/Character/SceneViews.h"
+#include "Game/ShotTargets.h"
 #include "Game/VisualLookup.h"
 #include "Platform/Log.h"
 #include "Input/InputManager.h"
@@ -117,7 +118,8 @@ LocalTimeMark LocalTimeMarkNow() {
 
 } // namespace
 
-GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
+GameSession::GameSession() : models(std::make_unique<ModelTable>()), shotTargets_(std::make_unique<ShotTargets>()) {
+    shotCandidates_.reserve(ShotTargets::kReserved);
     if (gGameSession == nullptr)
         gGameSession = this;
     // The layers read the program's game the way its objects do.

@@ -9,6 +9,7 @@
 #include "Game/GameHost.h"
 #include "Game/GameMode.h"
 #include "Game/ModelTable.h"
+#include "Game/ObjectList.h"
 #include "Game/NamedCounters.h"
 #include "Game/Replay.h"
 #include "Game/ScoreCounter.h"
@@ -16,7 +17,6 @@
 #include "Visual/GameView.h"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@ class Character;
 class Enemy;
 class Item;
 class Player;
+class ShotTargets;
 
 // Minute, second and millisecond of the local time, for play-time accounting.
 struct LocalTimeMark {
@@ -152,10 +153,10 @@ public:
     std::uint8_t noDamage = 0;
     std::int32_t startStage = 0;
     std::int32_t runOptions = 0;
-    std::list<Enemy*> enemies;
-    std::list<AttackObject*> playerShots;
-    std::list<Character*> enemyObjects;
-    std::list<Item*> scoreItems;
+    ObjectList<Enemy> enemies;
+    ObjectList<AttackObject> playerShots;
+    ObjectList<Character> enemyObjects;
+    ObjectList<Item> scoreItems;
     std::uint8_t collectRequest = 0;
     std::uint8_t fullStage4 = 1;
     std::uint8_t extraStage = 0;
@@ -195,8 +196,15 @@ private:
     void RunOutOfCredits();
     void QuitFromMenu();
 
+    // Checked builds only: every enemy numbered `first` or more that the search for the shot left
+    // out misses it.
+    void CheckLeftOut(const AttackObject& shot, std::uint32_t first, const std::vector<std::uint32_t>& near) const;
+
     GameHost* host_ = nullptr;
     std::uint8_t inputEnded_ = 0;
+    // Kept from frame to frame so that the shots pass allocates nothing once warm.
+    std::unique_ptr<ShotTargets> shotTargets_;
+    std::vector<std::uint32_t> shotCandidates_;
 };
 
 // The process's session (the application's); game objects reach it here.

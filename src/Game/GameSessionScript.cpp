@@ -1,9 +1,12 @@
 // Stage scripts: running events, fast-forward, stage loading, spawn commands.
+#include "Data/BlockPoolSet.h"
 #include "Data/LoadAbort.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
+#include "Game/Character/Enemy/EnemySpriteShot.h"
+#include "Game/Character/EnemyBullet.h"
 #include "Game/Character/Player.h"
 #include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
@@ -34,6 +37,26 @@ constexpr std::int32_t kFastForwardSlack = 60 * 60 * 10;
 // Score items a stage may make in one frame: a boss's fall turns every enemy bullet on the field
 // (several hundred) into one.
 constexpr std::size_t kStageItemReserve = 2048;
+// The densest fight so far, stage 1's boss on the hardest difficulty, with room to spare: some 2,600
+// objects on the field at once, 850 of them bullets, 300 of them destructible shots.
+constexpr std::size_t kStageObjectReserve = 3200;
+constexpr std::size_t kStageBulletReserve = 1200;
+constexpr std::size_t kStageSpriteShotReserve = 400;
+
+// What a stage spawns in bursts comes from block pools filled here, so that its frames take no
+// fresh heap. Each object holds a node of a session list, a first curve key and a first hit shape;
+// their blocks are reserved by making and dropping as many.
+void ReserveSpawnPools() {
+    ScoreItem::ReservePool(kStageItemReserve);
+    GamePools().Reserve(sizeof(EnemyBullet), kStageBulletReserve);
+    GamePools().Reserve(sizeof(EnemySpriteShot), kStageSpriteShotReserve);
+    GamePools().Reserve(sizeof(EnemySpriteShotArmoured), kStageSpriteShotReserve);
+    GamePools().Reserve(sizeof(HitShape), kStageObjectReserve);
+    ObjectList<Character> nodes(kStageObjectReserve);
+    SlopeKeyMap keys;
+    for (std::size_t i = 0; i < kStageObjectReserve; ++i)
+        keys.emplace(static_cast<float>(i), SlopeKey{});
+}
 
 Visual* FindVisual(TextId name) {
     return gVisualManager.Find(Txt(name));
@@ -431,7 +454,7 @@ void GameSession::LoadStage(std::int32_t stageIndex) {
     stage = stageIndex;
     stageFrames = 0;
     scriptTime = 0;
-    ScoreItem::ReservePool(kStageItemReserve);
+    ReserveSpawnPools();
     // The setup file contributes only its time-0 events; the events file's timeline stays loaded.
     RunScriptFile(FormatString(Txt(txt::ScriptStageSetupFormat), stageIndex + 1), false);
     const std::string events = stageIndex == kShortStage && fullStage4 == 0

@@ -1,5 +1,6 @@
 #include "Game/Character/Enemy/EnemyFighter.h"
 
+#include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -65,7 +66,7 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
     }
     if (params.tokens.size() < 3)
         return nullptr;
-    switch (std::atoi(params.tokens[2].c_str())) {
+    switch (ReadLeadingInt(params.tokens[2])) {
     case 0:
         return MakeNumbered<EnemyFighterStraight>(params, 5);
     case 1:

@@ -215,7 +215,7 @@ TEST_F(FighterTest, TheWandererDiesANextFrameAndRingsOnTheTopDifficulty) {
         auto f = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "240", "100", "-1", "2"})));
         f->Die();
         EXPECT_FALSE(f->IsDead());
-        EXPECT_TRUE(f->GetHitArea().shapes.empty());
+        EXPECT_TRUE(f->GetHitArea().Shapes().empty());
         EXPECT_EQ(Bullets().size(), 0u) << "shots are taken from the children on the next step";
         Step(*f);
         EXPECT_TRUE(f->IsDead());
@@ -272,7 +272,7 @@ TEST_F(FighterTest, TheSplittersDeathSpinsVolleysAndSendsTwoMoreWhileTheStageIsY
         f->Die();
         EXPECT_FALSE(f->IsDead());
         EXPECT_EQ(StepFor(*f, 100), 31);
-        EXPECT_TRUE(f->GetHitArea().shapes.empty());
+        EXPECT_TRUE(f->GetHitArea().Shapes().empty());
         EXPECT_EQ(Bullets().size(), c.bullets) << c.difficulty << " " << c.x;
         const auto spawns = ScheduledSpawns();
         ASSERT_EQ(spawns.size(), c.spawns) << c.scriptTime;
@@ -314,13 +314,13 @@ TEST_F(FighterTest, TheSweeperFiresAlongItsVerticalLineByTheSignsOfItsSpeeds) {
 
 TEST_F(FighterTest, HitShapesLeaveTheTipsHarmlessExceptOnTheWanderer) {
     auto straight = Take<EnemyFighterStraight>(EnemyFighter::Create(Command({"0", "500", "0", "200", "-1", "2"})));
-    ASSERT_EQ(straight->GetHitArea().shapes.size(), 3u);
-    EXPECT_EQ(straight->GetHitArea().shapes[0].id, kShapeHarmless);
-    EXPECT_EQ(straight->GetHitArea().shapes[1].id, kShapeHarmless);
-    EXPECT_EQ(straight->GetHitArea().shapes[2].id, 0);
+    ASSERT_EQ(straight->GetHitArea().Shapes().size(), 3u);
+    EXPECT_EQ(straight->GetHitArea().Shapes()[0].id, kShapeHarmless);
+    EXPECT_EQ(straight->GetHitArea().Shapes()[1].id, kShapeHarmless);
+    EXPECT_EQ(straight->GetHitArea().Shapes()[2].id, 0);
     auto wanderer = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "0", "200", "-1", "2"})));
-    ASSERT_EQ(wanderer->GetHitArea().shapes.size(), 2u);
-    EXPECT_EQ(wanderer->GetHitArea().shapes[0].id, 0);
+    ASSERT_EQ(wanderer->GetHitArea().Shapes().size(), 2u);
+    EXPECT_EQ(wanderer->GetHitArea().Shapes()[0].id, 0);
 }
 
 // Keeps the nodes that carry a marker.
