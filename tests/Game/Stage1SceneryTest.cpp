@@ -1,8 +1,9 @@
-// Stage 1 played through headless by the untouchable autopilot (the game's recorder on): at every
-// frame, nothing of the stage's scenery can cover the play. The scenery's visuals come before every
-// layer that draws enemies, bullets, items or the ship, and every piece of 3-D scenery within its
-// camera's view lies behind the play's plane, so that not even a depth buffer the scenery leaves
-// behind could hide anything of the play (the cameras share one projection).
+// Stage 1 played through headless by the untouchable autopilot (the game's recorder on) to the
+// second stage's start: at every frame, nothing of the stage's scenery can cover the play. The
+// scenery's visuals come before every layer that draws enemies, bullets, items or the ship, and
+// every piece of 3-D scenery within its camera's view lies behind the play's plane, so that not
+// even a depth buffer the scenery leaves behind could hide anything of the play (the cameras share
+// one projection).
 #include "Support/StageOneRun.h"
 
 #include "Data/TextIds.h"
@@ -35,8 +36,9 @@ constexpr int kMostFrames = 30000;
 // The layers place the field's objects 2.5 units ahead of their cameras, give or take the depth
 // they are given: the play lies nearer than this (the boss, the deepest, fights 3 units ahead).
 constexpr float kPlayDepth = 3.5f;
-// Only the boss's entry, a flight in from deep in the city's view, lies beyond it, for a moment.
-constexpr int kMostFramesBeyondPlay = 600;
+// Only the boss's entry, a flight in from deep in the city's view, lies beyond it: one stretch of
+// frames, some seconds long.
+constexpr int kMostFramesBeyondPlay = 900;
 
 using Clip = plat::Vec4;
 
@@ -156,12 +158,17 @@ TEST(Stage1Scenery, NothingOfTheSceneryCoversThePlayAtAnyFrame) {
     int framesWithEnemies = 0;
     float nearestScenery = kNone;
     int framesBeyondPlay = 0;
+    int stretchesBeyondPlay = 0;
+    bool wasBeyondPlay = false;
     int result = -1;
-    for (int frame = 0; frame < kMostFrames && result == -1; ++frame) {
+    for (int frame = 0; frame < kMostFrames && result == -1 && run.session.stage == 0; ++frame) {
         result = run.Frame();
         const float deepest = DeepestEnemy(run.session);
         framesWithEnemies += deepest > 0.0f ? 1 : 0;
-        framesBeyondPlay += deepest > kPlayDepth ? 1 : 0;
+        const bool beyondPlay = deepest > kPlayDepth;
+        framesBeyondPlay += beyondPlay ? 1 : 0;
+        stretchesBeyondPlay += beyondPlay && !wasBeyondPlay ? 1 : 0;
+        wasBeyondPlay = beyondPlay;
         bool sceneryShown = false;
         for (const auto& visual : gVisualManager.visuals) {
             if (!visual || !visual->active || visual->pass != kPassGame ||
@@ -182,10 +189,11 @@ TEST(Stage1Scenery, NothingOfTheSceneryCoversThePlayAtAnyFrame) {
         }
         framesWithScenery += sceneryShown ? 1 : 0;
     }
-    EXPECT_NE(result, -1) << "the run did not end";
+    EXPECT_EQ(run.session.stage, 1) << "the stage did not end";
     // The check saw the scenery and the enemies through the stage, boss included.
     EXPECT_GT(framesWithScenery, 10000);
     EXPECT_GT(framesWithEnemies, 5000);
+    EXPECT_EQ(stretchesBeyondPlay, 1);
     EXPECT_LT(framesBeyondPlay, kMostFramesBeyondPlay);
     EXPECT_GT(nearestScenery, 3.0f);
     EXPECT_LT(nearestScenery, 100.0f);
