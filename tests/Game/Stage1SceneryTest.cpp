@@ -54,8 +54,8 @@ std::vector<Clip> Cut(const std::vector<Clip>& polygon, float (*side)(const Clip
             kept.push_back(a);
         if ((sa >= 0.0f) != (sb >= 0.0f)) {
             const float t = sa / (sa - sb);
-            kept.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                            a.w + (b.w - a.w) * t});
+            kept.push_back(
+                {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
         }
     }
     return kept;
@@ -63,14 +63,16 @@ std::vector<Clip> Cut(const std::vector<Clip>& polygon, float (*side)(const Clip
 
 // The least view depth of the part of a node's bounding box that the camera sees; kNone when it
 // sees none of it. The box is cut by the sides and the near plane of the view (clip space).
-float NearestSeenDepth(SceneNode& node, const std::array<plat::Vec3, 2>& box, const plat::Matrix& projection) {
+float NearestSeenDepth(SceneNode& node, const std::array<plat::Vec3, 2>& box,
+                       const plat::Matrix& projection) {
     std::array<Clip, 8> corners{};
     for (int i = 0; i < 8; ++i) {
         float p[3] = {box[(i & 1) != 0 ? 1 : 0].x, box[(i & 2) != 0 ? 1 : 0].y, box[(i & 4) != 0 ? 1 : 0].z};
         node.LocalToSpace(&p[0], &p[1], &p[2], SceneSpace::View);
         corners[static_cast<std::size_t>(i)] = plat::vec4_transform({p[0], p[1], p[2], 1.0f}, projection);
     }
-    constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     float nearest = kNone;
     for (const auto& face : kFaces) {
         std::vector<Clip> polygon;
@@ -145,8 +147,9 @@ TEST(Stage1Scenery, NothingOfTheSceneryCoversThePlayAtAnyFrame) {
     Replay recording;
     if (!run.Start(3, &recording))
         GTEST_SKIP() << "no built archives or no GL window here";
-    const TextId playLayers[] = {txt::VisualNameWorld,       txt::VisualNameScoreItems, txt::VisualNameBullets,
-                                 txt::VisualNamePlayerShots, txt::VisualNamePlayerModel, txt::VisualNameWeapon};
+    const TextId playLayers[] = {txt::VisualNameWorld,       txt::VisualNameScoreItems,
+                                 txt::VisualNameBullets,     txt::VisualNamePlayerShots,
+                                 txt::VisualNamePlayerModel, txt::VisualNameWeapon};
     std::int32_t firstPlayLayer = std::numeric_limits<std::int32_t>::max();
     for (TextId id : playLayers) {
         const Visual* layer = gVisualManager.Find(Txt(id));
@@ -176,7 +179,8 @@ TEST(Stage1Scenery, NothingOfTheSceneryCoversThePlayAtAnyFrame) {
                 continue;
             ASSERT_LT(visual->order, firstPlayLayer)
                 << visual->name << " draws after the play at script time " << run.session.scriptTime;
-            CameraNode* camera = visual->cameraIndex >= 0 ? gGraphicsDevice.GetCamera(visual->cameraIndex) : nullptr;
+            CameraNode* camera =
+                visual->cameraIndex >= 0 ? gGraphicsDevice.GetCamera(visual->cameraIndex) : nullptr;
             if (camera == nullptr)
                 continue;
             const float nearest = probe.NearestDepth(*camera);
@@ -184,8 +188,8 @@ TEST(Stage1Scenery, NothingOfTheSceneryCoversThePlayAtAnyFrame) {
                 continue;
             sceneryShown = true;
             nearestScenery = std::min(nearestScenery, nearest);
-            ASSERT_GT(nearest, kPlayDepth) << visual->name << " reaches depth " << nearest << " at script time "
-                                           << run.session.scriptTime;
+            ASSERT_GT(nearest, kPlayDepth) << visual->name << " reaches depth " << nearest
+                                           << " at script time " << run.session.scriptTime;
         }
         framesWithScenery += sceneryShown ? 1 : 0;
     }

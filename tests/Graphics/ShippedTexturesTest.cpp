@@ -101,8 +101,8 @@ protected:
 TEST_F(ShippedTexturesTest, StageGroundAndBackgroundLoadRealTextures) {
     SceneCamera* camera = LoadStage();
     ASSERT_NE(camera, nullptr);
-    ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.png", 512,
-                        512);
+    ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.png",
+                        512, 512);
     const TextureRef grid = GroundTexture(camera->FindByName("citya"));
     ExpectLoadedTexture(grid, "scene\\stage1\\ground.png", 128, 512);
     EXPECT_TRUE(camera->HasFog()) << "the background does not replace the fog";
