@@ -10,8 +10,8 @@ set(QF_MODEL_TABLE
     "model itema.recipe model/itema.lwo"
     "model itemb.recipe model/itemb.lwo"
     "model ship.recipe scene/stage1/ship.lwo"
-    "model stage1-ground.recipe scene/stage1/ground.lwo"
-    "model stage1-pillar.recipe scene/stage1/pillar.lwo"
+    "model stage1-citya.recipe scene/stage1/citya.lwo"
+    "model stage1-cityb.recipe scene/stage1/cityb.lwo"
     "model stage1-beacon.recipe scene/stage1/beacon.lwo"
     "scene stage1-scene.recipe scene/stage1.lws"
     "model fighter.recipe model/fighter.lwo"
@@ -65,7 +65,8 @@ set(QF_MODEL_TABLE
 # per picture: the recipe and the folder under data02 it is drawn into. Objects loaded through a
 # scene and the scene's background find their images from the scene's folder.
 set(QF_MODEL_PICTURE_TABLE
-    "grid.recipe scene/stage1"
+    "facade.recipe scene/stage1"
+    "ground.recipe scene/stage1"
     "sky.recipe scene/stage1"
     "waves.recipe scene/stage2"
     "harboursky.recipe scene/stage2"
