@@ -306,6 +306,11 @@ void GameSession::AccountPlayTime() {
 
 void GameSession::Shutdown() {
     ClearObjects(false);
+    // The player goes here too, not with the session at exit: its weapon lets go of its layer,
+    // its looping cue and its texture, and those services are gone by then.
+    delete player;
+    player = nullptr;
+    running = 0;
     gSoundManager.StopMusic();
     models->ReleaseAll();
 }

@@ -49,6 +49,8 @@ public:
     bool StartGame(Replay* recorded);
     // -1 to stay in the game scene, else the next scene (0 title, 3 ending, 4 results).
     int Update();
+    // Deletes every object of the run, the player too, and releases the models: called at exit
+    // while the services the objects use still exist.
     void Shutdown();
     bool RunScriptFile(const std::string& name, bool abortable);
     void LoadScriptFile(const std::string& name);
