@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -193,6 +195,8 @@ public:
     }
     gGameMain.GetSettings().startKind = 0;
     gGameMain.SwitchScene(GameMain::kSceneGame);
+    while (!gGameMain.PollPendingStart())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     GameSession& session = gGameMain.Session();
     if (session.mode != GameMode::Demo || session.player == nullptr)
         std::_Exit(4);
