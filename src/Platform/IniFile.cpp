@@ -81,7 +81,7 @@ long TemporaryOwner(const std::string& name, const std::string& suffix) {
         return -1;
     }
     const size_t pidDot = name.rfind('.', counterDot - 1);
-    if (pidDot == std::string::npos || !AllDigits(name, pidDot + 1, counterDot) || counterDot - pidDot > 10) {
+    if (pidDot == std::string::npos || !AllDigits(name, pidDot + 1, counterDot) || counterDot - pidDot - 1 > 10) {
         return -1;
     }
     if (pidDot < suffix.size() || name.compare(pidDot - suffix.size(), suffix.size(), suffix) != 0) {

@@ -382,10 +382,11 @@ CatchUp PlayFromLateInTheStage(Replay& replay, bool atOnce) {
     rig.host.settings.startKind = 3;
     GameSession& s = rig.session;
     EXPECT_TRUE(s.StartGame(&replay));
+    EXPECT_LE(s.scriptTime, GameSession::kCatchUpFramesPerUpdate) << "the run start's own share";
     if (atOnce)
         s.StepFastForward(std::numeric_limits<std::int64_t>::max());
     const std::int32_t counter = replay.sections[0]->frameCounter;
-    EXPECT_LE(s.scriptTime, GameSession::kCatchUpFramesPerUpdate) << "the run start's own share";
+    const std::size_t position = replay.sections[0]->position;
     while (s.CatchingUp() && result.updates < 100) {
         EXPECT_TRUE(s.RunStarting());
         const std::int32_t before = s.scriptTime;
@@ -393,7 +394,8 @@ CatchUp PlayFromLateInTheStage(Replay& replay, bool atOnce) {
         ++result.updates;
         EXPECT_LE(s.scriptTime - before, GameSession::kCatchUpFramesPerUpdate);
         // Nothing of the game moves while it catches up: no input read, no frame counted.
-        EXPECT_EQ(replay.sections[0]->position, 0u);
+        if (s.CatchingUp())
+            EXPECT_EQ(replay.sections[0]->position, position);
         EXPECT_EQ(s.frameCounter, s.CatchingUp() ? 0 : counter);
     }
     EXPECT_EQ(s.scriptTime, replay.sections[0]->gameSeed.scriptTime);

@@ -216,9 +216,9 @@ TEST(StageScript, InsertedCommandsFollowTheFilesFirstEventOfTheirTime) {
     EXPECT_TRUE(later.InsertCommand(1, {}, 1));
     EXPECT_EQ(later.EventCount(), before);
     // A delay that would pass the clock's range stays at its end.
-    later.NextEventAt(INT_MAX - 1, -1);
+    later.NextEventAt(kMaxScriptTime - 1, -1);
     later.InsertCommand(5, {"Nop", "far"}, 1);
-    EXPECT_EQ(later.Events().back().time, INT_MAX);
+    EXPECT_EQ(later.Events().back().time, kMaxScriptTime);
 }
 
 TEST(StageScript, InsertingWhileAPassRunsNeverRepeatsItsEvents) {
