@@ -61,8 +61,18 @@ void GameSession::BeginRunInput() {
     Replay* replay = PlaybackReplay();
     if (replay == nullptr)
         return;
-    FastForward(replay->GetSectionScriptTime(), false, true);
-    frameCounter = replay->RestoreSection(1, player);
+    BeginFastForward(replay->GetSectionScriptTime(), false, true);
+    if (StepFastForward(kCatchUpFramesPerUpdate))
+        FinishPlaybackStart();
+    else
+        catchingUp_ = true;
+}
+
+void GameSession::FinishPlaybackStart() {
+    EndFastForward();
+    catchingUp_ = false;
+    if (Replay* replay = PlaybackReplay())
+        frameCounter = replay->RestoreSection(1, player);
 }
 
 void GameSession::LoadFrameInput() {

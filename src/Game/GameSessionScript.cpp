@@ -18,6 +18,7 @@
 #include "Visual/VisualStatus.h"
 
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -118,6 +119,14 @@ public:
         log_warning(Txt(txt::ScriptErrorArgumentCount), event_.file.c_str(), event_.line, keyword_.c_str(),
                     static_cast<int>(Count()));
     }
+    void MusicNotLoaded() const {
+        log_warning(Txt(txt::ScriptErrorMusicNotLoaded), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    Text(0).c_str(), Text(1).c_str());
+    }
+    void TimeOutOfRange(std::int32_t held) const {
+        log_warning(Txt(txt::ScriptErrorTimeOutOfRange), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    Text(0).c_str(), static_cast<int>(kMaxScriptTime), static_cast<int>(held));
+    }
     void UnknownLabel(const std::string& label) const {
         log_warning(Txt(txt::ScriptErrorUnknownLabel), event_.file.c_str(), event_.line, keyword_.c_str(),
                     label.c_str());
@@ -188,8 +197,10 @@ void RunMusicDefine(const EventArguments& args) {
     if (args.Count() >= 4 && !(args.NonNegative(2, &loopStart) && args.NonNegative(3, &loopEnd))) {
         return;
     }
-    gSoundManager.RegisterMusic(args.Text(0), args.Text(1), static_cast<std::uint32_t>(loopStart),
-                                static_cast<std::uint32_t>(loopEnd));
+    if (!gSoundManager.RegisterMusic(args.Text(0), args.Text(1), static_cast<std::uint32_t>(loopStart),
+                                     static_cast<std::uint32_t>(loopEnd))) {
+        args.MusicNotLoaded();
+    }
 }
 
 void RunPlayerPosition(GameSession& session, const EventArguments& args) {
@@ -237,7 +248,13 @@ void RunJump(GameSession& session, const EventArguments& args) {
     }
     std::int32_t time = 0;
     if (StageScript::ParseInt(args.Text(0), &time) && time != 0) {
-        session.scriptTime = time;
+        // A clock below 0 or past the longest stage never reaches an event again, and one near
+        // 2^31 would wrap on the next frame.
+        const std::int32_t held = StageScript::TruncateTime(time);
+        if (held != time) {
+            args.TimeOutOfRange(held);
+        }
+        session.scriptTime = held;
         return;
     }
     if (session.script.FindLabel(args.Text(0)) == -1) {
@@ -367,6 +384,7 @@ bool GameSession::RunScriptFile(const std::string& name, bool abortable) {
     script.Reset();
     scriptFileName = name;
     if (!script.Load(name, 0, abortable)) {
+        log_warning(Txt(txt::ScriptErrorFileMissing), name.c_str());
         return false;
     }
     RunScriptEvents(0, -1, abortable);
@@ -376,6 +394,7 @@ bool GameSession::RunScriptFile(const std::string& name, bool abortable) {
 void GameSession::LoadScriptFile(const std::string& name) {
     script.Reset();
     scriptFileName = name;
+    // The loader's scripts are optional parts of a data set: one that is not there is no fault.
     script.Load(name, 0, false);
 }
 
@@ -397,6 +416,13 @@ int GameSession::RunScriptEvents(std::int32_t time, std::int32_t index, bool abo
 }
 
 bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
+    BeginFastForward(target, reset, force);
+    StepFastForward(std::numeric_limits<std::int64_t>::max());
+    EndFastForward();
+    return true;
+}
+
+void GameSession::BeginFastForward(std::int32_t target, bool reset, bool force) {
     if (reset) {
         ClearObjects(false);
         if (VisualStatus* status = StatusDisplay()) {
@@ -408,7 +434,7 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
         DeactivateVisual(txt::VisualNameScreenEffects);
     }
     spawningEnabled = 0;
-    const std::int32_t savedMuteMode = gSoundManager.muteMode;
+    fastForward_.savedMuteMode = gSoundManager.muteMode;
     gSoundManager.muteMode = 1;
 
     if (target < scriptTime) {
@@ -426,13 +452,21 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
         script.RemoveInserted();
     }
 
-    const std::int64_t limit = static_cast<std::int64_t>(target > 0 ? target : 0) + kFastForwardSlack;
-    std::int64_t frames = 0;
+    fastForward_.target = target;
+    fastForward_.force = force;
+    fastForward_.limit = static_cast<std::int64_t>(target > 0 ? target : 0) + kFastForwardSlack;
+    fastForward_.frames = 0;
+}
+
+bool GameSession::StepFastForward(std::int64_t maxFrames) {
     std::vector<Enemy*> removed;
-    while (scriptTime < target) {
-        if (++frames > limit) {
-            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(target),
-                        static_cast<int>(limit));
+    for (std::int64_t step = 0; scriptTime < fastForward_.target; ++step) {
+        if (step == maxFrames) {
+            return false;
+        }
+        if (++fastForward_.frames > fastForward_.limit) {
+            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(fastForward_.target),
+                        static_cast<int>(fastForward_.limit));
             break;
         }
         ++scriptTime;
@@ -441,13 +475,15 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
         UpdateEnemies(removed, true);
         DeleteRemoved(removed);
         gSoundManager.Update();
-        gVisualManager.Update(force, kVisualGroupInGame | kVisualGroupStage);
+        gVisualManager.Update(fastForward_.force, kVisualGroupInGame | kVisualGroupStage);
     }
+    return true;
+}
 
-    gSoundManager.muteMode = savedMuteMode;
+void GameSession::EndFastForward() {
+    gSoundManager.muteMode = fastForward_.savedMuteMode;
     ResetVisual(txt::VisualNameScorePopups);
     spawningEnabled = 1;
-    return true;
 }
 
 void GameSession::LoadStage(std::int32_t stageIndex) {

@@ -105,6 +105,8 @@ Replay::Replay() {
 }
 
 Replay::~Replay() = default;
+Replay::Replay(Replay&&) noexcept = default;
+Replay& Replay::operator=(Replay&&) noexcept = default;
 
 void Replay::Reset() {
     if (!header) {
@@ -309,6 +311,11 @@ int Replay::Encode(std::vector<std::uint8_t>& bytes) {
     if (ready == 0 || !header) {
         return kReplayNotReady;
     }
+    // A file the game would refuse to load is not written.
+    const int checked = replay_format::CheckReplay(*header, sections, program_version::Major());
+    if (checked != kReplayOk) {
+        return checked;
+    }
     std::vector<std::uint8_t> payload;
     try {
         replay_format::WritePayload(*header, sections, payload);
@@ -327,6 +334,8 @@ int Replay::Save() {
     const std::string folder = Txt(txt::ReplayFolder);
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
+    // What saves of processes killed half-way left behind goes with the next save.
+    plat::remove_stale_temporaries(folder, Txt(txt::ReplayExtension));
     const std::string prefix = folder + Txt(txt::ReplayPathSeparator);
     std::string candidate = name;
     for (int copy = 2; copy <= kMaxCopies + 1; ++copy) {

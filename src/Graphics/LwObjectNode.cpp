@@ -272,7 +272,7 @@ bool LwObjectNode::LoadFromObject(LwObjectDatabase* o, const std::string& direct
     return true;
 }
 
-bool LwObjectNode::LoadScene(const char* path, const char* directory, std::vector<SceneNode*>& registry) {
+bool LwObjectNode::LoadScene(const char* path, const char* directory, NodeRegistry& registry) {
     if (path == nullptr || std::strlen(path) > kMaxPath)
         return false;
     LwSceneRef scene = MakeLwSceneRef(lw_scene_load(path, 0, nullptr));
@@ -294,7 +294,7 @@ bool LwObjectNode::LoadScene(const char* path, const char* directory, std::vecto
 }
 
 std::vector<LwObjectNode*> LwObjectNode::AddSceneItems(const LwSceneRef& scene, const std::string& directory,
-                                                       std::vector<SceneNode*>& registry, SceneNode* root) {
+                                                       NodeRegistry& registry, SceneNode* root) {
     std::vector<LwObjectNode*> made;
     if (!scene)
         return made;
@@ -311,7 +311,7 @@ std::vector<LwObjectNode*> LwObjectNode::AddSceneItems(const LwSceneRef& scene, 
         desc.useMeshBuffer = true;
         desc.lighting = true;
         auto* node = new LwObjectNode(desc);
-        registry[static_cast<size_t>(slot)] = node;
+        registry.Set(slot, node);
 
         if (item->kind == kLwItemObject) {
             const LwSceneObject* data = lw_scene_item_object(s, item);
