@@ -93,8 +93,8 @@ EnemyLaserAttacker::EnemyLaserAttacker(const SpawnParameters& params) {
     enemykind::SetHitPointsProperty(*this, 300);
     SetProperty(Txt(txt::CharacterPropertyScore), "500");
     escortName = params.tokens.size() > 3 ? params.tokens[3] : std::string();
-    mountNode = enemykind::Number(params, 2, -1);
-    positionIndex = enemykind::Number(params, 4);
+    mountNode = enemykind::Number(params, 3, -1);
+    positionIndex = enemykind::Number(params, 5);
     RefreshNode();
 }
 
@@ -212,9 +212,9 @@ EnemyLaserAttackerEscorted::EnemyLaserAttackerEscorted(const SpawnParameters& pa
     enemykind::SetHitPointsProperty(*this, 300);
     SetProperty(Txt(txt::CharacterPropertyScore), "1000");
     escortName = params.tokens.size() > 3 ? params.tokens[3] : std::string();
-    mountNode = enemykind::Number(params, 2, -1);
-    reactionMode = enemykind::Number(params, 3);
-    positionIndex = enemykind::Number(params, 4);
+    mountNode = enemykind::Number(params, 3, -1);
+    reactionMode = enemykind::Number(params, 4);
+    positionIndex = enemykind::Number(params, 5);
     RefreshNode();
 }
 

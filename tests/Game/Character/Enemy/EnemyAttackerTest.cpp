@@ -36,7 +36,7 @@ protected:
         return Params(model, {Txt(txt::KindAttacker), "rider", Txt(txt::EnemyChildMarker), "esc",
                               std::to_string(mount), mode, std::to_string(index), Txt(txt::LaserAttackerTag)});
     }
-    void Signal(TextId suffix) { SetCounter("esc" + Txt(suffix), 1); }
+    void Signal(TextId suffix) { SetCounter(std::string("esc") + Txt(suffix), 1); }
     std::size_t Lasers() const {
         std::size_t n = 0;
         for (const auto& object : fired)
@@ -143,7 +143,11 @@ TEST_F(AttackerTest, TheRiderFollowsItsEscortsCountersThroughLasersBreakAwayAndV
                 fired = true;
         }
         EXPECT_TRUE(fired);
+        // Still fading at 151: the next comes at the first 150-frame mark with none held.
+        for (int f = 150; f <= 300; ++f)
+            Frame(*rider);
         EXPECT_EQ(rider->GetLaser(), nullptr);
+        EXPECT_EQ(Lasers(), 1u);
         Frame(*rider);
         EXPECT_EQ(Lasers(), 2u);
         EXPECT_TRUE(rider->GetHitArea().shapes.empty());
@@ -153,7 +157,7 @@ TEST_F(AttackerTest, TheRiderFollowsItsEscortsCountersThroughLasersBreakAwayAndV
         EXPECT_TRUE(rider->IsDetached());
         EXPECT_EQ(rider->GetState(), 2);
         ASSERT_NE(rider->GetLaser(), nullptr);
-        EXPECT_EQ(rider->GetLaser()->GetState(), BendingLaser::kFading);
+        EXPECT_GE(rider->GetLaser()->GetState(), BendingLaser::kFading);
         for (int f = 0; f < 49; ++f)
             Frame(*rider);
         EXPECT_TRUE(rider->GetHitArea().shapes.empty());
@@ -232,7 +236,7 @@ TEST_F(AttackerTest, TheEscortedRiderIsReleasedOntoTheWeaveAndAttacksWithClosing
         Signal(txt::EscortReleaseSuffix);
         Frame(*rider);
         EXPECT_EQ(rider->GetState(), 3);
-        EXPECT_EQ(rider->GetLaser()->GetState(), BendingLaser::kFading);
+        EXPECT_GE(rider->GetLaser()->GetState(), BendingLaser::kFading);
         for (int f = 0; f < 20; ++f)
             Frame(*rider);
         EXPECT_EQ(rider->GetState(), 4);

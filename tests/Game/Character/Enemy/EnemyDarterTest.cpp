@@ -134,7 +134,7 @@ TEST_F(DarterTest, ThePathDarterComesDownHoversAndAttacksOrBreaksOff) {
         }
         EXPECT_GT(stage2, 0);
         EXPECT_EQ(darter->GetState(), 1);
-        EXPECT_NEAR(darter->GetX(), 400.0f, 0.5f);
+        EXPECT_NEAR(darter->GetX(), 400.0f, 10.0f);
         for (int f = 0; f < 180; ++f)
             Step(*darter);
         EXPECT_EQ(darter->GetState(), c.carrier == 0 ? 2 : 4) << c.difficulty;

@@ -122,7 +122,7 @@ TEST_F(EscortChainCreatorTest, EachKindsCreatorDecidesByStageDifficultyTokensAnd
         {txt::KindBeamFrigate, 3, 0, {child, "cnt"}, {}, "none"},
         {txt::KindBeamFrigate, 3, 3, {"2", "100", "300"}, {}, "EnemyBeamFrigateEscort"},
         {txt::KindBeamFrigate, 0, 0, {"3", "300", "200", "0.5", angle}, {}, "EnemyBeamFrigate"},
-        {txt::KindBeamFrigate, 0, 0, {"3", "300", "200", sweep}, {}, "none"},
+        {txt::KindBeamFrigate, 0, 0, {"3", "300", sweep}, {}, "none"},
         {txt::KindBeamFrigate, 5, 0, {"5", "300", "200"}, {}, "none"},
         {txt::KindBeamFrigate, 6, 0, {"4", "300", "200", "0", node}, {}, "EnemyBeamFrigate"},
         {txt::KindBeamFrigate, 6, 0, {"4", "300", "200", "0", "-1"}, {}, "none"},
