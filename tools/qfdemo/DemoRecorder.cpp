@@ -182,8 +182,13 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
                 *replay.sections[static_cast<std::size_t>(replay.SectionCount() - 2)];
             const ReplaySection& begun = *replay.sections.back();
             leave({stage, true, "", begun.frameCounter, closed.endScore});
+            const bool through = stage >= request.lastStage;
             stage = session.stage;
             stageTicks = 0;
+            if (through) {
+                cut();
+                break;
+            }
             if (!StageHasScript(session)) {
                 cut();
                 leave({stage, false, "no script", session.frameCounter, 0});

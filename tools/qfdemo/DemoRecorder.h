@@ -21,6 +21,9 @@ struct DemoRequest {
     bool wholeRun = false;
     // The stage index a whole run begins at.
     int startStage = 0;
+    // A whole run is ended as a lost run ends once the stage of this index is left, so that one
+    // stage can be played without the whole route after it.
+    int lastStage = 7;
     // The ship cannot be hurt (HeadlessGame::SetShipUntouchable).
     bool untouchable = false;
 };
