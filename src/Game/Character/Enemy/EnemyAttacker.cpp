@@ -50,6 +50,19 @@ void EnemyAttacker::AddHitShapes(Enemy& attacker) {
     attacker.AddHitShapeAtPart(0, kHitCircle, body, 15, 0);
 }
 
+void EnemyAttacker::AddWeave(MotionTrack& path, float start, float y) {
+    float s = y < 240.0f ? 1.0f : -1.0f;
+    path.AddPositionKeyAt(start + 30.0f, {550.0f, y, 0.0f});
+    const float times[3] = {120.0f, 210.0f, 300.0f};
+    const float xs[3] = {620.0f, 550.0f, 620.0f};
+    for (int i = 0; i < 3; ++i) {
+        y += static_cast<float>(gGameRandom.NextUpTo(30) + 40) * s;
+        s = -s;
+        path.AddPositionKeyAt(start + times[i], {xs[i], y, 0.0f});
+    }
+    path.AddPositionTangentKeyAt(start + 450.0f, {-200.0f, y, 0.0f}, {-3.0f, 0.0f, 0.0f});
+}
+
 void EnemyAttacker::Face(Enemy& attacker, float facing, float radiansPerHalfTurn) {
     attacker.ResetRotation();
     attacker.RotateY(90.0f);
@@ -64,18 +77,9 @@ EnemyAttacker::EnemyAttacker(const SpawnParameters& params) {
     SetProperty(Txt(txt::CharacterPropertyScore), "1000");
     SetXY(700.0f, static_cast<float>(enemykind::Number(params, 1)));
     AddHitShapes(*this);
-    float y = static_cast<float>(gGameRandom.NextUpTo(320) + 80);
-    float s = y < 240.0f ? 1.0f : -1.0f;
+    const auto y = static_cast<float>(gGameRandom.NextUpTo(320) + 80);
     path.AddPositionTangentKeyAt(0.0f, {700.0f, y, 0.0f}, {-1.5f, 0.0f, 0.0f});
-    path.AddPositionKeyAt(30.0f, {550.0f, y, 0.0f});
-    const float times[3] = {120.0f, 210.0f, 300.0f};
-    const float xs[3] = {620.0f, 550.0f, 620.0f};
-    for (int i = 0; i < 3; ++i) {
-        y += static_cast<float>(gGameRandom.NextUpTo(30) + 40) * s;
-        s = -s;
-        path.AddPositionKeyAt(times[i], {xs[i], y, 0.0f});
-    }
-    path.AddPositionTangentKeyAt(450.0f, {-200.0f, y, 0.0f}, {-3.0f, 0.0f, 0.0f});
+    AddWeave(path, 0.0f, y);
     enemykind::SetScaleProperty(*this, 0.4f);
     RotateY(90.0f);
     RotateZ(-90.0f);

@@ -21,6 +21,8 @@ public:
     float GetFacing() const { return facing; }
     // The axis, the three fins and the body circle, in that order.
     static void AddHitShapes(Enemy& attacker);
+    // The weave from the 30-frame key at `start` + 30 on the row y: three swings, then off left.
+    static void AddWeave(MotionTrack& path, float start, float y);
     // Yaw of the model for a facing in half-turns, at `radiansPerHalfTurn`.
     static void Face(Enemy& attacker, float facing, float radiansPerHalfTurn);
 

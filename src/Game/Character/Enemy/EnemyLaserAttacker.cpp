@@ -283,17 +283,9 @@ void EnemyLaserAttackerEscorted::Release() {
     path.SetTime(static_cast<float>(frame));
     const plat::Vec3 p = GetPlanarPosition();
     path.AddPositionTangentKey(0.0f, p, GetPlanarDelta());
-    float y = p.y + static_cast<float>(gGameRandom.NextInt(-80, 80));
-    float s = y < 240.0f ? 1.0f : -1.0f;
-    path.AddPositionKey(60.0f, {550.0f, y, 0.0f});
-    const float later[3] = {150.0f, 240.0f, 330.0f};
-    const float xs[3] = {620.0f, 550.0f, 620.0f};
-    for (int i = 0; i < 3; ++i) {
-        y += static_cast<float>(gGameRandom.NextUpTo(30) + 40) * s;
-        s = -s;
-        path.AddPositionKey(later[i], {xs[i], y, 0.0f});
-    }
-    path.AddPositionTangentKey(480.0f, {-200.0f, y, 0.0f}, {-3.0f, 0.0f, 0.0f});
+    // The plain attacker's weave from its 30-frame key on, from where it was let go.
+    const float y = p.y + static_cast<float>(gGameRandom.NextInt(-80, 80));
+    EnemyAttacker::AddWeave(path, static_cast<float>(frame) + 30.0f, y);
 }
 
 void EnemyLaserAttackerEscorted::Aim() {
