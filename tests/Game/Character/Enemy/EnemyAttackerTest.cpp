@@ -63,7 +63,7 @@ TEST_F(AttackerTest, ThePlainAttackerVolleysAlongItsFacingByDifficulty) {
         ClearFired();
         auto attacker = Take<EnemyAttacker>(EnemyAttacker::Create(Params(model, {Txt(txt::KindAttacker), "a"})));
         ASSERT_NE(attacker, nullptr);
-        EXPECT_EQ(attacker->GetHitArea().shapes.size(), 5u);
+        EXPECT_EQ(attacker->GetHitArea().Shapes().size(), 5u);
         std::vector<int> frames;
         std::size_t seen = 0;
         for (int f = 1; f <= 600 && !attacker->IsDead(); ++f) {
@@ -150,7 +150,7 @@ TEST_F(AttackerTest, TheRiderFollowsItsEscortsCountersThroughLasersBreakAwayAndV
         EXPECT_EQ(Lasers(), 1u);
         Frame(*rider);
         EXPECT_EQ(Lasers(), 2u);
-        EXPECT_TRUE(rider->GetHitArea().shapes.empty());
+        EXPECT_TRUE(rider->GetHitArea().Shapes().empty());
         // Let go while the escort lives: the laser is stopped, not vanished.
         Signal(txt::EscortReleaseSuffix);
         Frame(*rider);
@@ -160,12 +160,12 @@ TEST_F(AttackerTest, TheRiderFollowsItsEscortsCountersThroughLasersBreakAwayAndV
         EXPECT_GE(rider->GetLaser()->GetState(), BendingLaser::kFading);
         for (int f = 0; f < 49; ++f)
             Frame(*rider);
-        EXPECT_TRUE(rider->GetHitArea().shapes.empty());
+        EXPECT_TRUE(rider->GetHitArea().Shapes().empty());
         // Away from the player's side: up and to the right of its mount.
         EXPECT_GT(rider->GetX(), 500.0f);
         EXPECT_LT(rider->GetY(), 200.0f);
         Frame(*rider);
-        EXPECT_EQ(rider->GetHitArea().shapes.size(), 5u);
+        EXPECT_EQ(rider->GetHitArea().Shapes().size(), 5u);
         EXPECT_EQ(rider->GetState(), 3);
         const std::size_t before = Bullets().size();
         const int lived = StepFor(*rider, 600);
@@ -240,7 +240,7 @@ TEST_F(AttackerTest, TheEscortedRiderIsReleasedOntoTheWeaveAndAttacksWithClosing
         for (int f = 0; f < 20; ++f)
             Frame(*rider);
         EXPECT_EQ(rider->GetState(), 4);
-        EXPECT_EQ(rider->GetHitArea().shapes.size(), 5u);
+        EXPECT_EQ(rider->GetHitArea().Shapes().size(), 5u);
         EXPECT_FLOAT_EQ(rider->GetSpread(), c.difficulty == 2 ? 0.7f : 0.5f);
         int pair = 0;
         int volley = 0;

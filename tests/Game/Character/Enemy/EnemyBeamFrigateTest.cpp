@@ -57,10 +57,10 @@ TEST_F(BeamFrigateTest, TheFrigateTurnsFiresItsBeamRecoilsAndLeaves) {
             Frame(*frigate);
             if (turned == 0 && frigate->GetState() == 1) {
                 turned = f;
-                EXPECT_EQ(frigate->GetHitArea().shapes.size(), 4u);
+                EXPECT_EQ(frigate->GetHitArea().Shapes().size(), 4u);
             }
             if (turned == 0)
-                EXPECT_TRUE(frigate->GetHitArea().shapes.empty());
+                EXPECT_TRUE(frigate->GetHitArea().Shapes().empty());
         }
         EXPECT_GE(turned, c.earliestTurn) << c.type;
         EXPECT_EQ(frigate->GetState(), 2);
@@ -104,7 +104,7 @@ TEST_F(BeamFrigateTest, AKilledFrigateVanishesItsBeamAndDriftsThirtyThreeFrames)
         Frame(*frigate);
     ASSERT_NE(frigate->GetBeam(), nullptr);
     frigate->Die();
-    EXPECT_TRUE(frigate->GetHitArea().shapes.empty());
+    EXPECT_TRUE(frigate->GetHitArea().Shapes().empty());
     ASSERT_NE(frigate->GetBeam(), nullptr);
     EXPECT_NE(frigate->GetBeam()->GetState(), SparkBeam::kFiring);
     for (int f = 0; f < 32; ++f)
@@ -131,7 +131,7 @@ TEST_F(BeamFrigateTest, TheEscortFrigatesBulletTypesAndFireSchedule) {
     auto quiet = std::make_unique<EnemyBeamFrigateEscort>(Command({"0", "200", "300"}));
     for (int f = 0; f < 181; ++f)
         Step(*quiet);
-    EXPECT_EQ(quiet->GetHitArea().shapes.size(), 2u);
+    EXPECT_EQ(quiet->GetHitArea().Shapes().size(), 2u);
     for (int f = 181; f < 481; ++f)
         Step(*quiet);
     EXPECT_TRUE(Bullets().empty());
@@ -160,7 +160,7 @@ TEST_F(BeamFrigateTest, TheHeavyFrigateBeamsRightOfFiftyAndFallsWithItsParent) {
         Frame(*shooter);
         Frame(*idle);
     }
-    EXPECT_EQ(shooter->GetHitArea().shapes.size(), 4u);
+    EXPECT_EQ(shooter->GetHitArea().Shapes().size(), 4u);
     EXPECT_NE(shooter->GetBeam(), nullptr);
     EXPECT_EQ(idle->GetBeam(), nullptr);
     // The parent's kill counter rises: it falls without a kill of its own.

@@ -80,17 +80,17 @@ TEST_F(DarterTest, TheSmallDartersPathsEndWhereAndWhenTheyShould) {
     auto turn = Make<EnemyDarterSmall>({"2", "100", "240", "240", "240"});
     ASSERT_NE(turn, nullptr);
     EXPECT_NEAR(turn->GetX(), 750.0f, 0.01f);
-    EXPECT_TRUE(turn->GetHitArea().shapes.empty());
+    EXPECT_TRUE(turn->GetHitArea().Shapes().empty());
     for (int f = 0; f < 290; ++f)
         Step(*turn);
     EXPECT_NEAR(turn->GetX(), 100.0f, 0.01f);
     EXPECT_EQ(turn->GetState(), 1);
-    ASSERT_EQ(turn->GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(turn->GetHitArea().shapes[0].id, kShapeHarmless);
+    ASSERT_EQ(turn->GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(turn->GetHitArea().Shapes()[0].id, kShapeHarmless);
     for (int f = 290; f < 320; ++f)
         Step(*turn);
-    ASSERT_EQ(turn->GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(turn->GetHitArea().shapes[0].id, 0);
+    ASSERT_EQ(turn->GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(turn->GetHitArea().Shapes()[0].id, 0);
     for (int f = 320; f < 420; ++f)
         Step(*turn);
     EXPECT_NEAR(turn->GetX(), 750.0f, 0.01f);

@@ -109,7 +109,7 @@ TEST_F(MiddleEscortTest, AWaitingEscortIsReleasedByItsModesCounters) {
             Step(*escort);
         EXPECT_EQ(escort->GetState(), 1);
         // Nothing to shoot while it waits far back.
-        EXPECT_TRUE(escort->GetHitArea().shapes.empty());
+        EXPECT_TRUE(escort->GetHitArea().Shapes().empty());
         for (const auto& [name, value] : c.counters)
             SetCounter(Txt(name), value);
         Step(*escort);
@@ -137,7 +137,7 @@ TEST_F(MiddleEscortTest, AReleasedEscortDivesAttacksAndLeavesOrDestroysItself) {
         for (int f = 0; f < 91; ++f)
             Step(*escort);
         EXPECT_EQ(escort->GetState(), 3);
-        EXPECT_EQ(escort->GetHitArea().shapes.size(), 1u);
+        EXPECT_EQ(escort->GetHitArea().Shapes().size(), 1u);
         EXPECT_EQ(Phase(txt::EscortEngagedSuffix), 1);
         EXPECT_NEAR(escort->GetX(), 500.0f, 1.0f);
         for (int f = 0; f < 451; ++f)
