@@ -50,6 +50,15 @@ void EnemyAttacker::AddHitShapes(Enemy& attacker) {
     attacker.AddHitShapeAtPart(0, kHitCircle, body, 15, 0);
 }
 
+void EnemyAttacker::TurnTowardPlayer(const Enemy& attacker, float& facing) {
+    const float t = DirectionTo(attacker.GetX(), attacker.GetY(), enemykind::PlayerX(), enemykind::PlayerY());
+    facing += TurnStep(facing, t, 0.001f);
+    if (facing > 1.0f)
+        facing -= 2.0f;
+    else if (facing <= -1.0f)
+        facing += 2.0f;
+}
+
 void EnemyAttacker::AddWeave(MotionTrack& path, float start, float y) {
     float s = y < 240.0f ? 1.0f : -1.0f;
     path.AddPositionKeyAt(start + 30.0f, {550.0f, y, 0.0f});
@@ -100,12 +109,7 @@ bool EnemyAttacker::Update() {
     if (state == 2)
         SetRotation(path.GetRotation());
     if (state == 1) {
-        const float t = DirectionTo(position.x, position.y, enemykind::PlayerX(), enemykind::PlayerY());
-        facing += TurnStep(facing, t, 0.001f);
-        if (facing > 1.0f)
-            facing -= 2.0f;
-        else if (facing <= -1.0f)
-            facing += 2.0f;
+        TurnTowardPlayer(*this, facing);
         // Four radians per half-turn: the model swings further than it aims.
         Face(*this, facing, 4.0f);
         if (stateFrames % enemykind::PerDifficulty<std::int32_t>({90, 80, 70, 50}) == 10) {

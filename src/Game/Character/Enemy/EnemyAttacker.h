@@ -25,6 +25,8 @@ public:
     static void AddWeave(MotionTrack& path, float start, float y);
     // Yaw of the model for a facing in half-turns, at `radiansPerHalfTurn`.
     static void Face(Enemy& attacker, float facing, float radiansPerHalfTurn);
+    // The slow turn toward the player, a facing in half-turns kept within (-1, 1].
+    static void TurnTowardPlayer(const Enemy& attacker, float& facing);
 
 private:
     MotionTrack path;

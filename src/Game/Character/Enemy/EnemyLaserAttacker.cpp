@@ -289,12 +289,7 @@ void EnemyLaserAttackerEscorted::Release() {
 }
 
 void EnemyLaserAttackerEscorted::Aim() {
-    const float t = DirectionTo(position.x, position.y, enemykind::PlayerX(), enemykind::PlayerY());
-    facing += TurnStep(facing, t, 0.001f);
-    if (facing > 1.0f)
-        facing -= 2.0f;
-    else if (facing <= -1.0f)
-        facing += 2.0f;
+    EnemyAttacker::TurnTowardPlayer(*this, facing);
     if (BendingLaser* held = laser.held.Get())
         held->SetAngle(facing);
     EnemyAttacker::Face(*this, facing, 4.0f);

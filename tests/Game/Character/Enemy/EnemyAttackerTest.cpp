@@ -4,6 +4,7 @@
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
+#include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Player.h"
 #include "Graphics/GraphicsDevice.h"
@@ -89,6 +90,8 @@ TEST_F(AttackerTest, ThePlainAttackerVolleysAlongItsFacingByDifficulty) {
 
 TEST_F(AttackerTest, TheFacingTurnsSlowlyAndStaysPutForAPlayerStraightAhead) {
     SetGame(0, 3);
+    // The rows are drawn from the game generator: a fixed seed, whatever ran before.
+    gGameRandom.Seed(1);
     auto level = Take<EnemyAttacker>(EnemyAttacker::Create(Params(model, {Txt(txt::KindAttacker), "a"})));
     auto turning = Take<EnemyAttacker>(EnemyAttacker::Create(Params(model, {Txt(txt::KindAttacker), "b"})));
     // Consecutive draws: two attackers of one frame fly different rows.
