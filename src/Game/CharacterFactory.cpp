@@ -1,15 +1,21 @@
 #include "Game/CharacterFactory.h"
 
+#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+#include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/Enemy/EnemyStageSet.h"
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
+#include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
+#include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
+#include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
 #include "Game/ModelTable.h"
 #include "Platform/Log.h"
 
@@ -23,21 +29,21 @@ namespace {
 std::vector<CharacterFactory::Entry>& Table() {
     static std::vector<CharacterFactory::Entry> table = {
         {txt::KindPod, nullptr},                // EnemyPod::Create
-        {txt::KindMiddleBoss, nullptr},         // CreateEnemyMiddleBoss
-        {txt::KindMiddleBossSecond, nullptr},   // CreateEnemyMiddleBoss
+        {txt::KindMiddleBoss, &CreateEnemyMiddleBoss},
+        {txt::KindMiddleBossSecond, &CreateEnemyMiddleBoss},
         {txt::KindStageSet, &EnemyStageSet::Create},
         {txt::KindTrailMissile, &EnemyTrailMissile::Create},
         {txt::KindReplicator, &CreateEnemyReplicator},
-        {txt::KindInterceptor, nullptr},        // EnemyInterceptor::Create
+        {txt::KindInterceptor, &EnemyInterceptor::Create},
         {txt::KindSniper, nullptr},             // EnemySniper::Create
         {txt::KindFighter, &EnemyFighter::Create},
-        {txt::KindEscort, nullptr},             // EnemyEscort::Create
+        {txt::KindEscort, &EnemyEscort::Create},
         {txt::KindSwarm, &EnemySwarm::Create},
         {txt::KindSwarmSecond, &EnemySwarm::Create},
         {txt::KindBossParticleTrail, &CreateEnemyBossParticleTrail},
         {txt::KindStriker, nullptr},            // EnemyStriker::Create
-        {txt::KindBossSixTurrets, nullptr},     // CreateEnemyBossSixTurrets
-        {txt::KindBossTurret, nullptr},         // CreateEnemyBossTurret
+        {txt::KindBossSixTurrets, &CreateEnemyBossSixTurrets},
+        {txt::KindBossTurret, &CreateEnemyBossTurret},
         {txt::KindLaserBattleship, nullptr},    // EnemyLaserBattleship::Create
         {txt::KindHomingBattleship, nullptr},   // EnemyHomingBattleship::Create
         {txt::KindBeamFrigate, nullptr},        // EnemyBeamFrigate::Create
@@ -130,6 +136,7 @@ Character* CharacterFactory::Create(const std::vector<std::string>& tokens, cons
                 logged[i] = true;
                 log_notice(Txt(txt::FactoryKindNotBuilt), tokens[0].c_str());
             }
+            kinds::ReportNotBuilt(tokens[0]);
             return nullptr;
         }
         SpawnParameters params;

@@ -19,6 +19,9 @@ struct RunStartSettings {
     std::int32_t scoreRateA = 10000;
     std::int32_t scoreRateB = 10000;
     std::int32_t practiceStage = 0;
+    // The stage a new game begins at: always 0 for a player; the autopilot tool begins runs at a
+    // later stage and goes on along the route from there.
+    std::int32_t newGameStage = 0;
     std::string replayPath;
     std::int32_t replayStartSection = 0;
     // Picks one of the two demo replays.

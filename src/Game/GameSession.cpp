@@ -166,7 +166,7 @@ bool GameSession::StartGame(Replay* recorded) {
         if (host_ != nullptr)
             host_->CountCreditUsed();
         TakeRunValues(*this, settings);
-        startStage = 0;
+        startStage = settings.newGameStage;
         stage = startStage;
         break;
     case kStartPractice:

@@ -1,8 +1,11 @@
 // The two factories: the built-in visuals, made batch by batch while loading, and the stage
 // visuals that stage-script lines create.
+#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Platform/Log.h"
+#include "Visual/Stage/VisualSceneGraph.h"
+#include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/VisualBanner.h"
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualCaption.h"
@@ -80,6 +83,10 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualS1Back>(tokens);
     case 7:
         return std::make_unique<VisualSceneCones>(tokens);
+    case 10:
+        return std::make_unique<VisualSceneGraphFlat>(tokens);
+    case 11:
+        return std::make_unique<VisualSceneGraph>(tokens);
     case 12:
         return std::make_unique<VisualSceneGlow>(tokens);
     case 26:
@@ -204,6 +211,7 @@ bool VisualManager::CreateFromScript(const VisualScriptLine& tokens) {
             logged[kind] = true;
             log_notice(Txt(txt::VisualLogKindNotBuilt), tokens[0].c_str());
         }
+        kinds::ReportNotBuilt(tokens[0]);
         return false;
     }
     visual->OnDeviceReset();

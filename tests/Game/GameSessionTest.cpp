@@ -478,6 +478,22 @@ TEST(GameSessionStart, PracticeKeepsUnlimitedCreditsAndStartsOnThePracticeStage)
     EXPECT_EQ(rig.host.creditsUsed, 0);
 }
 
+// A tool's new game from a later stage plays and records as a new game does, its first section
+// beginning at that stage.
+TEST(GameSessionStart, ANewGameFromALaterStageRecordsItsFirstSectionThere) {
+    SessionRig rig;
+    rig.host.settings.startKind = 1;
+    rig.host.settings.newGameStage = 1;
+    Replay recording;
+    ASSERT_TRUE(rig.session.StartGame(&recording));
+    EXPECT_EQ(rig.session.mode, GameMode::Play);
+    EXPECT_EQ(rig.session.startStage, 1);
+    EXPECT_EQ(rig.session.stage, 1);
+    EXPECT_EQ(rig.host.creditsUsed, 1);
+    ASSERT_EQ(recording.SectionCount(), 1);
+    EXPECT_EQ(recording.sections[0]->stage, 1);
+}
+
 TEST(GameSessionStart, AReplayThatCannotBeLoadedOrHasNoSectionsStartsNothing) {
     struct Case {
         const char* name;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,7 +36,9 @@ protected:
                 Txt(txt::ScriptSetupFile2),
                 Txt(txt::ScriptExitFile),
                 FormatString(Txt(txt::ScriptStageSetupFormat), 1),
-                FormatString(Txt(txt::ScriptStageEventsFormat), 1)};
+                FormatString(Txt(txt::ScriptStageEventsFormat), 1),
+                FormatString(Txt(txt::ScriptStageSetupFormat), 2),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 2)};
     }
 };
 
@@ -68,26 +71,28 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
     plat::AudioDevice::SetManualMixing(false);
 }
 
-// A cleared first stage goes on to the second, which (not built yet) ends the run after its first
-// frame: the run counts as having reached it.
-TEST_F(ShippedScriptsTest, StageOneRunsItsTimelineToTheSecondStageWhichEndsTheRun) {
-    StageScript first;
-    ASSERT_TRUE(first.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 1), 0, false));
-    const ScriptEvent last = first.Events().back();
-    EXPECT_EQ(last.kind, kScriptNextStage);
-    EXPECT_GT(last.time, 0);
-    for (const ScriptEvent& e : first.Events())
-        EXPECT_NE(e.kind, kScriptEndGame) << "line " << e.line;
+// A cleared first stage goes on to the second, and a cleared second to the third, which (not built
+// yet) ends the run after its first frame: the run counts as having reached it.
+TEST_F(ShippedScriptsTest, TheStagesRunOnToTheThirdWhichEndsTheRun) {
+    for (std::int32_t number : {1, 2}) {
+        StageScript events;
+        ASSERT_TRUE(events.Load(FormatString(Txt(txt::ScriptStageEventsFormat), number), 0, false));
+        const ScriptEvent last = events.Events().back();
+        EXPECT_EQ(last.kind, kScriptNextStage) << number;
+        EXPECT_GT(last.time, 0);
+        for (const ScriptEvent& e : events.Events())
+            EXPECT_NE(e.kind, kScriptEndGame) << number << " line " << e.line;
+    }
 
-    StageScript second;
-    ASSERT_TRUE(second.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 2), 0, false));
-    ASSERT_EQ(second.Events().size(), 1u);
-    EXPECT_EQ(second.Events()[0].kind, kScriptEndGame);
+    StageScript third;
+    ASSERT_TRUE(third.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 3), 0, false));
+    ASSERT_EQ(third.Events().size(), 1u);
+    EXPECT_EQ(third.Events()[0].kind, kScriptEndGame);
     // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(second.Events()[0].time, 0);
-    StageScript secondSetup;
-    ASSERT_TRUE(secondSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 2), 0, false));
-    EXPECT_TRUE(secondSetup.Events().empty());
+    EXPECT_GT(third.Events()[0].time, 0);
+    StageScript thirdSetup;
+    ASSERT_TRUE(thirdSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 3), 0, false));
+    EXPECT_TRUE(thirdSetup.Events().empty());
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // Stage 1 played headless from its start by the autopilot that cannot be hurt: the boss shows,
-// arrives in the field, fights, is shot down, and the stage's end leads to the second stage, which
-// ends the run.
+// arrives in the field, fights, is shot down, and the stage's end leads to the second stage.
 #include "Support/StageOneRun.h"
 
 #include "Game/Replay.h"
@@ -25,7 +24,8 @@ namespace {
 
 using Boss = EnemyBossParticleTrail;
 
-constexpr std::int32_t kResultsScene = 4;
+// A run's outcome as a game over ends it.
+constexpr std::int32_t kOutcomeGameOver = 0;
 // Far more than the stage lasts with its boss's time limit.
 constexpr int kMostFrames = 30000;
 
@@ -36,7 +36,7 @@ const Boss* FindBoss(const GameSession& session) {
     return nullptr;
 }
 
-TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
+TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageGoesOnToTheSecond) {
     StageOneRun run;
     Replay recording;
     if (!run.Start(0, &recording))
@@ -47,7 +47,7 @@ TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
     std::int32_t highestState = -2;
     bool destroyed = false;
     bool arrivedInField = false;
-    for (; frames < kMostFrames && result == -1; ++frames) {
+    for (; frames < kMostFrames && result == -1 && run.session.stage == 0; ++frames) {
         result = run.Frame();
         const Boss* boss = FindBoss(run.session);
         if (boss == nullptr)
@@ -64,11 +64,11 @@ TEST(Stage1PlayThrough, TheBossShowsFightsAndFallsAndTheStageEndsTheRun) {
     EXPECT_TRUE(arrivedInField);
     EXPECT_GE(highestState, Boss::kGrid);
     EXPECT_TRUE(destroyed);
-    EXPECT_EQ(result, kResultsScene);
-    // The run ended on the second stage, which the first one's end went on to.
+    EXPECT_EQ(result, -1);
+    // The first stage's end went on to the second.
     EXPECT_EQ(run.session.stage, 1);
-    EXPECT_GE(run.session.scriptTime, 1);
-    // The recording holds a section per stage and reads back as saved.
+    // Cut there as a lost run, the recording holds a section per stage and reads back as saved.
+    run.session.RecordOutcome(kOutcomeGameOver);
     std::vector<std::uint8_t> file;
     ASSERT_EQ(recording.Encode(file), kReplayOk);
     Replay loaded;

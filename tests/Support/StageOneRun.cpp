@@ -84,11 +84,12 @@ bool StageOneRun::StartSession(Replay* replay) {
     return true;
 }
 
-bool StageOneRun::Start(std::int32_t difficulty, Replay* recording) {
+bool StageOneRun::Start(std::int32_t difficulty, Replay* recording, std::int32_t stage) {
     if (!Open())
         return false;
     host_.settings.startKind = kStartNewGame;
     host_.settings.difficulty = difficulty;
+    host_.settings.newGameStage = stage;
     return StartSession(recording);
 }
 

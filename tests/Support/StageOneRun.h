@@ -1,10 +1,10 @@
 #pragma once
-// A headless new game of the shipped stage 1: the graphics device on the hidden test window, the
-// built archives of the current folder, the in-game visuals, and a session whose player cannot be
-// hurt and is flown by an autopilot (firing all the time along the left of the field, sweeping up
-// and down, or on the row of the toughest enemy while one is on the field), or that plays back a
-// replay recorded from such a run. Each frame runs the session's update and then the visuals, as
-// the game's loop does.
+// A headless new game of the shipped stages (stage 1 unless told): the graphics device on the
+// hidden test window, the built archives of the current folder, the in-game visuals, and a session
+// whose player cannot be hurt and is flown by an autopilot (firing all the time along the left of
+// the field, sweeping up and down, or on the row of the toughest enemy while one is on the field),
+// or that plays back a replay recorded from such a run. Each frame runs the session's update and
+// then the visuals, as the game's loop does.
 #include "Game/GameHost.h"
 #include "Game/GameSession.h"
 
@@ -19,8 +19,9 @@ public:
 
     // False when the archives are not built here, no GL window can be made or the run does not
     // start.
-    // With `recording`, the game's own recorder keeps the run's input in it.
-    bool Start(std::int32_t difficulty, Replay* recording = nullptr);
+    // With `recording`, the game's own recorder keeps the run's input in it. The run begins at stage
+    // index `stage`, as a new game of a tool does.
+    bool Start(std::int32_t difficulty, Replay* recording = nullptr, std::int32_t stage = 0);
     // Plays `recording` back from its first section, through the game's replay playback.
     bool StartPlayback(Replay& recording);
     // One frame of the autopilot's input (or, in playback, of the recording's): the session's update (the

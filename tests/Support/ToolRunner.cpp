@@ -17,14 +17,31 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string QfdataPath() {
+namespace {
+
+std::string ToolPath(const char* name) {
     const char* bin = std::getenv("QF_BIN_DIR");
-    return (std::filesystem::path(bin != nullptr ? bin : ".") / "qfdata").string();
+    return (std::filesystem::path(bin != nullptr ? bin : ".") / name).string();
+}
+
+} // namespace
+
+std::string QfdataPath() {
+    return ToolPath("qfdata");
+}
+
+std::string QfdemoPath() {
+    return ToolPath("qfdemo");
 }
 
 ToolRun RunQfdata(const std::vector<std::string>& args, const std::string& captureDir) {
+    return RunProgram(QfdataPath(), args, captureDir);
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& captureDir) {
     namespace fs = std::filesystem;
-    std::vector<std::string> all = {QfdataPath()};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) {

@@ -3,8 +3,12 @@
 #include "App/GameMain.h"
 #include "App/SceneTitle.h"
 #include "Data/PackArchiveSet.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Data/TweakTables.h"
+#include "Game/Character/Player.h"
 #include "Game/GameSession.h"
+#include "Game/ReplayFormat.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Input/InputManager.h"
@@ -30,6 +34,22 @@ constexpr int kMaxLoadCalls = 1000;
 constexpr std::int64_t kTickLateness = 3 * GameMain::kFramePeriod;
 
 } // namespace
+
+// The title as a run started by the tool leaves it: idle until it is entered again, so that
+// neither its menu nor its attract mode reads the run's keys.
+class HeadlessGame::Title : public SceneTitle {
+public:
+    using SceneTitle::SceneTitle;
+    bool Enter() override {
+        left_ = false;
+        return SceneTitle::Enter();
+    }
+    int Update() override { return left_ ? GameMain::kStay : SceneTitle::Update(); }
+    void Leave() { left_ = true; }
+
+private:
+    bool left_ = false;
+};
 
 HeadlessGame::HeadlessGame() : profiler_(clock_) {}
 
@@ -71,7 +91,9 @@ std::string HeadlessGame::Open(plat::Keyboard* keyboard) {
     services.sound = &gSoundManager;
     services.visuals = &gVisualManager;
     services.session = &game_->Session();
-    game_->SetSceneTitle(std::make_unique<SceneTitle>(&game_->GetSettings(), services));
+    auto title = std::make_unique<Title>(&game_->GetSettings(), services);
+    title_ = title.get();
+    game_->SetSceneTitle(std::move(title));
 
     game_->PrepareLoading();
     for (int call = 0; call < kMaxLoadCalls; ++call) {
@@ -81,7 +103,20 @@ std::string HeadlessGame::Open(plat::Keyboard* keyboard) {
     return "the loader did not finish";
 }
 
+bool HeadlessGame::StartRun() {
+    title_->Leave();
+    // What the title leaves behind when a game starts from it.
+    for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel})
+        if (Visual* v = gVisualManager.Find(Txt(name)))
+            v->Deactivate();
+    game_->SwitchScene(GameMain::kSceneGame);
+    return Scene() == GameMain::kSceneGame;
+}
+
 bool HeadlessGame::Tick() {
+    Player* ship = Session().player;
+    if (untouchable_ && ship != nullptr)
+        ship->invulnerableFrames = replay_format::kMaxFrames;
     clock_.now = game_->NextFrameTime() + kTickLateness;
     return game_->Frame();
 }
@@ -101,6 +136,7 @@ Settings& HeadlessGame::GameSettings() {
 void HeadlessGame::Close() {
     if (game_) {
         game_->Teardown();
+        title_ = nullptr;
         game_.reset();
         gGameSession = previousSession_;
     }

@@ -29,8 +29,14 @@ public:
     // Empty on success, else what failed.
     std::string Open(plat::Keyboard* keyboard);
 
+    // Leaves the title for the game scene as a run started from it does, with the settings as they
+    // are; false when the run did not start.
+    bool StartRun();
     // One tick of the frame loop; false when the game asked to quit.
     bool Tick();
+    // While on, the ship's untouchable time is renewed before every tick, to the most a replay
+    // section can carry: a recording and its playback that both renew it run alike.
+    void SetShipUntouchable(bool on) { untouchable_ = on; }
     // The scene the game shows (GameMain's scene numbers).
     int Scene() const;
 
@@ -49,12 +55,16 @@ private:
         std::int64_t now = 0;
     };
 
+    class Title;
     void Close();
 
     SteppedClock clock_;
     FrameProfiler profiler_;
     plat::Window window_;
     std::unique_ptr<GameMain> game_;
+    // Owned by the game.
+    Title* title_ = nullptr;
     GameSession* previousSession_ = nullptr;
     bool deviceOpen_ = false;
+    bool untouchable_ = false;
 };

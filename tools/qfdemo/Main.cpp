@@ -1,29 +1,44 @@
-// qfdemo: records a demonstration replay of the first stage with the game's own code, played by
-// an autopilot, in the folder that holds the archives. Run it headless (SDL_VIDEODRIVER=offscreen,
+// qfdemo: plays the game with an autopilot, or plays a replay back, with the game's own code in
+// the folder that holds the archives. Run it headless (SDL_VIDEODRIVER=offscreen,
 // SDL_AUDIODRIVER=dummy).
 #include "Autopilot.h"
 #include "DemoRecorder.h"
 #include "HeadlessGame.h"
+#include "ReplayVerifier.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kMaxSeconds = 600;
+constexpr int kStages = 8;
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: qfdemo DIFFICULTY SECONDS OUT.qfrep\n"
-                 "       qfdemo --stage DIFFICULTY OUT.qfrep\n\n"
-                 "Plays a new game of stage 1 at DIFFICULTY (0 easy, 1 normal, 2 hard, 3 lunatic) with the\n"
-                 "autopilot until SECONDS of play are recorded (%d..%d), ends it as a lost run and writes the\n"
-                 "replay file. With --stage the autopilot plays on until the run ends by itself (the stage\n"
-                 "cleared or the game over, at most %d seconds) and the whole run is written.\n"
+                 "       qfdemo --stage DIFFICULTY OUT.qfrep [--start N] [--untouchable]\n"
+                 "       qfdemo --verify FILE.qfrep [--untouchable]\n\n"
+                 "DIFFICULTY is 0 easy, 1 normal, 2 hard or 3 lunatic.\n"
+                 "The first form records a demonstration: a new game of stage 1 played by the autopilot\n"
+                 "until SECONDS of play are recorded (%d..%d), ended as a lost run.\n"
+                 "--stage plays from stage N (1..%d, 1 by default) along the run's route until the run\n"
+                 "ends, writes the whole run and prints a line for each stage left:\n"
+                 "  stage N: cleared at frame F, score S\n"
+                 "  stage N: not cleared (REASON) at frame F\n"
+                 "and a line for each kind a script asked for that is not built yet:\n"
+                 "  kind not built: KEY\n"
+                 "It exits with 0 only when every stage played was cleared.\n"
+                 "--untouchable keeps the ship from being hurt, renewing its untouchable time every frame\n"
+                 "within what a replay section carries; a recording made so is verified with it too.\n"
+                 "--verify plays a replay back through the game's playback, prints the game's check of\n"
+                 "each section (\"replay section N: score S matches\" or \"differs\") and exits with 0 only\n"
+                 "when every section matches.\n"
                  "The archives data00.qmb .. data03.qmb are read from the current folder.\n",
-                 kDemoMinSeconds, kMaxSeconds, kMaxSeconds);
+                 kDemoMinSeconds, kMaxSeconds, kStages);
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {
@@ -43,6 +58,87 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
+struct Command {
+    enum Kind { Demo, Stage, Verify } kind = Demo;
+    DemoRequest request;
+    const char* file = nullptr;
+};
+
+// The options after a form's fixed arguments; `start` null where --start is not taken.
+bool ParseOptions(int argc, char** argv, int first, bool& untouchable, int* start) {
+    for (int i = first; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--untouchable") == 0 && !untouchable) {
+            untouchable = true;
+        } else if (start != nullptr && std::strcmp(argv[i], "--start") == 0 && i + 1 < argc &&
+                   ParseInt(argv[i + 1], 1, kStages, *start)) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Parse(int argc, char** argv, Command& command) {
+    DemoRequest& request = command.request;
+    if (argc >= 3 && std::strcmp(argv[1], "--verify") == 0) {
+        command.kind = Command::Verify;
+        command.file = argv[2];
+        return ParseOptions(argc, argv, 3, request.untouchable, nullptr);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--stage") == 0) {
+        command.kind = Command::Stage;
+        command.file = argv[3];
+        request.wholeRun = true;
+        int start = 1;
+        const bool valid = ParseInt(argv[2], 0, 3, request.difficulty) &&
+                           ParseOptions(argc, argv, 4, request.untouchable, &start);
+        request.startStage = start - 1;
+        return valid;
+    }
+    command.file = argc == 4 ? argv[3] : nullptr;
+    return argc == 4 && ParseInt(argv[1], 0, 3, request.difficulty) &&
+           ParseInt(argv[2], kDemoMinSeconds, kMaxSeconds, request.seconds);
+}
+
+void PrintLine(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int Verify(HeadlessGame& game, const Command& command) {
+    const VerifyResult result = VerifyReplay(game, command.file, PrintLine);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "qfdemo: %s\n", result.error.c_str());
+        return 1;
+    }
+    if (result.matched + result.differed != result.sections)
+        std::fprintf(stderr, "qfdemo: %d of %d sections were checked\n", result.matched + result.differed,
+                     result.sections);
+    return result.AllMatch() ? 0 : 1;
+}
+
+int Record(HeadlessGame& game, Autopilot& pilot, const Command& command) {
+    const bool stage = command.kind == Command::Stage;
+    const DemoResult result = RecordDemo(game, pilot, command.request, stage ? PrintLine : nullptr);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "qfdemo: %s\n", result.error.c_str());
+        return 1;
+    }
+    if (!WriteFile(command.file, result.bytes)) {
+        std::fprintf(stderr, "qfdemo: %s cannot be written\n", command.file);
+        std::remove(command.file);
+        return 1;
+    }
+    std::printf("%s: difficulty %d, %zu frames, score %lld, hit points left %d\n", command.file,
+                command.request.difficulty, result.frames, static_cast<long long>(result.score),
+                result.hitPoints);
+    for (const StageOutcome& outcome : result.stages)
+        if (!outcome.cleared)
+            return 1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,21 +146,11 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    DemoRequest request;
-    request.wholeStage = argc == 4 && std::strcmp(argv[1], "--stage") == 0;
-    bool valid = false;
-    if (request.wholeStage) {
-        request.seconds = kMaxSeconds;
-        valid = ParseInt(argv[2], 0, 3, request.difficulty);
-    } else {
-        valid = argc == 4 && ParseInt(argv[1], 0, 3, request.difficulty) &&
-                ParseInt(argv[2], kDemoMinSeconds, kMaxSeconds, request.seconds);
-    }
-    if (!valid) {
+    Command command;
+    if (!Parse(argc, argv, command)) {
         PrintUsage(stderr);
         return 2;
     }
-    const char* out = argv[3];
 
     Autopilot pilot;
     HeadlessGame game;
@@ -73,17 +159,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qfdemo: %s\n", error.c_str());
         return 1;
     }
-    const DemoResult result = RecordDemo(game, pilot, request);
-    if (!result.error.empty()) {
-        std::fprintf(stderr, "qfdemo: %s\n", result.error.c_str());
-        return 1;
+    if (command.kind == Command::Verify) {
+        game.SetShipUntouchable(command.request.untouchable);
+        return Verify(game, command);
     }
-    if (!WriteFile(out, result.bytes)) {
-        std::fprintf(stderr, "qfdemo: %s cannot be written\n", out);
-        std::remove(out);
-        return 1;
-    }
-    std::printf("%s: difficulty %d, %zu frames, score %lld, hit points left %d\n", out, request.difficulty,
-                result.frames, static_cast<long long>(result.score), result.hitPoints);
-    return 0;
+    return Record(game, pilot, command);
 }

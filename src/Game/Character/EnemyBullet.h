@@ -30,6 +30,8 @@ public:
     std::int32_t GetVanishCounter() const { return vanishCounter; }
     float GetHeading() const { return heading; }
     float GetSpeed() const { return speed; }
+    float GetLimit() const { return speedLimit; }
+    float GetAcceleration() const { return acceleration; }
     float GetVelocityX() const { return velocityX; }
     float GetVelocityY() const { return velocityY; }
     float GetDisplayAngle() const { return displayAngle; }

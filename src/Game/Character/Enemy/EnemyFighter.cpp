@@ -39,33 +39,29 @@ template <class T> Character* MakeNumbered(const SpawnParameters& params, std::s
     return new (std::nothrow) T(params, values);
 }
 
-Character* Declined(TextId className) {
-    enemykind::LogClassNotBuilt(Txt(className));
-    return nullptr;
-}
-
 } // namespace
 
 Character* EnemyFighter::Create(const SpawnParameters& params) {
     const std::string& last = enemykind::LastToken(params);
     const std::int32_t difficulty = enemykind::Difficulty();
     if (last == Txt(txt::FighterSwooperTag))
-        return difficulty >= 1 ? Declined(txt::FighterClassSwooper) : nullptr;
+        return difficulty >= 1 ? enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassSwooper))
+                               : nullptr;
     if (last == Txt(txt::FighterLeaderTag)) {
         if (enemykind::Counter(Txt(txt::FighterLeaderStop)) > 0)
             return nullptr;
         if (params.tokens.size() >= 2 && params.tokens[1] == Txt(txt::FighterLeaderTopName) && difficulty != 3)
             return nullptr;
-        return Declined(txt::FighterClassLeader);
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassLeader));
     }
     if (last == Txt(txt::FighterCruiserTag))
-        return Declined(txt::FighterClassCruiser);
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassCruiser));
     if (last == Txt(txt::FighterAimerTag))
-        return Declined(txt::FighterClassAimer);
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassAimer));
     if (enemykind::Stage() == kTrackerStage) {
         if (enemykind::Counter(Txt(txt::FighterTrackerStop)) != 0)
             return nullptr;
-        return Declined(txt::FighterClassTracker);
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassTracker));
     }
     if (params.tokens.size() < 3)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "Game/Character/Enemy/EnemyKind.h"
 
+#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
@@ -106,10 +107,13 @@ void SetBossGauge(Enemy& enemy, bool on) {
     enemy.SetProperty(Txt(txt::EnemyPropertyHitGauge), Txt(on ? txt::EnemyFlagOn : txt::EnemyFlagOff));
 }
 
-void LogClassNotBuilt(const char* className) {
+Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className) {
     static std::set<std::string> logged;
     if (logged.insert(className).second)
         log_notice(Txt(txt::EnemyClassNotBuilt), className);
+    if (!params.tokens.empty())
+        kinds::ReportNotBuilt(params.tokens[0]);
+    return nullptr;
 }
 
 void LogCommandTooShort(const SpawnParameters& params) {
@@ -121,6 +125,14 @@ bool NodeScreenPosition(std::int32_t nodeId, float* x, float* y) {
     if (node == nullptr)
         return false;
     return node->GetScreenPosition(x, y, nullptr);
+}
+
+bool NodeWorldPosition(std::int32_t nodeId, plat::Vec3* out) {
+    SceneNode* node = gGraphicsDevice.GetNode(nodeId);
+    if (node == nullptr)
+        return false;
+    node->GetWorldPosition(&out->x, &out->y, &out->z);
+    return true;
 }
 
 } // namespace enemykind

@@ -3,12 +3,14 @@
 // tags, counters, the child marker), reading spawn tokens the kinds read themselves, the common
 // properties, and the values the session and the player give them.
 #include "Game/SpawnParameters.h"
+#include "Platform/GfxMath.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+class Character;
 class Enemy;
 
 namespace enemykind {
@@ -48,12 +50,15 @@ void SetHitPointsProperty(Enemy& enemy, std::int32_t hitPoints);
 void SetScaleProperty(Enemy& enemy, float scale);
 void SetBossGauge(Enemy& enemy, bool on);
 
-// Said once per class name: a creator chose a class that is not built yet, and declines.
-void LogClassNotBuilt(const char* className);
+// A creator chose a class that is not built yet: said once per class name, the command's kind
+// reported as not built; null, for the creator to return.
+Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className);
 // Said for a command that lacks tokens its class reads; the creator declines.
 void LogCommandTooShort(const SpawnParameters& params);
 
 // Screen position of a scene node of the registry; false when there is none.
 bool NodeScreenPosition(std::int32_t nodeId, float* x, float* y);
+// World position (in its camera's world) of a scene node of the registry; false when there is none.
+bool NodeWorldPosition(std::int32_t nodeId, plat::Vec3* out);
 
 } // namespace enemykind

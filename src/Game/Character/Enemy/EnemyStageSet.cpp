@@ -11,11 +11,6 @@
 
 namespace {
 
-Character* Declined(TextId className) {
-    enemykind::LogClassNotBuilt(Txt(className));
-    return nullptr;
-}
-
 // Fin i's root and tip parts.
 const TextId kFinRoots[3] = {txt::StageSetFinRoot1, txt::StageSetFinRoot2, txt::StageSetFinRoot3};
 const TextId kFinTips[3] = {txt::StageSetFinTip1, txt::StageSetFinTip2, txt::StageSetFinTip3};
@@ -43,14 +38,14 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
             if (enemykind::Number(params, 4) < 320)
                 return nullptr;
         }
-        return Declined(txt::StageSetClassLaser);
+        return new (std::nothrow) EnemyStageSetLaser(params);
     case 3:
-        if (enemykind::LastToken(params) != Txt(txt::StageSetVariantTagA) ||
+        if (enemykind::LastToken(params) != Txt(txt::VariantTagA) ||
             enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
             return nullptr;
-        return Declined(txt::StageSetClassHeavy);
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassHeavy));
     case 5:
-        return Declined(txt::StageSetClassSplitter);
+        return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassSplitter));
     case 2:
     case 4:
     case 6:

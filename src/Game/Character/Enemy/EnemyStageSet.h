@@ -1,8 +1,12 @@
 #pragma once
 // The stage-set unit: one model that plays a different role on each stage. Built here: the basic
-// unit that streams bullets to the left, and the gunner that opens, fires bursts and leaves.
+// unit that streams bullets to the left, the gunner that opens, fires bursts and leaves, and the
+// laser unit that comes out of the background and sweeps a green laser.
 #include "Game/Character/Enemy.h"
+#include "Game/Character/Enemy/HeldLaser.h"
 #include "Graphics/MotionTrack.h"
+
+#include <string>
 
 class EnemyStageSet {
 public:
@@ -40,4 +44,34 @@ private:
     float direction = 0.0f;
     MotionTrack path;
     float spin = 0.0f;
+};
+
+class EnemyStageSetLaser : public Enemy {
+public:
+    explicit EnemyStageSetLaser(const SpawnParameters& params);
+    ~EnemyStageSetLaser() override;
+    bool Update() override;
+    bool OnKilled() override;
+
+    float GetAim() const { return aim; }
+    bool IsTurnedAbout() const { return turnedAbout; }
+    bool IsChained() const { return chain; }
+    BendingLaser* GetLaser() const { return laser.Get(); }
+    std::int32_t GetFinShots() const { return finCounter; }
+
+    // The root and tip part of fin n (1..3), named by the kind's patterns.
+    static std::string FinRootPart(std::int32_t n);
+    static std::string FinTipPart(std::int32_t n);
+
+private:
+    void Aim();
+    void DriveLaser();
+    void FinShot();
+
+    MotionTrack path;
+    float aim = 1.0f;
+    bool turnedAbout = false;
+    bool chain = false;
+    HeldLaser laser;
+    std::int32_t finCounter = 0;
 };

@@ -1,5 +1,7 @@
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 
+#include "Game/Character/Enemy/EnemyKind.h"
+
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -19,14 +21,6 @@ namespace {
 constexpr std::int32_t kSmokeFadeAge = 2;
 constexpr std::int32_t kSmokeLastAge = 10;
 const Color kFlameColour(0.2f, 0.9f, 1.0f, 0.5f);
-
-bool WorldPosition(std::int32_t node, plat::Vec3* out) {
-    SceneNode* n = gGraphicsDevice.GetNode(node);
-    if (n == nullptr)
-        return false;
-    n->GetWorldPosition(&out->x, &out->y, &out->z);
-    return true;
-}
 
 } // namespace
 
@@ -98,7 +92,8 @@ void EnemyTrailMissile::StepSmoke() {
     }
     plat::Vec3 nozzle;
     plat::Vec3 tail;
-    if (!emitting || !WorldPosition(nozzleNode, &nozzle) || !WorldPosition(tailNode, &tail))
+    if (!emitting || !enemykind::NodeWorldPosition(nozzleNode, &nozzle) ||
+        !enemykind::NodeWorldPosition(tailNode, &tail))
         return;
     const plat::Vec3 d{nozzle.x - tail.x, nozzle.y - tail.y, nozzle.z - tail.z};
     TrailParticle p;
@@ -113,7 +108,8 @@ void EnemyTrailMissile::StepSmoke() {
 void EnemyTrailMissile::StepFlame() {
     plat::Vec3 nozzle;
     plat::Vec3 tail;
-    if (!emitting || !WorldPosition(nozzleNode, &nozzle) || !WorldPosition(tailNode, &tail))
+    if (!emitting || !enemykind::NodeWorldPosition(nozzleNode, &nozzle) ||
+        !enemykind::NodeWorldPosition(tailNode, &tail))
         return;
     particles.clear();
     const plat::Vec3 d{nozzle.x - tail.x, nozzle.y - tail.y, nozzle.z - tail.z};

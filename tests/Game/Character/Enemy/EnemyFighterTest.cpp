@@ -4,11 +4,14 @@
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
+#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyKind.h"
 
 #include <cmath>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,27 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
         EXPECT_EQ(KindOf(made), c.made) << c.stage << " " << c.arguments.size();
         delete made;
     }
+}
+
+std::vector<std::string> gNotBuilt;
+
+void HearNotBuilt(const std::string& key) {
+    gNotBuilt.push_back(key);
+}
+
+// A class that is not built yet reports the command's kind; a command its rules decline does not.
+TEST_F(FighterTest, OnlyAClassNotBuiltReportsTheKindAsNotBuilt) {
+    const kinds::NotBuiltListener before = kinds::SetNotBuiltListener(HearNotBuilt);
+    gNotBuilt.clear();
+    const std::string swooper = Txt(txt::FighterSwooperTag);
+    SetGame(0, 0);
+    EXPECT_EQ(EnemyFighter::Create(Command({"0", "700", "0", "200", "-3", "2", swooper})), nullptr);
+    EXPECT_EQ(EnemyFighter::Create(Command({"5", "700", "0", "200", "-3", "2"})), nullptr);
+    EXPECT_TRUE(gNotBuilt.empty());
+    SetGame(0, 1);
+    EXPECT_EQ(EnemyFighter::Create(Command({"0", "700", "0", "200", "-3", "2", swooper})), nullptr);
+    EXPECT_EQ(gNotBuilt, (std::vector<std::string>{Txt(txt::KindFighter)}));
+    kinds::SetNotBuiltListener(before);
 }
 
 TEST_F(FighterTest, TheSplitterEntersAtTheRightEdgeOnARandomRow) {

@@ -13,6 +13,10 @@ void EnemyKindTest::SetUp() {
 }
 
 void EnemyKindTest::TearDown() {
+    for (const auto& [key, creator] : replacedCreators)
+        CharacterFactory::ReplaceCreator(key, creator);
+    replacedCreators.clear();
+    RecordedSpawns().clear();
     fired.clear();
     rig.reset();
     gGraphicsDevice.Shutdown();
@@ -97,4 +101,37 @@ std::vector<std::vector<std::string>> EnemyKindTest::ScheduledSpawns() const {
     for (const ScriptEvent& event : rig->session.script.Events())
         spawns.push_back(event.arguments);
     return spawns;
+}
+
+void EnemyKindTest::StepFired() {
+    // By index: a stepped object may add children to the list.
+    for (std::size_t i = 0; i < fired.size(); ++i) {
+        Character* object = fired[i].get();
+        if (object->IsDead() || dynamic_cast<Enemy*>(object) != nullptr)
+            continue;
+        object->Step();
+        for (Character* child : object->Children())
+            fired.emplace_back(child);
+        object->Children().clear();
+    }
+}
+
+std::vector<std::vector<std::string>>& EnemyKindTest::RecordedSpawns() {
+    static std::vector<std::vector<std::string>> spawns;
+    return spawns;
+}
+
+namespace {
+
+Character* RecordSpawn(const SpawnParameters& params) {
+    EnemyKindTest::RecordedSpawns().push_back(params.tokens);
+    return nullptr;
+}
+
+} // namespace
+
+void EnemyKindTest::RecordSpawns(TextId kindKey) {
+    if (rig->session.models->Find(Txt(kindKey)) == -1)
+        RegisterModel(kindKey, BuildModel({}));
+    replacedCreators.emplace_back(Txt(kindKey), CharacterFactory::ReplaceCreator(Txt(kindKey), &RecordSpawn));
 }

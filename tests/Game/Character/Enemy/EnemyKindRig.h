@@ -8,6 +8,7 @@
 #include "Support/SceneTestDevice.h"
 
 #include "Data/TextTable.h"
+#include "Game/CharacterFactory.h"
 #include "Platform/GfxMath.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PartPlace {
@@ -23,6 +25,10 @@ struct PartPlace {
 };
 
 class EnemyKindTest : public ::testing::Test {
+public:
+    // The commands the spawn recorders received, in order.
+    static std::vector<std::vector<std::string>>& RecordedSpawns();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -53,8 +59,14 @@ protected:
     void ClearFired();
     // The spawn commands that reached the session's timeline (delayed ones).
     std::vector<std::vector<std::string>> ScheduledSpawns() const;
+    // Steps the live attack objects among those fired, as the session steps its enemy-side list.
+    void StepFired();
+    // From now on the immediate spawn commands of the kind reach a recorder in place of its
+    // creator (which is put back at TearDown); the model is registered when none is.
+    void RecordSpawns(TextId kindKey);
 
     SceneTestDevice device;
+    std::vector<std::pair<std::string, CreatorFunction>> replacedCreators;
     std::unique_ptr<GameObjectRig> rig;
     std::vector<std::unique_ptr<Character>> fired;
 };

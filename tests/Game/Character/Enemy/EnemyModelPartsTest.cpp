@@ -1,7 +1,9 @@
 // The shipped enemy models carry every part their classes look up by name.
 #include "Data/PackArchiveSet.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+#include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
+#include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
@@ -38,6 +40,24 @@ std::vector<std::string> BossParticleTrailNumbered() {
     return names;
 }
 
+std::vector<std::string> MiddleBossNumbered() {
+    std::vector<std::string> names = Numbered(&EnemyMiddleBossForm::GunPart, 8);
+    const std::vector<std::string> blasts = Numbered(&EnemyMiddleBossForm::BlastPart, 8);
+    names.insert(names.end(), blasts.begin(), blasts.end());
+    return names;
+}
+
+std::vector<std::string> SixTurretsNumbered() {
+    std::vector<std::string> names = Numbered(&EnemyBossSixTurrets::MountPart, 6);
+    for (std::int32_t arm = 1; arm <= 11; arm += 2) {
+        names.push_back(EnemyBossSixTurrets::ArmTipPart(arm));
+        names.push_back(EnemyBossSixTurrets::LauncherPart(arm + 1));
+        for (std::int32_t point = 1; point <= 8; ++point)
+            names.push_back(EnemyBossSixTurrets::ArmPointPart(arm, point));
+    }
+    return names;
+}
+
 TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
     if (ShippedModelPaths(".").empty())
         GTEST_SKIP() << "default archives not built here";
@@ -63,6 +83,20 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
          {txt::TrailGunA, txt::TrailGunB, txt::TrailEmitterA, txt::TrailEmitterB, txt::TrailBeamTipA,
           txt::TrailBeamTipB, txt::TrailAxisRear, txt::TrailAxisFront},
          BossParticleTrailNumbered()},
+        {"data\\model\\escort.lws",
+         {txt::EscortMuzzlePart, txt::EscortHullEndPart, txt::GunnerGunPart, txt::GunnerLauncherPart}},
+        {"data\\model\\interceptor.lws",
+         {txt::InterceptorCorePart, txt::InterceptorGlowPart, txt::InterceptorBarrelPart1, txt::InterceptorBarrelPart2,
+          txt::InterceptorBarrelPart3, txt::InterceptorBarrelPart4, txt::InterceptorBarrelPart5}},
+        {"data\\model\\middleboss.lws",
+         {txt::MiddleBossPartA, txt::MiddleBossPartB, txt::MiddleBossHub, txt::MiddleBossArmA, txt::MiddleBossArmB,
+          txt::MiddleBossArmC, txt::MiddleBossArmD},
+         MiddleBossNumbered()},
+        {"data\\model\\sixturrets.lws",
+         {txt::SixTurretsCore, txt::SixTurretsAxisA, txt::SixTurretsAxisB, txt::SixTurretsHull1, txt::SixTurretsHull2,
+          txt::SixTurretsHull3, txt::SixTurretsHull4},
+         SixTurretsNumbered()},
+        {"data\\model\\turret.lws", {txt::TurretMuzzle}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");

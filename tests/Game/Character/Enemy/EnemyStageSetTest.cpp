@@ -5,6 +5,7 @@
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/TextIds.h"
+#include "Game/Character/BendingLaser.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     std::int32_t model = -1;
 };
 
-enum class Made { None, Basic, Gunner };
+enum class Made { None, Basic, Gunner, Laser };
 
 TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
     const std::string hard = Txt(txt::EnemyTagDifficulty2);
@@ -54,11 +55,15 @@ TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
         {4, 3, {"600", "200"}, Made::Basic},
         {6, 1, {"600", "200"}, Made::Basic},
         {7, 2, {"600", "200"}, Made::Basic},
-        // The laser, heavy and splitter units are not built: their stages create nothing, and a
-        // stage-1 command too short to say its number 4 is refused rather than read past its end.
-        {1, 0, {"1", "2", "3", "320"}, Made::None},
+        // Stage 1 on the easiest difficulty: only units that stop at x 320 or beyond; a command too
+        // short to say its number 4 is refused rather than read past its end.
+        {1, 0, {"1", "2", "3", "319"}, Made::None},
+        {1, 0, {"1", "2", "3", "320"}, Made::Laser},
         {1, 0, {"1"}, Made::None},
-        {3, 0, {"1", "2", "3", Txt(txt::StageSetVariantTagA)}, Made::None},
+        {1, 1, {"1", "2", "3", "100"}, Made::Laser},
+        {1, 3, {"1", "2", "3", "100", Txt(txt::StageSetChainTag)}, Made::Laser},
+        // The heavy and splitter units are not built: their stages create nothing.
+        {3, 0, {"1", "2", "3", Txt(txt::VariantTagA)}, Made::None},
         {5, 0, {"1", "2"}, Made::None},
     };
     for (const Case& c : cases) {
@@ -69,6 +74,8 @@ TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
             kind = Made::Basic;
         else if (dynamic_cast<EnemyStageSetGunner*>(made))
             kind = Made::Gunner;
+        else if (dynamic_cast<EnemyStageSetLaser*>(made))
+            kind = Made::Laser;
         EXPECT_EQ(kind, c.made) << c.stage << "/" << c.difficulty << " " << c.arguments.back();
         delete made;
     }
@@ -186,6 +193,160 @@ TEST_F(StageSetTest, TheGunnerOpensFiresClosesAndLeavesOnItsTimetable) {
     EXPECT_TRUE(unit->ShowsHitGauge());
     unit->Die();
     EXPECT_TRUE(unit->IsDead());
+}
+
+class StageSetLaserTest : public StageSetTest {
+protected:
+    void SetUp() override {
+        StageSetTest::SetUp();
+        RegisterModel(txt::KindStageSet, model);
+    }
+    std::unique_ptr<EnemyStageSetLaser> Unit(std::int32_t stopX, bool chained = false) {
+        std::vector<std::string> arguments = {"200", "420", "240", std::to_string(stopX)};
+        if (chained)
+            arguments.push_back(Txt(txt::StageSetChainTag));
+        return Take<EnemyStageSetLaser>(EnemyStageSet::Create(Command(arguments)));
+    }
+    // One frame of the unit and of the objects it fired.
+    void Frame(EnemyStageSetLaser& unit) {
+        Step(unit);
+        StepFired();
+    }
+    std::vector<BendingLaser*> Lasers() const {
+        std::vector<BendingLaser*> lasers;
+        for (const auto& object : fired)
+            if (auto* laser = dynamic_cast<BendingLaser*>(object.get()))
+                lasers.push_back(laser);
+        return lasers;
+    }
+};
+
+TEST_F(StageSetLaserTest, TheUnitTurnsAboutOnlyWhenItStopsPastFourHundred) {
+    SetGame(1, 1);
+    for (const std::int32_t stop : {400, 401}) {
+        auto unit = Unit(stop);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->IsTurnedAbout(), stop > 400);
+        EXPECT_FLOAT_EQ(unit->GetAim(), stop > 400 ? 0.0f : 1.0f);
+        for (int f = 1; f < 200; ++f)
+            Frame(*unit);
+        EXPECT_TRUE(unit->GetHitArea().shapes.empty());
+        Frame(*unit);
+        EXPECT_EQ(unit->GetHitArea().shapes.size(), 5u);
+        for (int f = 201; f <= 300; ++f)
+            Frame(*unit);
+        EXPECT_NEAR(unit->GetX(), static_cast<float>(stop), 0.01f);
+        EXPECT_NEAR(unit->GetY(), 240.0f, 0.01f);
+        ClearFired();
+    }
+}
+
+TEST_F(StageSetLaserTest, LasersComeAtFrames305And710OnlyWhenTheFirstIsDone) {
+    struct Case {
+        std::int32_t difficulty;
+        std::size_t lasers;
+    };
+    // The first laser fires for 250 frames on the easier difficulties and is gone by frame 710;
+    // on the harder ones it fires for 480 and no second one comes.
+    const Case cases[] = {{0, 2}, {1, 2}, {2, 1}, {3, 1}};
+    for (const Case& c : cases) {
+        SetGame(1, c.difficulty);
+        ClearFired();
+        auto unit = Unit(320);
+        for (int f = 1; f < 305; ++f)
+            Frame(*unit);
+        EXPECT_TRUE(Lasers().empty());
+        Frame(*unit);
+        ASSERT_EQ(Lasers().size(), 1u);
+        EXPECT_EQ(unit->GetLaser(), Lasers()[0]);
+        for (int f = 306; f <= 720; ++f) {
+            Frame(*unit);
+            // Without turning on the easiest difficulty the laser keeps its start direction.
+            if (c.difficulty == 0 && unit->GetLaser() != nullptr) {
+                EXPECT_FLOAT_EQ(unit->GetLaser()->GetAngle(), -1.0f);
+            }
+        }
+        EXPECT_EQ(Lasers().size(), c.lasers) << c.difficulty;
+        EXPECT_EQ(Lasers()[0]->IsDead(), c.lasers == 2) << c.difficulty;
+    }
+}
+
+TEST_F(StageSetLaserTest, OnTheHardestTheFinsSparkWhileTheLaserFires) {
+    SetGame(1, 3);
+    auto unit = Unit(320);
+    for (int f = 1; f <= 500; ++f)
+        Frame(*unit);
+    ASSERT_NE(unit->GetLaser(), nullptr);
+    EXPECT_EQ(unit->GetLaser()->GetState(), BendingLaser::kFiring);
+    const auto bullets = Bullets();
+    ASSERT_GT(bullets.size(), 3u);
+    EXPECT_EQ(static_cast<std::size_t>(unit->GetFinShots()), bullets.size());
+    for (const EnemyBullet* bullet : bullets) {
+        EXPECT_EQ(bullet->GetType(), 226);
+        EXPECT_FLOAT_EQ(bullet->GetAcceleration(), 0.08f);
+        EXPECT_GE(bullet->GetLimit(), 3.0f);
+        EXPECT_LT(bullet->GetLimit(), 7.0f);
+    }
+    // The pattern names are the fins' parts.
+    for (std::int32_t n = 1; n <= 3; ++n) {
+        const TextId roots[3] = {txt::StageSetFinRoot1, txt::StageSetFinRoot2, txt::StageSetFinRoot3};
+        const TextId tips[3] = {txt::StageSetFinTip1, txt::StageSetFinTip2, txt::StageSetFinTip3};
+        EXPECT_EQ(EnemyStageSetLaser::FinRootPart(n), Txt(roots[n - 1]));
+        EXPECT_EQ(EnemyStageSetLaser::FinTipPart(n), Txt(tips[n - 1]));
+    }
+}
+
+TEST_F(StageSetLaserTest, AChainedUnitShotDownLeavesASuccessorTaggedOnlyOnTheHardest) {
+    struct Case {
+        std::int32_t difficulty;
+        bool chained;
+        std::int32_t stop;
+        bool successor;
+        bool successorChained;
+    };
+    const Case cases[] = {
+        {3, true, 0, true, true},    {2, true, 0, true, false},  {1, true, 0, false, false},
+        {3, false, 0, false, false}, {3, true, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SetGame(1, c.difficulty);
+        SetCounter(Txt(txt::StageSetChainStop), c.stop);
+        auto unit = Unit(320, c.chained);
+        for (int f = 1; f <= 250; ++f)
+            Frame(*unit);
+        unit->Die();
+        EXPECT_TRUE(unit->IsDead());
+        const EnemyStageSetLaser* next = nullptr;
+        for (Enemy* e : rig->session.enemies)
+            if (auto* laser = dynamic_cast<EnemyStageSetLaser*>(e))
+                next = laser;
+        ASSERT_EQ(next != nullptr, c.successor) << c.difficulty << " " << c.chained << " " << c.stop;
+        if (next != nullptr) {
+            EXPECT_EQ(next->IsChained(), c.successorChained);
+            const std::vector<std::int32_t>& numbers = next->GetArguments();
+            ASSERT_GE(numbers.size(), 4u);
+            EXPECT_EQ(std::vector<std::int32_t>(numbers.begin(), numbers.begin() + 4),
+                      (std::vector<std::int32_t>{0, 370, 240, 320}));
+        }
+        for (Enemy* e : rig->session.enemies)
+            delete e;
+        rig->session.enemies.clear();
+        ClearFired();
+    }
+}
+
+TEST_F(StageSetLaserTest, AUnitKilledWhileItsLaserFiresTakesTheLaserWithIt) {
+    SetGame(1, 2);
+    auto unit = Unit(320);
+    for (int f = 1; f <= 450; ++f)
+        Frame(*unit);
+    BendingLaser* laser = unit->GetLaser();
+    ASSERT_NE(laser, nullptr);
+    ASSERT_EQ(laser->GetState(), BendingLaser::kFiring);
+    unit->Die();
+    unit.reset();
+    EXPECT_TRUE(laser->IsDead());
+    EXPECT_EQ(laser->GetState(), BendingLaser::kFading);
 }
 
 } // namespace

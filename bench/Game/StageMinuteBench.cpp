@@ -1,6 +1,7 @@
-// The densest minute of stage 1 on the hardest difficulty, headless, from a recorded input: in the
-// setup the shipped stage is played from its start by the autopilot that cannot be hurt, through
-// the game's own replay recorder; the recording is then played back through the game's replay
+// The densest minute of each built stage on the hardest difficulty (BM_StageDensestMinute/N, N the
+// player's number), headless, from a recorded input: in the setup a new game begun at the stage is
+// played by the autopilot that cannot be hurt, through the game's own replay recorder, until the
+// run leaves the stage; the recording is then played back through the game's replay
 // playback, and of the minute with the most objects on the field the CPU time of each frame's game
 // update is taken (median, 99.9th percentile and worst; the target is at most 2 ms worst on one
 // core). Each run has a process of its own, so that every playback meets the heap and the caches
@@ -34,10 +35,14 @@ constexpr std::size_t kMinute = 60 * 60;
 constexpr int kMostFrames = 40000;
 constexpr int kPlaybacks = 3;
 
+// The stages built so far, by the player's number.
+constexpr int kBuiltStages[] = {1, 2};
+
 struct FrameSample {
     double seconds = 0.0;
     std::size_t load = 0;
     std::int32_t scriptTime = 0;
+    std::int32_t stage = 0;
     std::uint64_t digest = 0;
 };
 
@@ -49,9 +54,17 @@ void RunFrames(StageOneRun& run, std::vector<FrameSample>& frames) {
         result = run.Frame(&sample.seconds);
         sample.load = run.Load();
         sample.scriptTime = run.session.scriptTime;
+        sample.stage = run.session.stage;
         sample.digest = GameStateDigest(run.session);
         frames.push_back(sample);
     }
+}
+
+// The frames played in the stage the run began at.
+std::size_t StageFrames(const std::vector<FrameSample>& frames) {
+    const auto other = std::find_if(frames.begin(), frames.end(),
+                                    [&](const FrameSample& f) { return f.stage != frames.front().stage; });
+    return static_cast<std::size_t>(other - frames.begin());
 }
 
 // Runs `body` in a child process and returns what it wrote; false when the child failed. The
@@ -94,13 +107,14 @@ std::vector<FrameSample> TakeFrames(const std::uint8_t* data, std::size_t size) 
     return frames;
 }
 
-// The encoded recording (after its length) and the recorded frames.
-bool Record(std::vector<std::uint8_t>& bytes) {
+// The encoded recording (after its length) and the recorded frames of a run begun at `stage` (an
+// index).
+bool Record(std::int32_t stage, std::vector<std::uint8_t>& bytes) {
     Replay replay;
     std::vector<FrameSample> frames;
     {
         StageOneRun run;
-        if (!run.Start(kHardest, &replay))
+        if (!run.Start(kHardest, &replay, stage))
             return false;
         RunFrames(run, frames);
     }
@@ -130,14 +144,15 @@ bool PlayBack(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& 
     return true;
 }
 
-// The first frame of the minute with the most objects on the field, frame by frame.
-std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t* objects) {
+// The first frame of the minute with the most objects on the field among the first `count`, frame by
+// frame.
+std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t count, std::size_t* objects) {
     std::size_t sum = 0;
     for (std::size_t i = 0; i < kMinute; ++i)
         sum += frames[i].load;
     std::size_t best = sum;
     std::size_t first = 0;
-    for (std::size_t i = kMinute; i < frames.size(); ++i) {
+    for (std::size_t i = kMinute; i < count; ++i) {
         sum += frames[i].load;
         sum -= frames[i - kMinute].load;
         if (sum > best) {
@@ -149,10 +164,12 @@ std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t* o
     return first;
 }
 
-void BM_StageOneDensestMinute(benchmark::State& state) {
+void BM_StageDensestMinute(benchmark::State& state) {
+    const auto stage = static_cast<std::int32_t>(state.range(0) - 1);
     std::vector<std::uint8_t> bytes;
     std::uint64_t length = 0;
-    if (!InChild(Record, bytes) || bytes.size() < sizeof length) {
+    const auto record = [stage](std::vector<std::uint8_t>& out) { return Record(stage, out); };
+    if (!InChild(record, bytes) || bytes.size() < sizeof length) {
         state.SkipWithError("no built archives or no GL window here, or the recording failed");
         return;
     }
@@ -165,12 +182,13 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
                                          bytes.begin() + sizeof length + length);
     const std::size_t framesAt = sizeof length + length;
     const std::vector<FrameSample> recorded = TakeFrames(bytes.data() + framesAt, bytes.size() - framesAt);
-    if (recorded.size() < kMinute) {
+    const std::size_t stageFrames = recorded.empty() ? 0 : StageFrames(recorded);
+    if (stageFrames < kMinute) {
         state.SkipWithError("the stage ended within a minute");
         return;
     }
     std::size_t objects = 0;
-    const std::size_t first = DensestMinute(recorded, &objects);
+    const std::size_t first = DensestMinute(recorded, stageFrames, &objects);
     const std::size_t end = first + kMinute;
 
     for (auto _ : state) {
@@ -206,7 +224,8 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
         const auto minuteEnd = least.begin() + static_cast<std::ptrdiff_t>(end);
         const auto worst = static_cast<std::size_t>(std::max_element(minuteBegin, minuteEnd) - least.begin());
         const auto stageWorst = static_cast<std::size_t>(
-            std::max_element(least.begin(), least.begin() + static_cast<std::ptrdiff_t>(frames)) -
+            std::max_element(least.begin(),
+                             least.begin() + static_cast<std::ptrdiff_t>(std::min(frames, stageFrames))) -
             least.begin());
         double total = 0.0;
         for (auto t = minuteBegin; t != minuteEnd; ++t)
@@ -222,12 +241,19 @@ void BM_StageOneDensestMinute(benchmark::State& state) {
         state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinute);
         state.counters["from_script_time"] = recorded[first].scriptTime;
         state.counters["worst_at_script_time"] = recorded[worst].scriptTime;
-        state.counters["stage_frames"] = static_cast<double>(recorded.size());
+        state.counters["stage_frames"] = static_cast<double>(stageFrames);
         // Outside the minute too: the stage's start, the middle enemy, the boss's entry, the end.
         state.counters["stage_worst_ms"] = least[stageWorst] * 1e3;
         state.counters["stage_worst_at_script_time"] = recorded[stageWorst].scriptTime;
     }
 }
-BENCHMARK(BM_StageOneDensestMinute)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_StageDensestMinute)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int stage : kBuiltStages)
+            b->Arg(stage);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
