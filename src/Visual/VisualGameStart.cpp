@@ -24,8 +24,9 @@ constexpr int kCaptionFont = 4;
 constexpr std::uint32_t kRed = 0xFF0000;
 // The lock caption on its red badge: a pale red that reads on it.
 constexpr std::uint32_t kLockText = 0xFFB0B0;
-// The summary's right column: the items are 150 wide, so their centres stay 75 inside the edge.
-constexpr float kSummaryRightX = 565.0f;
+// The summary's right column: the items are 150 wide, so their centres stay 75 inside the edge,
+// and a pixel more for the snap to whole screen pixels.
+constexpr float kSummaryRightX = 564.0f;
 constexpr float kNoLimit = 1.0e9f;
 
 float FadeIn(int frames) {
