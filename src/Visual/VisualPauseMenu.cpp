@@ -41,6 +41,14 @@ constexpr float kCaptionAlpha = 0.6f;
 constexpr float kOtherRowAlpha = 0.75f;
 const Color kDisabledTint(0.55f, 0.55f, 0.6f, 1.0f);
 
+// A label is a text picture for the font set's record and a picture drawn at once for the layer log.
+void DrawLabelPicture(const TextureRegion& region, float x, float y, float scaleX, float scaleY, float alpha,
+                      const Color& tint) {
+    if (gFontSet.NoteTextPicture(region, x, y, scaleX, scaleY, alpha, "pause label")) {
+        DrawRegionNow(region, x, y, scaleX, scaleY, 0.0f, alpha, tint);
+    }
+}
+
 } // namespace
 
 VisualPauseMenu::VisualPauseMenu() {
@@ -141,10 +149,10 @@ void VisualPauseMenu::DrawLabel(int label, int row, int count, float t, bool sel
     const TextureRegion region =
         TextureRegion::FromEdges(labelTexture, 0.0f, top, w, top + 15.0f, w / 2.0f, 8.0f);
     if (selected) {
-        gFontSet.DrawTextPicture(region, 321.0f, y + 1.0f, t * s, s, 0.3f, tint, "pause label");
-        gFontSet.DrawTextPicture(region, 319.0f, y - 1.0f, t * s, s, 1.0f, tint, "pause label");
+        DrawLabelPicture(region, 321.0f, y + 1.0f, t * s, s, 0.3f, tint);
+        DrawLabelPicture(region, 319.0f, y - 1.0f, t * s, s, 1.0f, tint);
     } else {
-        gFontSet.DrawTextPicture(region, 320.0f, y, t * s, s, kOtherRowAlpha, tint, "pause label");
+        DrawLabelPicture(region, 320.0f, y, t * s, s, kOtherRowAlpha, tint);
     }
 }
 
