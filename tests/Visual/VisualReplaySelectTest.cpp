@@ -241,7 +241,7 @@ TEST_F(VisualReplaySelectParticularsTest, VersionLineTurnsRedForAnotherMinorVers
     EXPECT_TRUE(RgbNear(VersionPixel(), 0xCCCCCC, 3)) << std::hex << VersionPixel();
     scene.replay.minor = 5;
     DrawFresh();
-    EXPECT_TRUE(RgbNear(VersionPixel(), 0xCC0000, 3)) << std::hex << VersionPixel();
+    EXPECT_TRUE(RgbNear(VersionPixel(), 0xFF8080, 3)) << std::hex << VersionPixel();
 }
 
 TEST_F(VisualReplaySelectParticularsTest, ChangedRunSettingsShowTheTallPanelWithGreenLives) {
@@ -252,7 +252,7 @@ TEST_F(VisualReplaySelectParticularsTest, ChangedRunSettingsShowTheTallPanelWith
 
     h.startHitPoints = 400000;
     DrawFresh();
-    EXPECT_TRUE(RgbNear(LivesPixel(), 0x66CC00, 3)) << std::hex << LivesPixel();
+    EXPECT_TRUE(RgbNear(LivesPixel(), 0x80FF00, 3)) << std::hex << LivesPixel();
     EXPECT_TRUE(RgbNear(Pixel(150, 207), 0xCCCCCC, 3)) << "the version line moves up with the panel";
 
     h.startHitPoints = 300000;
