@@ -32,7 +32,8 @@ function(qf_library name)
 endfunction()
 
 # A test executable per folder; every *.cpp in the folder is part of it. Each gtest filter of
-# SEPARATE runs as a test entry of its own (name_1, name_2, ...), so that no entry runs for long.
+# SEPARATE runs as a test entry of its own, so that no entry runs for long: "label=filter" makes
+# the entry name_label, a bare filter name_1, name_2, ... by its place.
 function(qf_test_executable name)
     cmake_parse_arguments(A "" "" "DIRS;DEPS;SEPARATE" ${ARGN})
     qf_collect_sources(sources DIRS ${A_DIRS})
@@ -40,15 +41,22 @@ function(qf_test_executable name)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE qf_globals ${A_DEPS} qf_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE qf_globals ${A_DEPS} qf_testsupport qf_testmain GTest::gtest GTest::gmock)
     set(entries ${name})
     set(rest "")
     set(part 0)
-    foreach(filter ${A_SEPARATE})
+    foreach(item ${A_SEPARATE})
         math(EXPR part "${part} + 1")
-        add_test(NAME ${name}_${part} COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
+        if(item MATCHES "^([A-Za-z0-9_]+)=(.*)$")
+            set(entry ${name}_${CMAKE_MATCH_1})
+            set(filter "${CMAKE_MATCH_2}")
+        else()
+            set(entry ${name}_${part})
+            set(filter "${item}")
+        endif()
+        add_test(NAME ${entry} COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
                  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-        list(APPEND entries ${name}_${part})
+        list(APPEND entries ${entry})
         string(APPEND rest ":${filter}")
     endforeach()
     if(rest)
@@ -58,7 +66,13 @@ function(qf_test_executable name)
     else()
         add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     endif()
+    # Mesa's software rasteriser starts a thread per core in every GL test program by default;
+    # with ctest running one program per core these fight each other, and on a loaded machine each
+    # frame waits for the last of its threads to be scheduled. ctest gives the parallelism, so each
+    # program rasterises on its own thread.
+    # The limit is for hangs: with the machine loaded to four times its cores a program gets a
+    # quarter of one, and the heaviest entries then take up to ten minutes.
     set_tests_properties(${entries} PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QF_HEADLESS=1;LC_ALL=C;QF_SOURCE_DIR=${CMAKE_SOURCE_DIR};QF_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-        TIMEOUT 600)
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QF_HEADLESS=1;LC_ALL=C;LP_NUM_THREADS=0;QF_SOURCE_DIR=${CMAKE_SOURCE_DIR};QF_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+        TIMEOUT 1500)
 endfunction()

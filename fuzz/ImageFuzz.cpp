@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool infoOk = plat::image_get_info(data, size, info);
     // Big claimed sizes are refused or merely slow (some formats pad short data with zeros);
     // the header checks have run above.
-    if (infoOk && uint64_t(info.width) * info.height > 256 * 256)
+    const uint64_t pixels = infoOk ? uint64_t(info.width) * info.height : 0;
+    if (pixels > 256 * 256)
         return 0;
     plat::Image img;
     if (plat::image_decode(data, size, img)) {
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const plat::ImageLevel& lv : img.levels)
             plat::image_level_to_bgra(img.format, lv, bgra);
     }
-    if (infoOk) {
+    // The loader stretches to powers of two and builds the whole mip chain: pixel work that finds
+    // nothing new in the files, and at a few hundred pixels square takes most of a second in this
+    // unoptimised, instrumented build. Small pictures take every path it has.
+    if (infoOk && pixels <= 64 * 64) {
         plat::ImageLoadRequest req;
         if (size > 0)
             req.format = (data[0] & 1) ? plat::ImageFormat::DXT5 : plat::ImageFormat::Unknown;

@@ -1,7 +1,8 @@
 // One whole game frame, headless: GameSession::Update with 200 enemies (half of them hit by 3-8
 // shapes anchored at parts of their node trees), 100 player shots, 2,000 enemy bullets and 500
-// score items. The lists are topped up between frames (untimed), so every frame has the full
-// load; the target is at most 2 ms per frame on one core.
+// score items, times the argument (the field grows denser, not wider). The lists are topped up
+// between frames (untimed), so every frame has the full load. Targets on one core: at most 0.5 ms
+// per frame as it is, 4 ms with every list four times as long (x_target_* is the time over it).
 #include "Support/AllocationCounter.h"
 
 #include "Data/TextIds.h"
@@ -26,6 +27,8 @@ constexpr int kEnemies = 200;
 constexpr int kShots = 100;
 constexpr int kBullets = 2000;
 constexpr int kItems = 500;
+constexpr double kTargetMs = 0.5;
+constexpr double kFourTimesTargetMs = 4.0;
 constexpr float kDepth = 2.5f;
 
 // Sways about its place and never dies; with parts, its shapes hang on them.
@@ -46,7 +49,8 @@ public:
         root->SetParent(camera, false);
         root->SetScreenPositionAtDepth(x, y, kDepth, false);
         for (int p = 0; p < parts; ++p) {
-            const std::string name = "p" + std::to_string(p);
+            std::string name = "p";
+            name += std::to_string(p);
             SceneNode* part = gGraphicsDevice.GetNode(gGraphicsDevice.CreateNode());
             part->SetName(name.c_str());
             part->SetParent(root, false);
@@ -75,7 +79,9 @@ public:
 
 class GameFrame {
 public:
-    GameFrame() : previous_(gGameSession) {
+    explicit GameFrame(int times)
+        : enemies_(kEnemies * times), shots_(kShots * times), bullets_(kBullets * times), items_(kItems * times),
+          previous_(gGameSession) {
         gGameSession = &session_;
         gGraphicsDevice.Init(640, 480);
         camera_ = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
@@ -85,10 +91,10 @@ public:
         session_.player->invulnerableFrames = 1 << 30;
         session_.mode = GameMode::Play;
         session_.running = 1;
-        for (int i = 0; i < kEnemies; ++i)
+        for (int i = 0; i < enemies_; ++i)
             session_.enemies.push_back(new SwayingEnemy(i, camera_));
         session_.spawningEnabled = 0;
-        for (int i = 0; i < kBullets; ++i) {
+        for (int i = 0; i < bullets_; ++i) {
             const float x = 60.0f + static_cast<float>((i * 37) % 560);
             const float y = 20.0f + static_cast<float>((i * 53) % 440);
             session_.enemyObjects.push_back(
@@ -107,9 +113,9 @@ public:
 
     // Shots and items lost in a frame are replaced.
     void TopUp() {
-        for (int i = static_cast<int>(session_.playerShots.size()); i < kShots; ++i)
+        for (int i = static_cast<int>(session_.playerShots.size()); i < shots_; ++i)
             session_.playerShots.push_back(new HoveringShot(i));
-        for (int i = static_cast<int>(session_.scoreItems.size()); i < kItems; ++i) {
+        for (int i = static_cast<int>(session_.scoreItems.size()); i < items_; ++i) {
             const float x = 100.0f + static_cast<float>((i * 41) % 500);
             const float y = 20.0f + static_cast<float>((i * 67) % 440);
             session_.DropScoreItem(x, y, 10 + (i % 7) * 400, 0.0f, 0.0f, true, false, true);
@@ -117,18 +123,28 @@ public:
     }
     int Frame() { return session_.Update(); }
     bool Loaded() const {
-        return session_.enemies.size() == kEnemies && session_.playerShots.size() == kShots &&
-               session_.enemyObjects.size() == kBullets && session_.scoreItems.size() == kItems;
+        return Count(session_.enemies) == enemies_ && Count(session_.playerShots) == shots_ &&
+               Count(session_.enemyObjects) == bullets_ && Count(session_.scoreItems) == items_;
     }
 
 private:
+    template <class List>
+    static int Count(const List& list) {
+        return static_cast<int>(list.size());
+    }
+
+    int enemies_;
+    int shots_;
+    int bullets_;
+    int items_;
     GameSession* previous_;
     GameSession session_;
     CameraNode* camera_ = nullptr;
 };
 
 void BM_GameFrame(benchmark::State& state) {
-    GameFrame game;
+    const auto times = static_cast<int>(state.range(0));
+    GameFrame game(times);
     if (!game.Loaded()) {
         state.SkipWithError("the lists do not hold the load");
         return;
@@ -147,7 +163,12 @@ void BM_GameFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    const bool fourTimes = times == 4;
+    const double target = fourTimes ? kFourTimesTargetMs : kTargetMs;
+    // The time per frame over the target (a rate, so the counter is divided by the time per frame).
+    state.counters[fourTimes ? "x_target_4ms" : "x_target_0.5ms"] = benchmark::Counter(
+        static_cast<double>(frames) * target * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Data/SaveStream.h"
 #include "Game/Replay.h"
+#include "Game/ReplayFile.h"
 
 namespace {
 
@@ -76,5 +78,34 @@ void BM_LoadOneHour(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadOneHour)->Unit(benchmark::kMillisecond);
+
+// The worst a file can ask of the loader: the longest stream the container allows, which
+// inflates past the payload cap (all zeros), read from memory. The loader keeps the window
+// drawing while a file loads, so this is time off the screen only where a game loads its replay
+// at once.
+void BM_LoadCompressedBomb(benchmark::State& state) {
+    std::vector<std::uint8_t> zeros(replay_file::kMaxPayloadLength + 1, 0);
+    std::vector<std::uint8_t> stream;
+    save_stream::Deflate(zeros.data(), zeros.size(), stream);
+    zeros = {};
+    const std::uint32_t kindWord = replay_file::MakeKindWord(Replay::kKind);
+    std::uint8_t key[save_stream::kKeySize];
+    replay_file::BuildKey(kindWord, Replay::kKind, key);
+    save_stream::ApplyCipher(stream.data(), stream.size(), key, true);
+    std::vector<std::uint8_t> file(replay_file::kPrefixSize);
+    replay_file::BuildSignature(file.data());
+    const std::uint32_t lengthWord = replay_file::LengthWord(static_cast<std::uint32_t>(stream.size()), kindWord);
+    for (int i = 0; i < 4; ++i) {
+        file[replay_file::kSignatureSize + i] = static_cast<std::uint8_t>(kindWord >> (8 * i));
+        file[replay_file::kSignatureSize + 4 + i] = static_cast<std::uint8_t>(lengthWord >> (8 * i));
+    }
+    file.insert(file.end(), stream.begin(), stream.end());
+    for (auto _ : state) {
+        Replay loaded;
+        benchmark::DoNotOptimize(loaded.Decode(file.data(), file.size()));
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_LoadCompressedBomb)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,12 +3,13 @@
 // played by the autopilot that cannot be hurt, through the game's own replay recorder, until the
 // run leaves the stage; the recording is then played back through the game's replay
 // playback, and of the minute with the most objects on the field the CPU time of each frame's game
-// update is taken (median, 99.9th percentile and worst; the target is at most 2 ms worst on one
-// core). Each run has a process of its own, so that every playback meets the heap and the caches
-// as the first game of a program does; the playback runs a few times and each frame counts with
-// its least time, which leaves out what other programs on the machine cost it (the worst of one
-// playback is reported beside it). Every playback must repeat the recorded game frame by frame
-// (the state digests agree). Needs the built archives in the current folder and a GL window.
+// update is taken. Each playback has a process of its own, so that it meets the heap and the caches
+// as the first game of a program does. The headline, worst_one_pass_ms, is what a player feels: the
+// worst update of one playback (the median over the playbacks of each one's own worst; the target
+// is at most 2 ms on one core). Beside it, each frame's least time over the playbacks, which leaves
+// out what other programs on the machine cost a frame (median, 99.9th percentile and worst). Every
+// playback must repeat the recorded game frame by frame (the state digests agree). Needs the built
+// archives in the current folder and a GL window.
 #include "Support/GameStateDigest.h"
 #include "Support/StageOneRun.h"
 
@@ -33,7 +34,8 @@ constexpr std::int32_t kHardest = 3;
 constexpr std::size_t kMinute = 60 * 60;
 // Far more than the stage lasts with its boss's time limit.
 constexpr int kMostFrames = 40000;
-constexpr int kPlaybacks = 3;
+constexpr int kPlaybacks = 5;
+constexpr double kTargetMs = 2.0;
 
 // The stages built so far, by the player's number.
 constexpr int kBuiltStages[] = {1, 2};
@@ -195,7 +197,8 @@ void BM_StageDensestMinute(benchmark::State& state) {
         // Each frame's least time over the playbacks, for the whole stage.
         std::vector<double> least(recorded.size(), std::numeric_limits<double>::infinity());
         std::size_t frames = recorded.size();
-        double onePassWorst = 0.0;
+        std::vector<double> passWorst;
+        std::vector<double> passWorstAt;
         for (int pass = 0; pass < kPlaybacks; ++pass) {
             const auto body = [&file](std::vector<std::uint8_t>& out) { return PlayBack(file, out); };
             if (!InChild(body, bytes)) {
@@ -217,8 +220,11 @@ void BM_StageDensestMinute(benchmark::State& state) {
                 }
                 least[i] = std::min(least[i], played[i].seconds);
             }
-            for (std::size_t i = first; i < end && pass == 0; ++i)
-                onePassWorst = std::max(onePassWorst, played[i].seconds);
+            std::size_t at = first;
+            for (std::size_t i = first; i < end; ++i)
+                at = played[i].seconds > played[at].seconds ? i : at;
+            passWorst.push_back(played[at].seconds);
+            passWorstAt.push_back(recorded[at].scriptTime);
         }
         const auto minuteBegin = least.begin() + static_cast<std::ptrdiff_t>(first);
         const auto minuteEnd = least.begin() + static_cast<std::ptrdiff_t>(end);
@@ -236,7 +242,15 @@ void BM_StageDensestMinute(benchmark::State& state) {
         state.counters["median_ms"] = times[times.size() / 2] * 1e3;
         state.counters["p999_ms"] = times[times.size() - 1 - times.size() / 1000] * 1e3;
         state.counters["worst_ms"] = times.back() * 1e3;
-        state.counters["worst_one_pass_ms"] = onePassWorst * 1e3;
+        // The playback of the median worst, and where its worst frame was.
+        std::vector<std::size_t> order(passWorst.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return passWorst[a] < passWorst[b]; });
+        const std::size_t medianPass = order[order.size() / 2];
+        state.counters["worst_one_pass_ms"] = passWorst[medianPass] * 1e3;
+        state.counters["worst_one_pass_at_script_time"] = passWorstAt[medianPass];
+        state.counters["x_target_2ms"] = passWorst[medianPass] * 1e3 / kTargetMs;
         state.counters["mean_ms"] = total / static_cast<double>(times.size()) * 1e3;
         state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinute);
         state.counters["from_script_time"] = recorded[first].scriptTime;

@@ -89,6 +89,9 @@ void app_message_box(SDL_Window* owner, unsigned messageId, const char* title, p
     plat::ShowMessageBox(owner, title, text.c_str(), icon);
 }
 
+// One order for the whole exit: the game's objects (Teardown shuts the session down, player and
+// lists) go while the services they call exist; then the services go, each before what it uses;
+// the global objects that are left are destroyed afterwards and no longer call one another.
 void app_shutdown() {
     gInputManager.Shutdown();
     gSoundManager.Close();

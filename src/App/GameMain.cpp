@@ -514,16 +514,19 @@ bool GameMain::SwitchScene(int scene) {
         sceneModeSelect_->Enter();
         break;
     case kSceneGame: {
-        Replay& replay = sceneReplay_->GetReplay();
-        if (!session_.StartGame(&replay)) {
-            // A replay that cannot be played: back to the title as from a finished run.
+        // A run that plays a replay file (a demo, a file named in the settings) starts once the
+        // file has loaded on a thread of its own; the window goes on meanwhile.
+        std::string path;
+        bool fromArchive = false;
+        if (host_ && GameSession::FileReplayOf(host_->RunStart(), path, fromArchive)) {
+            startLoad_.Start(path, [fromArchive](Replay& replay, const std::string& file) {
+                return replay.Load(file, fromArchive);
+            });
+            startPath_ = path;
             currentScene_ = kSceneGame;
-            return SwitchScene(kSceneTitle);
+            return true;
         }
-        if (session_.mode == GameMode::ReplayPlayback && replay.current != 0) {
-            services_.visuals->Update(true, 0);
-        }
-        break;
+        return StartRun();
     }
     case kSceneEnding:
         sceneEnding_->Enter();
@@ -623,9 +626,9 @@ void GameMain::RunUpdates(int updates, int results[kScenes], bool& drawWanted) {
         results[5] = sceneOptions_->Update();
         results[6] = sceneReplay_->Update();
         profiler.End(Txt(txt::ProfileSectionScene));
-        // The first frame of a run waits until the stage script has started.
-        const bool runStarting =
-            currentScene_ == kSceneGame && session_.scriptTime <= 0 && session_.stage == session_.startStage;
+        // The visuals wait until the run has played its first frame. Its clock does not tell:
+        // a script may jump it back to 0, and the picture and the pause menu would stop.
+        const bool runStarting = currentScene_ == kSceneGame && (startLoad_.Active() || session_.RunStarting());
         if (!runStarting) {
             profiler.Begin(Txt(txt::ProfileSectionVisual));
             services_.visuals->Update(true, 0);
@@ -640,6 +643,30 @@ void GameMain::RunUpdates(int updates, int results[kScenes], bool& drawWanted) {
             break;
         }
     }
+}
+
+bool GameMain::StartRun() {
+    currentScene_ = kSceneGame;
+    Replay& replay = sceneReplay_->GetReplay();
+    if (!session_.StartGame(&replay)) {
+        // A replay that cannot be played: back to the title as from a finished run.
+        return SwitchScene(kSceneTitle);
+    }
+    if (session_.mode == GameMode::ReplayPlayback && replay.current != 0) {
+        services_.visuals->Update(true, 0);
+    }
+    return true;
+}
+
+bool GameMain::PollPendingStart() {
+    if (!startLoad_.Active())
+        return true;
+    if (!startLoad_.Ended())
+        return false;
+    const int result = startLoad_.Result();
+    session_.OfferFileReplay(startLoad_.Take(), result, startPath_);
+    StartRun();
+    return true;
 }
 
 void GameMain::AccumulatePlayTime() {
@@ -694,6 +721,7 @@ bool GameMain::Frame() {
     nextFrameTime_ = resync ? now : nextFrameTime_ + kFramePeriod;
 
     services_.profiler->Begin(Txt(txt::ProfileSectionFrame));
+    PollPendingStart();
     services_.input->Poll();
     int results[kScenes];
     std::fill(results, results + kScenes, kStay);
@@ -703,7 +731,7 @@ bool GameMain::Frame() {
     }
 
     AccumulatePlayTime();
-    services_.visuals->Draw(drawWanted, active_);
+    services_.visuals->Draw(drawWanted && !skipDrawing_, active_);
     if (drawWanted) {
         lateCount_ = 0;
     }

@@ -3,10 +3,12 @@
 // measures the frame rate and reacts to activation. It owns the game session, the two random
 // generators, the settings record and one object per non-game scene.
 #include "Data/RandomGenerator.h"
+#include "App/ReplayLoadTask.h"
 #include "Game/GameSession.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class FrameClock;
 class FrameProfiler;
@@ -67,6 +69,10 @@ public:
     bool SwitchScene(int scene);
     // One pass of the main loop; false means quit.
     bool Frame();
+    // A run that plays a replay file starts when the file has loaded: true once nothing is left
+    // loading (the run then started), false while the file still loads. Each frame asks first.
+    bool PollPendingStart();
+    bool StartPending() const { return startLoad_.Active(); }
     // Releases the scenes and the settings record (which saves itself); later calls do nothing.
     bool Teardown();
 
@@ -89,6 +95,9 @@ public:
     SceneEnding& GetSceneEnding() { return *sceneEnding_; }
     // Puts another title scene in place, for tools and tests that drive the machine.
     void SetSceneTitle(std::unique_ptr<SceneTitle> scene);
+    // For tools that run the game where nobody sees it: no tick draws (the game never reads what is
+    // drawn).
+    void SkipDrawing(bool skip) { skipDrawing_ = skip; }
 
 private:
     static int RingIndex(int counter);
@@ -99,6 +108,8 @@ private:
     void RunUpdates(int updates, int results[7], bool& drawWanted);
     void AccumulatePlayTime();
     void UpdateRecords();
+    // Starts the game scene's run (SwitchScene 2 once its replay file, if any, is in).
+    bool StartRun();
     void ShowSystemDataMessage(unsigned messageId);
     // One run of the current loader step; true when the step is finished.
     bool RunLoadingStep();
@@ -128,6 +139,7 @@ private:
     // The session reads and writes the settings and the ending scene through it.
     std::unique_ptr<SettingsGameHost> host_;
     bool active_ = true;
+    bool skipDrawing_ = false;
     int versionMajor_ = 0;
     int versionMinor_ = 0;
     std::int64_t nextFrameTime_ = 0;
@@ -137,6 +149,9 @@ private:
     std::int64_t frameStart_[kRingSize] = {};
     int frameState_[kRingSize] = {};
     int loadingPicture_ = -1;
+    // The replay file of a run about to start, loading; the path it was asked for.
+    ReplayLoadTask startLoad_;
+    std::string startPath_;
     int loadingStep_ = 0;
     int loadingSubStep_ = 0;
 };

@@ -6,9 +6,11 @@
 #include "App/SceneReplay.h"
 #include "App/Settings.h"
 #include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Data/TweakTables.h"
 #include "Game/Replay.h"
 #include "Input/InputManager.h"
+#include "Platform/Log.h"
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualMessageBox.h"
@@ -186,6 +188,9 @@ int SceneRanking::Step() {
             if (choice_ == kChoiceYes) {
                 const int saved = services_.saveReplay ? services_.saveReplay() : RunReplay().Save();
                 replaySaveResult_ = saved == 0 ? kReplaySaved : kReplaySaveFailed;
+                if (saved != 0) {
+                    log_warning(Txt(txt::SceneRankingReplayNotSaved), saved);
+                }
             }
             if (!RankingPossible()) {
                 SetState(kStateFinished);

@@ -4,6 +4,7 @@
 #include "App/MainWindow.h"
 #include "App/ReplaySummaryOf.h"
 #include "App/Settings.h"
+#include "Data/ProgramVersion.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -11,6 +12,7 @@
 #include "Platform/Log.h"
 #include "Input/InputManager.h"
 #include "Platform/FileChooser.h"
+#include "Platform/IniFile.h"
 #include "Platform/MessageBox.h"
 #include "Platform/StringResources.h"
 #include "Platform/Window.h"
@@ -65,6 +67,19 @@ std::string VersionMessage(unsigned id, const Replay& replay, bool english) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     return FormatString(format.c_str(), major, minor);
 #pragma GCC diagnostic pop
+}
+
+// Why the folder cannot hold replays (a loop of links, a file, a link to a device), or "".
+std::string FolderProblem(const std::string& folder) {
+    if (folder.empty()) {
+        return Txt(txt::SceneReplayFolderUnnamed);
+    }
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (ec) {
+        return ec.message();
+    }
+    return std::filesystem::is_directory(status) ? std::string() : std::string(Txt(txt::SceneReplayFolderNotAFolder));
 }
 
 } // namespace
@@ -135,6 +150,12 @@ void SceneReplay::DeactivateScreen() {
 
 int SceneReplay::Update() {
     services_.BeginTick(framesSinceEnter_, stateFrames_);
+    if (loading_.Active()) {
+        if (!loading_.Ended()) {
+            return GameMain::kStay;
+        }
+        FinishLoad();
+    }
     switch (state_) {
     case kStateOpening:
         if (stateFrames_ >= kOpeningFrames) {
@@ -175,9 +196,7 @@ void SceneReplay::UpdateMenu() {
     }
     switch (cursor_) {
     case kItemOpen:
-        if (OpenReplayFile()) {
-            replayLoaded_ = true;
-        }
+        OpenReplayFile();
         break;
     case kItemSection:
         if (replayLoaded_) {
@@ -269,7 +288,10 @@ std::string SceneReplay::LoadErrorText(int code, const Replay& replay, bool engl
     case 6:
         return Resource(kMessageBadVersion, english);
     case 9:
-        return VersionMessage(kMessageMajorVersion, replay, english);
+        // The version is named only when the file's header gave one (random bytes give none).
+        return replay.header && replay.header->major != program_version::Major()
+                   ? VersionMessage(kMessageMajorVersion, replay, english)
+                   : Resource(kMessageBadVersion, english);
     default:
         return std::string();
     }
@@ -285,10 +307,16 @@ bool SceneReplay::OpenReplayFile() {
     const std::string folder = settings.replayFolder;
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+    const std::string problem = FolderProblem(folder);
+    if (!problem.empty()) {
         PlayCue(Txt(txt::SceneReplayCueError), 100);
+        const std::string text = FormatString(Txt(txt::SceneReplayFolderUnusable), folder.c_str(), problem.c_str());
+        log_warning("%s", text.c_str());
+        ShowMessage(text);
         return false;
     }
+    // What saves of processes killed half-way left behind goes when the folder is next used.
+    plat::remove_stale_temporaries(folder, Txt(txt::ReplayExtension));
 
     plat::FileChooserRequest request;
     request.title = Resource(kMessageChooserTitle, settings.english);
@@ -305,12 +333,17 @@ bool SceneReplay::OpenReplayFile() {
         return false;
     }
 
-    auto loaded = std::make_unique<Replay>();
-    loaded->Reset();
-    const int result = LoadReplay(*loaded, path);
+    loading_.Start(path, [this](Replay& replay, const std::string& chosen) { return LoadReplay(replay, chosen); });
+    return true;
+}
+
+void SceneReplay::FinishLoad() {
+    Settings& settings = services_.GameSettings();
+    const int result = loading_.Result();
+    std::unique_ptr<Replay> loaded = loading_.Take();
     if (result != 0) {
         ShowMessage(LoadErrorMessage(result, *loaded, settings.english));
-        return false;
+        return;
     }
     if (loaded->header && loaded->header->minor != ProgramMinorVersion()) {
         ShowMessage(VersionMessage(kMessageMinorVersion, *loaded, settings.english));
@@ -318,7 +351,7 @@ bool SceneReplay::OpenReplayFile() {
     settings.replaySection = 0;
     section_ = 0;
     replay_ = std::move(loaded);
-    return true;
+    replayLoaded_ = true;
 }
 
 bool SceneReplay::ChooseFile(const plat::FileChooserRequest& request, std::string& path) {

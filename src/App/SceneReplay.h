@@ -4,6 +4,7 @@
 // replay that games record into and that a loaded file replaces; it outlives the scene's visits,
 // so a replay loaded once is offered again the next time.
 #include "App/Scene.h"
+#include "App/ReplayLoadTask.h"
 #include "App/SceneServices.h"
 #include "Game/Replay.h"
 #include "Visual/VisualReplaySelect.h"
@@ -50,8 +51,11 @@ public:
 
     bool Enter() override;
     int Update() override;
-    // Lets the player choose a file and loads it; true when a replay was loaded.
+    // Lets the player choose a file and starts loading it; true when a load was started. The
+    // scene takes the replay (or shows why not) on the first update after the load has ended,
+    // and until then keeps its screen going without reading the buttons.
     bool OpenReplayFile();
+    bool Loading() const { return loading_.Active(); }
 
     // Records the next run, or holds the replay loaded for playback.
     Replay& GetReplay() { return *replay_; }
@@ -78,7 +82,7 @@ public:
 protected:
     // The platform's file chooser; true with a path when a file was chosen.
     virtual bool ChooseFile(const plat::FileChooserRequest& request, std::string& path);
-    // Replay::Load.
+    // Replay::Load; runs on the load's own thread.
     virtual int LoadReplay(Replay& replay, const std::string& path);
     // A message box over the main window.
     virtual void ShowMessage(const std::string& text);
@@ -91,6 +95,8 @@ private:
     void UpdateSectionMenu();
     int UpdateLeaving();
     void DeactivateScreen();
+    // Takes the loaded replay, or shows why it was refused.
+    void FinishLoad();
 
     Services services_;
     int cursor_ = kItemOpen;
@@ -100,4 +106,6 @@ private:
     int state_ = kStateIdle;
     int stateFrames_ = 0;
     int framesSinceEnter_ = 0;
+    // Last, so that a load still running ends before the rest of the scene goes.
+    ReplayLoadTask loading_;
 };

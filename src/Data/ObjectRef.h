@@ -3,6 +3,9 @@
 // from Trackable; holders keep an ObjectRef<T>, which reads as null once the object is gone. The
 // shared block is the only thing that outlives the object, so a stale holder never touches freed
 // memory. Main thread only (no atomics): every game object and visual lives on the main thread.
+#include "Data/BlockPoolSet.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -10,9 +13,13 @@ class Trackable;
 
 namespace objectref_detail {
 
+// From the block pools: a bullet's first reference to its owner makes one.
 struct LifeBlock {
     bool alive = true;
     std::uint32_t holders = 0;
+
+    static void* operator new(std::size_t size) { return GamePools().Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { GamePools().Release(block, size); }
 };
 
 } // namespace objectref_detail

@@ -2,13 +2,18 @@
 
 #include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
+#include "Game/Character/Enemy/EnemyAttacker.h"
+#include "Game/Character/Enemy/EnemyBeamFrigate.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+#include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
+#include "Game/Character/Enemy/EnemyMiddleEscort.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
+#include "Game/Character/Enemy/EnemySmallCraft.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/Enemy/EnemyStageSet.h"
 #include "Game/Character/Enemy/EnemySwarm.h"
@@ -46,10 +51,10 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindBossTurret, &CreateEnemyBossTurret},
         {txt::KindLaserBattleship, nullptr},    // EnemyLaserBattleship::Create
         {txt::KindHomingBattleship, nullptr},   // EnemyHomingBattleship::Create
-        {txt::KindBeamFrigate, nullptr},        // EnemyBeamFrigate::Create
-        {txt::KindMiddleEscort, nullptr},       // CreateEnemyMiddleEscort
-        {txt::KindDarter, nullptr},             // EnemyDarter::Create
-        {txt::KindAttacker, nullptr},           // EnemyAttacker::Create
+        {txt::KindBeamFrigate, &EnemyBeamFrigate::Create},
+        {txt::KindMiddleEscort, &CreateEnemyMiddleEscort},
+        {txt::KindDarter, &EnemyDarter::Create},
+        {txt::KindAttacker, &EnemyAttacker::Create},
         {txt::KindMiddleBossEscorted, nullptr}, // CreateEnemyMiddleBossEscorted
         {txt::KindBossKnight, nullptr},         // CreateEnemyBossKnight
         {txt::KindKnightGunner, nullptr},       // CreateEnemyKnightGunner
@@ -63,7 +68,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindMothership, nullptr},         // EnemyMothership::Create
         {txt::KindHeavyLauncher, nullptr},      // CreateEnemyHeavyLauncher
         {txt::KindCraftHatch, nullptr},         // EnemyCraftHatch::Create
-        {txt::KindSmallCraft, nullptr},         // EnemySmallCraft::Create
+        {txt::KindSmallCraft, &EnemySmallCraft::Create},
         {txt::KindCarrier, nullptr},            // CreateEnemyCarrier
         {txt::KindCarrierModule, nullptr},      // CreateEnemyCarrierModule
         {txt::KindBossDelegator, nullptr},      // CreateEnemyBossDelegator

@@ -11,6 +11,7 @@
 #include "Game/Character/Player.h"
 #include "Game/Character/PlayerShot.h"
 #include "Game/Character/SceneViews.h"
+#include "Game/ShotTargets.h"
 #include "Game/VisualLookup.h"
 #include "Platform/Log.h"
 #include "Input/InputManager.h"
@@ -101,15 +102,6 @@ bool SelectPlayback(GameSession& s, Replay* replay, std::int32_t section) {
     return true;
 }
 
-bool LoadFileReplay(GameSession& s, const std::string& path, bool fromArchive) {
-    const int error = s.fileReplay.Load(path, fromArchive);
-    if (error != 0) {
-        log_warning(Txt(txt::SessionReplayNotLoaded), path.c_str(), error);
-        return false;
-    }
-    return SelectPlayback(s, &s.fileReplay, 0);
-}
-
 LocalTimeMark LocalTimeMarkNow() {
     const plat::LocalClockTime now = plat::LocalTimeNow();
     return {now.minute, now.second, now.millisecond};
@@ -117,7 +109,45 @@ LocalTimeMark LocalTimeMarkNow() {
 
 } // namespace
 
-GameSession::GameSession() : models(std::make_unique<ModelTable>()) {
+bool GameSession::FileReplayOf(const RunStartSettings& settings, std::string& path, bool& fromArchive) {
+    if (settings.startKind == kStartReplayFile) {
+        path = settings.replayPath;
+        fromArchive = false;
+        return true;
+    }
+    if (settings.startKind == kStartDemo) {
+        path = Txt(settings.demoChoice ? txt::SessionDemoReplay2 : txt::SessionDemoReplay1);
+        fromArchive = true;
+        return true;
+    }
+    return false;
+}
+
+void GameSession::OfferFileReplay(std::unique_ptr<Replay> replay, int result, const std::string& path) {
+    offeredReplay_ = std::move(replay);
+    offeredResult_ = result;
+    offeredPath_ = path;
+}
+
+bool GameSession::LoadFileReplay(const std::string& path, bool fromArchive) {
+    int error = 0;
+    if (offeredReplay_ != nullptr && offeredPath_ == path) {
+        error = offeredResult_;
+        if (error == 0)
+            fileReplay = std::move(*offeredReplay_);
+    } else {
+        error = fileReplay.Load(path, fromArchive);
+    }
+    offeredReplay_.reset();
+    if (error != 0) {
+        log_warning(Txt(txt::SessionReplayNotLoaded), path.c_str(), error);
+        return false;
+    }
+    return SelectPlayback(*this, &fileReplay, 0);
+}
+
+GameSession::GameSession() : models(std::make_unique<ModelTable>()), shotTargets_(std::make_unique<ShotTargets>()) {
+    shotCandidates_.reserve(ShotTargets::kReserved);
     if (gGameSession == nullptr)
         gGameSession = this;
     // The layers read the program's game the way its objects do.
@@ -138,6 +168,10 @@ GameSession::~GameSession() {
 bool GameSession::StartGame(Replay* recorded) {
     // The layers draw the running game's player, objects and items.
     SetGameView(this);
+    if (catchingUp_) {
+        EndFastForward();
+        catchingUp_ = false;
+    }
     delete player;
     player = nullptr;
     running = 0;
@@ -180,16 +214,19 @@ bool GameSession::StartGame(Replay* recorded) {
         ready = SelectPlayback(*this, recordedReplay, settings.replayStartSection);
         break;
     case kStartReplayFile:
-        gSoundManager.muteMode = kMuteMusic;
-        mode = GameMode::ReplayFromFile;
-        ready = LoadFileReplay(*this, settings.replayPath, false);
-        gSoundManager.StopMusic();
+    case kStartDemo: {
+        const bool demo = settings.startKind == kStartDemo;
+        if (!demo)
+            gSoundManager.muteMode = kMuteMusic;
+        mode = demo ? GameMode::Demo : GameMode::ReplayFromFile;
+        std::string path;
+        bool fromArchive = false;
+        FileReplayOf(settings, path, fromArchive);
+        ready = LoadFileReplay(path, fromArchive);
+        if (!demo)
+            gSoundManager.StopMusic();
         break;
-    case kStartDemo:
-        mode = GameMode::Demo;
-        ready = LoadFileReplay(*this, Txt(settings.demoChoice ? txt::SessionDemoReplay2 : txt::SessionDemoReplay1),
-                               true);
-        break;
+    }
     default:
         log_warning(Txt(txt::SessionUnknownStartKind), static_cast<int>(settings.startKind));
         ready = false;
@@ -209,6 +246,8 @@ bool GameSession::StartGame(Replay* recorded) {
     player->Reset();
     RunSetupScripts();
     DecideRoute();
+    // The stage's clock starts at 0, the moment the recording's first seed stands for.
+    scriptTime = 0;
     SeedRunStart();
     LoadStage(stage);
     counters.Clear();
@@ -225,15 +264,8 @@ bool GameSession::StartGame(Replay* recorded) {
         status->SetModeFlag(1);
 
     BeginRunInput();
-
-    gVisualManager.FadeToPass(0, 0);
-    if (VisualFader* fader = FindVisualAs<VisualFader>(txt::VisualNameFader)) {
-        fader->pass = 0;
-        fader->FadeOut(0);
-        fader->FadeIn(kFadeInFrames);
-    }
-    if (status != nullptr)
-        status->SetHitPoints(player->GetHitPoints());
+    if (!catchingUp_)
+        ShowRunStart();
 
     running = 1;
     bestNoRespawn.Reset();
@@ -242,9 +274,31 @@ bool GameSession::StartGame(Replay* recorded) {
     return true;
 }
 
+void GameSession::ShowRunStart() {
+    gVisualManager.FadeToPass(0, 0);
+    if (VisualFader* fader = FindVisualAs<VisualFader>(txt::VisualNameFader)) {
+        fader->pass = 0;
+        fader->FadeOut(0);
+        fader->FadeIn(kFadeInFrames);
+    }
+    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
+        status->SetHitPoints(player->GetHitPoints());
+}
+
+bool GameSession::RunStarting() const {
+    return catchingUp_ || (stageFrames <= 0 && stage == startStage);
+}
+
 int GameSession::Update() {
     if (running == 0)
         return -1;
+    if (catchingUp_) {
+        if (StepFastForward(kCatchUpFramesPerUpdate)) {
+            FinishPlaybackStart();
+            ShowRunStart();
+        }
+        return -1;
+    }
     if (paused != 0) {
         UpdatePauseMenu();
         return -1;
@@ -305,7 +359,16 @@ void GameSession::AccountPlayTime() {
 }
 
 void GameSession::Shutdown() {
+    if (catchingUp_) {
+        EndFastForward();
+        catchingUp_ = false;
+    }
     ClearObjects(false);
+    // The player goes here too, not with the session at exit: its weapon lets go of its layer,
+    // its looping cue and its texture, and those services are gone by then.
+    delete player;
+    player = nullptr;
+    running = 0;
     gSoundManager.StopMusic();
     models->ReleaseAll();
 }

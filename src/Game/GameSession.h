@@ -9,6 +9,7 @@
 #include "Game/GameHost.h"
 #include "Game/GameMode.h"
 #include "Game/ModelTable.h"
+#include "Game/ObjectList.h"
 #include "Game/NamedCounters.h"
 #include "Game/Replay.h"
 #include "Game/ScoreCounter.h"
@@ -16,7 +17,6 @@
 #include "Visual/GameView.h"
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@ class Character;
 class Enemy;
 class Item;
 class Player;
+class ShotTargets;
 
 // Minute, second and millisecond of the local time, for play-time accounting.
 struct LocalTimeMark {
@@ -49,12 +50,23 @@ public:
     bool StartGame(Replay* recorded);
     // -1 to stay in the game scene, else the next scene (0 title, 3 ending, 4 results).
     int Update();
+    // Deletes every object of the run, the player too, and releases the models: called at exit
+    // while the services the objects use still exist.
     void Shutdown();
     bool RunScriptFile(const std::string& name, bool abortable);
     void LoadScriptFile(const std::string& name);
     // -1 to go on, 7 after a single indexed event, or the scene number EndGame returned.
     int RunScriptEvents(std::int32_t time, std::int32_t index, bool abortable);
     bool FastForward(std::int32_t target, bool reset, bool force);
+    // The same in parts: the set-up, at most `maxFrames` frames (true once the target is reached
+    // or the fast-forward gave up), and the end.
+    void BeginFastForward(std::int32_t target, bool reset, bool force);
+    bool StepFastForward(std::int64_t maxFrames);
+    void EndFastForward();
+    // True until the run's first play frame: a playback that starts late in a stage is still
+    // catching up, or the stage the run started on has not run a frame. The visuals wait.
+    bool RunStarting() const;
+    bool CatchingUp() const { return catchingUp_; }
     void LoadStage(std::int32_t stageIndex);
     void RunSetupScripts();
     void RunExitScript();
@@ -126,6 +138,14 @@ public:
     void CollectItemSprites(std::uint32_t scoreColour, std::uint32_t energyColour, float spriteWeight,
                             float markerWeight, std::vector<Sprite>& out) override;
 
+    // Where a run of these settings reads its replay file (demos from the archive); false for a
+    // start kind that reads none.
+    static bool FileReplayOf(const RunStartSettings& settings, std::string& path, bool& fromArchive);
+    // That file's replay as loaded elsewhere (the application loads it without stopping the
+    // window), with the load's answer: the next run start that reads the same file takes it
+    // instead of loading the file itself.
+    void OfferFileReplay(std::unique_ptr<Replay> replay, int result, const std::string& path);
+
     // The replay the run plays back from (file replays and demos use the owned one).
     Replay* PlaybackReplay();
     const Replay* PlaybackReplay() const;
@@ -152,10 +172,10 @@ public:
     std::uint8_t noDamage = 0;
     std::int32_t startStage = 0;
     std::int32_t runOptions = 0;
-    std::list<Enemy*> enemies;
-    std::list<AttackObject*> playerShots;
-    std::list<Character*> enemyObjects;
-    std::list<Item*> scoreItems;
+    ObjectList<Enemy> enemies;
+    ObjectList<AttackObject> playerShots;
+    ObjectList<Character> enemyObjects;
+    ObjectList<Item> scoreItems;
     std::uint8_t collectRequest = 0;
     std::uint8_t fullStage4 = 1;
     std::uint8_t extraStage = 0;
@@ -180,6 +200,8 @@ public:
     float moveStepY = 0.0f;
     // The start kind of the running game (1 new game, 2 practice, ...).
     std::int32_t startKind = 1;
+    // Frames of a playback's catch-up run per update (a few milliseconds).
+    static constexpr std::int64_t kCatchUpFramesPerUpdate = 600;
 
 private:
     // One play frame (modes 0..7): -1, or the scene the frame ends the run with.
@@ -195,8 +217,34 @@ private:
     void RunOutOfCredits();
     void QuitFromMenu();
 
+    // Checked builds only: every enemy numbered `first` or more that the search for the shot left
+    // out misses it.
+    void CheckLeftOut(const AttackObject& shot, std::uint32_t first, const std::vector<std::uint32_t>& near) const;
+
     GameHost* host_ = nullptr;
     std::uint8_t inputEnded_ = 0;
+    // Kept from frame to frame so that the shots pass allocates nothing once warm.
+    std::unique_ptr<ShotTargets> shotTargets_;
+    std::vector<std::uint32_t> shotCandidates_;
+    bool LoadFileReplay(const std::string& path, bool fromArchive);
+    // The rest of the run start once a playback's catch-up is done.
+    void FinishPlaybackStart();
+    // Step 9 of the run start: the game's pass faded in, the hit points shown.
+    void ShowRunStart();
+
+    struct FastForwardRun {
+        std::int32_t target = 0;
+        bool force = false;
+        std::int32_t savedMuteMode = 0;
+        std::int64_t limit = 0;
+        std::int64_t frames = 0;
+    } fastForward_;
+    // A playback's start runs the stage up to its section's time over several updates, so that
+    // the window keeps drawing and answering however late in the stage the section begins.
+    bool catchingUp_ = false;
+    std::unique_ptr<Replay> offeredReplay_;
+    int offeredResult_ = 0;
+    std::string offeredPath_;
 };
 
 // The process's session (the application's); game objects reach it here.

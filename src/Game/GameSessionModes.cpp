@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -195,8 +194,9 @@ void WriteResult(GameSession& session, std::int32_t outcome) {
     if (replay == nullptr || session.player == nullptr) {
         return;
     }
-    replay->SetResult(static_cast<std::uint32_t>(std::time(nullptr)), outcome, session.stage, session.scriptTime,
-                      session.player->Score().total, session.bestNoRespawn.total, session.bestWithRespawn.total);
+    replay->SetResult(replay->Clock(), outcome, session.stage, session.scriptTime,
+                      session.player->Score().total, session.bestNoRespawn.total,
+                      session.bestWithRespawn.total);
 }
 
 } // namespace

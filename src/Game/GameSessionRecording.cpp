@@ -5,8 +5,6 @@
 #include "Game/Character/Player.h"
 #include "Input/InputManager.h"
 
-#include <ctime>
-
 namespace {
 
 bool PlaysBackFile(GameMode mode) {
@@ -20,7 +18,7 @@ void GameSession::StartRecording() {
         return;
     recordedReplay->Reset();
     if (ReplayHeader* header = recordedReplay->header.get()) {
-        header->startTime = static_cast<std::uint32_t>(std::time(nullptr));
+        header->startTime = recordedReplay->Clock();
         header->difficulty = difficulty;
         header->startHitPoints = startHitPoints;
         header->scoreRateA = scoreRateA;
@@ -63,8 +61,18 @@ void GameSession::BeginRunInput() {
     Replay* replay = PlaybackReplay();
     if (replay == nullptr)
         return;
-    FastForward(replay->GetSectionScriptTime(), false, true);
-    frameCounter = replay->RestoreSection(1, player);
+    BeginFastForward(replay->GetSectionScriptTime(), false, true);
+    if (StepFastForward(kCatchUpFramesPerUpdate))
+        FinishPlaybackStart();
+    else
+        catchingUp_ = true;
+}
+
+void GameSession::FinishPlaybackStart() {
+    EndFastForward();
+    catchingUp_ = false;
+    if (Replay* replay = PlaybackReplay())
+        frameCounter = replay->RestoreSection(1, player);
 }
 
 void GameSession::LoadFrameInput() {

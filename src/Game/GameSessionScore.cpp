@@ -10,6 +10,7 @@
 #include "Game/Character/PlayerShot.h"
 #include "Game/Character/ScoreItem.h"
 #include "Game/GameSession.h"
+#include "Game/ShotTargets.h"
 #include "Game/VisualLookup.h"
 #include "Input/InputManager.h"
 #include "Sound/SoundManager.h"
@@ -18,8 +19,10 @@
 #include "Visual/VisualStatus.h"
 #include "Visual/VisualWeapon.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -262,11 +265,27 @@ void GameSession::CollectScoreItems() {
 void GameSession::CollideShots() {
     std::int32_t frameResult = 0;
     VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus);
+    bool begun = false;
     for (auto it = playerShots.begin(); it != playerShots.end();) {
         AttackObject* shot = *it;
         shot->Step();
         bool consumed = false;
-        for (Enemy* enemy : enemies) {
+        if (!begun) {
+            shotTargets_->Begin(enemies);
+            begun = true;
+        } else {
+            shotTargets_->Refresh(enemies);
+        }
+        std::vector<std::uint32_t>& near = shotCandidates_;
+        near.clear();
+        HitBounds searched = shot->GetHitArea().Bounds();
+        shotTargets_->Find(searched, 0, near);
+        CheckLeftOut(*shot, 0, near);
+        // The enemies whose boxes do not meet the shot's would miss it; the others are tested in
+        // list order, as a pass over every enemy would.
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const std::uint32_t index = near[k];
+            Enemy* enemy = shotTargets_->At(index);
             const std::int32_t before = enemy->GetHitPoints();
             Enemy* gauge = nullptr;
             std::int32_t result = 0;
@@ -284,6 +303,16 @@ void GameSession::CollideShots() {
                 status->SetTargetGauge(1, &target);
             }
             frameResult |= result;
+            // A hit ran the enemy's reactions, which may have moved or added enemies or reshaped the
+            // shot: then the rest of the list is searched again.
+            const HitBounds& now = shot->GetHitArea().Bounds();
+            if (result != 0 && (shotTargets_->Refresh(enemies) || !SameBounds(now, searched))) {
+                searched = now;
+                near.clear();
+                shotTargets_->Find(searched, index + 1, near);
+                CheckLeftOut(*shot, index + 1, near);
+                k = static_cast<std::size_t>(-1);
+            }
         }
         if (shot->IsOffScreen() || shot->IsDead() || consumed) {
             delete shot;
@@ -296,4 +325,27 @@ void GameSession::CollideShots() {
         PlayCue(txt::SessionCuePassBlocked);
     if ((frameResult & kHitDamaged) != 0)
         PlayCue(txt::SessionCuePassDamage);
+}
+
+void GameSession::CheckLeftOut(const AttackObject& shot, std::uint32_t first,
+                               const std::vector<std::uint32_t>& near) const {
+#ifdef NDEBUG
+    (void)shot;
+    (void)first;
+    (void)near;
+#else
+    // Checked builds test the enemies the search left out as the pass over every enemy would.
+    std::size_t k = 0;
+    for (std::uint32_t i = first; i < shotTargets_->Size(); ++i) {
+        if (k < near.size() && near[k] == i) {
+            ++k;
+            continue;
+        }
+        Enemy* enemy = shotTargets_->At(i);
+        if (enemy->GetHitPoints() <= 0)
+            continue;
+        enemy->UpdateHitArea();
+        assert(enemy->GetHitArea().HitTest(shot.GetHitArea(), true) == kHitNoId);
+    }
+#endif
 }

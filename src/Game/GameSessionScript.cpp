@@ -1,9 +1,12 @@
 // Stage scripts: running events, fast-forward, stage loading, spawn commands.
+#include "Data/BlockPoolSet.h"
 #include "Data/LoadAbort.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
+#include "Game/Character/Enemy/EnemySpriteShot.h"
+#include "Game/Character/EnemyBullet.h"
 #include "Game/Character/Player.h"
 #include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
@@ -15,6 +18,7 @@
 #include "Visual/VisualStatus.h"
 
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -34,6 +38,26 @@ constexpr std::int32_t kFastForwardSlack = 60 * 60 * 10;
 // Score items a stage may make in one frame: a boss's fall turns every enemy bullet on the field
 // (several hundred) into one.
 constexpr std::size_t kStageItemReserve = 2048;
+// The densest fight so far, stage 1's boss on the hardest difficulty, with room to spare: some 2,600
+// objects on the field at once, 850 of them bullets, 300 of them destructible shots.
+constexpr std::size_t kStageObjectReserve = 3200;
+constexpr std::size_t kStageBulletReserve = 1200;
+constexpr std::size_t kStageSpriteShotReserve = 400;
+
+// What a stage spawns in bursts comes from block pools filled here, so that its frames take no
+// fresh heap. Each object holds a node of a session list, a first curve key and a first hit shape;
+// their blocks are reserved by making and dropping as many.
+void ReserveSpawnPools() {
+    ScoreItem::ReservePool(kStageItemReserve);
+    GamePools().Reserve(sizeof(EnemyBullet), kStageBulletReserve);
+    GamePools().Reserve(sizeof(EnemySpriteShot), kStageSpriteShotReserve);
+    GamePools().Reserve(sizeof(EnemySpriteShotArmoured), kStageSpriteShotReserve);
+    GamePools().Reserve(sizeof(HitShape), kStageObjectReserve);
+    ObjectList<Character> nodes(kStageObjectReserve);
+    SlopeKeyMap keys;
+    for (std::size_t i = 0; i < kStageObjectReserve; ++i)
+        keys.emplace(static_cast<float>(i), SlopeKey{});
+}
 
 Visual* FindVisual(TextId name) {
     return gVisualManager.Find(Txt(name));
@@ -94,6 +118,14 @@ public:
     void CountError() const {
         log_warning(Txt(txt::ScriptErrorArgumentCount), event_.file.c_str(), event_.line, keyword_.c_str(),
                     static_cast<int>(Count()));
+    }
+    void MusicNotLoaded() const {
+        log_warning(Txt(txt::ScriptErrorMusicNotLoaded), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    Text(0).c_str(), Text(1).c_str());
+    }
+    void TimeOutOfRange(std::int32_t held) const {
+        log_warning(Txt(txt::ScriptErrorTimeOutOfRange), event_.file.c_str(), event_.line, keyword_.c_str(),
+                    Text(0).c_str(), static_cast<int>(kMaxScriptTime), static_cast<int>(held));
     }
     void UnknownLabel(const std::string& label) const {
         log_warning(Txt(txt::ScriptErrorUnknownLabel), event_.file.c_str(), event_.line, keyword_.c_str(),
@@ -165,8 +197,10 @@ void RunMusicDefine(const EventArguments& args) {
     if (args.Count() >= 4 && !(args.NonNegative(2, &loopStart) && args.NonNegative(3, &loopEnd))) {
         return;
     }
-    gSoundManager.RegisterMusic(args.Text(0), args.Text(1), static_cast<std::uint32_t>(loopStart),
-                                static_cast<std::uint32_t>(loopEnd));
+    if (!gSoundManager.RegisterMusic(args.Text(0), args.Text(1), static_cast<std::uint32_t>(loopStart),
+                                     static_cast<std::uint32_t>(loopEnd))) {
+        args.MusicNotLoaded();
+    }
 }
 
 void RunPlayerPosition(GameSession& session, const EventArguments& args) {
@@ -214,7 +248,13 @@ void RunJump(GameSession& session, const EventArguments& args) {
     }
     std::int32_t time = 0;
     if (StageScript::ParseInt(args.Text(0), &time) && time != 0) {
-        session.scriptTime = time;
+        // A clock below 0 or past the longest stage never reaches an event again, and one near
+        // 2^31 would wrap on the next frame.
+        const std::int32_t held = StageScript::TruncateTime(time);
+        if (held != time) {
+            args.TimeOutOfRange(held);
+        }
+        session.scriptTime = held;
         return;
     }
     if (session.script.FindLabel(args.Text(0)) == -1) {
@@ -344,6 +384,7 @@ bool GameSession::RunScriptFile(const std::string& name, bool abortable) {
     script.Reset();
     scriptFileName = name;
     if (!script.Load(name, 0, abortable)) {
+        log_warning(Txt(txt::ScriptErrorFileMissing), name.c_str());
         return false;
     }
     RunScriptEvents(0, -1, abortable);
@@ -353,6 +394,7 @@ bool GameSession::RunScriptFile(const std::string& name, bool abortable) {
 void GameSession::LoadScriptFile(const std::string& name) {
     script.Reset();
     scriptFileName = name;
+    // The loader's scripts are optional parts of a data set: one that is not there is no fault.
     script.Load(name, 0, false);
 }
 
@@ -374,6 +416,13 @@ int GameSession::RunScriptEvents(std::int32_t time, std::int32_t index, bool abo
 }
 
 bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
+    BeginFastForward(target, reset, force);
+    StepFastForward(std::numeric_limits<std::int64_t>::max());
+    EndFastForward();
+    return true;
+}
+
+void GameSession::BeginFastForward(std::int32_t target, bool reset, bool force) {
     if (reset) {
         ClearObjects(false);
         if (VisualStatus* status = StatusDisplay()) {
@@ -385,7 +434,7 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
         DeactivateVisual(txt::VisualNameScreenEffects);
     }
     spawningEnabled = 0;
-    const std::int32_t savedMuteMode = gSoundManager.muteMode;
+    fastForward_.savedMuteMode = gSoundManager.muteMode;
     gSoundManager.muteMode = 1;
 
     if (target < scriptTime) {
@@ -403,13 +452,21 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
         script.RemoveInserted();
     }
 
-    const std::int64_t limit = static_cast<std::int64_t>(target > 0 ? target : 0) + kFastForwardSlack;
-    std::int64_t frames = 0;
+    fastForward_.target = target;
+    fastForward_.force = force;
+    fastForward_.limit = static_cast<std::int64_t>(target > 0 ? target : 0) + kFastForwardSlack;
+    fastForward_.frames = 0;
+}
+
+bool GameSession::StepFastForward(std::int64_t maxFrames) {
     std::vector<Enemy*> removed;
-    while (scriptTime < target) {
-        if (++frames > limit) {
-            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(target),
-                        static_cast<int>(limit));
+    for (std::int64_t step = 0; scriptTime < fastForward_.target; ++step) {
+        if (step == maxFrames) {
+            return false;
+        }
+        if (++fastForward_.frames > fastForward_.limit) {
+            log_warning(Txt(txt::ScriptErrorFastForwardLimit), static_cast<int>(fastForward_.target),
+                        static_cast<int>(fastForward_.limit));
             break;
         }
         ++scriptTime;
@@ -418,20 +475,22 @@ bool GameSession::FastForward(std::int32_t target, bool reset, bool force) {
         UpdateEnemies(removed, true);
         DeleteRemoved(removed);
         gSoundManager.Update();
-        gVisualManager.Update(force, kVisualGroupInGame | kVisualGroupStage);
+        gVisualManager.Update(fastForward_.force, kVisualGroupInGame | kVisualGroupStage);
     }
+    return true;
+}
 
-    gSoundManager.muteMode = savedMuteMode;
+void GameSession::EndFastForward() {
+    gSoundManager.muteMode = fastForward_.savedMuteMode;
     ResetVisual(txt::VisualNameScorePopups);
     spawningEnabled = 1;
-    return true;
 }
 
 void GameSession::LoadStage(std::int32_t stageIndex) {
     stage = stageIndex;
     stageFrames = 0;
     scriptTime = 0;
-    ScoreItem::ReservePool(kStageItemReserve);
+    ReserveSpawnPools();
     // The setup file contributes only its time-0 events; the events file's timeline stays loaded.
     RunScriptFile(FormatString(Txt(txt::ScriptStageSetupFormat), stageIndex + 1), false);
     const std::string events = stageIndex == kShortStage && fullStage4 == 0

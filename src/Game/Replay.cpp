@@ -29,10 +29,6 @@ namespace {
 // Names tried after the first when a recording's name is taken.
 constexpr int kMaxCopies = 99;
 
-std::int32_t Now() {
-    return static_cast<std::int32_t>(std::time(nullptr));
-}
-
 std::string LocalDateTimeName() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -109,6 +105,8 @@ Replay::Replay() {
 }
 
 Replay::~Replay() = default;
+Replay::Replay(Replay&&) noexcept = default;
+Replay& Replay::operator=(Replay&&) noexcept = default;
 
 void Replay::Reset() {
     if (!header) {
@@ -117,20 +115,28 @@ void Replay::Reset() {
     *header = ReplayHeader{};
     std::random_device device;
     for (std::size_t i = 0; i < sizeof header->id; i += 4) {
-        const std::uint32_t r = device();
+        const std::uint32_t r = fixedClock_ != 0 ? fixedClock_ : device();
         for (std::size_t k = 0; k < 4; ++k) {
             header->id[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
         }
     }
     header->major = program_version::Major();
     header->minor = program_version::Minor();
-    header->startTime = static_cast<std::uint32_t>(Now());
+    header->startTime = Clock();
     header->endTime = header->startTime;
     sections.clear();
     ready = 1;
     current = 0;
     kind = kKind;
     name = LocalDateTimeName();
+}
+
+void Replay::FixClock(std::uint32_t time) {
+    fixedClock_ = time;
+}
+
+std::uint32_t Replay::Clock() const {
+    return fixedClock_ != 0 ? fixedClock_ : static_cast<std::uint32_t>(std::time(nullptr));
 }
 
 std::int32_t Replay::AddSection() {
@@ -175,7 +181,7 @@ bool Replay::BeginSection(std::int32_t which, std::int32_t stage, std::int32_t s
         return false;
     }
     s->stage = stage;
-    const std::int32_t seed = Now();
+    const auto seed = static_cast<std::int32_t>(Clock());
     if (which == 0) {
         gEffectRandom.Seed(static_cast<std::uint32_t>(seed));
         s->effectSeed = ReplaySeed{seed, scriptTime};
@@ -305,6 +311,11 @@ int Replay::Encode(std::vector<std::uint8_t>& bytes) {
     if (ready == 0 || !header) {
         return kReplayNotReady;
     }
+    // A file the game would refuse to load is not written.
+    const int checked = replay_format::CheckReplay(*header, sections, program_version::Major());
+    if (checked != kReplayOk) {
+        return checked;
+    }
     std::vector<std::uint8_t> payload;
     try {
         replay_format::WritePayload(*header, sections, payload);
@@ -323,6 +334,8 @@ int Replay::Save() {
     const std::string folder = Txt(txt::ReplayFolder);
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
+    // What saves of processes killed half-way left behind goes with the next save.
+    plat::remove_stale_temporaries(folder, Txt(txt::ReplayExtension));
     const std::string prefix = folder + Txt(txt::ReplayPathSeparator);
     std::string candidate = name;
     for (int copy = 2; copy <= kMaxCopies + 1; ++copy) {

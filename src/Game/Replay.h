@@ -19,9 +19,16 @@ public:
 
     Replay();
     ~Replay();
+    Replay(Replay&&) noexcept;
+    Replay& operator=(Replay&&) noexcept;
 
     // Fresh header (new id, version, times, defaults), no sections, ready.
     void Reset();
+    // The clock that dates the recording and seeds its sections: the wall clock, or for a recorder
+    // that wants the same file from the same play, a fixed time (non-zero) that also makes the id.
+    // Resets keep it.
+    void FixClock(std::uint32_t time);
+    std::uint32_t Clock() const;
     std::int32_t AddSection();
     bool SelectSection(std::int32_t index);
     std::int32_t GetSectionStage() const;
@@ -42,13 +49,15 @@ public:
 
     // 0 or an error code 1..12 (ReplayError). A replay file is outside input: every count, size
     // and value is checked before use, and a failed load leaves the replay as it was (after 9 only
-    // the header's version numbers are taken, for the message naming the version that plays it).
+    // the header's version numbers are taken, for the message naming the version that plays it,
+    // and only from a header that passes its other checks).
     int Load(const std::string& path, bool fromArchive = false);
     // Load from the file's bytes; the name is left alone.
     int Decode(const std::uint8_t* data, std::size_t size);
     // Writes the replay folder's file named by `name`; a name already taken (two recordings in
     // one second) gets a number, and `name` becomes the name written.
     int Save();
+    // The file's bytes; a replay that loading its file would refuse (9, 11) is not encoded.
     int Encode(std::vector<std::uint8_t>& bytes);
 
     // The playback check at the end of the current section: logs whether the replayed score
@@ -65,4 +74,7 @@ public:
     std::vector<std::unique_ptr<ReplaySection>> sections;
     std::int32_t current = 0;
     std::string name;
+
+private:
+    std::uint32_t fixedClock_ = 0;
 };

@@ -3,8 +3,10 @@
 #include "Game/Character/ChargeWeapon.h"
 #include "Game/ReplayError.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace replay_format {
@@ -143,6 +145,26 @@ constexpr std::size_t kSeedBytes = 8;
 // Stage through frame counter.
 constexpr std::size_t kFixedFieldBytes = 84;
 
+// The fields before the history and the inputs.
+bool FixedFieldsInRange(const ReplaySection& s) {
+    return InRange(s.effectSeed.scriptTime, 0, kMaxScriptTime) && InRange(s.gameSeed.scriptTime, 0, kMaxScriptTime) &&
+           InRange(s.stage, 0, kMaxStage) && InRange(s.hitPoints, 0, kMaxHitPoints) &&
+           InRange(s.countdown, 0, kMaxFrames) && InRange(s.invulnerableFrames, 0, kMaxFrames) &&
+           OnAxis(s.x, kFieldWidth) && OnAxis(s.y, kFieldHeight) && ChargeWeapon::IsValidState(s.weapon) &&
+           s.frameCounter >= 0;
+}
+
+// Playback counts one frame per input word on from the section's frame counter, as the recording
+// did: a counter that the section's frames would carry past 32 bits was never recorded.
+bool CountersInRange(const ReplaySection& s) {
+    return static_cast<std::int64_t>(s.frameCounter) + static_cast<std::int64_t>(s.inputs.size()) <=
+           std::numeric_limits<std::int32_t>::max();
+}
+
+bool HeaderInRange(const ReplayHeader& h) {
+    return InRange(h.difficulty, 0, kMaxDifficulty) && IsFinishedOutcome(h.outcome);
+}
+
 int ParseSection(Reader& r, ReplaySection& s) {
     for (ReplaySeed* seed : {&s.effectSeed, &s.gameSeed}) {
         if (r.Left() < kSeedBytes) {
@@ -164,9 +186,7 @@ int ParseSection(Reader& r, ReplaySection& s) {
     s.y = r.FloatLE();
     s.weapon = ReadWeapon(r);
     s.frameCounter = r.I32();
-    if (!InRange(s.stage, 0, kMaxStage) || !InRange(s.hitPoints, 0, kMaxHitPoints) ||
-        !InRange(s.countdown, 0, kMaxFrames) || !InRange(s.invulnerableFrames, 0, kMaxFrames) ||
-        !OnAxis(s.x, kFieldWidth) || !OnAxis(s.y, kFieldHeight) || !ChargeWeapon::IsValidState(s.weapon)) {
+    if (!FixedFieldsInRange(s)) {
         return kReplayOutOfRange;
     }
     const int history = ReadCountedWords(r, s.history, [](Reader& rd) { return rd.LE16(); });
@@ -176,6 +196,9 @@ int ParseSection(Reader& r, ReplaySection& s) {
     const int inputs = ReadCountedWords(r, s.inputs, [](Reader& rd) { return rd.LE32(); });
     if (inputs != kReplayOk) {
         return inputs;
+    }
+    if (!CountersInRange(s)) {
+        return kReplayOutOfRange;
     }
     s.position = 0;
     return kReplayOk;
@@ -247,6 +270,22 @@ void WritePayload(const ReplayHeader& header, const SectionList& sections, std::
     }
 }
 
+int CheckReplay(const ReplayHeader& header, const SectionList& sections, std::int32_t programMajor) {
+    if (header.major != programMajor) {
+        return kReplayBadVersion;
+    }
+    if (!HeaderInRange(header) || !InRange(static_cast<std::int32_t>(std::min<std::size_t>(sections.size(), kMaxSections + 1)), 1,
+                                           kMaxSections)) {
+        return kReplayOutOfRange;
+    }
+    for (const auto& s : sections) {
+        if (!FixedFieldsInRange(*s) || !CountersInRange(*s)) {
+            return kReplayOutOfRange;
+        }
+    }
+    return kReplayOk;
+}
+
 int ParsePayload(const std::uint8_t* data, std::size_t size, std::int32_t programMajor, ReplayHeader& header,
                  SectionList& sections) {
     Reader r(data, size);
@@ -272,12 +311,14 @@ int ParsePayload(const std::uint8_t* data, std::size_t size, std::int32_t progra
     h.bestNoRespawn = r.I64();
     h.bestWithRespawn = r.I64();
     if (h.major != programMajor) {
-        // The caller names the version that plays the file.
-        header.major = h.major;
-        header.minor = h.minor;
+        // The caller names the version that plays the file, when the header reads as one.
+        if (HeaderInRange(h) && h.major >= 0 && InRange(h.minor, 0, kMaxMinorVersion)) {
+            header.major = h.major;
+            header.minor = h.minor;
+        }
         return kReplayBadVersion;
     }
-    if (!InRange(h.difficulty, 0, kMaxDifficulty) || !IsFinishedOutcome(h.outcome)) {
+    if (!HeaderInRange(h)) {
         return kReplayOutOfRange;
     }
     if (r.Left() < 4) {

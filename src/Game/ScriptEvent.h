@@ -36,6 +36,12 @@ enum ScriptCommand : std::int32_t {
     kScriptCommandCount = 27,
 };
 
+// The latest script time a stage can use: the clocks of the stages reach 500,000 at most (a boss's
+// last death hands that time over), and a stage ends within minutes after; twice that leaves
+// room. Times that scripts give are held to 0..kMaxScriptTime, and a replay section begins
+// inside that range.
+constexpr std::int32_t kMaxScriptTime = 1000000;
+
 struct ScriptEvent {
     std::int32_t time = 0;
     // Line order in its file; 0 for inserted events.

@@ -101,15 +101,19 @@ bool StageScript::ParseNumber(const std::string& token, double* value) {
 }
 
 std::int32_t StageScript::TruncateTime(double time) {
-    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
-    if (!(time >= kLow)) {
-        return std::numeric_limits<std::int32_t>::min();
+    // The clock only counts up from 0 and a time beyond the longest stage is never reached; held
+    // to that range, no time from a script can carry the clock past 32 bits.
+    if (!(time > -1.0)) {
+        return 0;
     }
-    if (time >= kHigh) {
-        return std::numeric_limits<std::int32_t>::max();
+    if (time >= kMaxScriptTime) {
+        return kMaxScriptTime;
     }
     return static_cast<std::int32_t>(time);
+}
+
+bool StageScript::TimeInRange(double time) {
+    return time > -1.0 && time < kMaxScriptTime + 1.0;
 }
 
 std::int32_t StageScript::KeywordIndex(const std::string& token) const {
@@ -136,11 +140,17 @@ bool StageScript::Load(const std::string& fileName, std::uint8_t insertedMarker,
     state.marker = insertedMarker;
     state.currentTime = lastQueriedTime_;
     char line[kLineBuffer];
-    while (!(abortable && gLoadAbort.load(std::memory_order_acquire)) &&
+    bool aborted = false;
+    while (!(aborted = abortable && gLoadAbort.load(std::memory_order_acquire)) &&
            pack_gets(line, sizeof line, file) > 0) {
         ParseLine(line, state);
     }
     pack_close(file);
+    // A file without a line of text is a file that went wrong (a comment says that a file sets
+    // nothing up on purpose); it runs as if it were missing, so it is said.
+    if (!state.anyText && !aborted) {
+        log_warning(Txt(txt::ScriptErrorFileEmpty), fileName.c_str());
+    }
     StartPass();
     return true;
 }
@@ -181,6 +191,7 @@ void StageScript::ParseLine(char* line, LoadState& state) {
         *lf = '\0';
     }
     const std::vector<std::string> tokens = SplitAtSpaces(line);
+    state.anyText = state.anyText || !tokens.empty();
     if (tokens.empty() || tokens[0].rfind(Txt(txt::ScriptCommentMarker), 0) == 0) {
         return;
     }
@@ -255,6 +266,12 @@ void StageScript::ParseTimeMarker(const std::vector<std::string>& tokens, LoadSt
     // The whole time, a relative base included, is in seconds then.
     if (timeToken.find(Txt(txt::ScriptSecondsMarker)) != std::string::npos) {
         time *= kFramesPerSecond;
+    }
+    // The marker keeps its own time, so that later relative markers measure from it; the events
+    // and labels under it get the time held to the clock's range.
+    if (!TimeInRange(time)) {
+        log_warning(Txt(txt::ScriptErrorTimeOutOfRange), state.file.c_str(), state.line, tokens[0].c_str(),
+                    timeToken.c_str(), static_cast<int>(kMaxScriptTime), static_cast<int>(TruncateTime(time)));
     }
     state.currentTime = time;
 }

@@ -49,8 +49,10 @@ public:
     // must be finite.
     static bool ParseInt(const std::string& token, std::int32_t* value);
     static bool ParseNumber(const std::string& token, double* value);
-    // Truncated towards zero and clamped to 32 bits.
+    // Truncated towards zero and held to 0..kMaxScriptTime.
     static std::int32_t TruncateTime(double time);
+    // Whether a time lies in 0..kMaxScriptTime once truncated.
+    static bool TimeInRange(double time);
 
 private:
     // What a load carries from line to line.
@@ -60,6 +62,8 @@ private:
         double currentTime = 0.0;
         std::int32_t sequence = 0;
         std::int32_t line = 0;
+        // A line with a token (a command or a comment) was read.
+        bool anyText = false;
     };
 
     void ParseLine(char* line, LoadState& state);

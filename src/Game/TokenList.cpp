@@ -1,18 +1,19 @@
 #include "Game/TokenList.h"
 
-#include <locale>
-#include <sstream>
+#include "Data/NumberText.h"
+
+#include <charconv>
 
 TokenList& TokenList::AddFloat(float value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    tokens.push_back(out.str());
+    char text[kGeneral6Room];
+    tokens.emplace_back(text, FormatGeneral6(value, text));
     return *this;
 }
 
 TokenList& TokenList::AddInt(std::int32_t value) {
-    tokens.push_back(std::to_string(value));
+    char text[16];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    tokens.emplace_back(text, r.ptr);
     return *this;
 }
 

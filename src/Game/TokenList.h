@@ -1,6 +1,7 @@
 #pragma once
 // A spawn command under construction: one text token per entry, with chaining adders. Numbers are
-// formatted in the classic locale so that atoi/atof read them back the same in every language.
+// written as the C library writes them in the "C" locale, so that atoi/atof read them back the same
+// in every language, without the locale or the heap (a number's text fits a string's own room).
 #include <cstdint>
 #include <string>
 #include <vector>

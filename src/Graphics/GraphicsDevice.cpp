@@ -647,7 +647,8 @@ TextureSlot GraphicsDevice::LoadTextureEx(const std::string& name, GlFormat form
     } else {
         if (!fileOpener_)
             return -1;
-        BlobHolder blob{fileOpener_->Open(key)};
+        // Read as named: only the cache ignores case, and a file on disk may not.
+        BlobHolder blob{fileOpener_->Open(name)};
         if (blob.blob == nullptr)
             return -1;
         plat::ImageInfo info;

@@ -6,6 +6,7 @@
 #include "Graphics/Color.h"
 #include "Graphics/DeviceListener.h"
 #include "Graphics/DisplaySettings.h"
+#include "Graphics/NodeRegistry.h"
 #include "Graphics/RefPtr.h"
 #include "Graphics/RenderLayer.h"
 #include "Graphics/StateBlock.h"
@@ -160,7 +161,7 @@ public:
     int InstantiateNodeTree(SceneNode* source);
     bool DestroyNodeTree(SceneNode* node);
     CameraNode* FindCamera(const char* name) const;
-    size_t NodeRegistrySize() const { return nodes_.size(); }
+    size_t NodeRegistrySize() const { return nodes_.Size(); }
     size_t CameraRegistrySize() const { return cameras_.size(); }
 
     // The 2-D batches of a layer, made empty on first request and kept
@@ -241,7 +242,7 @@ private:
     std::map<RenderLayer, RefPtr<PolygonBatch>> polygonBatches_;
     void DestroySceneRegistries();
     void NotifyNodes(bool lost);
-    std::vector<SceneNode*> nodes_;
+    NodeRegistry nodes_;
     std::vector<CameraNode*> cameras_;
 };
 

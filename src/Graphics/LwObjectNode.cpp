@@ -42,7 +42,9 @@ bool CanonicalPath(std::string_view in, std::string& out) {
         }
         i = j + 1;
     }
-    out = rooted ? "\\" : "";
+    out.clear();
+    if (rooted)
+        out += '\\';
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k > 0)
             out += '\\';
@@ -270,7 +272,7 @@ bool LwObjectNode::LoadFromObject(LwObjectDatabase* o, const std::string& direct
     return true;
 }
 
-bool LwObjectNode::LoadScene(const char* path, const char* directory, std::vector<SceneNode*>& registry) {
+bool LwObjectNode::LoadScene(const char* path, const char* directory, NodeRegistry& registry) {
     if (path == nullptr || std::strlen(path) > kMaxPath)
         return false;
     LwSceneRef scene = MakeLwSceneRef(lw_scene_load(path, 0, nullptr));
@@ -292,7 +294,7 @@ bool LwObjectNode::LoadScene(const char* path, const char* directory, std::vecto
 }
 
 std::vector<LwObjectNode*> LwObjectNode::AddSceneItems(const LwSceneRef& scene, const std::string& directory,
-                                                       std::vector<SceneNode*>& registry, SceneNode* root) {
+                                                       NodeRegistry& registry, SceneNode* root) {
     std::vector<LwObjectNode*> made;
     if (!scene)
         return made;
@@ -309,7 +311,7 @@ std::vector<LwObjectNode*> LwObjectNode::AddSceneItems(const LwSceneRef& scene, 
         desc.useMeshBuffer = true;
         desc.lighting = true;
         auto* node = new LwObjectNode(desc);
-        registry[static_cast<size_t>(slot)] = node;
+        registry.Set(slot, node);
 
         if (item->kind == kLwItemObject) {
             const LwSceneObject* data = lw_scene_item_object(s, item);

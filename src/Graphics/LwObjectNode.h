@@ -13,6 +13,7 @@ struct LwScene;
 struct LwSceneItem;
 struct LwObjectDatabase;
 class ItemMotion;
+class NodeRegistry;
 
 // A loaded scene shared by every node made from it; the last holder frees it,
 // so item nodes and instances may outlive the node that loaded it.
@@ -35,7 +36,7 @@ public:
     // read from `directory`.
     bool LoadFromObject(LwObjectDatabase* object, const std::string& directory);
     // Reads a scene file and adds one registered child node per item.
-    bool LoadScene(const char* path, const char* directory, std::vector<SceneNode*>& registry);
+    bool LoadScene(const char* path, const char* directory, NodeRegistry& registry);
     // Shares the source's scene, item, motion and drawable content (null clears).
     void InstanceObject(LwObjectNode* source);
     // A fresh motion loaded from this node's scene and item.
@@ -46,7 +47,7 @@ public:
     // node of its parent item, or under `root`, which is also its owner.
     // Returns the new nodes in item order.
     static std::vector<LwObjectNode*> AddSceneItems(const LwSceneRef& scene, const std::string& directory,
-                                                    std::vector<SceneNode*>& registry, SceneNode* root);
+                                                    NodeRegistry& registry, SceneNode* root);
 
     const LwSceneRef& GetScene() const { return scene_; }
     LwSceneItem* GetItem() const { return item_; }

@@ -80,6 +80,8 @@ public:
     const std::vector<MeshGroup>& Groups() const { return groups_; }
     const std::vector<MeshBufferMaterial>& DrawMaterials() const { return drawMaterials_; }
     const std::vector<uint16_t>& Indices16() const { return indices16_; }
+    // The vertices as added, in the node's own space.
+    const std::vector<MeshVertex>& Vertices() const { return vertices_; }
     bool Rebuild();
 
 private:

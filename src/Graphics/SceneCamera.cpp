@@ -42,7 +42,7 @@ std::string SceneCamera::ObjectDirectory(const std::string& path, const char* di
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool SceneCamera::LoadScene(const char* file, const char* directory, std::vector<SceneNode*>& registry) {
+bool SceneCamera::LoadScene(const char* file, const char* directory, NodeRegistry& registry) {
     // The scene library keeps the path in a fixed field; a cut path could name another file.
     if (file == nullptr || std::strlen(file) >= static_cast<size_t>(kLwSceneText))
         return false;

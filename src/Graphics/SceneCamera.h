@@ -23,7 +23,7 @@ public:
     // Reads the scene and enters a node per item into `registry`. Object files
     // are read from `directory`, or from the scene file's folder when it is
     // null or empty; so is the background image.
-    bool LoadScene(const char* file, const char* directory, std::vector<SceneNode*>& registry);
+    bool LoadScene(const char* file, const char* directory, NodeRegistry& registry);
     void SetCameraItem(SceneNode* node) { cameraItem_ = node; }
     SceneNode* GetCameraItem() const { return cameraItem_; }
 

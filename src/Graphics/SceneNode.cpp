@@ -3,6 +3,7 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MatrixStack.h"
+#include "Graphics/NodeRegistry.h"
 #include "Graphics/RenderPassSettings.h"
 
 #include <algorithm>
@@ -271,6 +272,7 @@ bool SceneNode::InstanceFrom(SceneNode* source) {
     drawable_ = source;
     if (source == nullptr)
         return true;
+    source->instanced_ = true;
     transform_.position = source->transform_.position;
     transform_.rotation = source->transform_.rotation;
     transform_.scale = source->transform_.scale;
@@ -352,10 +354,6 @@ void DecomposeMatrix(const plat::Matrix& m, float* sx, float* sy, float* sz, flo
         *rw = q.w;
 }
 
-int AllocRegistrySlot(std::vector<SceneNode*>& registry) {
-    for (size_t i = 0; i < registry.size(); ++i)
-        if (registry[i] == nullptr)
-            return static_cast<int>(i);
-    registry.push_back(nullptr);
-    return static_cast<int>(registry.size() - 1);
+int AllocRegistrySlot(NodeRegistry& registry) {
+    return registry.Allocate();
 }

@@ -16,6 +16,7 @@
 
 class CameraNode;
 class MeshNode;
+class NodeRegistry;
 struct RenderPassSettings;
 
 class SceneNode {
@@ -79,6 +80,8 @@ public:
     SceneNode* GetParent() const { return parent_; }
     const std::vector<SceneNode*>& GetChildren() const { return children_; }
     SceneNode* GetDrawable() const { return drawable_; }
+    // Some node has drawn this one's content in its place (it stays set).
+    bool HasBeenInstanced() const { return instanced_; }
     SceneNode* GetRoot();
     bool AddChild(SceneNode* node);
     bool RemoveChild(SceneNode* node);
@@ -125,6 +128,7 @@ protected:
     Transform transform_;
     MatrixRef localMatrix_;
     SceneNode* drawable_ = nullptr;
+    bool instanced_ = false;
     Color colorFactor_{0.0f, 0.0f, 0.0f, 1.0f};
     float breakFactor_ = 0.0f;
     bool visible_ = true;
@@ -138,5 +142,5 @@ MeshNode* QueryMeshNode(SceneNode* node);
 void DecomposeMatrix(const plat::Matrix& m, float* sx, float* sy, float* sz, float* rx, float* ry, float* rz,
                      float* rw, float* tx, float* ty, float* tz);
 
-// The first null entry, appending one when there is none.
-int AllocRegistrySlot(std::vector<SceneNode*>& registry);
+// The lowest free id of the registry, taken for a node the caller stores there.
+int AllocRegistrySlot(NodeRegistry& registry);

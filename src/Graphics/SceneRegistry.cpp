@@ -9,13 +9,11 @@
 #include "Graphics/SceneCamera.h"
 #include "Graphics/SceneNode.h"
 
-#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 SceneNode* GraphicsDevice::GetNode(int id) const {
-    if (id < 0 || static_cast<size_t>(id) >= nodes_.size())
-        return nullptr;
-    return nodes_[static_cast<size_t>(id)];
+    return nodes_.Get(id);
 }
 
 CameraNode* GraphicsDevice::GetCamera(int index) const {
@@ -38,13 +36,13 @@ int GraphicsDevice::AllocCameraSlot() {
 
 int GraphicsDevice::CreateNode() {
     const int id = AllocNodeSlot();
-    nodes_[static_cast<size_t>(id)] = new SceneNode(NodeDesc(id));
+    nodes_.Set(id, new SceneNode(NodeDesc(id)));
     return id;
 }
 
 int GraphicsDevice::CreateMeshNode() {
     const int id = AllocNodeSlot();
-    nodes_[static_cast<size_t>(id)] = new MeshNode(NodeDesc(id));
+    nodes_.Set(id, new MeshNode(NodeDesc(id)));
     return id;
 }
 
@@ -86,7 +84,7 @@ int GraphicsDevice::LoadModel(const char* path, const char* folder) {
     desc.useMeshBuffer = true;
     desc.lighting = true;
     auto* node = new LwObjectNode(desc);
-    nodes_[static_cast<size_t>(id)] = node;
+    nodes_.Set(id, node);
     const bool loaded = scene ? node->LoadScene(path, folder, nodes_)
                               : node->LoadObject(path, folder == nullptr ? "" : folder, nullptr, nullptr);
     if (loaded)
@@ -106,12 +104,12 @@ int GraphicsDevice::InstantiateNodeTree(SceneNode* source) {
         desc.useMeshBuffer = true;
         desc.lighting = true;
         auto* lw = new LwObjectNode(desc);
-        nodes_[static_cast<size_t>(id)] = lw;
+        nodes_.Set(id, lw);
         lw->InstanceObject(lwSource);
         root = lw;
     } else {
         root = QueryMeshNode(source) != nullptr ? new MeshNode(NodeDesc(id)) : new SceneNode(NodeDesc(id));
-        nodes_[static_cast<size_t>(id)] = root;
+        nodes_.Set(id, root);
         root->InstanceFrom(source);
     }
     // The recursion below may grow the registry; only ids are kept across it.
@@ -137,13 +135,18 @@ bool GraphicsDevice::DestroyNodeTree(SceneNode* node) {
     for (size_t i = 0; i < doomed.size(); ++i)
         for (SceneNode* child : doomed[i]->GetChildren())
             doomed.push_back(child);
+    // Only a tree that was copied from looks through the registry, so that the copies of a
+    // model, coming and going in thousands, each cost their own size.
+    std::unordered_set<const SceneNode*> templates;
+    for (const SceneNode* n : doomed)
+        if (n->HasBeenInstanced())
+            templates.insert(n);
     std::vector<int> ids;
     node->DestroyTree(&ids);
     delete node;
     for (int id : ids) {
         if (id >= 0) {
-            if (static_cast<size_t>(id) < nodes_.size())
-                nodes_[static_cast<size_t>(id)] = nullptr;
+            nodes_.Release(id);
         } else if (id <= -100) {
             const size_t index = static_cast<size_t>(-id - 100);
             if (index < cameras_.size())
@@ -151,10 +154,10 @@ bool GraphicsDevice::DestroyNodeTree(SceneNode* node) {
         }
     }
     // Only live entries are left in the registry now.
-    for (SceneNode* n : nodes_)
-        if (n != nullptr && n->GetDrawable() != nullptr &&
-            std::find(doomed.begin(), doomed.end(), n->GetDrawable()) != doomed.end())
-            n->InstanceFrom(nullptr);
+    if (!templates.empty())
+        for (SceneNode* n : nodes_.Entries())
+            if (n != nullptr && n->GetDrawable() != nullptr && templates.count(n->GetDrawable()) != 0)
+                n->InstanceFrom(nullptr);
     return true;
 }
 
@@ -171,15 +174,15 @@ void GraphicsDevice::DestroySceneRegistries() {
     for (size_t i = 0; i < cameras_.size(); ++i)
         if (cameras_[i] != nullptr)
             DestroyNodeTree(cameras_[i]);
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i] != nullptr)
-            DestroyNodeTree(nodes_[i]);
+    for (size_t i = 0; i < nodes_.Size(); ++i)
+        if (SceneNode* node = nodes_.Get(static_cast<int>(i)))
+            DestroyNodeTree(node);
     cameras_.clear();
-    nodes_.clear();
+    nodes_.Clear();
 }
 
 void GraphicsDevice::NotifyNodes(bool lost) {
-    for (SceneNode* n : nodes_) {
+    for (SceneNode* n : nodes_.Entries()) {
         if (n == nullptr)
             continue;
         if (lost)

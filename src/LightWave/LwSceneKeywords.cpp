@@ -22,6 +22,8 @@ const LwSceneKeywords::Rule kSharedRules[] = {
     {txt::LwKeyFrameStep, Target::Scene, Store::Int, F(LwScene, frameStep)},
     {txt::LwKeyFramesPerSecond, Target::Scene, Store::Real, F(LwScene, framesPerSecond)},
     {txt::LwKeyBoneFalloffType, Target::Scene, Store::BoneFalloff},
+    {txt::LwKeyAddBone, Target::Scene, Store::AddBone},
+    {txt::LwKeyAddLight, Target::Scene, Store::AddLight},
     {txt::LwKeyHLimits, Target::Item, Store::LimitsDeg, F(LwSceneItem, headingLimits)},
     {txt::LwKeyPLimits, Target::Item, Store::LimitsDeg, F(LwSceneItem, pitchLimits)},
     {txt::LwKeyBLimits, Target::Item, Store::LimitsDeg, F(LwSceneItem, bankLimits)},
@@ -106,6 +108,42 @@ const LwSceneKeywords::Rule* find_rule(const LwSceneKeywords::Rule* rules, size_
 }
 
 } // namespace
+
+void LwSceneKeywords::AddItem(int32_t kind) {
+    LwSceneItem* added = lw_scene_new_item(s, kind);
+    if (!added) {
+        s->error = kLwErrMemory;
+        return;
+    }
+    item = added;
+    if (kind == kLwItemBone) {
+        added->bone->falloffType = boneFalloff;
+        boneItem = added;
+    } else if (kind == kLwItemLight) {
+        lightItem = added;
+    } else if (kind == kLwItemCamera) {
+        cameraItem = added;
+    }
+}
+
+void LwSceneKeywords::TakeObject(LwSceneItem* added) {
+    if (added)
+        item = objectItem = added;
+    else
+        s->error = kLwErrMemory;
+}
+
+void LwSceneKeywords::ShowItem(LwSceneItem* target, char* value) {
+    char* tokens[3];
+    lw_scene_split_line(s, value, 2, tokens);
+    lw_scene_set_item_show(s, target, lw_scene_atoi(tokens[0]), lw_scene_atoi(tokens[1]));
+}
+
+void LwSceneKeywords::PutClip(char* base, size_t field, LwSceneClip* clip) {
+    auto** slot = reinterpret_cast<LwSceneClip**>(base + field);
+    lw_scene_free_clip(*slot);
+    *slot = clip;
+}
 
 void LwSceneKeywords::ReadLines(const Rule* own, size_t ownCount) {
     char line[kLwSceneLine];
@@ -259,6 +297,12 @@ void LwSceneKeywords::StoreValue(const Rule& r, char* base, char* value) {
         break;
     case Store::BoneFalloff:
         boneFalloff = lw_scene_atoi(value);
+        break;
+    case Store::AddBone:
+        AddItem(kLwItemBone);
+        break;
+    case Store::AddLight:
+        AddItem(kLwItemLight);
         break;
     case Store::Own:
         break;

@@ -45,6 +45,8 @@ public:
         Hex,         // int32 item reference
         Text,        // 256-byte text field
         BoneFalloff, // the falloff type given to the bones added after it
+        AddBone,     // a new bone item (AddItem)
+        AddLight,    // a new light item (AddItem)
         Own,         // the first of a grammar's own acts
     };
 
@@ -75,6 +77,16 @@ public:
 
 protected:
     ~LwSceneKeywords() = default;
+
+    // A new bone, light or camera becomes the current item and the current one of its kind (a bone
+    // takes the current falloff type); a failed allocation is the scene's error.
+    void AddItem(int32_t kind);
+    // An added object (null when its allocation failed) becomes the current item and object.
+    void TakeObject(LwSceneItem* added);
+    // The two visibility values of a show line to the item.
+    void ShowItem(LwSceneItem* target, char* value);
+    // The clip into the clip slot at `field` of the record, freeing the one it replaces.
+    static void PutClip(char* base, size_t field, LwSceneClip* clip);
 
     // A grammar's own keyword that needs no current record (it makes one, say); false for one
     // that does, which ApplyOwn then gets with its record.

@@ -26,8 +26,6 @@ enum class Act : uint8_t {
     Motion,                     // the item's channel list
     AddNullObject,
     LoadObjectLayer,
-    AddBone,
-    AddLight,
     AddCamera,
     ExcludeLight,
     Plugin,
@@ -55,8 +53,6 @@ const Rule kRules[] = {
     {txt::LwKeyCurrentCamera, Target::Scene, Store::Int, F(LwScene, currentCamera)},
     {txt::LwKeyAddNullObject, Target::Scene, own(Act::AddNullObject)},
     {txt::LwKeyLoadObjectLayer, Target::Scene, own(Act::LoadObjectLayer)},
-    {txt::LwKeyAddBone, Target::Scene, own(Act::AddBone)},
-    {txt::LwKeyAddLight, Target::Scene, own(Act::AddLight)},
     {txt::LwKeyAddCamera, Target::Scene, own(Act::AddCamera)},
     {txt::LwKeyBoneName, Target::BoneItem, own(Act::Name)},
     {txt::LwKeyLightName, Target::LightItem, own(Act::Name)},
@@ -317,23 +313,11 @@ struct Parser final : LwSceneKeywords {
                 added =
                     lw_scene_add_item(s, Txt(txt::LwKeyLoadObjectLayer), lw_scene_atoi(tokens[0]), tokens[1]);
             }
-            if (added)
-                item = objectItem = added;
+            TakeObject(added);
             return true;
         }
-        case Act::AddBone:
-            if (LwSceneItem* added = lw_scene_new_item(s, kLwItemBone)) {
-                added->bone->falloffType = boneFalloff;
-                item = boneItem = added;
-            }
-            return true;
-        case Act::AddLight:
-            if (LwSceneItem* added = lw_scene_new_item(s, kLwItemLight))
-                item = lightItem = added;
-            return true;
         case Act::AddCamera:
-            if (LwSceneItem* added = lw_scene_new_item(s, kLwItemCamera))
-                item = cameraItem = added;
+            AddItem(kLwItemCamera);
             return true;
         case Act::Plugin:
             Plugin(value);
@@ -347,22 +331,15 @@ struct Parser final : LwSceneKeywords {
         const Act act = Act(r.act);
         switch (act) {
         case Act::Clip:
-            if (LwSceneClip* clip = lw_scene_parse_clip(s)) {
-                auto** slot = reinterpret_cast<LwSceneClip**>(base + r.field);
-                lw_scene_free_clip(*slot);
-                *slot = clip;
-            }
+            if (LwSceneClip* clip = lw_scene_parse_clip(s))
+                PutClip(base, r.field, clip);
             break;
         case Act::Name:
             lw_scene_set_item_name(s, reinterpret_cast<LwSceneItem*>(base), value);
             break;
-        case Act::Show: {
-            char* tokens[3];
-            lw_scene_split_line(s, value, 2, tokens);
-            lw_scene_set_item_show(s, reinterpret_cast<LwSceneItem*>(base), lw_scene_atoi(tokens[0]),
-                                   lw_scene_atoi(tokens[1]));
+        case Act::Show:
+            ShowItem(reinterpret_cast<LwSceneItem*>(base), value);
             break;
-        }
         case Act::Motion:
             Channels(reinterpret_cast<LwSceneItem*>(base));
             break;

@@ -25,8 +25,6 @@ enum class Act : uint8_t {
     PreviewLast,
     PreviewStep,
     AddObject,
-    AddBone,
-    AddLight,
     BoneName,
     LightName,
     ShowObject,
@@ -62,8 +60,6 @@ const Rule kRules[] = {
     {txt::LwKeyPreviewFrameStep, Target::Scene, own(Act::PreviewStep)},
     {txt::LwKeyLoadObject, Target::Scene, own(Act::AddObject)},
     {txt::LwKeyAddNullObject, Target::Scene, own(Act::AddObject)},
-    {txt::LwKeyAddBone, Target::Scene, own(Act::AddBone)},
-    {txt::LwKeyAddLight, Target::Scene, own(Act::AddLight)},
     {txt::LwKeyBoneName, Target::Scene, own(Act::BoneName)},
     {txt::LwKeyLightName, Target::Scene, own(Act::LightName)},
     {txt::LwKeyShowObject, Target::Scene, own(Act::ShowObject)},
@@ -203,7 +199,6 @@ struct Parser final : LwSceneKeywords {
     double Rate() const { return s->framesPerSecond > 0 ? s->framesPerSecond : 30.0; }
 
     bool ApplyCommand(const Rule& r, char* value) override {
-        char* tokens[4];
         const Act act = Act(r.act);
         switch (act) {
         case Act::PreviewFirst:
@@ -219,24 +214,7 @@ struct Parser final : LwSceneKeywords {
             previewStepGiven = true;
             return true;
         case Act::AddObject:
-            if (LwSceneItem* added = lw_scene_add_item(s, Txt(r.key), 1, value))
-                item = objectItem = added;
-            else
-                s->error = kLwErrMemory;
-            return true;
-        case Act::AddBone:
-            if (LwSceneItem* added = lw_scene_new_item(s, kLwItemBone)) {
-                added->bone->falloffType = boneFalloff;
-                item = boneItem = added;
-            } else {
-                s->error = kLwErrMemory;
-            }
-            return true;
-        case Act::AddLight:
-            if (LwSceneItem* added = lw_scene_new_item(s, kLwItemLight))
-                item = lightItem = added;
-            else
-                s->error = kLwErrMemory;
+            TakeObject(lw_scene_add_item(s, Txt(r.key), 1, value));
             return true;
         case Act::BoneName:
             lw_scene_set_item_name(s, boneItem, value);
@@ -252,8 +230,7 @@ struct Parser final : LwSceneKeywords {
                                   : act == Act::ShowBone  ? boneItem
                                   : act == Act::ShowLight ? lightItem
                                                           : Camera();
-            lw_scene_split_line(s, value, 2, tokens);
-            lw_scene_set_item_show(s, target, lw_scene_atoi(tokens[0]), lw_scene_atoi(tokens[1]));
+            ShowItem(target, value);
             return true;
         }
         case Act::ObjectMotion:
@@ -288,9 +265,7 @@ struct Parser final : LwSceneKeywords {
             }
             clip->kind = kLwClipStill;
             lw_scene_copy_text(clip->stillFile, kLwSceneText, value);
-            auto** slot = reinterpret_cast<LwSceneClip**>(base + r.field);
-            lw_scene_free_clip(*slot);
-            *slot = clip;
+            PutClip(base, r.field, clip);
             break;
         }
         case Act::ParentObject:

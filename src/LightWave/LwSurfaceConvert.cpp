@@ -386,7 +386,8 @@ int lw_surf1_to_surf2(LwObjectDatabase* o, const LwSurface1& from, LwSurface& to
 
 bool lw_block_to_tex1(LwObjectDatabase* o, const LwTextureBlock& b, LwSurface1& to) {
     const LwId kind = b.headerKind;
-    const std::optional<LwId> channel = b.header ? b.header->channel : std::nullopt;
+    // Zero for none: no channel has that identifier.
+    const LwId channel = b.header ? b.header->channel.value_or(0) : 0;
     if (kind == lw_id("SHDR")) {
         if (!b.functionName || to.shaders.size() >= kLwSurf1MaxEntries)
             return false;
@@ -401,13 +402,13 @@ bool lw_block_to_tex1(LwObjectDatabase* o, const LwTextureBlock& b, LwSurface1& 
     if (kind == lw_id("PROC")) {
         if (!b.functionName || !channel)
             return false;
-        name = lw_proc_name_to_lwob(b.functionName->c_str(), *channel, &translated);
+        name = lw_proc_name_to_lwob(b.functionName->c_str(), channel, &translated);
     } else if (kind == lw_id("IMAP")) {
         if (!b.projection || *b.projection > 4)
             return false;
         name = lw_projection_name(*b.projection);
     }
-    const LwId texKind = channel ? lw_channel_to_tex1_kind(*channel) : 0;
+    const LwId texKind = lw_channel_to_tex1_kind(channel);
     if (name.empty() || !texKind || to.textures.size() >= kLwSurf1MaxEntries)
         return false;
     LwTexture1& t = to.textures.emplace_back();

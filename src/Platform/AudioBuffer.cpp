@@ -235,18 +235,16 @@ int32_t AudioBuffer::SetNotificationPositions(uint32_t count, const uint32_t* of
 
 void AudioBuffer::ReadFrame(uint32_t frame, float* left, float* right) const {
     const uint8_t* p = pcm->data() + static_cast<size_t>(frame) * format.blockAlign;
-    float values[2];
-    for (uint32_t c = 0; c < format.channels; ++c) {
+    const auto sample = [&](uint32_t channel) {
         if (format.bitsPerSample == 16) {
             int16_t s;
-            std::memcpy(&s, p + c * 2, 2);
-            values[c] = s / 32768.0f;
-        } else {
-            values[c] = (static_cast<int>(p[c]) - 128) / 128.0f;
+            std::memcpy(&s, p + channel * 2, 2);
+            return s / 32768.0f;
         }
-    }
-    *left = values[0];
-    *right = format.channels == 2 ? values[1] : values[0];
+        return (static_cast<int>(p[channel]) - 128) / 128.0f;
+    };
+    *left = sample(0);
+    *right = format.channels == 2 ? sample(1) : *left;
 }
 
 void AudioBuffer::NotifyPassed(uint64_t fromByte, uint64_t toByte) {

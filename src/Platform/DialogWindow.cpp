@@ -1,6 +1,7 @@
 #include "Platform/DialogWindow.h"
 
 #include "Platform/Event.h"
+#include "Platform/GlDebugOutput.h"
 #include "Platform/Joystick.h"
 #include "Platform/JoystickSdl.h"
 #include "Platform/Log.h"
@@ -372,6 +373,7 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    RequestGlDebugContext();
     SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           dialog.windowWidth > 0 ? dialog.windowWidth : 480, 240,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -388,6 +390,7 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
+    WatchGlErrors();
     SDL_GL_SetSwapInterval(1);
 
     IMGUI_CHECKVERSION();

@@ -1,5 +1,7 @@
 #include "Platform/GlContext.h"
 
+#include "Platform/GlDebugOutput.h"
+
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -14,6 +16,7 @@ std::shared_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* er
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    RequestGlDebugContext();
     SDL_GLContext ctx = SDL_GL_CreateContext(window);
     if (ctx == nullptr) {
         if (error != nullptr)
@@ -24,6 +27,7 @@ std::shared_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* er
     result->window_ = window;
     result->context_ = ctx;
     SDL_GL_MakeCurrent(window, ctx);
+    WatchGlErrors();
     result->hasS3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     return result;
 }

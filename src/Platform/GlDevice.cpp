@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -522,45 +523,30 @@ GlResult GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stenci
     return kGlOk;
 }
 
-void GlDevice::Record(const GlDeviceStateMask& touched) {
-    GlDeviceStateMask& m = recording_->Mask();
-    m.render |= touched.render;
-    for (uint32_t i = 0; i < kGlSamplerCount; ++i)
-        m.sampler[i] |= touched.sampler[i];
-    for (uint32_t i = 0; i < kGlStageCount; ++i)
-        m.stage[i] |= touched.stage[i];
-    m.textures |= touched.textures;
-    m.transforms |= touched.transforms;
-    m.viewport = m.viewport || touched.viewport;
+template <class Field, class Value, class Mark>
+GlResult GlDevice::SetState(Field field, Value&& value, Mark mark) {
+    if (recording_) {
+        field(recording_->Values()) = std::forward<Value>(value);
+        mark(recording_->Mask());
+    } else {
+        field(state_) = std::forward<Value>(value);
+    }
+    return kGlOk;
 }
 
 GlResult GlDevice::SetViewport(const GlViewport& viewport) {
     if (viewport.width == 0 || viewport.height == 0)
         return kGlInvalidCall;
-    if (recording_) {
-        recording_->Values().viewport = viewport;
-        GlDeviceStateMask t;
-        t.viewport = true;
-        Record(t);
-        return kGlOk;
-    }
-    state_.viewport = viewport;
-    return kGlOk;
+    return SetState([](GlDeviceState& s) -> GlViewport& { return s.viewport; }, viewport,
+                    [](GlDeviceStateMask& m) { m.viewport = true; });
 }
 
 GlResult GlDevice::SetRenderState(GlRenderState state, uint32_t value) {
     uint32_t i = RsIndex(state);
     if (i >= kGlRenderStateCount)
         return kGlInvalidCall;
-    if (recording_) {
-        recording_->Values().render[i] = value;
-        GlDeviceStateMask t;
-        t.render.set(i);
-        Record(t);
-        return kGlOk;
-    }
-    state_.render[i] = value;
-    return kGlOk;
+    return SetState([i](GlDeviceState& s) -> uint32_t& { return s.render[i]; }, value,
+                    [i](GlDeviceStateMask& m) { m.render.set(i); });
 }
 
 uint32_t GlDevice::GetRenderState(GlRenderState state) const {
@@ -572,15 +558,8 @@ GlResult GlDevice::SetSamplerState(uint32_t sampler, GlSamplerState state, uint3
     auto i = static_cast<uint32_t>(state);
     if (sampler >= kGlSamplerCount || i >= kGlSamplerStateCount)
         return kGlInvalidCall;
-    if (recording_) {
-        recording_->Values().sampler[sampler][i] = value;
-        GlDeviceStateMask t;
-        t.sampler[sampler].set(i);
-        Record(t);
-        return kGlOk;
-    }
-    state_.sampler[sampler][i] = value;
-    return kGlOk;
+    return SetState([=](GlDeviceState& s) -> uint32_t& { return s.sampler[sampler][i]; }, value,
+                    [=](GlDeviceStateMask& m) { m.sampler[sampler].set(i); });
 }
 
 uint32_t GlDevice::GetSamplerState(uint32_t sampler, GlSamplerState state) const {
@@ -592,15 +571,8 @@ GlResult GlDevice::SetTextureStageState(uint32_t stage, GlStageState state, uint
     auto i = static_cast<uint32_t>(state);
     if (stage >= kGlStageCount || i >= kGlStageStateCount)
         return kGlInvalidCall;
-    if (recording_) {
-        recording_->Values().stage[stage][i] = value;
-        GlDeviceStateMask t;
-        t.stage[stage].set(i);
-        Record(t);
-        return kGlOk;
-    }
-    state_.stage[stage][i] = value;
-    return kGlOk;
+    return SetState([=](GlDeviceState& s) -> uint32_t& { return s.stage[stage][i]; }, value,
+                    [=](GlDeviceStateMask& m) { m.stage[stage].set(i); });
 }
 
 uint32_t GlDevice::GetTextureStageState(uint32_t stage, GlStageState state) const {
@@ -611,15 +583,8 @@ uint32_t GlDevice::GetTextureStageState(uint32_t stage, GlStageState state) cons
 GlResult GlDevice::SetTexture(uint32_t stage, std::shared_ptr<GlTexture> texture) {
     if (stage >= kGlSamplerCount)
         return kGlInvalidCall;
-    if (recording_) {
-        recording_->Values().textures[stage] = std::move(texture);
-        GlDeviceStateMask t;
-        t.textures.set(stage);
-        Record(t);
-        return kGlOk;
-    }
-    state_.textures[stage] = std::move(texture);
-    return kGlOk;
+    return SetState([stage](GlDeviceState& s) -> std::shared_ptr<GlTexture>& { return s.textures[stage]; },
+                    std::move(texture), [stage](GlDeviceStateMask& m) { m.textures.set(stage); });
 }
 
 std::shared_ptr<GlTexture> GlDevice::GetTexture(uint32_t stage) const {
@@ -630,15 +595,8 @@ GlResult GlDevice::SetTransform(GlTransform which, const GlMatrix& m) {
     auto i = static_cast<uint32_t>(which);
     if (i >= 3)
         return kGlInvalidCall;
-    if (recording_) {
-        recording_->Values().transforms[i] = m;
-        GlDeviceStateMask t;
-        t.transforms.set(i);
-        Record(t);
-        return kGlOk;
-    }
-    state_.transforms[i] = m;
-    return kGlOk;
+    return SetState([i](GlDeviceState& s) -> GlMatrix& { return s.transforms[i]; }, m,
+                    [i](GlDeviceStateMask& mask) { mask.transforms.set(i); });
 }
 
 GlMatrix GlDevice::GetTransform(GlTransform which) const {
@@ -869,6 +827,12 @@ GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* ve
     return kGlOk;
 }
 
+GlResult GlDevice::PrepareScratchDraw(const void* vertices, uint64_t bytes, uint32_t stride) {
+    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
+    return PrepareDraw(fvf_, stride, nullptr, 0);
+}
+
 GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
     GLenum mode = 0;
     uint32_t count = 0;
@@ -910,9 +874,7 @@ GlResult GlDevice::DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const 
         !GlWrapTriangles(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, GlFvfTexOffset(fvf_),
                          state_.render[RsIndex(GlRenderState::Wrap0)], &wrapped))
         return kGlInvalidCall;
-    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(wrapped.size()), wrapped.data(), GL_STREAM_DRAW);
-    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    GlResult r = PrepareScratchDraw(wrapped.data(), wrapped.size(), stride);
     if (GlFailed(r))
         return r;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(primitiveCount * 3));
@@ -958,10 +920,7 @@ GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, co
     stream_.reset();
     if (WrapsCoordinates(type))
         return DrawWrapped(type, primitiveCount, vertices, stride);
-    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(count) * stride), vertices,
-                 GL_STREAM_DRAW);
-    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    GlResult r = PrepareScratchDraw(vertices, static_cast<uint64_t>(count) * stride, stride);
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
@@ -981,11 +940,8 @@ GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, u
     context_->MakeCurrent();
     stream_.reset();
     indices_.reset();
-    glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>((static_cast<uint64_t>(minIndex) + numVertices) * stride), vertices,
-                 GL_STREAM_DRAW);
-    GlResult r = PrepareDraw(fvf_, stride, nullptr, 0);
+    GlResult r =
+        PrepareScratchDraw(vertices, (static_cast<uint64_t>(minIndex) + numVertices) * stride, stride);
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratchIndices_);

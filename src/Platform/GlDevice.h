@@ -140,8 +140,12 @@ protected:
 private:
     GlResult MakeBackBuffer();
     void ApplyWindowMode();
-    void Record(const GlDeviceStateMask& touched);
+    // Sets one piece of state: `field` picks it out of a state, `mark` its bit out of a mask. While
+    // a state block records, the value and its bit go into the block; else into the device.
+    template <class Field, class Value, class Mark> GlResult SetState(Field field, Value&& value, Mark mark);
     GlResult PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices, uintptr_t vertexOffset);
+    // Vertices drawn from memory: copied into the scratch buffer, then prepared as PrepareDraw does.
+    GlResult PrepareScratchDraw(const void* vertices, uint64_t bytes, uint32_t stride);
     // Whether a draw of this type goes through the coordinate wrapping (GlRenderState::Wrap0);
     // indexed draws are never wrapped.
     bool WrapsCoordinates(GlPrimitive type) const;

@@ -1,6 +1,7 @@
 #include "Platform/Image.h"
 
 #include "Platform/ImageDds.h"
+#include "Platform/ImagePng.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -80,8 +81,11 @@ uint32_t le32(const uint8_t* p) {
 
 // stb_image reads missing bytes of uncompressed TGA and BMP pixel data as zeros; a short file is
 // a damaged file, so the size the header implies is checked first. Run-length encoded data
-// cannot be sized from the header and is left to the decoder.
+// cannot be sized from the header and is left to the decoder. A PNG's chunks and image data are
+// held to what its declared size needs before the decoder allocates for them.
 bool stb_data_complete(const uint8_t* d, size_t n, const ImageInfo& info) {
+    if (info.fileType == ImageFileType::Png)
+        return image_png_within_declared_size(d, n);
     const uint64_t pixels = uint64_t(info.width) * info.height;
     if (info.fileType == ImageFileType::Tga) {
         if (d[2] >= 9)

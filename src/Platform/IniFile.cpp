@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +57,66 @@ std::string WriteTemporary(const std::string& path, const void* data, size_t siz
     return temp;
 }
 
+bool AllDigits(const std::string& s, size_t from, size_t to) {
+    if (from >= to) {
+        return false;
+    }
+    for (size_t i = from; i < to; ++i) {
+        if (s[i] < '0' || s[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The process id of a temporary name "NAME.PID.N.tmp" with NAME ending in `suffix`, or -1.
+long TemporaryOwner(const std::string& name, const std::string& suffix) {
+    static const std::string kTail = ".tmp";
+    if (name.size() <= kTail.size() || name.compare(name.size() - kTail.size(), kTail.size(), kTail) != 0) {
+        return -1;
+    }
+    const size_t counterEnd = name.size() - kTail.size();
+    const size_t counterDot = name.rfind('.', counterEnd - 1);
+    if (counterDot == std::string::npos || counterDot == 0 || !AllDigits(name, counterDot + 1, counterEnd)) {
+        return -1;
+    }
+    const size_t pidDot = name.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || !AllDigits(name, pidDot + 1, counterDot) || counterDot - pidDot - 1 > 10) {
+        return -1;
+    }
+    if (pidDot < suffix.size() || name.compare(pidDot - suffix.size(), suffix.size(), suffix) != 0) {
+        return -1;
+    }
+    return std::strtol(name.c_str() + pidDot + 1, nullptr, 10);
+}
+
 } // namespace
+
+int remove_stale_temporaries(const std::string& folder, const std::string& suffix) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const long owner = TemporaryOwner(name, suffix);
+        // A process that still runs may be writing it (a reused id keeps a file, which is harmless).
+        if (owner <= 0 || owner == self || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        struct stat st{};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 bool file_replace(const std::string& path, const void* data, size_t size) {
     if (path.empty()) {

@@ -15,6 +15,11 @@ bool file_replace(const std::string& path, const void* data, size_t size);
 enum class NewFile { Created, Exists, Failed };
 NewFile file_create_new(const std::string& path, const void* data, size_t size);
 
+// Removes from the folder the temporary files that file_replace and file_create_new leave when
+// their process dies before renaming them ("NAME.PID.N.tmp"), for NAME ending in `suffix` and PID
+// no longer a running process. Only regular files go; returns how many.
+int remove_stale_temporaries(const std::string& folder, const std::string& suffix);
+
 // Reads the whole file; false when it cannot be opened or read.
 bool file_read_all(const std::string& path, std::string& contents);
 

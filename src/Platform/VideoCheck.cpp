@@ -1,5 +1,6 @@
 #include "Platform/VideoCheck.h"
 
+#include "Platform/GlDebugOutput.h"
 #include "Platform/Log.h"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@ void RequestDrawingContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    RequestGlDebugContext();
 }
 
 namespace {

@@ -43,21 +43,13 @@ OggDecoder::~OggDecoder() {
 }
 
 bool OggDecoder::Open(const char* fileName) {
-    Close();
-    if (fileName == nullptr || fileName[0] == '\0') {
-        return false;
-    }
-    file = OpenFile(fileName);
-    if (file == nullptr) {
-        return false;
-    }
-    if (!OpenStream()) {
-        Close();
-        return false;
-    }
-    const ogg_int64_t total = ov_pcm_total(&vorbis, -1);
-    length = total < 0 ? 0 : total > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
-    return true;
+    return OpenWith(fileName, file, [this] {
+        if (!OpenStream())
+            return false;
+        const ogg_int64_t total = ov_pcm_total(&vorbis, -1);
+        length = total < 0 ? 0 : total > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+        return true;
+    });
 }
 
 bool OggDecoder::OpenStream() {
@@ -100,6 +92,8 @@ void OggDecoder::Close() {
     file = nullptr;
     open = false;
     cached = false;
+    scanned = false;
+    pages.clear();
     stagingBytes = 0;
     length = 0;
     frameBytes = 0;
@@ -182,18 +176,90 @@ uint32_t OggDecoder::Tell() {
     return static_cast<uint32_t>(std::min<uint64_t>(deliveredBytes / frameBytes, 0xFFFFFFFFu));
 }
 
+void OggDecoder::ScanPages() {
+    scanned = true;
+    pages.clear();
+    // Chained or unseekable streams have no single page map; they restart from the start.
+    if (!vorbis.seekable || vorbis.links != 1 || vorbis.dataoffsets == nullptr || vorbis.serialnos == nullptr)
+        return;
+    // The library reads on from where it left the file: the scan puts it back.
+    const int64_t resumeAt = pack_tell(file);
+    int64_t offset = vorbis.dataoffsets[0];
+    if (pack_seek(file, offset, 0) >= 0) {
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        for (;;) {
+            ogg_page page;
+            const long n = ogg_sync_pageseek(&sync, &page);
+            if (n > 0) {
+                if (ogg_page_serialno(&page) == vorbis.serialnos[0])
+                    pages.push_back({offset, ogg_page_granulepos(&page)});
+                offset += n;
+            } else if (n < 0) {
+                offset -= n;
+            } else {
+                constexpr long kChunk = 65536;
+                char* into = ogg_sync_buffer(&sync, kChunk);
+                const int64_t got = into != nullptr ? pack_read(into, 1, kChunk, file) : -1;
+                if (got <= 0)
+                    break;
+                ogg_sync_wrote(&sync, static_cast<long>(got));
+            }
+        }
+        ogg_sync_clear(&sync);
+    }
+    pack_seek(file, resumeAt, 0);
+}
+
+int OggDecoder::ResumePageBefore(uint64_t frame) const {
+    const vorbis_info* current = ov_info(const_cast<OggVorbis_File*>(&vorbis), -1);
+    if (current == nullptr || vorbis.pcmlengths == nullptr)
+        return -1;
+    // A resumed decode gives nothing for its first packet, which may end a long block past the
+    // page before it; the first pages and the last two (whose granules the library will not
+    // trust after a jump) are left to the restart from the start.
+    const int64_t reach = 2 * static_cast<int64_t>(vorbis_info_blocksize(const_cast<vorbis_info*>(current), 1));
+    const int64_t start = vorbis.pcmlengths[0];
+    for (int k = static_cast<int>(pages.size()) - 3; k >= 2; --k) {
+        const int64_t before = pages[static_cast<std::size_t>(k) - 1].granule;
+        if (before >= 0 && before - start >= reach && before - start + reach <= static_cast<int64_t>(frame))
+            return k;
+    }
+    return -1;
+}
+
 bool OggDecoder::Seek(uint32_t frame) {
     if (!open || frame > length) {
         return false;
     }
     if (!cached) {
-        // A backward seek re-reads the member from its start; an enciphered member would be
-        // deciphered again each time. A deciphered copy in memory makes that cheap.
+        // A backward seek re-reads the member; an enciphered member would be deciphered again
+        // each time. A deciphered copy in memory makes that cheap.
         pack_cache(file);
         cached = true;
     }
+    if (!scanned)
+        ScanPages();
     const uint64_t target = uint64_t{frame} * frameBytes;
-    if (target < deliveredBytes && !OpenStream()) {
+    const int page = ResumePageBefore(frame);
+    // Resuming at a page pays off when it lies past where the decoder already is.
+    const bool ahead = target >= deliveredBytes;
+    if (page >= 0 && (!ahead || pages[static_cast<std::size_t>(page) - 1].granule - vorbis.pcmlengths[0] >
+                                    static_cast<int64_t>(deliveredBytes / frameBytes))) {
+        if (ov_raw_seek(&vorbis, pages[static_cast<std::size_t>(page)].offset) == 0) {
+            const ogg_int64_t at = ov_pcm_tell(&vorbis);
+            if (at >= 0 && static_cast<uint64_t>(at) <= frame) {
+                stagingBytes = 0;
+                deliveredBytes = static_cast<uint64_t>(at) * frameBytes;
+                return Skip(target - deliveredBytes);
+            }
+        }
+        // The library could not resume there: start over.
+        if (!OpenStream()) {
+            Close();
+            return false;
+        }
+    } else if (!ahead && !OpenStream()) {
         Close();
         return false;
     }

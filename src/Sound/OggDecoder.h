@@ -5,10 +5,14 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdint>
+#include <vector>
 
 // Ogg Vorbis files through libvorbisfile over the archive file system; delivers 16-bit signed
-// little-endian samples. Seeking decodes forward, from the start when the target lies behind:
-// the library's own seek can crash on damaged streams (libogg 1.3.5, libvorbisfile 1.3.7).
+// little-endian samples. A seek decodes forward to its frame from the nearest earlier point the
+// decoder can resume from: where it is, the stream's start, or a page of the stream found by our
+// own scan of the member (the library resumes there as it does at the start when it opens). The
+// library's search by sample position is not used: it can crash on damaged streams (libogg 1.3.5,
+// libvorbisfile 1.3.7).
 class OggDecoder : public SoundDecoder {
 public:
     OggDecoder();
@@ -37,6 +41,16 @@ private:
     bool Skip(uint64_t bytes);
     // Fills an empty staging block; the library's result (0 at the end, negative on an error).
     long Refill();
+    // Lists the pages of a single-stream member once: where each starts and the granule position
+    // it ends at.
+    void ScanPages();
+    // The last page to resume at so that decoding reaches `frame` from before it; -1 for none.
+    int ResumePageBefore(uint64_t frame) const;
+
+    struct Page {
+        int64_t offset = 0;
+        int64_t granule = -1;
+    };
 
     OggVorbis_File vorbis;
     vorbis_info info;
@@ -48,4 +62,6 @@ private:
     uint32_t length = 0;     // frames
     uint32_t frameBytes = 0;
     uint64_t deliveredBytes = 0; // since the stream's start
+    bool scanned = false;
+    std::vector<Page> pages;
 };

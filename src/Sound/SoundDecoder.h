@@ -33,4 +33,19 @@ public:
 
 protected:
     static PackFile* OpenFile(const char* name);
+    // What every Open does: closes, opens the named file into `file` and has `start` read what the
+    // file begins with; closed again when any of it fails.
+    template <class Start> bool OpenWith(const char* fileName, PackFile*& file, Start start) {
+        Close();
+        if (fileName == nullptr || fileName[0] == '\0')
+            return false;
+        file = OpenFile(fileName);
+        if (file == nullptr)
+            return false;
+        if (!start()) {
+            Close();
+            return false;
+        }
+        return true;
+    }
 };

@@ -39,19 +39,7 @@ WaveDecoder::~WaveDecoder() {
 }
 
 bool WaveDecoder::Open(const char* fileName) {
-    Close();
-    if (fileName == nullptr || fileName[0] == '\0') {
-        return false;
-    }
-    file = OpenFile(fileName);
-    if (file == nullptr) {
-        return false;
-    }
-    if (!ParseHeader()) {
-        Close();
-        return false;
-    }
-    return true;
+    return OpenWith(fileName, file, [this] { return ParseHeader(); });
 }
 
 bool WaveDecoder::FindChunk(uint32_t id, uint64_t end, Chunk& found) {

@@ -1,16 +1,28 @@
+#include "App/Application.h"
+#include "App/GameMain.h"
+#include "App/Settings.h"
+#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Data/TweakTables.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Input/InputManager.h"
 #include "Platform/InstanceLock.h"
+#include "Platform/Keyboard.h"
 #include "Platform/StringResources.h"
 #include "Support/GameProcess.h"
+#include "Support/GlTestContext.h"
 #include "Support/PlatformTestFolder.h"
+#include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +80,17 @@ void CopyArchives(int count) {
         const std::string name = "data0" + std::to_string(i) + ".qmb";
         std::error_code ec;
         std::filesystem::copy_file(std::string(binDir) + "/" + name, name, ec);
+        ASSERT_FALSE(ec) << name << ": " << ec.message();
+    }
+}
+
+// The built archives, linked into the current folder.
+void LinkArchives() {
+    const std::string binDir = std::getenv("QF_BIN_DIR");
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "data0" + std::to_string(i) + ".qmb";
+        std::error_code ec;
+        std::filesystem::create_symlink(binDir + "/" + name, name, ec);
         ASSERT_FALSE(ec) << name << ": " << ec.message();
     }
 }
@@ -139,6 +162,70 @@ TEST(ApplicationTest, ASignalDuringLoadingEndsTheProgramPromptly) {
     EXPECT_EQ(game.Finish(), 0) << game.Output();
     EXPECT_EQ(game.Output().find("main loop started"), std::string::npos) << game.Output();
     EXPECT_TRUE(std::filesystem::exists("QUILLFIRE#.ini"));
+}
+
+} // namespace
+
+namespace {
+
+class IdleKeyboard : public plat::Keyboard {
+public:
+    bool Query(int) override { return false; }
+};
+
+// In the process's own objects: the loading steps, then the first demonstration played as the
+// title's attract mode starts it, to its end; then the program's shutdown and the exit, which
+// destroys the global objects in reverse order of construction.
+[[noreturn]] void PlayADemoThenShutDownAndExit(const std::string& folder) {
+    static IdleKeyboard keys;
+    SDL_Window* window = GlTestContext::Window();
+    bool ready = window != nullptr && gPackArchiveSet.Init(4) && gGraphicsDevice.Init(640, 480);
+    DisplaySettings display;
+    display.window = window;
+    display.width = 320;
+    display.height = 240;
+    ready = ready && gGraphicsDevice.CreateDevice(display);
+    if (!ready)
+        std::_Exit(3);
+    gVisualManager.RegisterDeviceListener();
+    gTweakTables.ReloadAll();
+    gInputManager.SetDevices(nullptr, &keys);
+    gGameMain.PrepareLoading();
+    while (!gGameMain.LoadStep()) {
+    }
+    gGameMain.GetSettings().startKind = 0;
+    gGameMain.SwitchScene(GameMain::kSceneGame);
+    while (!gGameMain.PollPendingStart())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    GameSession& session = gGameMain.Session();
+    if (session.mode != GameMode::Demo || session.player == nullptr)
+        std::_Exit(4);
+    int scene = GameMain::kStay;
+    for (int frame = 0; frame < 20000 && scene == GameMain::kStay; ++frame) {
+        scene = session.Update();
+        gVisualManager.Update(true, 0);
+    }
+    if (scene != GameMain::kSceneTitle)
+        std::_Exit(5);
+    app_shutdown();
+    // Settings and records were written into the folder on the way; it goes before the exit.
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(folder, ec);
+    std::exit(0);
+}
+
+// The exit after a game: the session's objects (the player, its weapon) reach the visuals, the
+// sounds and the drawing device when they go, so they go before those do. The exit runs with the
+// sanitizers, and with the leak check when the test does.
+TEST(ApplicationTest, AGamePlayedToItsEndExitsCleanly) {
+    if (std::getenv("QF_BIN_DIR") == nullptr || GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no built archives or no drawing context";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PlatformTestFolder folder;
+    LinkArchives();
+    const std::string path = std::filesystem::current_path().string();
+    EXPECT_EXIT(PlayADemoThenShutDownAndExit(path), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,6 +171,130 @@ std::map<RecordingKey, GameRecord>& Recordings() {
     return recordings;
 }
 
+// ctest runs the playbacks in processes of their own; QF_RECORDINGS names the folder where the
+// recording entries leave the runs for them, so that no process plays the stage twice.
+std::filesystem::path RecordingFile(const RecordingKey& key) {
+    const char* folder = std::getenv("QF_RECORDINGS");
+    if (folder == nullptr || *folder == '\0')
+        return {};
+    return std::filesystem::path(folder) /
+           ("run_" + std::to_string(std::get<0>(key)) + (std::get<1>(key) ? "_late" : "") + ".bin");
+}
+
+template <class T> void PutVector(std::ofstream& out, const std::vector<T>& items) {
+    const std::uint64_t count = items.size();
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    out.write(reinterpret_cast<const char*>(items.data()), static_cast<std::streamsize>(count * sizeof(T)));
+}
+
+template <class T> bool GetVector(std::ifstream& in, std::vector<T>* items) {
+    std::uint64_t count = 0;
+    if (!in.read(reinterpret_cast<char*>(&count), sizeof count) || count > (1u << 26))
+        return false;
+    items->resize(count);
+    return static_cast<bool>(
+        in.read(reinterpret_cast<char*>(items->data()), static_cast<std::streamsize>(count * sizeof(T))));
+}
+
+void WriteRecordingFile(const RecordingKey& key, const GameRecord& run) {
+    const std::filesystem::path file = RecordingFile(key);
+    if (file.empty())
+        return;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    PutVector(out, run.digests);
+    PutVector(out, run.modes);
+    PutVector(out, run.replay);
+    const std::int64_t counts[] = {run.skippedDraws, run.score, static_cast<std::int64_t>(run.mostEnemies),
+                                   static_cast<std::int64_t>(run.mostEnemyObjects)};
+    out.write(reinterpret_cast<const char*>(counts), sizeof counts);
+    EXPECT_TRUE(out.good()) << file;
+}
+
+// Only a file written by this very program: one left by an earlier build would not match it.
+bool ReadRecordingFile(const RecordingKey& key, GameRecord* run) {
+    const std::filesystem::path file = RecordingFile(key);
+    std::error_code error;
+    if (file.empty() || !std::filesystem::exists(file, error) ||
+        std::filesystem::last_write_time(file, error) < std::filesystem::last_write_time("/proc/self/exe", error) ||
+        error)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::int64_t counts[4] = {};
+    if (!GetVector(in, &run->digests) || !GetVector(in, &run->modes) || !GetVector(in, &run->replay) ||
+        !in.read(reinterpret_cast<char*>(counts), sizeof counts))
+        return false;
+    run->skippedDraws = static_cast<int>(counts[0]);
+    run->score = counts[1];
+    run->mostEnemies = static_cast<std::size_t>(counts[2]);
+    run->mostEnemyObjects = static_cast<std::size_t>(counts[3]);
+    return true;
+}
+
+// The recording of a new game at the given size and pacing: this process's own, else one a
+// recording entry left, else played now. Null (with the reason in *skip) when it cannot be made here.
+const GameRecord* Recording(const Size& size, bool late, std::string* skip) {
+    const RecordingKey key{size.width, late};
+    if (Recordings().count(key) != 0)
+        return &Recordings()[key];
+    GameRecord loaded;
+    if (ReadRecordingFile(key, &loaded))
+        return &(Recordings()[key] = std::move(loaded));
+    ScreensDevice device;
+    *skip = device.Open(size.width, size.height);
+    if (!skip->empty()) {
+        device.Close();
+        return nullptr;
+    }
+    GameRecord made;
+    {
+        GameRun game;
+        EXPECT_TRUE(game.Start(kStartNewGame));
+        EXPECT_EQ(game.Mode(), GameMode::Play);
+        if (!::testing::Test::HasFailure()) {
+            game.Record(late);
+            made = game.run;
+        }
+    }
+    device.Close();
+    if (::testing::Test::HasFailure())
+        return nullptr;
+    return &(Recordings()[key] = std::move(made));
+}
+
+// What every recorded run must show: the stage's enemies and their fire met, a score, and with late
+// ticks many skipped draws.
+void ExpectAPlayedRun(const GameRecord& recorded, bool late) {
+    ASSERT_EQ(recorded.digests.size(), static_cast<std::size_t>(kRecordedFrames));
+    EXPECT_GT(recorded.mostEnemies, 3u);
+    EXPECT_GT(recorded.mostEnemyObjects, 0u);
+    EXPECT_GT(recorded.score, 0);
+    if (late) {
+        EXPECT_GT(recorded.skippedDraws, kRecordedFrames / 4);
+    }
+}
+
+constexpr Size kSmall{640, 480};
+constexpr Size kLarge{1600, 1200};
+
+// The recordings the playbacks below use, made and kept for them (see RecordingFile).
+class GameMainRecording : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GameMainRecording, ANewGamePlaysTheStageAndIsKeptForThePlaybacks) {
+    const bool late = GetParam();
+    std::string skip;
+    const GameRecord* recorded = Recording(kSmall, late, &skip);
+    if (recorded == nullptr && !skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_NE(recorded, nullptr);
+    ExpectAPlayedRun(*recorded, late);
+    if (!HasFailure())
+        WriteRecordingFile({kSmall.width, late}, *recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTimeAndLate, GameMainRecording, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "late" : "on_time"); });
+
 struct Case {
     const char* label;
     Size recordSize;
@@ -183,30 +310,19 @@ class GameMainDeterminism : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GameMainDeterminism, PlaybackRepeatsEveryRecordedFrame) {
     const Case& c = GetParam();
-    const RecordingKey key{c.recordSize.width, c.recordLate};
-    if (Recordings().count(key) == 0) {
-        ScreensDevice device;
-        const std::string skip = device.Open(c.recordSize.width, c.recordSize.height);
-        if (!skip.empty()) {
-            device.Close();
-            GTEST_SKIP() << skip;
-        }
-        {
-            GameRun game;
-            ASSERT_TRUE(game.Start(kStartNewGame));
-            ASSERT_EQ(game.Mode(), GameMode::Play);
-            game.Record(c.recordLate);
-            Recordings()[key] = game.run;
-        }
-        device.Close();
-    }
-    const GameRecord& recorded = Recordings()[key];
-    ASSERT_EQ(recorded.digests.size(), static_cast<std::size_t>(kRecordedFrames));
+    std::string skip;
+    const GameRecord* run = Recording(c.recordSize, c.recordLate, &skip);
+    if (run == nullptr && !skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_NE(run, nullptr);
+    const GameRecord& recorded = *run;
+    ExpectAPlayedRun(recorded, c.recordLate);
+    ASSERT_FALSE(HasFailure());
 
     // On the last recorded frame the playback runs out of input and starts to leave.
     const std::size_t compared = c.frames != 0 ? static_cast<std::size_t>(c.frames) : recorded.digests.size() - 1;
     ScreensDevice device;
-    const std::string skip = device.Open(c.playSize.width, c.playSize.height);
+    skip = device.Open(c.playSize.width, c.playSize.height);
     ASSERT_TRUE(skip.empty()) << skip;
     GameRecord played;
     {
@@ -233,17 +349,7 @@ TEST_P(GameMainDeterminism, PlaybackRepeatsEveryRecordedFrame) {
     if (c.playLate) {
         EXPECT_GT(played.skippedDraws, 0);
     }
-    // The run met the stage's enemies and their fire, and scored.
-    EXPECT_GT(recorded.mostEnemies, 3u);
-    EXPECT_GT(recorded.mostEnemyObjects, 0u);
-    EXPECT_GT(recorded.score, 0);
-    if (c.recordLate) {
-        EXPECT_GT(recorded.skippedDraws, kRecordedFrames / 4);
-    }
 }
-
-constexpr Size kSmall{640, 480};
-constexpr Size kLarge{1600, 1200};
 
 // A playback at half speed draws every frame twice, so it stops after the first waves of fighters.
 INSTANTIATE_TEST_SUITE_P(

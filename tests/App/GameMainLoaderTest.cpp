@@ -1,15 +1,19 @@
 #include "App/GameMainFakes.h"
 #include "Data/PackArchiveSet.h"
+#include "Data/PackFileSystem.h"
 #include "Game/Character/EnemyBullet.h"
 #include "Graphics/BitmapFont.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/TextureRegion.h"
+#include "Platform/Image.h"
 #include "Support/GlTestContext.h"
 #include "Visual/Visual.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -214,6 +218,74 @@ TEST(GameMainLoaderTest, EveryBulletAndItemCellIsInTheImageTable) {
         EXPECT_EQ(images.count(550 + frame), 1u);
     }
     gGraphicsDevice.GetImageTable().clear();
+}
+
+std::string ReadPacked(const char* name) {
+    PackFile* f = pack_open_data(name);
+    if (f == nullptr)
+        return std::string();
+    pack_seek(f, 0, 2);
+    const std::int64_t size = pack_tell(f);
+    pack_rewind(f);
+    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    const std::int64_t got = pack_read(bytes.data(), 1, bytes.size(), f);
+    pack_close(f);
+    bytes.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return bytes;
+}
+
+// The shipped atlases draw every cell the game cuts, and keep each drawing off its cell's outermost
+// pixels: no frame shows round a bullet or an item, and no neighbour's ink reaches it when the
+// picture is scaled for any window size.
+TEST(GameMainLoaderTest, TheShippedAtlasesDrawEveryCellInsideItsEdges) {
+    const char* binDir = std::getenv("QF_BIN_DIR");
+    const std::filesystem::path bin = binDir != nullptr ? binDir : ".";
+    if (!std::filesystem::exists(bin / "data00.qmb"))
+        GTEST_SKIP() << "default archives not built here";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(bin);
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    struct Atlas {
+        int subStep;
+        const char* file;
+    };
+    // Atlas D is a sheet of letters and digits, drawn edge to edge.
+    const Atlas atlases[] = {{1, "data\\visual\\picture\\AtlasA.png"},
+                             {2, "data\\visual\\picture\\AtlasB.png"},
+                             {3, "data\\visual\\picture\\AtlasC.png"},
+                             {5, "data\\visual\\picture\\AtlasE.png"}};
+    constexpr int kFaintest = 16;
+    for (const Atlas& atlas : atlases) {
+        const std::string bytes = ReadPacked(atlas.file);
+        plat::Image image;
+        ASSERT_TRUE(plat::image_decode(bytes.data(), bytes.size(), image)) << atlas.file;
+        ASSERT_EQ(image.format, plat::ImageFormat::A8R8G8B8);
+        const auto alpha = [&](int x, int y) {
+            return static_cast<int>(image.levels[0].pixels[(static_cast<std::size_t>(y) * image.Width() + x) * 4 + 3]);
+        };
+        LoaderRig rig;
+        ImageTable& images = gGraphicsDevice.GetImageTable();
+        images.clear();
+        rig.game.LoadSpriteTables(atlas.subStep);
+        for (const auto& [id, region] : images) {
+            const int l = static_cast<int>(region.left);
+            const int t = static_cast<int>(region.top);
+            const int r = l + static_cast<int>(region.width);
+            const int b = t + static_cast<int>(region.height);
+            int ink = 0;
+            int edge = 0;
+            for (int y = t; y < b; ++y)
+                for (int x = l; x < r; ++x) {
+                    ink += alpha(x, y);
+                    if (x == l || y == t || x == r - 1 || y == b - 1)
+                        edge = std::max(edge, alpha(x, y));
+                }
+            EXPECT_GT(ink, 0) << atlas.file << " image " << id;
+            EXPECT_LT(edge, kFaintest) << atlas.file << " image " << id;
+        }
+        images.clear();
+    }
+    std::filesystem::current_path(previous);
 }
 
 TEST(GameMainLoaderTest, AFailedAtlasStillRegistersItsRegionsWithoutATexture) {

@@ -1,9 +1,14 @@
 #include "App/GameMainFakes.h"
 #include "App/Settings.h"
 #include "Game/Character/Player.h"
+#include "Support/PlatformTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -184,22 +189,69 @@ TEST(GameMainScenes, UnknownSceneNumberIsStoredWithoutAction) {
     EXPECT_EQ(rig.title->enters, 0);
 }
 
-TEST(GameMainScenes, VisualsWaitForTheStageScriptAtTheStartOfARun) {
+TEST(GameMainScenes, VisualsWaitForTheFirstFrameOfARun) {
     GameMainRig rig;
     rig.game.GetSettings().startKind = 1;
     rig.game.SwitchScene(GameMain::kSceneGame);
     GameSession& session = rig.game.Session();
-    // The session's clock stays where the test puts it.
+    // The session's frames stay where the test puts them.
     session.running = 0;
     session.stage = session.startStage = 2;
-    session.scriptTime = 0;
+    session.stageFrames = 0;
     rig.TickOnTime();
     EXPECT_TRUE(rig.visuals.updates.empty());
 
-    session.scriptTime = 1;
+    session.stageFrames = 1;
     rig.TickOnTime();
     ASSERT_EQ(rig.visuals.updates.size(), 1u);
     EXPECT_EQ(rig.visuals.updates[0], std::make_pair(true, 0));
+
+    // A script that jumped the clock back to 0 leaves the picture and the pause menu moving.
+    session.scriptTime = 0;
+    session.stageFrames = 30;
+    rig.TickOnTime();
+    EXPECT_EQ(rig.visuals.updates.size(), 2u);
+}
+
+// A run that plays a replay file starts once the file has loaded on a thread of its own: the
+// frames go on meanwhile (the visuals wait), and a file that does not load leads back to the title.
+TEST(GameMainScenes, AReplayFileLoadsWhileTheFramesGoOn) {
+    PlatformTestFolder folder;
+    Replay replay;
+    replay.header->outcome = 0;
+    replay.SelectSection(replay.AddSection());
+    replay.CurrentSection()->x = 40.0f;
+    replay.CurrentSection()->y = 240.0f;
+    for (int i = 0; i < 600; ++i)
+        replay.RecordInput(0);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(replay.Encode(bytes), 0);
+    std::ofstream("run.qfrep", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    for (const char* path : {"run.qfrep", "missing.qfrep"}) {
+        SCOPED_TRACE(path);
+        GameMainRig rig;
+        rig.game.GetSettings().startKind = 4;
+        rig.game.GetSettings().replayPath = path;
+        ASSERT_TRUE(rig.game.SwitchScene(GameMain::kSceneGame));
+        EXPECT_EQ(rig.game.CurrentScene(), GameMain::kSceneGame);
+        int ticks = 0;
+        while (rig.game.StartPending() && ticks < 10000) {
+            ASSERT_TRUE(rig.TickOnTime());
+            ++ticks;
+            EXPECT_TRUE(rig.visuals.updates.empty() || !rig.game.StartPending());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(rig.game.StartPending());
+        const bool loads = std::string(path) == "run.qfrep";
+        EXPECT_EQ(rig.game.CurrentScene(), loads ? GameMain::kSceneGame : GameMain::kSceneTitle);
+        EXPECT_EQ(rig.game.Session().running, loads ? 1 : 0);
+        if (loads) {
+            EXPECT_EQ(rig.game.Session().mode, GameMode::ReplayFromFile);
+            EXPECT_EQ(rig.game.Session().fileReplay.name, "run.qfrep");
+        }
+    }
 }
 
 TEST(GameMainActivation, InactiveWindowDrawsWithoutUpdating) {

@@ -1,6 +1,7 @@
 // The game's own screens from the default archives, drawn offscreen by the real frame loop: the
 // title with its menu and the system screens, at each of the six window sizes, and again after a
-// full-screen switch. Set QF_SCREEN_DUMP to a folder to get the checked frames as PNG files.
+// full-screen switch; the second ending after such switches. Set QF_SCREEN_DUMP to a folder to get
+// the checked frames as PNG files.
 #include "App/SceneEnding.h"
 #include "ScreensRig.h"
 #include "Graphics/FontSet.h"
@@ -26,15 +27,80 @@ struct WindowSize {
     int height;
 };
 
-class GameScreens : public ::testing::TestWithParam<WindowSize> {
+// The title with its menu, then the game-start screen over the system background, from a loaded
+// rig; false when a check failed.
+bool TitleAndGameStart(ScreensRig& rig, Frame* titleFrame, Frame* menuFrame) {
+    EXPECT_EQ(rig.game.CurrentScene(), 0);
+    // The title: the fader uncovers it over 100 frames; the start button finishes the logo's
+    // transition at once and fades the menu in.
+    rig.Ticks(120);
+    rig.Press(kInputStart);
+    rig.Ticks(30);
+    auto* title = dynamic_cast<VisualTitle*>(gVisualManager.Find(Txt(txt::VisualNameTitle)));
+    EXPECT_NE(title, nullptr);
+    if (title == nullptr)
+        return false;
+    EXPECT_TRUE(title->active);
+    EXPECT_EQ(title->menuFade, 15);
+    *titleFrame = rig.Read();
+
+    rig.Press(kInputStart); // "game start" is the first item
+    rig.Ticks(260);
+    EXPECT_EQ(rig.game.CurrentScene(), 1);
+    auto* gameStart = dynamic_cast<VisualGameStart*>(gVisualManager.Find(Txt(txt::VisualNameGameStart)));
+    EXPECT_NE(gameStart, nullptr);
+    if (gameStart == nullptr)
+        return false;
+    EXPECT_TRUE(gameStart->active);
+    EXPECT_EQ(gVisualManager.shownPass, 1);
+    *menuFrame = rig.Read();
+    return !::testing::Test::HasFailure();
+}
+
+// Reference grids at 640 x 480, made by the 640 x 480 case or, in a process that runs other sizes
+// only, before the first of them.
+Grid gTitleReference;
+Grid gMenuReference;
+bool gHaveReference = false;
+
+void KeepReference(const Frame& titleFrame, const Frame& menuFrame) {
+    gTitleReference = titleFrame.Cells();
+    gMenuReference = menuFrame.Cells();
+    gHaveReference = true;
+}
+
+// Empty when made; otherwise why the test cannot run here.
+std::string MakeReference() {
+    ScreensDevice screens;
+    const std::string skip = screens.Open(640, 480);
+    if (skip.empty()) {
+        ScreensRig rig;
+        Frame titleFrame;
+        Frame menuFrame;
+        if (rig.Load() && TitleAndGameStart(rig, &titleFrame, &menuFrame))
+            KeepReference(titleFrame, menuFrame);
+        else
+            ADD_FAILURE() << "the 640 x 480 reference could not be drawn";
+    }
+    screens.Close();
+    return skip;
+}
+
+// The game's screens on the default archives at the window size of the parameter.
+class ScreensAtSize : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override {
-        const std::string skip = screens_.Open(GetParam().width, GetParam().height);
+        std::string skip =
+            WantsReference() && GetParam().width != 640 && !gHaveReference ? MakeReference() : std::string();
+        if (skip.empty())
+            skip = screens_.Open(GetParam().width, GetParam().height);
         if (!skip.empty()) {
             GTEST_SKIP() << skip;
         }
+        ASSERT_FALSE(HasFailure());
     }
     void TearDown() override { screens_.Close(); }
+    virtual bool WantsReference() const { return false; }
 
     std::string Name(const char* screen) const {
         return std::string(screen) + "_" + std::to_string(GetParam().width);
@@ -43,26 +109,17 @@ protected:
     ScreensDevice screens_;
 };
 
-// Reference grids at 640 x 480, made by the first size that runs them.
-Grid gTitleReference;
-Grid gMenuReference;
-bool gHaveReference = false;
+class GameScreens : public ScreensAtSize {
+protected:
+    bool WantsReference() const override { return true; }
+};
 
 TEST_P(GameScreens, TitleAndSystemScreensDrawAtTheWindowSizeAndAfterAFullScreenSwitch) {
     ScreensRig rig;
     ASSERT_TRUE(rig.Load());
-    ASSERT_EQ(rig.game.CurrentScene(), 0);
-
-    // The title: the fader uncovers it over 100 frames; the start button finishes the logo's
-    // transition at once and fades the menu in.
-    rig.Ticks(120);
-    rig.Press(kInputStart);
-    rig.Ticks(30);
-    auto* title = dynamic_cast<VisualTitle*>(gVisualManager.Find(Txt(txt::VisualNameTitle)));
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(title->active);
-    EXPECT_EQ(title->menuFade, 15);
-    const Frame titleFrame = rig.Read();
+    Frame titleFrame;
+    Frame menuFrame;
+    ASSERT_TRUE(TitleAndGameStart(rig, &titleFrame, &menuFrame));
     Dump(titleFrame, Name("title"));
     // Logo pictures with their blur and the menu items.
     EXPECT_GT(titleFrame.ColoursIn(150, 340, 630, 470), 30u);
@@ -70,27 +127,15 @@ TEST_P(GameScreens, TitleAndSystemScreensDrawAtTheWindowSizeAndAfterAFullScreenS
     // The version caption in the top-left corner is bitmap text.
     EXPECT_GT(titleFrame.ColoursIn(0, 0, 200, 24), 4u);
 
-    // The game-start screen over the system background: panels, bars, text and pictures.
-    rig.Press(kInputStart); // "game start" is the first item
-    rig.Ticks(260);
-    ASSERT_EQ(rig.game.CurrentScene(), 1);
-    auto* gameStart = dynamic_cast<VisualGameStart*>(gVisualManager.Find(Txt(txt::VisualNameGameStart)));
-    ASSERT_NE(gameStart, nullptr);
-    EXPECT_TRUE(gameStart->active);
-    EXPECT_EQ(gVisualManager.shownPass, 1);
-    const Frame menuFrame = rig.Read();
+    // The game-start screen: panels, bars, text and pictures.
     Dump(menuFrame, Name("gamestart"));
     EXPECT_GT(menuFrame.ColoursIn(0, 0, 640, 480), 200u);
 
-    if (GetParam().width == 640) {
-        gTitleReference = titleFrame.Cells();
-        gMenuReference = menuFrame.Cells();
-        gHaveReference = true;
-    }
-    if (gHaveReference) {
-        // Every size shows the same field, scaled; the animated backdrop moves a little.
-        EXPECT_LT(GridDistance(menuFrame.Cells(), gMenuReference), 40.0f);
-    }
+    if (GetParam().width == 640)
+        KeepReference(titleFrame, menuFrame);
+    // Every size shows the same field, scaled; the animated backdrop moves a little.
+    ASSERT_TRUE(gHaveReference);
+    EXPECT_LT(GridDistance(menuFrame.Cells(), gMenuReference), 40.0f);
 
     // The window/full-screen switch resets the device; the screens draw on as before.
     ASSERT_TRUE(gGraphicsDevice.Reset(true));
@@ -102,8 +147,20 @@ TEST_P(GameScreens, TitleAndSystemScreensDrawAtTheWindowSizeAndAfterAFullScreenS
     ASSERT_TRUE(gGraphicsDevice.Reset(true));
     rig.Ticks(2);
     EXPECT_LT(GridDistance(rig.Read().Cells(), menuFrame.Cells()), 40.0f);
+}
 
-    // The second ending scrolls its picture strips as textured polygons across the letterbox.
+// The window/full-screen switch resets the device; the second ending, shown after two of them,
+// scrolls its picture strips as textured polygons across the letterbox.
+class GameEnding : public ScreensAtSize {};
+
+TEST_P(GameEnding, TheSecondEndingScrollsItsPicturesAfterFullScreenSwitches) {
+    ScreensRig rig;
+    ASSERT_TRUE(rig.Load());
+    rig.Ticks(2);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(gGraphicsDevice.Reset(true));
+        rig.Ticks(2);
+    }
     rig.game.GetSceneEnding().endingKind = true;
     ASSERT_TRUE(rig.game.SwitchScene(3));
     rig.Ticks(200);
@@ -114,13 +171,15 @@ TEST_P(GameScreens, TitleAndSystemScreensDrawAtTheWindowSizeAndAfterAFullScreenS
     EXPECT_GT(endingFrame.ColoursIn(64, 388, 576, 420), 10u);
 }
 
-// 640 x 480 first: it makes the reference the other sizes are compared with.
-INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameScreens,
-                         ::testing::Values(WindowSize{640, 480}, WindowSize{320, 240}, WindowSize{800, 600},
-                                           WindowSize{1024, 768}, WindowSize{1280, 960},
-                                           WindowSize{1600, 1200}),
-                         [](const ::testing::TestParamInfo<WindowSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+const auto kSixWindowSizes = ::testing::Values(WindowSize{640, 480}, WindowSize{320, 240}, WindowSize{800, 600},
+                                               WindowSize{1024, 768}, WindowSize{1280, 960}, WindowSize{1600, 1200});
+
+std::string SizeName(const ::testing::TestParamInfo<WindowSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// 640 x 480 first: it makes the reference the other sizes in its process are compared with.
+INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameScreens, kSixWindowSizes, SizeName);
+INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameEnding, kSixWindowSizes, SizeName);
 
 } // namespace

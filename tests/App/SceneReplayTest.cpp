@@ -6,6 +6,7 @@
 #include "Game/GameSession.h"
 #include "Input/InputManager.h"
 #include "Platform/FileChooser.h"
+#include "Platform/Log.h"
 #include "Platform/StringResources.h"
 #include "Sound/SoundManager.h"
 #include "Support/PlatformTestFolder.h"
@@ -13,12 +14,16 @@
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +85,11 @@ public:
     VisualFader* fader = nullptr;
 };
 
+std::string& Logged() {
+    static std::string text;
+    return text;
+}
+
 // A replay as a loader outcome: the code, and on success the header and section stages.
 struct FakeFile {
     int code = 0;
@@ -97,6 +107,9 @@ public:
     std::map<std::string, FakeFile> files;
     std::vector<std::string> messages;
     std::vector<plat::FileChooserRequest> requests;
+    // When set, a load waits (at most a few seconds) until the test lets it end.
+    bool gated = false;
+    std::promise<void> release;
 
 protected:
     bool ChooseFile(const plat::FileChooserRequest& request, std::string& path) override {
@@ -112,6 +125,9 @@ protected:
         return true;
     }
     int LoadReplay(Replay& replay, const std::string& path) override {
+        if (gated) {
+            release.get_future().wait_for(std::chrono::seconds(5));
+        }
         const FakeFile& f = files[path];
         replay.header->major = f.major;
         replay.header->minor = f.minor;
@@ -161,6 +177,15 @@ protected:
             Press(kUp);
         }
         Press(kDecide);
+        WaitForLoad();
+    }
+    // Updates until the scene has taken the load's outcome.
+    void WaitForLoad() {
+        for (int tick = 0; tick < 10000 && scene.Loading(); ++tick) {
+            Idle(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(scene.Loading());
     }
     bool HeardCue(TextId cue) const {
         for (const auto& c : sound.cues) {
@@ -307,14 +332,76 @@ TEST_F(SceneReplayTest, OtherMinorVersionIsLoadedAfterAWarning) {
     EXPECT_NE(scene.messages[0].find(expected), std::string::npos) << scene.messages[0];
 }
 
-TEST_F(SceneReplayTest, UnusableReplayFolderRefusesWithTheErrorCue) {
+// A file that takes long to load (a compressed bomb takes a second or more) leaves the screen
+// going: the scene keeps updating, and the buttons wait until the load has ended.
+TEST_F(SceneReplayTest, TheScreenGoesOnWhileAReplayLoads) {
+    scene.files["slow"] = FakeFile{0, 1, kMinor, {0, 1}};
+    scene.gated = true;
+    EnterMenu();
+    scene.choices.push_back("slow");
+    Press(kDecide);
+    ASSERT_TRUE(scene.Loading());
+    const int frames = scene.FramesSinceEnter();
+    EXPECT_EQ(Idle(30), -1);
+    EXPECT_EQ(scene.FramesSinceEnter(), frames + 30);
+    EXPECT_EQ(Press(kCancel), -1) << "the buttons wait for the load";
+    EXPECT_EQ(scene.SubState(), SceneReplay::kStateMenu);
+    EXPECT_FALSE(scene.ReplayLoaded());
+    scene.release.set_value();
+    WaitForLoad();
+    EXPECT_TRUE(scene.ReplayLoaded());
+    EXPECT_EQ(scene.GetReplay().SectionCount(), 2);
+}
+
+// A folder that cannot hold replays: the error cue, and a message on the screen and in the log
+// that names the folder and what is wrong with it.
+TEST_F(SceneReplayTest, UnusableReplayFolderRefusesWithTheErrorCueAndSaysWhy) {
     std::ofstream("replay-file") << "x";
-    settings.replayFolder = "replay-file";
+    ASSERT_EQ(::mkfifo("replay-fifo", 0600), 0);
+    std::filesystem::create_symlink("replay-loop", "replay-loop");
+    std::filesystem::create_symlink("/dev/null", "replay-null");
+    const struct {
+        const char* folder;
+        const char* why;
+    } cases[] = {
+        {"replay-file", "it is not a folder"},
+        {"replay-fifo", "it is not a folder"},
+        {"replay-loop", "symbolic links"},
+        {"replay-null", "it is not a folder"},
+        {"", "no folder is set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        settings.replayFolder = c.folder;
+        sound.cues.clear();
+        scene.messages.clear();
+        Logged().clear();
+        const unsigned char wasEnabled = gLogEnabled;
+        gLogEnabled = 1;
+        const LogSink previous = log_set_sink([](const char* piece) { Logged() += piece; });
+        EnterMenu();
+        Press(kDecide);
+        EXPECT_TRUE(scene.requests.empty());
+        ASSERT_EQ(sound.cues.size(), 1u);
+        EXPECT_EQ(sound.cues[0], std::make_pair(std::string(Txt(txt::SceneReplayCueError)), 100));
+        ASSERT_EQ(scene.messages.size(), 1u);
+        EXPECT_NE(scene.messages[0].find(std::string("\"") + c.folder + "\""), std::string::npos) << scene.messages[0];
+        EXPECT_NE(scene.messages[0].find(c.why), std::string::npos) << scene.messages[0];
+        log_set_sink(previous);
+        gLogEnabled = wasEnabled;
+        EXPECT_NE(Logged().find(scene.messages[0]), std::string::npos) << Logged();
+    }
+}
+
+// Opening the folder removes what saves of killed processes left in it.
+TEST_F(SceneReplayTest, OpeningTheFolderRemovesStaleTemporaryFiles) {
+    std::filesystem::create_directory(settings.replayFolder);
+    // No process has so high an id.
+    const std::string stale = settings.replayFolder + "/a.qfrep." + std::to_string(0x7FFFFFF0) + ".0.tmp";
+    std::ofstream(stale) << "partial";
     EnterMenu();
     Press(kDecide);
-    EXPECT_TRUE(scene.requests.empty());
-    ASSERT_EQ(sound.cues.size(), 1u);
-    EXPECT_EQ(sound.cues[0], std::make_pair(std::string(Txt(txt::SceneReplayCueError)), 100));
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST_F(SceneReplayTest, WithoutADisplayTheChooserCancelsAndNothingChanges) {
@@ -357,6 +444,9 @@ TEST(SceneReplayMessages, ErrorCodesMapToMessages) {
         const std::string major = SceneReplay::LoadErrorText(9, replay, english);
         EXPECT_NE(major.find("PL2.0007"), std::string::npos) << major;
         EXPECT_EQ(major.find('%'), std::string::npos);
+        // A header that named no version leaves the program's own: no version is named then.
+        Replay unnamed;
+        EXPECT_EQ(SceneReplay::LoadErrorText(9, unnamed, english), plat::ResourceString(127, language));
     }
     EXPECT_EQ(SceneReplay::LoadErrorMessage(10, replay, true), " (Code:10)");
     EXPECT_EQ(SceneReplay::LoadErrorMessage(1, replay, true), "Can't open the selected file. (Code:1)");

@@ -61,10 +61,14 @@ public:
     ReplaySummary replay;
 };
 
+// The system screens in groups, each from a freshly loaded game.
+enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, InGame, Endings };
+
 struct ScreenCase {
     bool english;
     int width;
     int height;
+    ScreenGroup group;
 };
 
 // The readable contrast the texts need (the guidelines' level AA for normal text).
@@ -151,7 +155,11 @@ protected:
     // Each of a walk's cases on the full walk, else only the first.
     int Every(int count) const { return FullWalk() ? 1 : count; }
 
-    void CheckInGameLayers(ScreensRig& rig);
+    void TitleAndGameStart(ScreensRig& rig);
+    void Options(ScreensRig& rig);
+    void ReplayAndResults(ScreensRig& rig);
+    void InGameLayers(ScreensRig& rig);
+    void Endings(ScreensRig& rig);
 
     ScreensDevice screens_;
     int states_ = 0;
@@ -180,7 +188,27 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     ScreensRig rig;
     rig.game.GetSettings().english = English();
     ASSERT_TRUE(rig.Load());
+    switch (GetParam().group) {
+    case ScreenGroup::TitleAndGameStart:
+        TitleAndGameStart(rig);
+        break;
+    case ScreenGroup::Options:
+        Options(rig);
+        break;
+    case ScreenGroup::ReplayAndResults:
+        ReplayAndResults(rig);
+        break;
+    case ScreenGroup::InGame:
+        InGameLayers(rig);
+        break;
+    case ScreenGroup::Endings:
+        Endings(rig);
+        break;
+    }
+    EXPECT_GT(states_, FullWalk() ? 10 : 2);
+}
 
+void ScreenTexts::TitleAndGameStart(ScreensRig& rig) {
     // Title: the logo alone, then with its menu on each item while the planet turns behind it.
     Check(rig, "title", 120);
     rig.Press(kInputStart);
@@ -218,9 +246,11 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     Check(rig, "gamestart_confirm", 20);
 
     Leave(txt::VisualNameGameStart);
+}
 
-    // Options: both pages with every item chosen, every music track, the assignment prompt and
-    // the hint that the second ending unlocks; long play data.
+// Options: both pages with every item chosen, every music track, the assignment prompt and the hint
+// that the second ending unlocks; long play data.
+void ScreenTexts::Options(ScreensRig& rig) {
     ASSERT_TRUE(rig.game.SwitchScene(6));
     rig.Ticks(120);
     auto* options = dynamic_cast<VisualOptions*>(gVisualManager.Find(Txt(txt::VisualNameOptions)));
@@ -286,7 +316,9 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     options->source = nullptr;
     backdrop->settings = nullptr;
     Leave(txt::VisualNameOptions);
+}
 
+void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     // Replay selection: empty, then with a replay loaded at each menu item.
     ASSERT_TRUE(rig.game.SwitchScene(5));
     Check(rig, "replay", 120);
@@ -324,9 +356,9 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     }
     box->rankingSwitchOverride = -1;
     Leave(txt::VisualNameMessageBox);
+}
 
-    CheckInGameLayers(rig);
-
+void ScreenTexts::Endings(ScreensRig& rig) {
     // Both endings, sampled across their whole programme; the credits scroll along the bottom strip.
     // Their texts are not menus: no contrast asked.
     measureContrast_ = false;
@@ -345,13 +377,14 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
             }
         }
     }
-    EXPECT_GT(states_, FullWalk() ? 100 : 30);
+    // Both endings are sampled until they leave their scene.
+    EXPECT_GT(states_, FullWalk() ? 12 : 4);
 }
 
 // The in-game layers over an empty field: the status display in every mode that writes texts, with
 // both gauges, the countdown readout and the low-hit-point warning; the pause menu in each of its
 // row lists; the letterbox banner and the warning. The stage title card is left to its own test.
-void ScreenTexts::CheckInGameLayers(ScreensRig& rig) {
+void ScreenTexts::InGameLayers(ScreensRig& rig) {
     for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameSystemBG}) {
         Leave(name);
     }
@@ -486,18 +519,24 @@ void ScreenTexts::CheckInGameLayers(ScreensRig& rig) {
 std::vector<ScreenCase> Cases() {
     std::vector<ScreenCase> cases;
     const int sizes[][2] = {{640, 480}, {320, 240}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200}};
+    const ScreenGroup groups[] = {ScreenGroup::TitleAndGameStart, ScreenGroup::Options, ScreenGroup::ReplayAndResults,
+                                  ScreenGroup::InGame, ScreenGroup::Endings};
     for (bool english : {false, true}) {
         for (const auto& size : sizes) {
-            cases.push_back({english, size[0], size[1]});
+            for (ScreenGroup group : groups) {
+                cases.push_back({english, size[0], size[1], group});
+            }
         }
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguagesEverySize, ScreenTexts, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                             return std::string(info.param.english ? "English_" : "Japanese_") +
-                                    std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+std::string LanguageSizeAndGroup(const ::testing::TestParamInfo<ScreenCase>& info) {
+    static const char* const kGroups[] = {"title", "options", "results", "ingame", "endings"};
+    return std::string(info.param.english ? "English_" : "Japanese_") + std::to_string(info.param.width) + "x" +
+           std::to_string(info.param.height) + "_" + kGroups[static_cast<int>(info.param.group)];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguagesEverySize, ScreenTexts, ::testing::ValuesIn(Cases()), LanguageSizeAndGroup);
 
 } // namespace

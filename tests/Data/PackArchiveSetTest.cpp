@@ -129,7 +129,7 @@ TEST_F(PackArchiveSetTest, VersionLines) {
         {"other minor", Version(1, kArchiveVersionMinor[1] + 1), false},
         {"other archive number", Version(2, kArchiveVersionMinor[1]), false},
         {"empty member", "", false},
-        {"empty first line", "\n" + Version(1, kArchiveVersionMinor[1]), false},
+        {"empty first line", std::string("\n").append(Version(1, kArchiveVersionMinor[1])), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

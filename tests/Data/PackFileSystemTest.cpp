@@ -776,7 +776,7 @@ TEST_F(PackFileSystemTest, ThreadsOpenAndCloseTheirOwnMembers) {
     std::vector<ArchiveEntry> entries;
     ArchiveWriter w;
     for (int i = 0; i < kThreads; ++i) {
-        entries.push_back({uint32_t(i + 1), 3000, "m" + std::to_string(i)});
+        entries.push_back({uint32_t(i + 1), 3000, std::string("m").append(std::to_string(i))});
     }
     w.Directory(0, kSalt, entries);
     for (int i = 0; i < kThreads; ++i) {
@@ -786,7 +786,7 @@ TEST_F(PackFileSystemTest, ThreadsOpenAndCloseTheirOwnMembers) {
     PackFileSystem* context = MakeContext(0xFFFFFFFFu);
     // Register the archive and cache every member first, as the archive set's loading does.
     for (int i = 0; i < kThreads; ++i) {
-        PackFile* f = OpenKeyed("threads\\m" + std::to_string(i), context);
+        PackFile* f = OpenKeyed(std::string("threads\\m").append(std::to_string(i)), context);
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(pack_cache(f), 1);
         Close(f);
@@ -795,7 +795,7 @@ TEST_F(PackFileSystemTest, ThreadsOpenAndCloseTheirOwnMembers) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            const std::string name = "threads\\m" + std::to_string(t);
+            const std::string name = std::string("threads\\m").append(std::to_string(t));
             for (int round = 0; round < 200; ++round) {
                 PackFile* f = pack_open(context, name.c_str(), key_.data(), key_.size());
                 if (f == nullptr || pack_set_key(f, key_.data(), key_.size()) != 1) {

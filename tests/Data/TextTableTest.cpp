@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -19,6 +21,12 @@ std::vector<std::string> Entries() {
         offset += std::strlen(text) + 1;
     }
     return texts;
+}
+
+std::uint64_t Prefix(const char* bytes) {
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, bytes, sizeof prefix);
+    return prefix;
 }
 
 } // namespace
@@ -45,19 +53,36 @@ TEST(TextTable, ScrambleRoundTripsAndHidesText) {
 // A text may also stand in the program as an ordinary literal, but a run of the table that spans
 // the end of one entry and the start of the next can only come from the table itself.
 TEST(TextTable, TheTableIsNotStoredReadable) {
-    std::ifstream exe("/proc/self/exe", std::ios::binary);
+    std::ifstream exe("/proc/self/exe", std::ios::binary | std::ios::ate);
     ASSERT_TRUE(exe);
-    const std::string image((std::istreambuf_iterator<char>(exe)), std::istreambuf_iterator<char>());
+    std::string image(static_cast<std::size_t>(exe.tellg()), '\0');
+    exe.seekg(0);
+    ASSERT_TRUE(exe.read(image.data(), static_cast<std::streamsize>(image.size())));
     const std::string table(gTextTable, TextTable::Size());
     constexpr std::size_t kWindow = 24;
-    int checked = 0;
+    // Windows by their first eight bytes; the program is scanned once against all of them, since
+    // a search of its hundred megabytes per window takes minutes.
+    std::unordered_multimap<std::uint64_t, std::size_t> windowAt;
     for (std::size_t nul = table.find('\0', kWindow / 2); nul != std::string::npos && nul + kWindow / 2 < table.size();
-         nul = table.find('\0', nul + kWindow)) {
-        const std::string window = table.substr(nul - kWindow / 2, kWindow);
-        ++checked;
-        EXPECT_EQ(image.find(window), std::string::npos) << "table bytes near offset " << nul;
-    }
-    if (checked == 0) {
+         nul = table.find('\0', nul + kWindow))
+        windowAt.emplace(Prefix(table.data() + nul - kWindow / 2), nul);
+    if (windowAt.empty()) {
         GTEST_SKIP() << "table too small to look for";
     }
+    std::vector<bool> maybe(std::size_t{1} << 20);
+    const auto slot = [&](std::uint64_t prefix) { return (prefix * 0x9E3779B97F4A7C15ull) >> 44; };
+    for (const auto& [prefix, nul] : windowAt)
+        maybe[slot(prefix)] = true;
+    std::set<std::size_t> found;
+    for (std::size_t at = 0; at + kWindow <= image.size(); ++at) {
+        const std::uint64_t prefix = Prefix(image.data() + at);
+        if (!maybe[slot(prefix)])
+            continue;
+        const auto [first, last] = windowAt.equal_range(prefix);
+        for (auto it = first; it != last; ++it)
+            if (image.compare(at, kWindow, table, it->second - kWindow / 2, kWindow) == 0)
+                found.insert(it->second);
+    }
+    for (const std::size_t nul : found)
+        ADD_FAILURE() << "table bytes near offset " << nul << " stand readable in the program";
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -364,4 +365,79 @@ TEST(GameSessionDeterminism, ARunWithPausesAContinueAndAStageChangePlaysBackFram
         ASSERT_EQ(recorded.digests[f], played.digests[f]) << "stepped frame " << f + 1;
     }
     CharacterFactory::ReplaceCreator(Kind(), previous);
+}
+
+namespace {
+
+struct CatchUp {
+    std::vector<std::uint64_t> digests;
+    int updates = 0;
+};
+
+// Plays the replay back from a section that begins late in the stage: `atOnce` runs the whole
+// catch-up in one call before the first update, as one undivided fast-forward would.
+CatchUp PlayFromLateInTheStage(Replay& replay, bool atOnce) {
+    CatchUp result;
+    SessionRig rig;
+    rig.host.settings.startKind = 3;
+    GameSession& s = rig.session;
+    EXPECT_TRUE(s.StartGame(&replay));
+    EXPECT_LE(s.scriptTime, GameSession::kCatchUpFramesPerUpdate) << "the run start's own share";
+    if (atOnce)
+        s.StepFastForward(std::numeric_limits<std::int64_t>::max());
+    const std::int32_t counter = replay.sections[0]->frameCounter;
+    const std::size_t position = replay.sections[0]->position;
+    while (s.CatchingUp() && result.updates < 100) {
+        EXPECT_TRUE(s.RunStarting());
+        const std::int32_t before = s.scriptTime;
+        EXPECT_EQ(rig.Frame(kWordFire), -1);
+        ++result.updates;
+        EXPECT_LE(s.scriptTime - before, GameSession::kCatchUpFramesPerUpdate);
+        // Nothing of the game moves while it catches up: no input read, no frame counted.
+        if (s.CatchingUp())
+            EXPECT_EQ(replay.sections[0]->position, position);
+        EXPECT_EQ(s.frameCounter, s.CatchingUp() ? 0 : counter);
+    }
+    EXPECT_EQ(s.scriptTime, replay.sections[0]->gameSeed.scriptTime);
+    EXPECT_EQ(s.frameCounter, counter);
+    for (int f = 0; f < 150; ++f) {
+        rig.Frame(kWordFire);
+        result.digests.push_back(GameStateDigest(s));
+    }
+    return result;
+}
+
+} // namespace
+
+// A section that begins late in the stage (a crafted one: recordings begin their stages at 0) is
+// caught up over several updates of bounded length, so the window keeps drawing; how the updates
+// divide the catch-up changes nothing of the game that follows.
+TEST(GameSessionDeterminism, APlaybackBeginningLateInTheStageCatchesUpInBoundedSteps) {
+    std::string events = WandererEvents(45, 3000);
+    for (int t = 100; t < 2500; t += 400)
+        events += "At " + std::to_string(t) + "\nSpawnAlways " + Kind() + " early\n";
+    ScriptArchive archive({
+        {"script\\stage1_setup.txt", "Model " + Kind()},
+        {"script\\stage1.txt", events},
+    });
+    ASSERT_TRUE(archive.Ready());
+    const CreatorFunction previous = CharacterFactory::ReplaceCreator(Kind(), CreateWander);
+    Replay replay;
+    {
+        SessionRig rig;
+        rig.host.settings.startKind = 1;
+        ASSERT_TRUE(rig.session.StartGame(&replay));
+        rig.Frames(300, kWordFire);
+    }
+    constexpr std::int32_t kLate = 2500;
+    replay.sections[0]->gameSeed.scriptTime = kLate;
+    replay.sections[0]->frameCounter = 1000;
+    const CatchUp stepwise = PlayFromLateInTheStage(replay, false);
+    const CatchUp atOnce = PlayFromLateInTheStage(replay, true);
+    CharacterFactory::ReplaceCreator(Kind(), previous);
+    // The run start itself takes the first share.
+    EXPECT_EQ(stepwise.updates,
+              (kLate + GameSession::kCatchUpFramesPerUpdate - 1) / GameSession::kCatchUpFramesPerUpdate - 1);
+    EXPECT_EQ(atOnce.updates, 1);
+    EXPECT_EQ(stepwise.digests, atOnce.digests);
 }

@@ -81,6 +81,36 @@ TEST(CollideShots, APlainShotTouchingTwoEnemiesDamagesBothAndGoes) {
     EXPECT_EQ(s.player->Score().categories[1], 200);
 }
 
+// The pass tests only enemies near each shot; what a hit's reactions change is seen by the rest of
+// the pass as a test of every enemy would see it.
+TEST(CollideShots, SeesWhatAHitMovedOrAddedLaterInThePass) {
+    SessionRig rig;
+    rig.Begin();
+    GameSession& s = rig.session;
+    auto* first = new ProbeEnemy("first", 300.0f, 100.0f, 1);
+    auto* far = new ProbeEnemy("far", 100.0f, 400.0f, 10);
+    auto* moved = new ProbeEnemy("moved", 600.0f, 400.0f, 10);
+    ProbeEnemy* added = nullptr;
+    first->onKilled = [&](ProbeEnemy&) {
+        moved->SetXY(300.0f, 100.0f);
+        added = new ProbeEnemy("added", 300.0f, 100.0f, 10);
+        s.enemies.push_back(added);
+    };
+    s.enemies = {first, far, moved};
+    // Not used up by a hit, so it goes on through the list; the second waits where `moved` was.
+    auto* piercing = new ProbeObject("piercing", 2, 3);
+    piercing->SetXY(300.0f, 100.0f);
+    auto* behind = new ProbeObject("behind", 2, 3);
+    behind->SetXY(600.0f, 400.0f);
+    s.playerShots = {piercing, behind};
+    s.CollideShots();
+    EXPECT_EQ(first->GetHitPoints(), 0);
+    EXPECT_EQ(far->GetHitPoints(), 10);
+    EXPECT_EQ(moved->GetHitPoints(), 7);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetHitPoints(), 7);
+}
+
 TEST(CollideShots, RemovesShotsOffScreenOrDead) {
     SessionRig rig;
     rig.Begin();

@@ -6,6 +6,7 @@
 #include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
 #include "Game/ScriptTestSupport.h"
+#include "Sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,10 @@ TEST_F(SessionScriptTest, JumpsGoToNumbersOrLabels) {
         {"At 30\nLabel 0\nAt 5\nJump 0", 30, false},
         {"At 5\nJump 0", 5, true},
         {"At 5\nJump nowhere", 5, true},
+        // The clock is held to 0..kMaxScriptTime, with a script error.
+        {"At 5\nJump -3", 0, true},
+        {"At 5\nJump 2147483647", kMaxScriptTime, true},
+        {"At 5\nJump 1000000", kMaxScriptTime, false},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -372,6 +377,48 @@ TEST_F(SessionScriptTest, AFastForwardThatKeepsJumpingBackGivesUp) {
     EXPECT_LT(session->scriptTime, 100);
     EXPECT_NE(log.Text().find("fast-forward"), std::string::npos);
     EXPECT_EQ(session->spawningEnabled, 1);
+}
+
+// What a data set gets wrong is said: a stage or run-start script that is missing, a file without
+// a line in it, music that is no Ogg Vorbis file. A file of comments sets nothing up on purpose.
+TEST_F(SessionScriptTest, MissingAndEmptyScriptsAndUnreadableMusicAreLogged) {
+    ScriptArchive archive({
+        {"script\\stage1.txt", "SetCounter events 1"},
+        {"script\\stage2_setup.txt", ""},
+        {"script\\stage2.txt", "# nothing here yet\n"},
+        {"script\\game_start.txt", "MusicDefine tune sound\\notes.txt\nMusicDefine song sound\\gone.ogg"},
+        {"script\\game_layers.txt", "\r\n   \r\n"},
+        {"sound\\notes.txt", "these are words, not sound"},
+    });
+    ASSERT_TRUE(archive.Ready());
+    const bool soundWasOpen = gSoundManager.isOpen;
+    ASSERT_TRUE(soundWasOpen || gSoundManager.Open(nullptr));
+    {
+        LogCapture log;
+        session->LoadStage(0);
+        EXPECT_NE(log.Text().find("script data\\script\\stage1_setup.txt cannot be opened"), std::string::npos)
+            << log.Text();
+        EXPECT_EQ(session->counters.Get("events"), 1);
+    }
+    {
+        LogCapture log;
+        session->LoadStage(1);
+        EXPECT_NE(log.Text().find("script data\\script\\stage2_setup.txt is empty"), std::string::npos) << log.Text();
+        EXPECT_EQ(log.Text().find("stage2.txt"), std::string::npos) << log.Text();
+    }
+    {
+        LogCapture log;
+        session->RunSetupScripts();
+        EXPECT_NE(log.Text().find("line 1: MusicDefine: music \"tune\" from sound\\notes.txt cannot be loaded"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_NE(log.Text().find("line 2: MusicDefine: music \"song\" from sound\\gone.ogg cannot be loaded"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_NE(log.Text().find("game_layers.txt is empty"), std::string::npos) << log.Text();
+    }
+    if (!soundWasOpen)
+        gSoundManager.Close();
 }
 
 TEST_F(SessionScriptTest, StagesLoadTheirSetupAndEventsFiles) {

@@ -5,6 +5,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/PlayerShot.h"
+#include "Game/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -516,6 +517,30 @@ TEST(GameSessionStart, AReplayThatCannotBeLoadedOrHasNoSectionsStartsNothing) {
         EXPECT_EQ(rig.session.running, 0) << c.name;
         EXPECT_EQ(rig.Frame(), -1) << c.name;
     }
+}
+
+// A stage script that puts the ship far off the field as the next stage begins: the recording's
+// new section holds that place, and saving it is refused as loading its file would be, rather
+// than written as a file the game then refuses.
+TEST(GameSessionStart, ARecordingTheGameWouldRefuseIsNotWritten) {
+    ScriptArchive archive({
+        {"script\\stage1.txt", "At 5\nPlayerPosition 0 1e39 240\nAt 6\nNextStage"},
+        {"script\\stage2.txt", "Nop"},
+    });
+    ASSERT_TRUE(archive.Ready());
+    SessionRig rig;
+    rig.host.settings.startKind = 1;
+    rig.host.settings.runOptions = 8;
+    Replay replay;
+    ASSERT_TRUE(rig.session.StartGame(&replay));
+    rig.Frames(10);
+    ASSERT_EQ(rig.session.stage, 1);
+    ASSERT_EQ(replay.SectionCount(), 2);
+    replay.SetResult(0, 3, 1, 10, 0, 0, 0);
+    std::vector<std::uint8_t> file{1};
+    EXPECT_EQ(replay.Encode(file), kReplayOutOfRange);
+    EXPECT_TRUE(file.empty());
+    EXPECT_EQ(replay.Save(), kReplayOutOfRange);
 }
 
 // The layers read the program's session; sessions of tests and tools leave that alone.

@@ -301,9 +301,11 @@ struct ValueCase {
     int code;
 };
 
-TEST(ReplayTest, EveryHeaderAndSectionRangeIsChecked) {
+// Loading a file and saving a recording answer alike: what the game would refuse is not written.
+TEST(ReplayTest, EveryHeaderAndSectionRangeIsCheckedOnLoadAndBeforeSaving) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
     const ValueCase cases[] = {
         {"major version", [](Replay& r) { r.header->major += 1; }, kReplayBadVersion},
         {"difficulty -1", [](Replay& r) { r.header->difficulty = -1; }, kReplayOutOfRange},
@@ -343,6 +345,19 @@ TEST(ReplayTest, EveryHeaderAndSectionRangeIsChecked) {
         {"weapon origin NaN", [nan](Replay& r) { r.sections[0]->weapon.originY = nan; }, kReplayOutOfRange},
         {"weapon no launch direction", [](Replay& r) { r.sections[0]->weapon.lastLaunchX = 0.0f; },
          kReplayOutOfRange},
+        // A script that puts the ship far off the field, as a section begins.
+        {"x 1e30", [](Replay& r) { r.sections[1]->x = 1e30f; }, kReplayOutOfRange},
+        // The session fast-forwards the stage to the game seed's time before the first frame.
+        {"game seed time past the longest stage", [](Replay& r) { r.sections[0]->gameSeed.scriptTime = kMaxScriptTime + 1; },
+         kReplayOutOfRange},
+        {"game seed time near 2^31", [](Replay& r) { r.sections[0]->gameSeed.scriptTime = kIntMax; }, kReplayOutOfRange},
+        {"game seed time -1", [](Replay& r) { r.sections[1]->gameSeed.scriptTime = -1; }, kReplayOutOfRange},
+        {"effect seed time past the longest stage",
+         [](Replay& r) { r.sections[1]->effectSeed.scriptTime = kMaxScriptTime + 1; }, kReplayOutOfRange},
+        // Playback counts a frame per input word (500 in each section) on from the counter.
+        {"frame counter -1", [](Replay& r) { r.sections[0]->frameCounter = -1; }, kReplayOutOfRange},
+        {"frame counter its inputs carry past 2^31",
+         [kIntMax](Replay& r) { r.sections[1]->frameCounter = kIntMax - 499; }, kReplayOutOfRange},
         // The edges themselves load.
         {"edges",
          [](Replay& r) {
@@ -360,6 +375,10 @@ TEST(ReplayTest, EveryHeaderAndSectionRangeIsChecked) {
              r.sections[1]->inputs.clear();
              r.sections[0]->weapon.state = ChargeShot::kCooldown;
              r.sections[0]->weapon.level = 1.0f;
+             r.sections[0]->gameSeed.scriptTime = kMaxScriptTime;
+             r.sections[0]->effectSeed.scriptTime = kMaxScriptTime;
+             r.sections[0]->frameCounter = kIntMax - 500;
+             r.sections[1]->frameCounter = 0;
          },
          kReplayOk},
     };
@@ -367,25 +386,41 @@ TEST(ReplayTest, EveryHeaderAndSectionRangeIsChecked) {
         Replay r;
         FillValid(r);
         c.change(r);
-        Bytes file;
-        ASSERT_EQ(r.Encode(file), kReplayOk) << c.what;
-        EXPECT_EQ(DecodeBytes(file), c.code) << c.what;
+        Bytes file{1, 2, 3};
+        EXPECT_EQ(r.Encode(file), c.code) << c.what;
+        EXPECT_EQ(file.empty(), c.code != kReplayOk) << c.what;
+        EXPECT_EQ(DecodeBytes(Wrapped(EncodedPayload(r))), c.code) << c.what;
     }
 }
 
-TEST(ReplayTest, AVersionMismatchStillTellsTheFilesVersion) {
-    Replay r;
-    FillValid(r);
-    r.header->major = 42;
-    r.header->minor = 7;
-    Bytes file;
-    ASSERT_EQ(r.Encode(file), kReplayOk);
-    Replay loaded;
-    loaded.SelectSection(loaded.AddSection());
-    ASSERT_EQ(loaded.Decode(file.data(), file.size()), kReplayBadVersion);
-    EXPECT_EQ(loaded.header->major, 42);
-    EXPECT_EQ(loaded.header->minor, 7);
-    EXPECT_EQ(loaded.SectionCount(), 1) << "the sections are left as they were";
+TEST(ReplayTest, AVersionMismatchTellsTheFilesVersionOnlyFromAHeaderThatPassesItsChecks) {
+    struct Case {
+        const char* what;
+        std::int32_t difficulty, outcome, minor;
+        bool named;
+    };
+    const Case cases[] = {
+        {"a header of another version", 1, 3, 7, true},
+        {"difficulty out of range", 77, 3, 7, false},
+        {"outcome out of range", 1, -1486735744, 7, false},
+        {"minor of more than four digits", 1, 3, 10000, false},
+        {"minor negative", 1, 3, -1, false},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        FillValid(r);
+        r.header->major = 42;
+        r.header->minor = c.minor;
+        r.header->difficulty = c.difficulty;
+        r.header->outcome = c.outcome;
+        Replay loaded;
+        loaded.SelectSection(loaded.AddSection());
+        const Bytes file = Wrapped(EncodedPayload(r));
+        ASSERT_EQ(loaded.Decode(file.data(), file.size()), kReplayBadVersion) << c.what;
+        EXPECT_EQ(loaded.header->major, c.named ? 42 : program_version::Major()) << c.what;
+        EXPECT_EQ(loaded.header->minor, c.named ? c.minor : program_version::Minor()) << c.what;
+        EXPECT_EQ(loaded.SectionCount(), 1) << "the sections are left as they were";
+    }
 }
 
 struct BytesCase {
@@ -517,6 +552,19 @@ TEST_F(ReplayFileTest, TwoSavesInOneSecondKeepBothFiles) {
     ASSERT_EQ(b.Load("replay/" + second.name), kReplayOk);
     EXPECT_EQ(a.header->finalScore, 123456789);
     EXPECT_EQ(b.header->finalScore, 1);
+}
+
+// A save killed between its temporary file and the rename leaves the temporary; the next save
+// removes it (no process has so high an id).
+TEST_F(ReplayFileTest, SaveRemovesTheTemporaryFilesOfKilledSaves) {
+    std::filesystem::create_directory("replay");
+    const std::string stale = "replay/old.qfrep." + std::to_string(0x7FFFFFF0) + ".0.tmp";
+    std::ofstream(stale) << "partial";
+    Replay r;
+    FillValid(r);
+    ASSERT_EQ(r.Save(), kReplayOk);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::is_regular_file("replay/" + r.name));
 }
 
 TEST_F(ReplayFileTest, SaveFailsWhenTheFolderCannotBeMade) {

@@ -225,8 +225,16 @@ TEST_F(Stage1Script, TheTimelineMeetsTheBossesClockJumps) {
     EXPECT_EQ(std::atoi(jumps[0].arguments.at(0).c_str()), kBossEndTime);
     EXPECT_GT(jumps[0].time, takeover + kBossArrivalFrames + kBossLatestFinalApproach + kBossStateSlack);
     EXPECT_LT(jumps[0].time, kFinalApproachTime);
+    // Past the warning only the boss's music and the stop of the city's view, hidden since the
+    // climb, may run: neither moves the clock or spawns.
+    const auto stopsTheCityView = [](const ScriptEvent& e) {
+        return e.kind == kScriptVisualCommand && e.arguments.size() == 2 &&
+               e.arguments[0] == Txt(txt::PlayerSceneView1) &&
+               e.arguments[1] == Txt(txt::VisualKeywordDeactivate);
+    };
     for (const ScriptEvent& e : events) {
-        if (e.time > hide.time && e.time < kFinalApproachTime && e.kind != kScriptMusicPlay) {
+        if (e.time > hide.time && e.time < kFinalApproachTime && e.kind != kScriptMusicPlay &&
+            !stopsTheCityView(e)) {
             EXPECT_EQ(e.kind, kScriptJump) << "line " << e.line;
         }
     }

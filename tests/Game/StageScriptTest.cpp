@@ -55,14 +55,36 @@ TEST(StageScript, TimeMarkersAbsoluteRelativeSecondsAndLabels) {
         // A label defined only later is not known yet: the base is the previous marker.
         {"At 50\nAt +30 b\nNop x\nLabel b", 80},
         {"AtFlagged 7\nNop x", 7},
-        {"At 1e300\nNop x", INT_MAX},
-        {"At -1e300\nNop x", INT_MIN},
     };
     for (const TimeCase& c : cases) {
         const StageScript script = Parsed(c.text);
         ASSERT_EQ(script.Events().size(), 1u) << c.text;
         EXPECT_EQ(script.Events()[0].time, c.time) << c.text;
     }
+}
+
+// Times the clock never reaches are held to its range with a script error; a marker keeps its own
+// time, so that the next relative one measures from it.
+TEST(StageScript, TimesOutsideTheClocksRangeAreHeldToItAndReported) {
+    const TimeCase cases[] = {
+        {"At 1e300\nNop x", kMaxScriptTime},
+        {"At -1e300\nNop x", 0},
+        {"At 5\nAt -30\nNop x", 0},
+        {"At 2147483647\nNop x", kMaxScriptTime},
+        {"At 40000s\nNop x", kMaxScriptTime},
+        {"At 10\nAt -30\nLabel l\nAt +50\nNop x", 30},
+    };
+    for (const TimeCase& c : cases) {
+        LogCapture log;
+        const StageScript script = Parsed(c.text);
+        ASSERT_EQ(script.Events().size(), 1u) << c.text;
+        EXPECT_EQ(script.Events()[0].time, c.time) << c.text;
+        EXPECT_NE(log.Text().find("lies outside 0..1000000"), std::string::npos) << c.text << log.Text();
+    }
+    EXPECT_EQ(Parsed("At 10\nAt -30\nLabel l\nAt +50\nNop x").FindLabel("l"), 0);
+    LogCapture log;
+    EXPECT_EQ(Parsed("At 1000000\nNop x").Events()[0].time, kMaxScriptTime);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(StageScript, LabelsKeepTheirFirstTime) {
@@ -194,9 +216,9 @@ TEST(StageScript, InsertedCommandsFollowTheFilesFirstEventOfTheirTime) {
     EXPECT_TRUE(later.InsertCommand(1, {}, 1));
     EXPECT_EQ(later.EventCount(), before);
     // A delay that would pass the clock's range stays at its end.
-    later.NextEventAt(INT_MAX - 1, -1);
+    later.NextEventAt(kMaxScriptTime - 1, -1);
     later.InsertCommand(5, {"Nop", "far"}, 1);
-    EXPECT_EQ(later.Events().back().time, INT_MAX);
+    EXPECT_EQ(later.Events().back().time, kMaxScriptTime);
 }
 
 TEST(StageScript, InsertingWhileAPassRunsNeverRepeatsItsEvents) {

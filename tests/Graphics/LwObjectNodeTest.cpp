@@ -566,11 +566,17 @@ TEST_F(LwObjectNodeTest, MoreThanSixteenBitsOfVerticesDrawTheRightTriangles) {
     if (!hasDevice)
         GTEST_SKIP() << "no window";
     // 21,900 tiny triangles far to the side, then one covering the centre whose
-    // corners are vertices 65,700 to 65,702.
+    // corners are vertices 65,700 to 65,702. Each triangle has points of its own: a point in
+    // thousands of polygons makes loading slow (its polygon list grows a few entries at a time).
     ObjectSpec s = QuadAndLine(0.5f);
-    s.points = {{100, 100, 0}, {100.01f, 100, 0}, {100, 100.01f, 0}, {-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
-    s.polygons.assign(21900, {0, 1, 2});
-    s.polygons.push_back({3, 4, 5});
+    s.points.clear();
+    s.polygons.clear();
+    for (int t = 0; t < 21900; ++t) {
+        s.points.insert(s.points.end(), {{100, 100, 0}, {100.01f, 100, 0}, {100, 100.01f, 0}});
+        s.polygons.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    s.points.insert(s.points.end(), {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}});
+    s.polygons.push_back({65700, 65701, 65702});
     s.surfaceOf.assign(s.polygons.size(), 0);
     WriteFile("models/big.lwo", MakeObject(s));
     for (bool meshBuffer : {true, false}) {

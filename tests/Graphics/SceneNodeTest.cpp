@@ -176,13 +176,4 @@ TEST(SceneNodeTest, SubtreeColourReachesEveryDescendant) {
     EXPECT_EQ(t.a1->GetBreakFactor(), 0.0f);
 }
 
-TEST(SceneNodeTest, AllocRegistrySlotReusesTheFirstHole) {
-    SceneNode n;
-    std::vector<SceneNode*> reg{&n, nullptr, &n};
-    EXPECT_EQ(AllocRegistrySlot(reg), 1);
-    reg[1] = &n;
-    EXPECT_EQ(AllocRegistrySlot(reg), 3);
-    EXPECT_EQ(reg.size(), 4u);
-}
-
 } // namespace

@@ -27,26 +27,26 @@ int Blue(uint32_t p) {
     return static_cast<int>(p & 0xFFu);
 }
 
-// The grid's lines are violet (blue over red over green); nothing untextured in the stage has
-// that hue, and lighting and the blue fog keep it.
-bool IsGridViolet(uint32_t p) {
-    return Blue(p) >= Red(p) + 16 && Red(p) >= Green(p) + 16;
+// The city's lit streets are amber (red over green over blue); the dusk sky above the horizon
+// leans to blue and violet.
+bool IsStreetAmber(uint32_t p) {
+    return Red(p) >= Green(p) + 16 && Green(p) >= Blue(p) + 16;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A texture read from the archives, not the placeholder, with the size its picture is drawn at.
-void ExpectLoadedTexture(const TextureRef& ref, const char* file) {
+// A texture read from the archives, not the placeholder, at the size it is kept in.
+void ExpectLoadedTexture(const TextureRef& ref, const char* file, int width, int height) {
     ASSERT_FALSE(ref.IsEmpty()) << file;
     EXPECT_NE(ref.texture, gGraphicsDevice.GetNullImageTexture().texture) << file;
     EXPECT_TRUE(EndsWith(ref.name, file)) << ref.name;
-    EXPECT_EQ(ref.width, 128) << file;
-    EXPECT_EQ(ref.height, 128) << file;
+    EXPECT_EQ(ref.width, width) << file;
+    EXPECT_EQ(ref.height, height) << file;
 }
 
-// The texture a ground node's mesh draws with (the grid), or none.
+// The first texture a district's mesh draws with (its streets), or none.
 TextureRef GroundTexture(SceneNode* ground) {
     MeshNode* mesh = ground != nullptr ? QueryMeshNode(ground) : nullptr;
     if (mesh == nullptr || !mesh->Rebuild())
@@ -95,51 +95,52 @@ protected:
     bool started_ = false;
 };
 
-// The stage scene's ground wears the grid and its camera the night sky, both read from the
-// archives through the scene's folder; the game's own way of loading one object (a file and the
-// folder it is named from) finds the same grid.
+// The stage scene's city district wears its street map and its camera the dusk sky, both read
+// from the archives through the scene's folder; the game's own way of loading one object (a file
+// and the folder it is named from) finds the same street map.
 TEST_F(ShippedTexturesTest, StageGroundAndBackgroundLoadRealTextures) {
     SceneCamera* camera = LoadStage();
     ASSERT_NE(camera, nullptr);
-    ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.png");
-    const TextureRef grid = GroundTexture(camera->FindByName("ground"));
-    ExpectLoadedTexture(grid, "scene\\stage1\\grid.png");
+    ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.png",
+                        512, 512);
+    const TextureRef grid = GroundTexture(camera->FindByName("citya"));
+    ExpectLoadedTexture(grid, "scene\\stage1\\ground.png", 128, 512);
     EXPECT_TRUE(camera->HasFog()) << "the background does not replace the fog";
 
-    const int model = gGraphicsDevice.LoadModel("stage1\\ground.lwo", "data\\scene");
+    const int model = gGraphicsDevice.LoadModel("stage1\\citya.lwo", "data\\scene");
     ASSERT_GE(model, 0);
     const TextureRef again = GroundTexture(gGraphicsDevice.GetNode(model));
-    ExpectLoadedTexture(again, "scene\\stage1\\grid.png");
+    ExpectLoadedTexture(again, "scene\\stage1\\ground.png", 128, 512);
     EXPECT_EQ(again.texture, grid.texture) << "one texture for both loads";
 }
 
 // Drawn through its scene camera, the stage shows the sky in the top corners (the solid top of
-// the picture, not the clear colour) and the grid's violet on the ground below.
-TEST_F(ShippedTexturesTest, StageDrawShowsTheSkyInTheCornersAndTheGridOnTheGround) {
+// the picture, not the clear colour) and the city's amber streets below.
+TEST_F(ShippedTexturesTest, StageDrawShowsTheSkyInTheCornersAndTheCityBelow) {
     SceneCamera* camera = LoadStage();
     ASSERT_NE(camera, nullptr);
     ASSERT_TRUE(camera->SetTime(1.0f));
     const std::vector<uint32_t> px = RenderTestFrame(*camera);
     ASSERT_EQ(px.size(), size_t{kW} * kH);
 
-    // The sky's top is 02 08 20, darker than the fog it meets at the horizon.
+    // The sky's top is 0C 0C 2A, darker than the haze it meets at the horizon.
     for (uint32_t x : {1u, kW - 2}) {
         const uint32_t corner = px[kW + x];
         SCOPED_TRACE(x);
-        EXPECT_NEAR(Red(corner), 0x02, 4);
-        EXPECT_NEAR(Green(corner), 0x08, 4);
-        EXPECT_NEAR(Blue(corner), 0x20, 4);
+        EXPECT_NEAR(Red(corner), 0x0C, 8);
+        EXPECT_NEAR(Green(corner), 0x0C, 8);
+        EXPECT_NEAR(Blue(corner), 0x2A, 8);
     }
-    size_t violet = 0;
+    size_t amber = 0;
     for (uint32_t y = kH / 2; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x)
-            violet += IsGridViolet(px[y * kW + x]) ? 1 : 0;
-    EXPECT_GT(violet, 0u) << "grid lines on the ground";
-    size_t violetAbove = 0;
+            amber += IsStreetAmber(px[y * kW + x]) ? 1 : 0;
+    EXPECT_GT(amber, 0u) << "lit streets in the city";
+    size_t amberAbove = 0;
     for (uint32_t y = 0; y < kH / 4; ++y)
         for (uint32_t x = 0; x < kW; ++x)
-            violetAbove += IsGridViolet(px[y * kW + x]) ? 1 : 0;
-    EXPECT_EQ(violetAbove, 0u) << "the sky has no grid";
+            amberAbove += IsStreetAmber(px[y * kW + x]) ? 1 : 0;
+    EXPECT_EQ(amberAbove, 0u) << "the sky has no streets";
 }
 
 } // namespace

@@ -50,8 +50,8 @@ TEST_F(TextureSlotsTest, NamesDifferingInCaseShareOneTextureAndOneCacheEntry) {
     EXPECT_EQ(gfx.GetTexture(a).texture, gfx.GetTexture(b).texture);
     EXPECT_EQ("data\\foo.dds", gfx.GetTexture(a).name);
     EXPECT_EQ(1u, gfx.TextureCacheSize());
-    // Read once: the ".cache" variant, then the file itself.
-    EXPECT_EQ((std::vector<std::string>{Full("data\\foo.dds") + ".cache", Full("data\\foo.dds")}), asked);
+    // Read once, as first named: the ".cache" variant, then the file itself.
+    EXPECT_EQ((std::vector<std::string>{Full("Data\\Foo.DDS") + ".cache", Full("Data\\Foo.DDS")}), asked);
 }
 
 TEST_F(TextureSlotsTest, PsdNamesAreReadAsTgaAndFailuresLeaveNothingBehind) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ struct DdsBuilder {
     }
 
     std::vector<uint8_t> Build() const {
-        std::vector<uint8_t> f(128, 0);
+        std::vector<uint8_t> f(128 + payload.size(), 0);
         std::memcpy(f.data(), "DDS ", 4);
         Put(f, 4, headerSize);
         Put(f, 8, flags);
@@ -73,7 +74,7 @@ struct DdsBuilder {
         Put(f, 104, a);
         Put(f, 108, caps);
         Put(f, 112, caps2);
-        f.insert(f.end(), payload.begin(), payload.end());
+        std::copy(payload.begin(), payload.end(), f.begin() + 128);
         return f;
     }
 };

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -202,6 +203,48 @@ TEST_F(IniFileTest, FileCreateNewNeverTouchesAnExistingEntry) {
     EXPECT_EQ(plat::file_create_new(dir_ + "/no/such/file", "abc", 3), plat::NewFile::Failed);
     EXPECT_EQ(plat::file_create_new("", "abc", 3), plat::NewFile::Failed);
     EXPECT_EQ(Entries(), 2) << "no temporary file is left behind";
+}
+
+// A writer killed between writing its temporary file and renaming it leaves "NAME.PID.N.tmp" for
+// ever; the next user of the folder removes those of processes that no longer run.
+TEST_F(IniFileTest, StaleTemporariesOfDeadProcessesAreRemoved) {
+    // The id of a process that has ended (until the system gives it out again).
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool stale;
+    } files[] = {
+        {"2024-01-01.qfrep." + dead + ".0.tmp", true},
+        {"2024-01-01-2.qfrep." + dead + ".17.tmp", true},
+        // The process that runs, other kinds of files, names that only look alike.
+        {"2024-01-01.qfrep." + self + ".3.tmp", false},
+        {"QUILLFIRE#.ini." + dead + ".0.tmp", false},
+        {"2024-01-01.qfrep." + dead + ".x.tmp", false},
+        {"2024-01-01.qfrep." + dead + ".0.tmp.bak", false},
+        {"2024-01-01.qfrep", false},
+        {".qfrep..0.tmp", false},
+    };
+    for (const auto& f : files) {
+        std::ofstream(dir_ + "/" + f.name) << "partial";
+    }
+    // A link with a stale name is not a file of ours.
+    const std::string link = "linked.qfrep." + dead + ".1.tmp";
+    ASSERT_EQ(::symlink((dir_ + "/2024-01-01.qfrep").c_str(), (dir_ + "/" + link).c_str()), 0);
+
+    EXPECT_EQ(plat::remove_stale_temporaries(dir_, ".qfrep"), 2);
+    for (const auto& f : files) {
+        EXPECT_EQ(std::filesystem::exists(dir_ + "/" + f.name), !f.stale) << f.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/" + link));
+    EXPECT_EQ(plat::remove_stale_temporaries(dir_ + "/missing", ".qfrep"), 0);
 }
 
 TEST_F(IniFileTest, EditRoundTripOnText) {

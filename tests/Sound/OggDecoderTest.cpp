@@ -70,6 +70,33 @@ TEST_F(OggDecoderTest, SeekRestartsAtTheFrameAndDropsStagedBytes) {
     EXPECT_EQ(decoder.Tell(), 12345u);
 }
 
+// A seek resumes at a page of the stream (or goes on from where the decoder is) and gives, from
+// its frame on, exactly the bytes a reading from the start gives there: backwards and forwards,
+// near the start, in the middle and in the last pages.
+TEST_F(OggDecoderTest, SeeksGiveTheBytesOfAReadingFromTheStart) {
+    constexpr uint32_t kFrames = 150000;
+    const std::string path = Write(MakeOgg(OggLayout{}, kFrames));
+    OggDecoder whole;
+    ASSERT_TRUE(whole.Open(path.c_str()));
+    std::vector<uint8_t> all(kFrames * 4);
+    ASSERT_EQ(whole.Read(all.data(), static_cast<uint32_t>(all.size())), static_cast<int32_t>(all.size()));
+
+    OggDecoder decoder;
+    ASSERT_TRUE(decoder.Open(path.c_str()));
+    const uint32_t targets[] = {100000, 1000, 120000, 149000, 60000, 60001, 0, 5000, 140000, 2, 100000, 149999};
+    std::vector<uint8_t> piece(4000);
+    for (const uint32_t t : targets) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(decoder.Seek(t));
+        EXPECT_EQ(decoder.Tell(), t);
+        const uint32_t bytes = std::min<uint32_t>(4000, (kFrames - t) * 4);
+        ASSERT_EQ(decoder.Read(piece.data(), bytes), static_cast<int32_t>(bytes));
+        EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + bytes, all.begin() + std::ptrdiff_t{t} * 4));
+    }
+    ASSERT_TRUE(decoder.Seek(kFrames));
+    EXPECT_EQ(decoder.Read(piece.data(), 4), 0);
+}
+
 struct TitleCase {
     std::vector<std::string> comments;
     bool found;

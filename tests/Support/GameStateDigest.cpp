@@ -28,8 +28,8 @@ struct Digest {
         Add(c.GetY());
         Add(c.GetHitPoints());
         const HitArea& area = c.GetHitArea();
-        Add(area.shapes.size());
-        for (const HitShape& shape : area.shapes) {
+        Add(area.Shapes().size());
+        for (const HitShape& shape : area.Shapes()) {
             Add(shape.type);
             Add(shape.id);
             for (int i = 0; i < shape.PointCount() && i < 8; ++i) {

@@ -26,7 +26,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void PutId(std::vector<uint8_t>& out, const char* id) {
-    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 // Contexts for plain files; one per file open at the same time, destroyed at exit.

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,12 @@ TEST(ShippedDemos, AttractModePlaysEachInTurnToItsEndWithTheRecordedScore) {
         for (int tick = 0; tick < kTitleTicksLimit && game.Scene() == GameMain::kSceneTitle; ++tick)
             ASSERT_TRUE(game.Tick());
         ASSERT_EQ(game.Scene(), GameMain::kSceneGame) << LogText();
+        // The demonstration's file loads on a thread of its own; the frames go on meanwhile.
+        for (int tick = 0; tick < 5000 && game.Game().StartPending(); ++tick) {
+            ASSERT_TRUE(game.Tick());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(game.Game().StartPending());
         GameSession& session = game.Session();
         ASSERT_EQ(session.mode, GameMode::Demo);
         const Replay& replay = session.fileReplay;

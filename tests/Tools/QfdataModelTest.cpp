@@ -396,8 +396,8 @@ TEST_F(QfdataModelTest, ShippedModelsLoad) {
     const Case cases[] = {
         {"model/ship.lwo", "Hull", true},           {"model/shipflame.lwo", "Flame", true},
         {"model/itema.lwo", "Gold", true},          {"model/itemb.lwo", "Capsule", true},
-        {"scene/stage1/ship.lwo", "Hull", true},    {"scene/stage1/ground.lwo", "Ground", true},
-        {"scene/stage1/pillar.lwo", "Stone", true}, {"scene/stage1/beacon.lwo", "Mast", true},
+        {"scene/stage1/ship.lwo", "Hull", true},    {"scene/stage1/citya.lwo", "Facade", false},
+        {"scene/stage1/cityb.lwo", "Ground", false}, {"scene/stage1/beacon.lwo", "Mast", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -96,6 +96,67 @@ TEST_F(QfdataPictureTest, DrawsShapesInOrderIntoAnArgbPicture) {
     EXPECT_EQ(fromDds.levels[0].pixels, image.levels[0].pixels);
 }
 
+// The soft and lit shapes the bullet atlases and the scenery are drawn with.
+TEST_F(QfdataPictureTest, DrawsLitAndSoftShapesWithNamedColours) {
+    dir_.WriteFile("lit.recipe", "size 64 32\n"
+                                 "name Lit\n"
+                                 "colour red FF3C3C\n"
+                                 "colour white FFFFFFFF\n"
+                                 "orb 8 8 6 6 0 red white\n"
+                                 "glow 24 8 6 6 0 80FFFFFF\n"
+                                 "needle 34 8 20 6 0 red white\n"
+                                 "star 8 24 7 4 0.3 45 red white\n"
+                                 "ring 24 24 6 4 FF00FF00\n"
+                                 "polygon FFFFFFFF 34 18 62 18 62 30 34 30 34 18 38 22 38 26 58 26 58 22 38 22\n");
+    const ToolRun run = RunQfdata({"picture", "lit.recipe", "out"});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    plat::Image image;
+    ASSERT_TRUE(Decode("out/Lit.png", image));
+    // The orb: white at its heart, red in its body, darker red at its rim, clear outside.
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(image, 7, 7));
+    const uint32_t body = Pixel(image, 11, 7);
+    EXPECT_EQ(0xFFu, body >> 24);
+    EXPECT_GT((body >> 16) & 0xFF, (body >> 8) & 0xFF);
+    const uint32_t rim = Pixel(image, 13, 7);
+    EXPECT_LT((rim >> 16) & 0xFF, (body >> 16) & 0xFF);
+    EXPECT_EQ(0u, Pixel(image, 8, 15) >> 24);
+    // The glow fades outwards and keeps its colour where it is faint (no darkening towards the
+    // clear ground).
+    const uint32_t middle = Pixel(image, 24, 8);
+    const uint32_t faint = Pixel(image, 28, 8);
+    EXPECT_GT(middle >> 24, faint >> 24);
+    EXPECT_GT(faint >> 24, 0u);
+    EXPECT_EQ(0xFFFFFFu, faint & 0xFFFFFF);
+    // The needle: its head at (34, 8), its tail narrowing along +x to nothing at 54.
+    EXPECT_EQ(0xFFu, Pixel(image, 34, 8) >> 24);
+    EXPECT_EQ(0xFFu, Pixel(image, 44, 8) >> 24);
+    EXPECT_EQ(0u, Pixel(image, 44, 11) >> 24);
+    EXPECT_EQ(0u, Pixel(image, 56, 8) >> 24);
+    // The star turned by 45 degrees: points on the diagonals, none along the axes.
+    EXPECT_GT(Pixel(image, 11, 27) >> 24, 0x80u);
+    EXPECT_EQ(0u, Pixel(image, 14, 24) >> 24);
+    // The ring is strongest on its line and clear in its middle.
+    EXPECT_EQ(0u, Pixel(image, 24, 24) >> 24);
+    EXPECT_GT(Pixel(image, 30, 24) >> 24, 0xC0u);
+    // The polygon's two loops leave a hole (even-odd).
+    EXPECT_EQ(0xFFFFFFFFu, Pixel(image, 35, 19));
+    EXPECT_EQ(0u, Pixel(image, 48, 24) >> 24);
+}
+
+TEST_F(QfdataPictureTest, ScatterIsTheSameForTheSameSeedOnly) {
+    const auto draw = [&](const char* seed, const char* out) {
+        dir_.WriteFile("dots.recipe", std::string("size 32 32\nname Dots\nscatter 0 0 32 32 12 ") + seed +
+                                          " 1 3 FFFFFFFF\n");
+        EXPECT_EQ(0, RunQfdata({"picture", "dots.recipe", out}).exitCode);
+        plat::Image image;
+        EXPECT_TRUE(Decode(std::string(out) + "/Dots.png", image));
+        return image.levels.empty() ? std::vector<uint8_t>() : image.levels[0].pixels;
+    };
+    const std::vector<uint8_t> a = draw("7", "a");
+    EXPECT_EQ(a, draw("7", "b"));
+    EXPECT_NE(a, draw("8", "c"));
+}
+
 TEST_F(QfdataPictureTest, AlphaOnlyPictureKeepsCoverage) {
     dir_.WriteFile("mask.recipe",
                    "size 8 4\nformat a8\nname Mask\nfill 0 0 4 4 80FFFFFF\nfill 2 0 4 4 FF000000\n");
@@ -163,6 +224,12 @@ TEST_F(QfdataPictureTest, RefusesBadRecipesWithTheLineAtFault) {
         {"size 4 4\nname X\nformat dxt1\n", "line 3: format must be argb or a8"},
         {"size 4 4\nname X\nfile jpg\n", "line 3: file type must be png or dds"},
         {"size 4 4\nname X\nfill 0 0 4 4 FFFFFFFF extra\n", "line 3: unexpected words"},
+        {"size 4 4\nname X\ncolour abcdef FF0000\n", "line 3: a colour name holds"},
+        {"size 4 4\nname X\norb 1 1 2 2 0 nosuch FFFFFFFF\n", "line 3: body colour must be"},
+        {"size 4 4\nname X\nglow 1 1 0 2 0 FFFFFFFF\n", "line 3: x radius must be a number from"},
+        {"size 4 4\nname X\nstar 1 1 2 1 0.5 0 FFFFFFFF FFFFFFFF\n", "line 3: points must be"},
+        {"size 4 4\nname X\npolygon FFFFFFFF 0 0 1 1\n", "line 3: a polygon needs at least three points"},
+        {"size 4 4\nname X\nscatter 0 0 4 4 3 1 2 1 FFFFFFFF\n", "line 3: largest radius must be"},
     };
     dir_.WriteFile("bad.ttf", "not a font at all");
     for (const Case& c : cases) {

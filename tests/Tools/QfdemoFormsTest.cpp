@@ -53,6 +53,10 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
         {"--stage", "1", "out.qfrep", "--start", "9"},
         {"--stage", "1", "out.qfrep", "--start"},
         {"--stage", "1", "out.qfrep", "--untouchable", "--untouchable"},
+        {"--stage", "1", "out.qfrep", "--start", "2", "--start", "2"},
+        {"--stage", "1", "out.qfrep", "--start", "3", "--through", "2"},
+        {"--stage", "1", "out.qfrep", "--through", "9"},
+        {"--verify", "in.qfrep", "--through", "2"},
         {"--stage", "1", "out.qfrep", "--fast"},
         {"--verify"},
         {"--verify", "in.qfrep", "--start", "2"},
@@ -96,6 +100,20 @@ TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsCha
     EXPECT_NE(unreadable.err.find("cannot be read"), std::string::npos) << unreadable.err;
 }
 
+// The build records the title's demonstrations: the same code and data must give the same archive,
+// so nothing in a recording may come from the wall clock or the machine.
+TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
+    std::string recorded[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = Temp("demo" + std::to_string(i) + ".qfrep");
+        const ToolRun run = Run({"1", "30", path});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        recorded[i] = ReadWholeFile(path);
+        ASSERT_FALSE(recorded[i].empty());
+    }
+    EXPECT_TRUE(recorded[0] == recorded[1]) << "the two recordings differ";
+}
+
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
     const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "4"});
     EXPECT_EQ(run.exitCode, 1);
@@ -103,47 +121,38 @@ TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
 }
 
 // The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
-// from it along the route clears it and the next, the stand-in of stage 3 on its first frame, and
-// the recording plays back with every section's score matching.
-void ExpectClearedAndVerified(QfdemoForms& test, int difficulty, int firstStage) {
-    const std::string path = test.Temp("stage" + std::to_string(firstStage) + ".qfrep");
+// from it through it clears it, ends as the next stage begins, and the recording plays back with
+// every section's score matching. A stage's run goes only as far as the stage, so that each
+// stage added costs its own minutes and not those of every stage before it again.
+void ExpectClearedAndVerified(QfdemoForms& test, int difficulty, int stage) {
+    const std::string path = test.Temp("stage" + std::to_string(stage) + ".qfrep");
     const ToolRun record = test.Run({"--stage", std::to_string(difficulty), path, "--start",
-                                     std::to_string(firstStage), "--untouchable"});
+                                     std::to_string(stage), "--through", std::to_string(stage),
+                                     "--untouchable"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    std::vector<std::string> scores;
-    long long previousFrame = 0;
-    for (int stage = firstStage; stage <= 3; ++stage) {
-        const std::string head = "stage " + std::to_string(stage) + ": cleared at frame ";
-        const std::size_t at = record.out.find(head);
-        ASSERT_NE(at, std::string::npos) << record.out;
-        long long frame = 0;
-        long long score = 0;
-        ASSERT_EQ(std::sscanf(record.out.c_str() + at + head.size(), "%lld, score %lld", &frame, &score), 2);
-        if (stage < 3) {
-            EXPECT_GT(frame, previousFrame + 60 * 60) << "stage " << stage << " lasts minutes";
-            EXPECT_GT(score, 0);
-        } else {
-            // The stand-in ends the run on its first frame.
-            EXPECT_EQ(frame, previousFrame + 1);
-        }
-        previousFrame = frame;
-        scores.push_back(std::to_string(score));
-    }
+    const std::string head = "stage " + std::to_string(stage) + ": cleared at frame ";
+    ASSERT_EQ(record.out.find(head), 0u) << record.out;
+    long long frame = 0;
+    long long score = 0;
+    ASSERT_EQ(std::sscanf(record.out.c_str() + head.size(), "%lld, score %lld", &frame, &score), 2);
+    EXPECT_GT(frame, 60 * 60) << "a stage lasts minutes";
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(record.out.find("stage " + std::to_string(stage + 1) + ":"), std::string::npos)
+        << "the run ends as the next stage begins: " << record.out;
     EXPECT_EQ(record.out.find("kind not built"), std::string::npos) << record.out;
 
     const ToolRun verified = test.Run({"--verify", path, "--untouchable"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
-    std::string expected;
-    for (std::size_t i = 0; i < scores.size(); ++i)
-        expected += "replay section " + std::to_string(i + 1) + ": score " + scores[i] + " matches\n";
-    EXPECT_EQ(verified.out, expected);
+    EXPECT_EQ(verified.out.find("replay section 1: score " + std::to_string(score) + " matches\n"), 0u)
+        << verified.out;
+    EXPECT_EQ(verified.out.find("differs"), std::string::npos) << verified.out;
 }
 
-TEST_F(QfdemoForms, StageOneUntouchableIsClearedIntoStageTwoAndPlaysBackSectionBySection) {
+TEST_F(QfdemoForms, StageOneUntouchableIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 0, 1);
 }
 
-TEST_F(QfdemoForms, StageTwoUntouchableOnTheHardestIsClearedAndPlaysBackSectionBySection) {
+TEST_F(QfdemoForms, StageTwoUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 2);
 }
 

@@ -71,7 +71,8 @@ public:
                 "Key " + Number(k.value) + " " + Number(k.time) + " " + std::to_string(k.shape);
             for (double p : k.params) {
                 CheckFinite(p, "key parameter");
-                line += " " + Number(p);
+                line += ' ';
+                line += Number(p);
             }
             Line(line);
         }

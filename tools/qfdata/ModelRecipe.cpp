@@ -177,7 +177,39 @@ ModelMesh ReadShape(RecipeLineReader& in) {
             in.Error("the outline encloses no area");
         return ModelRecipeShapes::Extrude(outline, depth);
     }
-    in.Error("unknown shape \"" + shape + "\" (box, wedge, cylinder, sphere, extrude)");
+    if (shape == "city") {
+        CitySpec spec;
+        spec.width = Size(in, "width");
+        spec.depth = Size(in, "depth");
+        spec.block = Size(in, "block");
+        spec.street = in.Real("street", 0, kMaxSize);
+        spec.low = Size(in, "lowest height");
+        spec.high = in.Real("highest height", spec.low, kMaxSize);
+        spec.seed = uint32_t(in.Int("seed", 0, 1 << 30));
+        if (!in.AtEnd()) {
+            const std::string piece = in.Word("piece");
+            if (piece == "walls")
+                spec.piece = CitySpec::Piece::Walls;
+            else if (piece == "roofs")
+                spec.piece = CitySpec::Piece::Roofs;
+            else if (piece == "lamps")
+                spec.piece = CitySpec::Piece::Lamps;
+            else
+                in.Error("the piece of a city is walls, roofs or lamps: " + piece);
+        }
+        if (!in.AtEnd())
+            spec.storey = Size(in, "storey");
+        in.Finish();
+        if (spec.width < spec.block || spec.depth < spec.block)
+            in.Error("a city is at least one block wide and deep");
+        if ((spec.width / (spec.block + spec.street)) * (spec.depth / (spec.block + spec.street)) > 100000)
+            in.Error("a city holds at most 100,000 blocks");
+        ModelMesh mesh = ModelRecipeShapes::City(spec);
+        if (mesh.points.empty())
+            in.Error("the city has no building of this piece");
+        return mesh;
+    }
+    in.Error("unknown shape \"" + shape + "\" (box, wedge, cylinder, sphere, extrude, city)");
 }
 
 std::string CheckedName(RecipeLineReader& in, const char* what) {
@@ -509,7 +541,7 @@ private:
                 MapValue(l, alpha_ ? "RGBA" : "RGB ", kColourMap, dimension, point, c.data());
             }
             if (!s.texture.empty()) {
-                const auto uv = Uv(s, local, lo, hi);
+                const auto uv = p.mesh.uvs.empty() ? Uv(s, local, lo, hi) : p.mesh.uvs[i];
                 MapValue(l, "TXUV", s.uvMap, 2, point, uv.data());
             }
             for (const auto& [map, value] : p.weights)

@@ -15,6 +15,11 @@
 //       cylinder RADIUS LENGTH SEGMENTS [TOP_RADIUS]   along y; TOP_RADIUS 0 makes a cone
 //       sphere RADIUS SEGMENTS RINGS
 //       extrude DEPTH X1 Y1 X2 Y2 X3 Y3 ...            outline in the x-y plane, depth along z
+//       city WIDTH DEPTH BLOCK STREET LOW HIGH SEED [walls|roofs|lamps] [STOREY]
+//           a district of buildings on the x-z plane, the ground at y = 0 (ModelRecipeShapes.h);
+//           walls (the default) lay their own texture coordinates, repeating every STOREY units
+//           (4 by default) across and up; the roofs and the roof lamps of the same numbers and
+//           seed belong to the same buildings
 //     with, inside the block:
 //       surface NAME | position X Y Z | rotation HEADING PITCH BANK (degrees) | scale S | scale X Y Z
 //       parent PART (defined earlier; its placement applies on top of this part's)

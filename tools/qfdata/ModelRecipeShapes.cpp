@@ -138,3 +138,105 @@ ModelMesh ModelRecipeShapes::Sphere(double radius, int segments, int rings) {
     FaceOutwards(mesh);
     return mesh;
 }
+
+namespace {
+
+struct Lot {
+    double x0, z0, x1, z1, height;
+};
+
+// The buildings of a district in a fixed order, from a plain linear congruential sequence.
+std::vector<Lot> CityLots(const CitySpec& s) {
+    uint32_t state = s.seed * 2654435761u + 12345u;
+    const auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    const double period = s.block + s.street;
+    const int across = std::max(1, int((s.width + s.street) / period));
+    const int deep = std::max(1, int((s.depth + s.street) / period));
+    const double left = -(across * period - s.street) / 2;
+    const double near = -(deep * period - s.street) / 2;
+    const double setback = std::min(0.3, s.block * 0.05);
+    std::vector<Lot> lots;
+    for (int row = 0; row < deep; ++row)
+        for (int column = 0; column < across; ++column) {
+            const double bx = left + column * period;
+            const double bz = near + row * period;
+            const double cut = next();
+            const int split = cut < 0.3 ? 1 : cut < 0.6 ? 2 : 4;
+            const double half = s.block / 2;
+            std::vector<std::array<double, 4>> parts;
+            if (split == 1)
+                parts.push_back({bx, bz, bx + s.block, bz + s.block});
+            else if (split == 2)
+                for (int k = 0; k < 2; ++k)
+                    parts.push_back({bx, bz + k * half, bx + s.block, bz + (k + 1) * half});
+            else
+                for (int k = 0; k < 4; ++k)
+                    parts.push_back({bx + (k % 2) * half, bz + (k / 2) * half, bx + (k % 2 + 1) * half,
+                                     bz + (k / 2 + 1) * half});
+            for (const auto& p : parts) {
+                const double open = next();
+                const double r = next();
+                if (open < 0.08)
+                    continue;
+                // Mostly low buildings with a few towers among them.
+                const double height = s.low + (s.high - s.low) * r * r * r;
+                lots.push_back({p[0] + setback, p[1] + setback, p[2] - setback, p[3] - setback, height});
+            }
+        }
+    return lots;
+}
+
+} // namespace
+
+ModelMesh ModelRecipeShapes::City(const CitySpec& spec) {
+    ModelMesh mesh;
+    const auto add = [&mesh](double x, double y, double z, double u, double v) {
+        mesh.points.push_back({x, y, z});
+        mesh.uvs.push_back({float(u), float(v)});
+        return uint32_t(mesh.points.size() - 1);
+    };
+    for (const Lot& lot : CityLots(spec)) {
+        const double h = lot.height;
+        if (spec.piece == CitySpec::Piece::Walls) {
+            // Corners round the foot, seen from above counter-clockwise; u runs on round the
+            // building so that the windows go on across each corner.
+            const double corner[5][2] = {{lot.x0, lot.z0}, {lot.x1, lot.z0}, {lot.x1, lot.z1}, {lot.x0, lot.z1},
+                                         {lot.x0, lot.z0}};
+            double run = 0;
+            for (int i = 0; i < 4; ++i) {
+                const double length = std::hypot(corner[i + 1][0] - corner[i][0], corner[i + 1][1] - corner[i][1]);
+                const double u0 = run / spec.storey, u1 = (run + length) / spec.storey;
+                const double top = 1 - h / spec.storey;
+                const uint32_t a = add(corner[i][0], 0, corner[i][1], u0, 1);
+                const uint32_t b = add(corner[i + 1][0], 0, corner[i + 1][1], u1, 1);
+                const uint32_t c = add(corner[i + 1][0], h, corner[i + 1][1], u1, top);
+                const uint32_t d = add(corner[i][0], h, corner[i][1], u0, top);
+                // Clockwise seen from outside.
+                mesh.polygons.push_back({a, d, c, b});
+                run += length;
+            }
+        } else if (spec.piece == CitySpec::Piece::Roofs) {
+            const uint32_t a = add(lot.x0, h, lot.z0, 0, 0);
+            const uint32_t b = add(lot.x1, h, lot.z0, 1, 0);
+            const uint32_t c = add(lot.x1, h, lot.z1, 1, 1);
+            const uint32_t d = add(lot.x0, h, lot.z1, 0, 1);
+            mesh.polygons.push_back({a, d, c, b});
+        } else if (h > spec.low + (spec.high - spec.low) * 0.8) {
+            const double x = (lot.x0 + lot.x1) / 2, z = (lot.z0 + lot.z1) / 2;
+            const double r = std::min(0.35, (lot.x1 - lot.x0) / 6);
+            ModelMesh lamp = Box(r * 2, r * 2, r * 2);
+            const uint32_t base = uint32_t(mesh.points.size());
+            for (const auto& p : lamp.points)
+                add(p[0] + x, p[1] + h + r, p[2] + z, 0.5, 0.5);
+            for (auto polygon : lamp.polygons) {
+                for (uint32_t& i : polygon)
+                    i += base;
+                mesh.polygons.push_back(polygon);
+            }
+        }
+    }
+    return mesh;
+}

@@ -10,17 +10,33 @@
 //   languages LANG...             the picture exists in these languages: one file NAME_LANG.png (or
 //                                 .dds) each; without this statement the output is NAME.png (.dds)
 //   font KEY FILE                 a TrueType font file (relative to the recipe's folder) named KEY
+//   colour NAME COLOUR            names a colour for the statements below it (a name that does
+//                                 not read as hexadecimal)
 //   fill L T R B COLOUR           filled rectangle, pixels L..R-1 × T..B-1
 //   frame L T R B COLOUR          one-pixel outline of the same rectangle
 //   gradient L T R B FROM TO h|v  rectangle blended from FROM to TO left-right (h) or top-down (v)
 //   circle X Y RADIUS COLOUR      filled disc around the pixel centre (X, Y)
 //   text X Y KEY SIZE COLOUR "TEXT"  UTF-8 text, line top-left at (X, Y), SIZE pixel line height;
 //                                 \" and \\ escape inside the quotes
-// COLOUR is AARRGGBB or RRGGBB (opaque) in hexadecimal. Items are drawn in order over a
-// transparent black canvas, blended by their alpha; an A8 picture keeps only the alpha.
-// Any drawing statement may carry a language prefix ("ja:text ...") to be drawn only in that
-// language's file.
+// Soft and lit shapes take decimal positions in pixels (the picture's corner is 0 0, so the
+// middle of pixel 3 is 3.5) and angles in degrees, turning clockwise on the picture:
+//   glow X Y RX RY ANGLE COLOUR    soft ellipse fading from the colour's alpha to nothing
+//   ring X Y RADIUS WIDTH COLOUR   soft ring, strongest on its middle line
+//   orb X Y RX RY ANGLE BODY CORE  lit ellipse: CORE at its heart shading into BODY, which
+//                                 darkens towards an anti-aliased rim (a round bullet, a grain)
+//   star X Y RADIUS POINTS INNER ANGLE BODY CORE   lit star; INNER is the inner radius's part of
+//                                 the outer (4 points at 0.71 make a diamond)
+//   needle X Y LENGTH WIDTH ANGLE BODY CORE  lit teardrop: a round head WIDTH across at (X, Y),
+//                                 its tail narrowing to a tip LENGTH away along ANGLE
+//   polygon COLOUR X1 Y1 X2 Y2 X3 Y3 ...  filled polygon with anti-aliased edges
+//   scatter L T R B COUNT SEED SMALL LARGE COLOUR  COUNT round glows of radii SMALL..LARGE spread
+//                                 over the rectangle, the same for the same SEED
+// COLOUR is AARRGGBB or RRGGBB (opaque) in hexadecimal, or a named colour. Items are drawn in
+// order over a transparent canvas, laid over what is there by their alpha; an A8 picture keeps
+// only the alpha. Any drawing statement may carry a language prefix ("ja:text ...") to be drawn
+// only in that language's file.
 #include "Commands.h"
+#include "PictureCanvas.h"
 #include "TrueTypeFont.h"
 
 #include "Platform/Image.h"
@@ -50,17 +66,20 @@ const char* const kRecipeFormat =
     "recipe statements, one per line ('#' comment lines):\n"
     "  size W H | format argb|a8 | file png|dds | name NAME | languages LANG... | font KEY FILE\n"
     "  fill L T R B COLOUR | frame L T R B COLOUR | gradient L T R B FROM TO h|v\n"
-    "  circle X Y RADIUS COLOUR | text X Y KEY SIZE COLOUR \"TEXT\"\n"
-    "  COLOUR: AARRGGBB or RRGGBB; a drawing statement prefixed \"LANG:\" is drawn in that language only;\n"
+    "  circle X Y RADIUS COLOUR | text X Y KEY SIZE COLOUR \"TEXT\" | colour NAME COLOUR\n"
+    "  glow X Y RX RY ANGLE COLOUR | ring X Y RADIUS WIDTH COLOUR | orb X Y RX RY ANGLE BODY CORE\n"
+    "  star X Y RADIUS POINTS INNER ANGLE BODY CORE | needle X Y LENGTH WIDTH ANGLE BODY CORE\n"
+    "  polygon COLOUR X1 Y1 X2 Y2 X3 Y3 ... | scatter L T R B COUNT SEED SMALL LARGE COLOUR\n"
+    "  COLOUR: AARRGGBB, RRGGBB or a named colour; a drawing statement prefixed \"LANG:\" is drawn in\n"
+    "  that language only;\n"
     "  output NAME.png (argb) or NAME.dds (a8, or file dds), or NAME_LANG.png/.dds per language\n";
 
 struct RecipeError {
     std::string message;
 };
 
-struct Colour {
-    uint8_t a = 0, r = 0, g = 0, b = 0;
-};
+using picture::Canvas;
+using picture::Colour;
 
 struct Item {
     std::string language; // empty: every language
@@ -71,6 +90,7 @@ struct Item {
     bool horizontal = true;
     std::string fontKey;
     std::string text;
+    std::vector<double> reals; // the decimal operands of the soft and lit shapes, in statement order
 };
 
 struct Recipe {
@@ -81,6 +101,7 @@ struct Recipe {
     std::string name;
     std::vector<std::string> languages;
     std::map<std::string, std::shared_ptr<TrueTypeFont>> fonts;
+    std::map<std::string, Colour> colours;
     std::vector<Item> items;
 };
 
@@ -90,6 +111,17 @@ bool IsPlainName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
     });
+}
+
+bool IsHexColour(const std::string& w) {
+    return (w.size() == 6 || w.size() == 8) &&
+           std::all_of(w.begin(), w.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string Plain(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 class LineReader {
@@ -125,18 +157,28 @@ public:
         return static_cast<int>(v);
     }
 
-    Colour ColourValue(const char* what) {
+    double Real(const char* what, double lo, double hi) {
         const std::string w = Word(what);
-        bool hex = (w.size() == 6 || w.size() == 8) && std::all_of(w.begin(), w.end(), [](char c) {
-                       return std::isxdigit(static_cast<unsigned char>(c));
-                   });
-        if (!hex)
-            Error(std::string(what) + " must be AARRGGBB or RRGGBB in hexadecimal: " + w);
-        uint32_t v = static_cast<uint32_t>(std::strtoul(w.c_str(), nullptr, 16));
-        if (w.size() == 6)
-            v |= 0xFF000000u;
-        return Colour{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                      static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
+            Error(std::string(what) + " must be a number from " + Plain(lo) + " to " + Plain(hi) + ": " + w);
+        return v;
+    }
+
+    Colour ColourValue(const char* what, const std::map<std::string, Colour>& named) {
+        const std::string w = Word(what);
+        if (IsHexColour(w)) {
+            uint32_t v = static_cast<uint32_t>(std::strtoul(w.c_str(), nullptr, 16));
+            if (w.size() == 6)
+                v |= 0xFF000000u;
+            return Colour{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+        }
+        const auto found = named.find(w);
+        if (found == named.end())
+            Error(std::string(what) + " must be AARRGGBB or RRGGBB in hexadecimal or a named colour: " + w);
+        return found->second;
     }
 
     std::string Quoted() {
@@ -183,6 +225,71 @@ void ReadRectangle(LineReader& in, Item& item, const Recipe& recipe) {
     item.b = in.Int("bottom", 0, recipe.height);
     if (item.r <= item.l || item.b <= item.t)
         in.Error("the rectangle is empty");
+}
+
+// Operand limits of the soft and lit shapes: positions may lie off the canvas by one canvas.
+constexpr double kReach = kMaxCanvas;
+constexpr double kTurn = 3600.0;
+constexpr int kMaxPolygonPoints = 256;
+constexpr int kMaxScatter = 100000;
+
+// Reads the operands of a soft or lit shape into item.reals (colours into item.colour and
+// item.colourTo); false when `kind` names none.
+bool ReadShape(LineReader& in, Item& item, const Recipe& recipe) {
+    std::vector<double>& r = item.reals;
+    const auto real = [&](const char* what, double lo, double hi) { r.push_back(in.Real(what, lo, hi)); };
+    const auto position = [&]() {
+        real("x", -kReach, 2 * kReach);
+        real("y", -kReach, 2 * kReach);
+    };
+    const std::string& kind = item.kind;
+    if (kind == "glow" || kind == "orb") {
+        position();
+        real("x radius", 0.01, kReach);
+        real("y radius", 0.01, kReach);
+        real("angle", -kTurn, kTurn);
+    } else if (kind == "ring") {
+        position();
+        real("radius", 0.0, kReach);
+        real("width", 0.01, kReach);
+    } else if (kind == "star") {
+        position();
+        real("radius", 0.01, kReach);
+        r.push_back(in.Int("points", 2, 32));
+        real("inner part", 0.01, 1.0);
+        real("angle", -kTurn, kTurn);
+    } else if (kind == "needle") {
+        position();
+        real("length", 0.01, kReach);
+        real("width", 0.01, kReach);
+        real("angle", -kTurn, kTurn);
+    } else if (kind == "polygon") {
+        item.colour = in.ColourValue("colour", recipe.colours);
+        while (!in.AtEnd()) {
+            position();
+            if (r.size() > 2 * kMaxPolygonPoints)
+                in.Error("a polygon has at most " + std::to_string(kMaxPolygonPoints) + " points");
+        }
+        if (r.size() < 6)
+            in.Error("a polygon needs at least three points");
+        return true;
+    } else if (kind == "scatter") {
+        real("left", -kReach, 2 * kReach);
+        real("top", -kReach, 2 * kReach);
+        real("right", -kReach, 2 * kReach);
+        real("bottom", -kReach, 2 * kReach);
+        r.push_back(in.Int("count", 1, kMaxScatter));
+        r.push_back(in.Int("seed", 0, 1 << 30));
+        real("smallest radius", 0.01, kReach);
+        real("largest radius", r.back(), kReach);
+    } else {
+        return false;
+    }
+    item.colour = in.ColourValue(kind == "orb" || kind == "star" || kind == "needle" ? "body colour" : "colour",
+                                 recipe.colours);
+    if (kind == "orb" || kind == "star" || kind == "needle")
+        item.colourTo = in.ColourValue("core colour", recipe.colours);
+    return true;
 }
 
 Recipe ParseRecipe(const std::filesystem::path& path) {
@@ -255,6 +362,11 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
             if (!font->Load(file.string(), error))
                 in.Error(error);
             recipe.fonts[key] = font;
+        } else if (word == "colour") {
+            const std::string key = in.Word("colour name");
+            if (!IsPlainName(key) || IsHexColour(key))
+                in.Error("a colour name holds letters, digits, '-' and '_' and does not read as hexadecimal: " + key);
+            recipe.colours[key] = in.ColourValue("colour", recipe.colours);
         } else {
             Item item;
             const size_t colon = word.find(':');
@@ -268,11 +380,11 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
             item.kind = word;
             if (word == "fill" || word == "frame") {
                 ReadRectangle(in, item, recipe);
-                item.colour = in.ColourValue("colour");
+                item.colour = in.ColourValue("colour", recipe.colours);
             } else if (word == "gradient") {
                 ReadRectangle(in, item, recipe);
-                item.colour = in.ColourValue("start colour");
-                item.colourTo = in.ColourValue("end colour");
+                item.colour = in.ColourValue("start colour", recipe.colours);
+                item.colourTo = in.ColourValue("end colour", recipe.colours);
                 const std::string dir = in.Word("direction");
                 if (dir != "h" && dir != "v")
                     in.Error("direction must be h or v: " + dir);
@@ -281,7 +393,7 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
                 item.l = in.Int("x", 0, recipe.width - 1);
                 item.t = in.Int("y", 0, recipe.height - 1);
                 item.r = in.Int("radius", 1, kMaxCanvas);
-                item.colour = in.ColourValue("colour");
+                item.colour = in.ColourValue("colour", recipe.colours);
             } else if (word == "text") {
                 item.l = in.Int("x", 0, recipe.width - 1);
                 item.t = in.Int("y", 0, recipe.height - 1);
@@ -289,9 +401,9 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
                 if (recipe.fonts.count(item.fontKey) == 0)
                     in.Error("no font named " + item.fontKey);
                 item.r = in.Int("size", kMinTextSize, kMaxTextSize);
-                item.colour = in.ColourValue("colour");
+                item.colour = in.ColourValue("colour", recipe.colours);
                 item.text = in.Quoted();
-            } else {
+            } else if (!ReadShape(in, item, recipe)) {
                 in.Error("unknown statement: " + word);
             }
             recipe.items.push_back(std::move(item));
@@ -304,36 +416,6 @@ Recipe ParseRecipe(const std::filesystem::path& path) {
         throw RecipeError{"the recipe has no name"};
     return recipe;
 }
-
-// B, G, R, A bytes per pixel.
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
-
-    void Blend(int x, int y, Colour c, int coverage = 255) {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_)
-            return;
-        const int a = c.a * coverage / 255;
-        uint8_t* p =
-            &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4];
-        auto mix = [a](uint8_t dst, uint8_t src) {
-            return static_cast<uint8_t>((src * a + dst * (255 - a) + 127) / 255);
-        };
-        p[0] = mix(p[0], c.b);
-        p[1] = mix(p[1], c.g);
-        p[2] = mix(p[2], c.r);
-        p[3] = static_cast<uint8_t>(a + (p[3] * (255 - a) + 127) / 255);
-    }
-
-    int Width() const { return w_; }
-    int Height() const { return h_; }
-    const uint8_t* Data() const { return pixels_.data(); }
-
-private:
-    int w_;
-    int h_;
-    std::vector<uint8_t> pixels_;
-};
 
 uint8_t Lerp(uint8_t a, uint8_t b, int step, int steps) {
     return static_cast<uint8_t>((a * (steps - step) + b * step + steps / 2) / steps);
@@ -378,6 +460,44 @@ void DrawText(Canvas& canvas, const Item& item, const TrueTypeFont& font) {
     }
 }
 
+void DrawShape(Canvas& canvas, const Item& item) {
+    const std::vector<double>& r = item.reals;
+    if (item.kind == "glow") {
+        picture::DrawGlow(canvas, r[0], r[1], r[2], r[3], r[4], item.colour);
+    } else if (item.kind == "ring") {
+        picture::DrawRing(canvas, r[0], r[1], r[2], r[3], item.colour);
+    } else if (item.kind == "polygon") {
+        picture::DrawPolygon(canvas, r, item.colour);
+    } else if (item.kind == "scatter") {
+        picture::DrawScatter(canvas, r[0], r[1], r[2], r[3], static_cast<int>(r[4]), static_cast<uint32_t>(r[5]),
+                             r[6], r[7], item.colour);
+    } else {
+        picture::LitShape shape;
+        shape.x = r[0];
+        shape.y = r[1];
+        shape.body = item.colour;
+        shape.core = item.colourTo;
+        if (item.kind == "orb") {
+            shape.kind = picture::LitShape::kOrb;
+            shape.rx = r[2];
+            shape.ry = r[3];
+            shape.angle = r[4];
+        } else if (item.kind == "star") {
+            shape.kind = picture::LitShape::kStar;
+            shape.rx = r[2];
+            shape.points = static_cast<int>(r[3]);
+            shape.inner = r[4];
+            shape.angle = r[5];
+        } else {
+            shape.kind = picture::LitShape::kNeedle;
+            shape.length = r[2];
+            shape.width = r[3];
+            shape.angle = r[4];
+        }
+        picture::DrawLitShape(canvas, shape);
+    }
+}
+
 void Draw(Canvas& canvas, const Item& item, const Recipe& recipe) {
     if (item.kind == "fill") {
         for (int y = item.t; y < item.b; ++y)
@@ -411,6 +531,8 @@ void Draw(Canvas& canvas, const Item& item, const Recipe& recipe) {
             }
     } else if (item.kind == "text") {
         DrawText(canvas, item, *recipe.fonts.at(item.fontKey));
+    } else {
+        DrawShape(canvas, item);
     }
 }
 

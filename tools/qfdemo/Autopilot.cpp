@@ -50,7 +50,7 @@ bool OnField(float x, float y) {
 } // namespace
 
 bool Autopilot::IsWide(const HitArea& area, float x, float y) {
-    for (const HitShape& shape : area.shapes) {
+    for (const HitShape& shape : area.Shapes()) {
         if (shape.type == kHitNone)
             continue;
         if (shape.type == kHitCircle) {

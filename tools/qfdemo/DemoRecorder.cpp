@@ -29,6 +29,9 @@ constexpr std::size_t kTicksPerFrameLimit = 4;
 // A stage of a whole run that has not ended after this long (continues included) never will.
 constexpr int kStageMinutesLimit = 20;
 constexpr int kStageTicksLimit = kStageMinutesLimit * 60 * kFramesPerSecond;
+// Every recording is dated 2026-01-01 00:00 UTC and seeded from that: the same code and data make
+// the same run and the same file.
+constexpr std::uint32_t kRecordingClock = 1767225600;
 
 // The settings' run values, but a new game begins at the requested stage.
 class StartStageHost : public GameHost {
@@ -146,12 +149,13 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
     StartStageHost startHost(session.Host(), request.wholeRun ? request.startStage : 0);
     HostSwap swap(session, &startHost);
     game.SetShipUntouchable(request.untouchable);
+    Replay& replay = game.Game().GetSceneReplay().GetReplay();
+    replay.FixClock(kRecordingClock);
     if (!game.StartRun() || session.mode != GameMode::Play) {
         result.error = "the game did not start";
         return result;
     }
 
-    Replay& replay = game.Game().GetSceneReplay().GetReplay();
     const auto wanted = static_cast<std::size_t>(request.seconds) * kFramesPerSecond;
     const auto cut = [&] { session.RecordOutcome(kOutcomeGameOver); };
     int stage = session.stage;
@@ -182,8 +186,13 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
                 *replay.sections[static_cast<std::size_t>(replay.SectionCount() - 2)];
             const ReplaySection& begun = *replay.sections.back();
             leave({stage, true, "", begun.frameCounter, closed.endScore});
+            const bool through = stage >= request.lastStage;
             stage = session.stage;
             stageTicks = 0;
+            if (through) {
+                cut();
+                break;
+            }
             if (!StageHasScript(session)) {
                 cut();
                 leave({stage, false, "no script", session.frameCounter, 0});

@@ -6,6 +6,7 @@
 // - a whole run: a new game begun at a chosen stage (a section begins there as stage practice
 //   begins one) that goes on along the run's route until the run ends by itself; each stage left
 //   is reported as cleared (its script moved on: the next stage or the end of the run) or not.
+// The recording's clock is fixed, so the same code and data record the same file.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,9 @@ struct DemoRequest {
     bool wholeRun = false;
     // The stage index a whole run begins at.
     int startStage = 0;
+    // A whole run is ended as a lost run ends once the stage of this index is left, so that one
+    // stage can be played without the whole route after it.
+    int lastStage = 7;
     // The ship cannot be hurt (HeadlessGame::SetShipUntouchable).
     bool untouchable = false;
 };

@@ -21,7 +21,7 @@
 namespace {
 
 // The logical screen, and the smallest back buffer the game offers: what the game reads does not
-// depend on the back buffer's size, and drawing a quarter of the pixels is the cheaper.
+// depend on the back buffer's size, and the loading screen draws a quarter of the pixels.
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kBackWidth = 320;
@@ -29,9 +29,6 @@ constexpr int kBackHeight = 240;
 // The loader finishes in one call on a clock that stands still; this only bounds a loader that
 // never reports its end.
 constexpr int kMaxLoadCalls = 1000;
-// Three periods after the due time: the loop counts the tick late and skips drawing it, except
-// every third, which it draws to catch up.
-constexpr std::int64_t kTickLateness = 3 * GameMain::kFramePeriod;
 
 } // namespace
 
@@ -94,6 +91,7 @@ std::string HeadlessGame::Open(plat::Keyboard* keyboard) {
     auto title = std::make_unique<Title>(&game_->GetSettings(), services);
     title_ = title.get();
     game_->SetSceneTitle(std::move(title));
+    game_->SkipDrawing(true);
 
     game_->PrepareLoading();
     for (int call = 0; call < kMaxLoadCalls; ++call) {
@@ -117,7 +115,8 @@ bool HeadlessGame::Tick() {
     Player* ship = Session().player;
     if (untouchable_ && ship != nullptr)
         ship->invulnerableFrames = replay_format::kMaxFrames;
-    clock_.now = game_->NextFrameTime() + kTickLateness;
+    // Due now: the tick neither waits nor counts as late.
+    clock_.now = game_->NextFrameTime() + GameMain::kFramePeriod;
     return game_->Frame();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The game's own frame loop on the archives of the current folder, without a visible window and
-// without pacing: a hidden window holds the drawing device, and each tick runs on a clock that
-// moves on only when told, late enough that two ticks in three skip drawing (drawing changes
-// nothing the game reads).
+// The game's own frame loop on the archives of the current folder, without a visible window,
+// without pacing and without drawing: a hidden window holds the drawing device (the game loads
+// its models and textures on it), each tick runs on a clock that moves on only when told, and no
+// tick draws (drawing changes nothing the game reads).
 // Input is the program's input manager, polled from the keyboard the caller gives; the game
 // objects reach this game's session. One instance per process.
 #include "App/FrameClock.h"

@@ -20,7 +20,7 @@ constexpr int kStages = 8;
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: qfdemo DIFFICULTY SECONDS OUT.qfrep\n"
-                 "       qfdemo --stage DIFFICULTY OUT.qfrep [--start N] [--untouchable]\n"
+                 "       qfdemo --stage DIFFICULTY OUT.qfrep [--start N] [--through N] [--untouchable]\n"
                  "       qfdemo --verify FILE.qfrep [--untouchable]\n\n"
                  "DIFFICULTY is 0 easy, 1 normal, 2 hard or 3 lunatic.\n"
                  "The first form records a demonstration: a new game of stage 1 played by the autopilot\n"
@@ -32,6 +32,7 @@ void PrintUsage(std::FILE* out) {
                  "and a line for each kind a script asked for that is not built yet:\n"
                  "  kind not built: KEY\n"
                  "It exits with 0 only when every stage played was cleared.\n"
+                 "--through N ends the run, as a lost run ends, once stage N is left (N at least the start).\n"
                  "--untouchable keeps the ship from being hurt, renewing its untouchable time every frame\n"
                  "within what a replay section carries; a recording made so is verified with it too.\n"
                  "--verify plays a replay back through the game's playback, prints the game's check of\n"
@@ -64,13 +65,23 @@ struct Command {
     const char* file = nullptr;
 };
 
-// The options after a form's fixed arguments; `start` null where --start is not taken.
-bool ParseOptions(int argc, char** argv, int first, bool& untouchable, int* start) {
+// The options after a form's fixed arguments; `start` and `through` null where --start and
+// --through are not taken. A stage option given twice is refused.
+bool ParseOptions(int argc, char** argv, int first, bool& untouchable, int* start, int* through) {
+    bool startGiven = false;
+    bool throughGiven = false;
+    const auto stageOption = [&](int i, const char* name, int* value, bool& given) {
+        if (value == nullptr || given || std::strcmp(argv[i], name) != 0 || i + 1 >= argc ||
+            !ParseInt(argv[i + 1], 1, kStages, *value))
+            return false;
+        given = true;
+        return true;
+    };
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--untouchable") == 0 && !untouchable) {
             untouchable = true;
-        } else if (start != nullptr && std::strcmp(argv[i], "--start") == 0 && i + 1 < argc &&
-                   ParseInt(argv[i + 1], 1, kStages, *start)) {
+        } else if (stageOption(i, "--start", start, startGiven) ||
+                   stageOption(i, "--through", through, throughGiven)) {
             ++i;
         } else {
             return false;
@@ -84,17 +95,19 @@ bool Parse(int argc, char** argv, Command& command) {
     if (argc >= 3 && std::strcmp(argv[1], "--verify") == 0) {
         command.kind = Command::Verify;
         command.file = argv[2];
-        return ParseOptions(argc, argv, 3, request.untouchable, nullptr);
+        return ParseOptions(argc, argv, 3, request.untouchable, nullptr, nullptr);
     }
     if (argc >= 4 && std::strcmp(argv[1], "--stage") == 0) {
         command.kind = Command::Stage;
         command.file = argv[3];
         request.wholeRun = true;
         int start = 1;
+        int through = kStages;
         const bool valid = ParseInt(argv[2], 0, 3, request.difficulty) &&
-                           ParseOptions(argc, argv, 4, request.untouchable, &start);
+                           ParseOptions(argc, argv, 4, request.untouchable, &start, &through);
         request.startStage = start - 1;
-        return valid;
+        request.lastStage = through - 1;
+        return valid && through >= start;
     }
     command.file = argc == 4 ? argv[3] : nullptr;
     return argc == 4 && ParseInt(argv[1], 0, 3, request.difficulty) &&

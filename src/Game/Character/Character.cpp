@@ -1,5 +1,7 @@
 #include "Game/Character/Character.h"
 
+#include "Data/BlockPoolSet.h"
+#include "Data/NumberText.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/GameSession.h"
@@ -24,6 +26,9 @@ constexpr float kSecondsToFrames = 30.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kPlanarFactor = 0.0008629581f;
 constexpr float kOffScreenMargin = 100.0f;
+
+// Game objects live on the game thread.
+std::uint64_t gTargetMoves = 0;
 
 SceneNode* Node(std::int32_t id) {
     return gGraphicsDevice.GetNode(id);
@@ -58,14 +63,28 @@ Character::Character() {
     Reset();
 }
 
-Character::~Character() {
-    delete hitArea_;
+Character::~Character() = default;
+
+void* Character::operator new(std::size_t size) {
+    return GamePools().Allocate(size);
+}
+
+void* Character::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return GamePools().Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void Character::operator delete(void* block, std::size_t size) noexcept {
+    GamePools().Release(block, size);
 }
 
 void Character::Reset() {
+    PlaceAt({});
     CharacterState::Reset();
-    delete hitArea_;
-    hitArea_ = new HitArea();
+    hitArea_ = HitArea();
     ResetRotation();
     ClearAnimationKeys();
     slopeKeys_[0.0f] = SlopeKey{};
@@ -76,21 +95,29 @@ void Character::Reset() {
 }
 
 void Character::SetPosition2D(float x, float y, const Character* reference) {
-    if (reference != nullptr) {
-        position = {reference->position.x + x, reference->position.y + y, reference->position.z};
-    } else {
-        position.x = x;
-        position.y = y;
-    }
+    if (reference != nullptr)
+        PlaceAt({reference->position.x + x, reference->position.y + y, reference->position.z});
+    else
+        PlaceAt({x, y, position.z});
     ApplyPosition();
 }
 
 void Character::SetPosition3D(float x, float y, float z, const Character* reference) {
     if (reference != nullptr)
-        position = reference->position + plat::Vec3{x, y, z};
+        PlaceAt(reference->position + plat::Vec3{x, y, z});
     else
-        position = {x, y, z};
+        PlaceAt({x, y, z});
     ApplyPosition();
+}
+
+void Character::PlaceAt(const plat::Vec3& p) {
+    position = p;
+    if (isTarget_ != 0)
+        ++gTargetMoves;
+}
+
+std::uint64_t Character::TargetMoves() {
+    return gTargetMoves;
 }
 
 bool Character::Tick() {
@@ -123,7 +150,7 @@ bool Character::Step() {
 }
 
 void Character::MoveBy(float dx, float dy, float dz) {
-    position = position + plat::Vec3{dx, dy, dz};
+    PlaceAt(position + plat::Vec3{dx, dy, dz});
     ApplyPosition();
 }
 
@@ -138,13 +165,13 @@ void Character::Draw2D() {}
 void Character::UpdateHitArea() {
     // Every test recomputes once the object has moved; skipping a recomputation that would give the
     // same points keeps the result and saves the screen projections of anchored shapes.
-    if ((moved != 0 || hitArea_->changed != 0) && !hitArea_->IsCurrent(position.x, position.y))
-        hitArea_->UpdateWorld(position.x, position.y);
+    if ((moved != 0 || hitArea_.changed != 0) && !hitArea_.IsCurrent(position.x, position.y))
+        hitArea_.UpdateWorld(position.x, position.y);
 }
 
 bool Character::SetProperty(const std::string& key, const std::string& value) {
     if (key == Txt(txt::CharacterPropertyHitPoints)) {
-        const std::int32_t v = std::atoi(value.c_str());
+        const std::int32_t v = ReadLeadingInt(value);
         maxHitPoints = v;
         hitPoints = v < 0 ? -1 : v;
         return true;
@@ -155,13 +182,13 @@ bool Character::SetProperty(const std::string& key, const std::string& value) {
     }
     if (key == Txt(txt::CharacterPropertyScore)) {
         // A negative worth would wrap in the unsigned score arithmetic downstream.
-        scoreValue = static_cast<std::int64_t>(std::max(0, std::atoi(value.c_str()))) * 100;
+        scoreValue = static_cast<std::int64_t>(std::max(0, ReadLeadingInt(value))) * 100;
         return true;
     }
     if (key == Txt(txt::CharacterPropertyScale)) {
         SceneNode* node = Node(nodeId);
         if (node != nullptr) {
-            const float s = static_cast<float>(std::atof(value.c_str()));
+            const float s = static_cast<float>(ReadLeadingDouble(value));
             scale = {s, s, s};
             node->SetUniformScale(s * kNodeScale);
         }
@@ -177,7 +204,7 @@ bool Character::SetPropertyFloat(const std::string& key, float value) {
 }
 
 void Character::ClearHitArea() {
-    hitArea_->Clear();
+    hitArea_.Clear();
 }
 
 void Character::ApplyPosition() {
@@ -251,7 +278,7 @@ void Character::CopyTransformFromNode(std::int32_t node) {
         return;
     float sx = 0.0f, sy = 0.0f, depth = 0.0f;
     source->GetScreenPositionAndDepth(&sx, &sy, &depth);
-    position = {sx, sy, (depth - kViewDepthOffset) * kViewToDepth};
+    PlaceAt({sx, sy, (depth - kViewDepthOffset) * kViewToDepth});
 
     plat::Matrix m;
     if (CameraNode* camera = AsCameraNode(source)) {
@@ -372,14 +399,14 @@ float Character::DirectionFromPart(const std::string& partName, float x, float y
 }
 
 bool Character::AddHitShape(std::int32_t id, std::int32_t type, float c0, float c1, float c2, float c3, float c4) {
-    hitArea_->AddShape(id, type, c0, c1, c2, c3, c4);
+    hitArea_.AddShape(id, type, c0, c1, c2, c3, c4);
     return true;
 }
 
 bool Character::AddHitShapeAnchored(std::int32_t id, std::int32_t type, std::int32_t a0, std::int32_t a1,
                                     std::int32_t a2, std::int32_t a3, std::int32_t a4, std::int32_t a5,
                                     std::int32_t a6, std::int32_t a7) {
-    hitArea_->AddAnchoredShape(id, type, a0, a1, a2, a3, a4, a5, a6, a7);
+    hitArea_.AddAnchoredShape(id, type, a0, a1, a2, a3, a4, a5, a6, a7);
     return true;
 }
 
@@ -388,7 +415,7 @@ bool Character::AddHitShapeAtPart(std::int32_t id, std::int32_t type, const std:
     const std::int32_t node = FindPart(partName);
     if (node == -1)
         return false;
-    hitArea_->AddAnchoredShape(id, type, node, w1, w2);
+    hitArea_.AddAnchoredShape(id, type, node, w1, w2);
     return true;
 }
 
@@ -398,7 +425,7 @@ bool Character::AddHitShapeBetweenParts(std::int32_t id, std::int32_t type, cons
     const std::int32_t b = FindPart(part2);
     if (a == -1 || b == -1)
         return false;
-    hitArea_->AddAnchoredShape(id, type, a, b, width);
+    hitArea_.AddAnchoredShape(id, type, a, b, width);
     return true;
 }
 
@@ -410,14 +437,14 @@ bool Character::AddHitPolygonAtParts(std::int32_t id, std::int32_t type, const s
     const std::size_t count = std::min<std::size_t>(partNames.size(), 8);
     for (std::size_t i = 0; i < count; ++i)
         anchors[i] = FindPart(partNames[i]);
-    hitArea_->AddAnchoredShape(id, type, anchors[0], anchors[1], anchors[2], anchors[3], anchors[4], anchors[5],
+    hitArea_.AddAnchoredShape(id, type, anchors[0], anchors[1], anchors[2], anchors[3], anchors[4], anchors[5],
                                anchors[6], anchors[7]);
     return true;
 }
 
 bool Character::Touches(const Character& other, bool returnOwn) {
     UpdateHitArea();
-    return hitArea_->HitTest(*other.hitArea_, returnOwn) != kHitNoId;
+    return hitArea_.HitTest(other.hitArea_, returnOwn) != kHitNoId;
 }
 
 void Character::AddAnimationKey(std::int32_t offset, float value, float slope) {

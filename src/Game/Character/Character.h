@@ -12,8 +12,11 @@
 #include "Game/Character/HitArea.h"
 #include "Platform/GfxMath.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,11 @@ struct CharacterState {
 
 class Character : public Trackable, protected CharacterState {
 public:
+    // Objects come from the game's block pools, so that a burst of spawns takes no fresh heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     Character();
     ~Character() override;
     Character(const Character&) = delete;
@@ -138,8 +146,8 @@ public:
                                  const std::string& part2, std::int32_t width);
     bool AddHitPolygonAtParts(std::int32_t id, std::int32_t type, const std::vector<std::string>& partNames);
     bool Touches(const Character& other, bool returnOwn = true);
-    HitArea& GetHitArea() { return *hitArea_; }
-    const HitArea& GetHitArea() const { return *hitArea_; }
+    HitArea& GetHitArea() { return hitArea_; }
+    const HitArea& GetHitArea() const { return hitArea_; }
 
     // Animation curve.
     void AddAnimationKey(std::int32_t offset, float value, float slope);
@@ -167,9 +175,19 @@ public:
     // Direction of the shorter turn from current towards target, at most maxStep.
     static float TurnStep(float current, float target, float maxStep);
 
+    // Counts the moves of the objects that shots are tested against (the enemies). With the node
+    // placement revision and the hit shapes' revision it tells a pass that keeps their boxes when
+    // one may have gone stale.
+    static std::uint64_t TargetMoves();
+
 protected:
-    HitArea* hitArea_ = nullptr;
-    std::map<std::string, std::int32_t> partCache_;
+    // Every change of place goes through here, so that a target's move is counted.
+    void PlaceAt(const plat::Vec3& p);
+    // Set by the kinds whose moves count (see TargetMoves).
+    std::uint8_t isTarget_ = 0;
+    HitArea hitArea_;
+    std::map<std::string, std::int32_t, std::less<>, GamePoolAllocator<std::pair<const std::string, std::int32_t>>>
+        partCache_;
     plat::Quat rotation_;
     SlopeKeyMap slopeKeys_;
     PlainKeyMap plainKeys_;

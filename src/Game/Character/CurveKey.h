@@ -1,6 +1,10 @@
 #pragma once
 // Keys and segments of the piecewise cubic animation curve that characters (and the charge
-// shot's flight path) follow. All arithmetic is in float.
+// shot's flight path) follow. All arithmetic is in float. The maps' nodes come from the game's block
+// pools: every object starts with a key.
+#include "Data/BlockPoolSet.h"
+
+#include <functional>
 #include <map>
 
 struct SlopeKey {
@@ -16,9 +20,11 @@ struct CurveKey {
     float c3 = 0.0f;
 };
 
-using SlopeKeyMap = std::map<float, SlopeKey>;
-using PlainKeyMap = std::map<float, float>;
-using CurveMap = std::map<float, CurveKey>;
+template <class Value>
+using PooledKeyMap = std::map<float, Value, std::less<float>, GamePoolAllocator<std::pair<const float, Value>>>;
+using SlopeKeyMap = PooledKeyMap<SlopeKey>;
+using PlainKeyMap = PooledKeyMap<float>;
+using CurveMap = PooledKeyMap<CurveKey>;
 
 // One key of a run handed to FitCurveSegments.
 struct CurveRunKey {

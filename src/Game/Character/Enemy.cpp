@@ -1,5 +1,6 @@
 #include "Game/Character/Enemy.h"
 
+#include "Data/NumberText.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/AttackObject.h"
@@ -43,6 +44,7 @@ void EnemyStatus::Reset() {
 }
 
 Enemy::Enemy() {
+    isTarget_ = 1;
     EnemyStatus::Reset();
     ResetEnemy();
 }
@@ -96,10 +98,10 @@ bool Enemy::SetProperty(const std::string& key, const std::string& value) {
     } else if (key == Txt(txt::EnemyPropertyScorePopup)) {
         scorePopup = IsOnText(value) ? 1 : 0;
     } else if (key == Txt(txt::EnemyPropertyCountdown)) {
-        countdown = countdownStart = std::atoi(value.c_str());
+        countdown = countdownStart = ReadLeadingInt(value);
         killed = 0;
     } else if (key == Txt(txt::EnemyPropertyLives)) {
-        lives = std::atoi(value.c_str());
+        lives = ReadLeadingInt(value);
     } else {
         return false;
     }
@@ -125,7 +127,7 @@ bool Enemy::Initialize(const SpawnParameters& params) {
     killCounterName =
         params.tokens.size() >= 2 ? params.tokens[1] : std::string(Txt(txt::EnemyKillCounterDefault));
     for (std::size_t i = 2; i < params.tokens.size(); ++i)
-        arguments.push_back(std::atoi(params.tokens[i].c_str()));
+        arguments.push_back(ReadLeadingInt(params.tokens[i]));
     return true;
 }
 
@@ -136,7 +138,7 @@ bool Enemy::HitTest(bool shotMode, Character* other, Enemy** damaged, std::int32
         *damaged = nullptr;
     if (hitPoints > 0 && other != nullptr) {
         UpdateHitArea();
-        const std::int32_t id = hitArea_->HitTest(other->GetHitArea(), true);
+        const std::int32_t id = hitArea_.HitTest(other->GetHitArea(), true);
         if (id != kHitNoId) {
             if (shotMode) {
                 touched = (id & kShapePassShots) == 0;

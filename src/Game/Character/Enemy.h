@@ -72,6 +72,10 @@ public:
     bool FireSpriteShotFromPart(const std::string& partName, std::int32_t n, float aim, float angle, float f1,
                                 float f2, float f3);
 
+    // The plain death: gone at once, with its cue and a burst of debris at its node. True, for
+    // OnKilled to return.
+    bool BurstAway(const std::string& cue, std::int32_t count, std::uint8_t smoke, float scale);
+
     // Effects and the stage camera.
     CameraNode* GetStageCamera() const;
     std::int32_t BurstDebrisAtNode(std::int32_t count, std::uint8_t smoke, float scale, std::int32_t node);

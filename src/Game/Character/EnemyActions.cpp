@@ -134,6 +134,13 @@ CameraNode* Enemy::GetStageCamera() const {
     return world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr;
 }
 
+bool Enemy::BurstAway(const std::string& cue, std::int32_t count, std::uint8_t smoke, float scale) {
+    SetDead();
+    PlaySound(cue);
+    BurstDebrisAtNode(count, smoke, scale, nodeId);
+    return true;
+}
+
 std::int32_t Enemy::BurstDebrisAtNode(std::int32_t count, std::uint8_t smoke, float scale,
                                       std::int32_t node) {
     plat::Vec3 at;

@@ -337,14 +337,14 @@ void EnemyBullet::UpdateMotion() {
 }
 
 void EnemyBullet::UpdateHitShape(float k) {
-    if (hitArea_->shapes.empty())
+    if (hitArea_.Shapes().empty())
         return;
     const float theta = displayAngle * kPi;
     const float c = std::cos(theta);
     const float s = std::sin(theta);
     switch (type / 10) {
     case 20:
-        SetLine(*hitArea_, -4.0f * c, -2.0f * s, 4.0f * c, 2.0f * s, kLongWidth);
+        SetLine(hitArea_, -4.0f * c, -2.0f * s, 4.0f * c, 2.0f * s, kLongWidth);
         break;
     case 22:
     case 23:
@@ -353,19 +353,19 @@ void EnemyBullet::UpdateHitShape(float k) {
     case 42:
     case 45: {
         const float half = 6.0f * bulletScale;
-        SetLine(*hitArea_, -half * c, -half * s, half * c, half * s, kLongWidth);
+        SetLine(hitArea_, -half * c, -half * s, half * c, half * s, kLongWidth);
         break;
     }
     case 24:
         travelled += std::fabs(speed);
         stretch = std::min(1.0f, travelled * kTrailGrowth);
-        SetLine(*hitArea_, 0.0f, 0.0f, kTrailLength * stretch * c, kTrailLength * stretch * s, kLongWidth);
+        SetLine(hitArea_, 0.0f, 0.0f, kTrailLength * stretch * c, kTrailLength * stretch * s, kLongWidth);
         break;
     case 103:
-        SetBox(*hitArea_, -2.0f * k, -2.0f * k, 2.0f * k, 2.0f * k);
+        SetBox(hitArea_, -2.0f * k, -2.0f * k, 2.0f * k, 2.0f * k);
         break;
     case 104:
-        SetLine(*hitArea_, -8.0f * k * c, -8.0f * k * s, 8.0f * k * c, 8.0f * k * s, k);
+        SetLine(hitArea_, -8.0f * k * c, -8.0f * k * s, 8.0f * k * c, 8.0f * k * s, k);
         break;
     default:
         break;

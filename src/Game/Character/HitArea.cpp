@@ -4,6 +4,7 @@
 #include "Graphics/SceneNode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -58,12 +59,11 @@ void SetBoxCorners(HitPoint* points, float x0, float y0, float x1, float y1) {
     points[3] = {x1, y0};
 }
 
-struct Bounds {
-    float minX, minY, maxX, maxY;
-};
+// Shape changes of every area; the game thread makes them, a loading thread may build areas.
+std::atomic<std::uint64_t> gShapeRevision{0};
 
-Bounds BoundsOf(const HitPoint* points, int n) {
-    Bounds b{points[0].x, points[0].y, points[0].x, points[0].y};
+HitBounds BoundsOf(const HitPoint* points, int n) {
+    HitBounds b{points[0].x, points[0].y, points[0].x, points[0].y};
     for (int i = 1; i < n; ++i) {
         b.minX = std::min(b.minX, points[i].x);
         b.maxX = std::max(b.maxX, points[i].x);
@@ -73,20 +73,87 @@ Bounds BoundsOf(const HitPoint* points, int n) {
     return b;
 }
 
+HitBounds ShapeBounds(const HitShape& s) {
+    if (!IsTestable(s.type))
+        return kEmptyHitBounds;
+    if (s.type == kHitCircle) {
+        // The tests square the radius, so a negative one reaches as far as its size.
+        const HitPoint c = s.worldPoints[0];
+        const float r = std::fabs(s.worldPoints[1].x);
+        return {c.x - r, c.y - r, c.x + r, c.y + r};
+    }
+    return BoundsOf(s.worldPoints, s.PointCount());
+}
+
+// Far more than the few roundings between a box and the tests on the same points.
+float Margin(float v) {
+    return 0.5f + std::fabs(v) * (1.0f / 4096.0f);
+}
+
+bool CircleMeetsPolygon(const HitShape& circle, const HitShape& polygon, const HitBounds& b);
+bool PolygonsMeet(const HitShape& a, const HitBounds& ba, const HitShape& b, const HitBounds& bb);
+
 bool BoxesOverlap(const HitShape& p, const HitShape& q) {
     const HitPoint* a = p.worldPoints;
     const HitPoint* b = q.worldPoints;
     return !(a[0].x > b[2].x || b[0].x > a[2].x || a[0].y > b[2].y || b[0].y > a[2].y);
 }
 
+// The shapes' kept boxes stand for the ones the free tests compute from the same points.
 bool ShapesCollide(const HitShape& p, const HitShape& q) {
     if (p.type == kHitBox && q.type == kHitBox)
         return BoxesOverlap(p, q);
     if (p.type == kHitCircle)
-        return q.type == kHitCircle ? CirclesOverlap(p, q) : CircleHitsPolygon(p, q);
+        return q.type == kHitCircle ? CirclesOverlap(p, q) : CircleMeetsPolygon(p, q, q.bounds);
     if (q.type == kHitCircle)
-        return CircleHitsPolygon(q, p);
-    return PolygonsOverlap(p, q);
+        return CircleMeetsPolygon(q, p, p.bounds);
+    return PolygonsMeet(p, p.bounds, q, q.bounds);
+}
+
+bool CircleMeetsPolygon(const HitShape& circle, const HitShape& polygon, const HitBounds& b) {
+    const float cx = circle.worldPoints[0].x;
+    const float cy = circle.worldPoints[0].y;
+    const float r = circle.worldPoints[1].x;
+    if (cx - r > b.maxX || b.minX > cx + r || cy - r > b.maxY || b.minY > cy + r)
+        return false;
+    const int n = polygon.PointCount();
+    const HitPoint* p = polygon.worldPoints;
+    for (int i = 0; i < n; ++i)
+        if (PointInCircle(p[i].x, p[i].y, cx, cy, r))
+            return true;
+    for (int i = 0; i < n; ++i) {
+        const HitPoint& a = p[i];
+        const HitPoint& e = p[(i + 1) % n];
+        if (SegmentHitsCircle(a.x, a.y, e.x, e.y, cx, cy, r))
+            return true;
+    }
+    return PointInPolygon(n, cx, cy, p);
+}
+
+bool PolygonsMeet(const HitShape& a, const HitBounds& ba, const HitShape& b, const HitBounds& bb) {
+    if (ba.minX > bb.maxX || bb.minX > ba.maxX || ba.minY > bb.maxY || bb.minY > ba.maxY)
+        return false;
+    const int na = a.PointCount();
+    const int nb = b.PointCount();
+    const HitPoint* pa = a.worldPoints;
+    const HitPoint* pb = b.worldPoints;
+    for (int i = 0; i < na; ++i) {
+        const HitPoint& a0 = pa[i];
+        const HitPoint& a1 = pa[(i + 1) % na];
+        for (int j = 0; j < nb; ++j) {
+            const HitPoint& b0 = pb[j];
+            const HitPoint& b1 = pb[(j + 1) % nb];
+            if (SegmentsCross(a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y))
+                return true;
+        }
+    }
+    for (int i = 0; i < na; ++i)
+        if (PointInPolygon(nb, pa[i].x, pa[i].y, pb))
+            return true;
+    for (int i = 0; i < nb; ++i)
+        if (PointInPolygon(na, pb[i].x, pb[i].y, pa))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -94,8 +161,8 @@ bool ShapesCollide(const HitShape& p, const HitShape& q) {
 int HitArea::AddShape(std::int32_t id, std::int32_t type, float c0, float c1, float c2, float c3, float c4) {
     if (type == kHitAnchoredPolygon)
         return -1;
-    shapes.emplace_back();
-    const int index = static_cast<int>(shapes.size()) - 1;
+    shapes_.emplace_back();
+    const int index = static_cast<int>(shapes_.size()) - 1;
     const float c[5] = {c0, c1, c2, c3, c4};
     SetShape(index, id, type, true, c, 5);
     return index;
@@ -104,21 +171,21 @@ int HitArea::AddShape(std::int32_t id, std::int32_t type, float c0, float c1, fl
 int HitArea::AddAnchoredShape(std::int32_t id, std::int32_t type, std::int32_t a0, std::int32_t a1,
                               std::int32_t a2, std::int32_t a3, std::int32_t a4, std::int32_t a5,
                               std::int32_t a6, std::int32_t a7) {
-    shapes.emplace_back();
-    shapes.back().anchored = 1;
-    const int index = static_cast<int>(shapes.size()) - 1;
+    shapes_.emplace_back();
+    shapes_.back().anchored = 1;
+    const int index = static_cast<int>(shapes_.size()) - 1;
     const std::int32_t anchors[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
     SetShapeAnchors(index, id, type, anchors);
     return index;
 }
 
 bool HitArea::SetShape(int index, std::int32_t id, std::int32_t type, bool local, const float* c, int count) {
-    if (index < 0 || static_cast<std::size_t>(index) >= shapes.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= shapes_.size())
         return false;
     float v[kMaxCoordinates] = {};
     if (c != nullptr)
         std::copy(c, c + std::clamp(count, 0, kMaxCoordinates), v);
-    HitShape& s = shapes[static_cast<std::size_t>(index)];
+    HitShape& s = shapes_[static_cast<std::size_t>(index)];
     s.id = id;
     s.type = type;
     changed = 1;
@@ -135,13 +202,15 @@ bool HitArea::SetShape(int index, std::int32_t id, std::int32_t type, bool local
         for (int i = 0; i < type - 10; ++i)
             s.worldPoints[i] = {v[2 * i], v[2 * i + 1]};
     }
+    ShapeChanged(s);
+    BoundsChanged();
     return true;
 }
 
 bool HitArea::SetShapeAnchors(int index, std::int32_t id, std::int32_t type, const std::int32_t* anchors) {
-    if (index < 0 || static_cast<std::size_t>(index) >= shapes.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= shapes_.size())
         return false;
-    HitShape& s = shapes[static_cast<std::size_t>(index)];
+    HitShape& s = shapes_[static_cast<std::size_t>(index)];
     s.id = id;
     std::copy(anchors, anchors + 8, s.anchors);
     if (type == kHitAnchoredPolygon) {
@@ -156,11 +225,13 @@ bool HitArea::SetShapeAnchors(int index, std::int32_t id, std::int32_t type, con
     }
     s.type = type;
     changed = 1;
+    ShapeChanged(s);
+    BoundsChanged();
     return true;
 }
 
 void HitArea::UpdateWorld(float x, float y) {
-    for (HitShape& s : shapes) {
+    for (HitShape& s : shapes_) {
         if (s.anchored != 0) {
             if (s.type == kHitCircle) {
                 s.worldPoints[0] = AnchorPosition(s.anchors[0]);
@@ -184,7 +255,9 @@ void HitArea::UpdateWorld(float x, float y) {
             for (int i = 0; i < 4; ++i)
                 s.worldPoints[i] = {x + s.localPoints[i].x, y + s.localPoints[i].y};
         }
+        s.bounds = ShapeBounds(s);
     }
+    BoundsChanged();
     changed = 0;
     madeOnce_ = true;
     madeAtX_ = x;
@@ -198,10 +271,12 @@ bool HitArea::IsCurrent(float x, float y) const {
 }
 
 std::int32_t HitArea::HitTest(const HitArea& other, bool returnOwn) const {
-    for (const HitShape& p : shapes) {
+    if (!BoundsMeet(bounds_, other.bounds_))
+        return kHitNoId;
+    for (const HitShape& p : shapes_) {
         if (!IsTestable(p.type))
             continue;
-        for (const HitShape& q : other.shapes) {
+        for (const HitShape& q : other.shapes_) {
             if (!IsTestable(q.type))
                 continue;
             if (ShapesCollide(p, q))
@@ -213,9 +288,40 @@ std::int32_t HitArea::HitTest(const HitArea& other, bool returnOwn) const {
 
 bool HitArea::Clear() {
     // The room stays: the player's box is rebuilt twice every frame.
-    shapes.clear();
+    shapes_.clear();
     changed = 1;
+    gShapeRevision.fetch_add(1, std::memory_order_relaxed);
+    BoundsChanged();
     return true;
+}
+
+std::uint64_t HitArea::ShapeRevision() {
+    return gShapeRevision.load(std::memory_order_relaxed);
+}
+
+void HitArea::ShapeChanged(HitShape& shape) {
+    shape.bounds = ShapeBounds(shape);
+    gShapeRevision.fetch_add(1, std::memory_order_relaxed);
+}
+
+void HitArea::BoundsChanged() {
+    HitBounds b = kEmptyHitBounds;
+    for (const HitShape& s : shapes_) {
+        if (!IsTestable(s.type))
+            continue;
+        const HitBounds& e = s.bounds;
+        if (!(std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY))) {
+            bounds_ = kWholeHitPlane;
+            return;
+        }
+        b.minX = std::min(b.minX, e.minX);
+        b.minY = std::min(b.minY, e.minY);
+        b.maxX = std::max(b.maxX, e.maxX);
+        b.maxY = std::max(b.maxY, e.maxY);
+    }
+    if (b.minX <= b.maxX)
+        b = {b.minX - Margin(b.minX), b.minY - Margin(b.minY), b.maxX + Margin(b.maxX), b.maxY + Margin(b.maxY)};
+    bounds_ = b;
 }
 
 bool PointInCircle(float px, float py, float cx, float cy, float r) {
@@ -273,50 +379,9 @@ bool PointInPolygon(int n, float px, float py, const HitPoint* polygon) {
 }
 
 bool CircleHitsPolygon(const HitShape& circle, const HitShape& polygon) {
-    const float cx = circle.worldPoints[0].x;
-    const float cy = circle.worldPoints[0].y;
-    const float r = circle.worldPoints[1].x;
-    const int n = polygon.PointCount();
-    const HitPoint* p = polygon.worldPoints;
-    const Bounds b = BoundsOf(p, n);
-    if (cx - r > b.maxX || b.minX > cx + r || cy - r > b.maxY || b.minY > cy + r)
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (PointInCircle(p[i].x, p[i].y, cx, cy, r))
-            return true;
-    for (int i = 0; i < n; ++i) {
-        const HitPoint& a = p[i];
-        const HitPoint& e = p[(i + 1) % n];
-        if (SegmentHitsCircle(a.x, a.y, e.x, e.y, cx, cy, r))
-            return true;
-    }
-    return PointInPolygon(n, cx, cy, p);
+    return CircleMeetsPolygon(circle, polygon, BoundsOf(polygon.worldPoints, polygon.PointCount()));
 }
 
 bool PolygonsOverlap(const HitShape& a, const HitShape& b) {
-    const int na = a.PointCount();
-    const int nb = b.PointCount();
-    const HitPoint* pa = a.worldPoints;
-    const HitPoint* pb = b.worldPoints;
-    const Bounds ba = BoundsOf(pa, na);
-    const Bounds bb = BoundsOf(pb, nb);
-    if (ba.minX > bb.maxX || bb.minX > ba.maxX || ba.minY > bb.maxY || bb.minY > ba.maxY)
-        return false;
-    for (int i = 0; i < na; ++i) {
-        const HitPoint& a0 = pa[i];
-        const HitPoint& a1 = pa[(i + 1) % na];
-        for (int j = 0; j < nb; ++j) {
-            const HitPoint& b0 = pb[j];
-            const HitPoint& b1 = pb[(j + 1) % nb];
-            if (SegmentsCross(a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y))
-                return true;
-        }
-    }
-    for (int i = 0; i < na; ++i)
-        if (PointInPolygon(nb, pa[i].x, pa[i].y, pb))
-            return true;
-    for (int i = 0; i < nb; ++i)
-        if (PointInPolygon(na, pb[i].x, pb[i].y, pa))
-            return true;
-    return false;
+    return PolygonsMeet(a, BoundsOf(a.worldPoints, a.PointCount()), b, BoundsOf(b.worldPoints, b.PointCount()));
 }

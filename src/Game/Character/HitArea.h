@@ -1,6 +1,9 @@
 #pragma once
 // The ordered hit shapes of one object, tested list against list. The first colliding pair in list
-// order decides; 16 means nothing collided. No allocation happens during a test.
+// order decides; 16 means nothing collided. No allocation happens during a test. The shapes change
+// only through the operations below, which keep each shape's box and the area's box up to date, so a
+// test of two areas far apart ends at one box test.
+#include "Data/BlockPoolSet.h"
 #include "Game/Character/HitShape.h"
 
 #include <cstdint>
@@ -27,10 +30,24 @@ public:
     std::int32_t HitTest(const HitArea& other, bool returnOwn) const;
     bool Clear();
 
-    std::vector<HitShape> shapes;
+    // The shapes come from the game's block pools: most objects have one or two.
+    using ShapeList = std::vector<HitShape, GamePoolAllocator<HitShape>>;
+    const ShapeList& Shapes() const { return shapes_; }
+    // Holds every point a test can find a collision at: the shapes' boxes widened by more than the
+    // tests' rounding; unbounded when a point is not finite, empty without a shape to test.
+    const HitBounds& Bounds() const { return bounds_; }
+    // Counts the shape changes of every area (not the recomputations of world points), so that a
+    // pass holding boxes can tell when one may have changed under it.
+    static std::uint64_t ShapeRevision();
+
     std::uint8_t changed = 0;
 
 private:
+    void ShapeChanged(HitShape& shape);
+    void BoundsChanged();
+
+    ShapeList shapes_;
+    HitBounds bounds_ = kEmptyHitBounds;
     bool madeOnce_ = false;
     float madeAtX_ = 0.0f;
     float madeAtY_ = 0.0f;

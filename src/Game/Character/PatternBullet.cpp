@@ -303,7 +303,7 @@ void PatternBullet::ApplyKind(bool* skipHitShape) {
         patternScale_ = kShrinkBase / std::sqrt(std::max(patternTravelled_, 0.0f) + 1.0f);
         const float h = 2.0f * patternScale_;
         const float box[4] = {-h, -h, h, h};
-        hitArea_->SetShape(0, 0, kHitBox, true, box, 4);
+        hitArea_.SetShape(0, 0, kHitBox, true, box, 4);
         MoveBy(velocityX, velocityY, 0.0f);
         break;
     }

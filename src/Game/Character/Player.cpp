@@ -277,7 +277,7 @@ void Player::PlaceHitArea() {
             y = sy;
         }
     }
-    hitArea_->UpdateWorld(x, y);
+    hitArea_.UpdateWorld(x, y);
 }
 
 void Player::UpdateBank(std::int32_t direction) {

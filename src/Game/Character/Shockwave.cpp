@@ -125,9 +125,9 @@ bool Shockwave::Update() {
     const plat::Vec3 p = track.GetPosition();
     const float r = p.z;
     SetXY(p.x, p.y);
-    if (!hitArea_->shapes.empty()) {
+    if (!hitArea_.Shapes().empty()) {
         const float circle[3] = {0.0f, 0.0f, r};
-        hitArea_->SetShape(0, 0, kHitCircle, true, circle, 3);
+        hitArea_.SetShape(0, 0, kHitCircle, true, circle, 3);
     }
     SetScale({r * kNodeScalePerRadius, r * kNodeScalePerRadius, r * kNodeScalePerRadius});
 
@@ -136,7 +136,7 @@ bool Shockwave::Update() {
     if (frame >= params.arriveFrame) {
         if (SceneNode* copy = NodeOf(sphereCopyNode))
             copy->SetUniformScale(kSecondSphereScale);
-        if (!hitArea_->shapes.empty() && frame % kItemPeriod == 1) {
+        if (!hitArea_.Shapes().empty() && frame % kItemPeriod == 1) {
             const float u1 = gGameRandom.NextFloat(-1.0f, 1.0f);
             const float u2 = gGameRandom.NextFloat(-1.0f, 1.0f);
             DropAttackItem(p.x + u2 * r, p.y + u1 * r,

@@ -196,7 +196,7 @@ bool TimedBeam::Update() {
         PolarToXY(params.angle, reach, &segment[2], &segment[3]);
         segment[4] = currentWidth;
     }
-    hitArea_->SetShape(0, 0, kHitSegment, true, segment, 5);
+    hitArea_.SetShape(0, 0, kHitSegment, true, segment, 5);
     const float s = std::max(currentWidth * kScalePerWidth, kMinimumScale);
     SetScale({s, s, 1.0f});
     // Outside firing the shape is a point at the root, which must not hurt.

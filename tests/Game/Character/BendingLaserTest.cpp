@@ -100,7 +100,7 @@ TEST_F(BendingLaserTest, ChargesFiresGrowsBendsAndFadesFrameByFrame) {
         at = f.firingFrame;
         EXPECT_FLOAT_EQ(laser->GetLength(), f.length);
         EXPECT_EQ(laser->GetBendsDone(), f.bends);
-        EXPECT_EQ(laser->GetHitArea().shapes.size(), f.segments);
+        EXPECT_EQ(laser->GetHitArea().Shapes().size(), f.segments);
         EXPECT_EQ(cues.Take()[Txt(txt::BendingLaserBendCue)], f.firingFrame == 90 ? 1 : 0);
     }
 
@@ -108,7 +108,7 @@ TEST_F(BendingLaserTest, ChargesFiresGrowsBendsAndFadesFrameByFrame) {
     EXPECT_EQ(laser->GetState(), BendingLaser::kFading);
     laser->Step();
     EXPECT_FLOAT_EQ(laser->GetAlpha(), 39.0f / 40.0f);
-    EXPECT_TRUE(laser->GetHitArea().shapes.empty());
+    EXPECT_TRUE(laser->GetHitArea().Shapes().empty());
     StepTimes(*laser, 39);
     EXPECT_EQ(laser->GetState(), BendingLaser::kFading);
     EXPECT_FLOAT_EQ(laser->GetAlpha(), 0.0f);
@@ -132,7 +132,7 @@ TEST_F(BendingLaserTest, HitSegmentsFollowTheBendsAndTouchThePlayer) {
     laser->Fire();
     laser->Step();
     // First firing frame: the front is at 100 and the laser bends downward there.
-    const std::vector<HitShape>& shapes = laser->GetHitArea().shapes;
+    const HitArea::ShapeList& shapes = laser->GetHitArea().Shapes();
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].type, kHitSegment);
     // Along +x to (100, 0), then down (1.5) for the remaining length minus the bend.
@@ -224,7 +224,7 @@ TEST_F(BendingLaserTest, BendsAreLimitedToTheListsAndZeroChargeIsChargedAtOnce) 
     laser->Fire();
     StepTimes(*laser, 20);
     EXPECT_EQ(laser->GetBendsDone(), 1);
-    EXPECT_EQ(laser->GetHitArea().shapes.size(), 2u);
+    EXPECT_EQ(laser->GetHitArea().Shapes().size(), 2u);
     laser->Draw2D();
     laser->Vanish();
     laser->Draw2D();

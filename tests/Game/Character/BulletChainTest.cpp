@@ -100,7 +100,7 @@ TEST_F(BulletChainTest, RunsWithHitBoxesAndPeriodicItemsRetractsWhenCancelledAnd
     EXPECT_EQ(chain->GetState(), BulletChain::kRunning);
     EXPECT_EQ(rig.ItemCount(), 0u);
     // Six bullets at x = 320, 256, 192, 128, 64, 0: each a 6 x 6 box.
-    const auto& shapes = chain->GetHitArea().shapes;
+    const auto& shapes = chain->GetHitArea().Shapes();
     ASSERT_EQ(shapes.size(), 6u);
     EXPECT_EQ(shapes[2].type, kHitBox);
     EXPECT_NEAR(shapes[2].worldPoints[0].x, 189.0f, 1e-3f);
@@ -129,7 +129,7 @@ TEST_F(BulletChainTest, RunsWithHitBoxesAndPeriodicItemsRetractsWhenCancelledAnd
     for (int i = 0; i < 31; ++i)
         touched = AttackRig::Step(*chain) || touched;
     EXPECT_FALSE(touched);
-    EXPECT_TRUE(chain->GetHitArea().shapes.empty());
+    EXPECT_TRUE(chain->GetHitArea().Shapes().empty());
     EXPECT_EQ(chain->GetState(), BulletChain::kRetracting);
     AttackRig::Step(*chain);
     EXPECT_EQ(chain->GetState(), BulletChain::kFinished);
@@ -156,7 +156,7 @@ TEST_F(BulletChainTest, AHitHalfSizeOfNothingIsHarmlessButStillLeavesItems) {
     for (int i = 0; i < 13; ++i)
         touched = AttackRig::Step(*chain) || touched;
     EXPECT_FALSE(touched);
-    EXPECT_TRUE(chain->GetHitArea().shapes.empty());
+    EXPECT_TRUE(chain->GetHitArea().Shapes().empty());
     EXPECT_EQ(rig.ItemCount(), 5u);
 }
 

@@ -128,7 +128,7 @@ TEST_F(CharacterNodeTest, AnchoredShapesFollowTheirNodes) {
     EXPECT_FALSE(c.AddHitPolygonAtParts(5, kHitAnchoredPolygon, {"a", "b"}));
     c.SetXY(320.0f, 240.0f);
     c.UpdateHitArea();
-    const auto& s = c.GetHitArea().shapes;
+    const auto& s = c.GetHitArea().Shapes();
     ASSERT_EQ(s.size(), 4u);
 
     const HitPoint pa = ScreenOf(a), pb = ScreenOf(b), pd = ScreenOf(d), pe = ScreenOf(e);
@@ -191,7 +191,7 @@ TEST_F(CharacterNodeTest, AnchoredShapesSeeEveryPlacementChange) {
         ASSERT_TRUE(c.AddHitShapeAtPart(1, kHitCircle, "a", 12, 0));
         c.SetXY(320.0f, 240.0f);
         c.UpdateHitArea();
-        const auto& s = c.GetHitArea().shapes;
+        const auto& s = c.GetHitArea().Shapes();
         const HitPoint before = s[0].worldPoints[0];
         c.UpdateHitArea();
         EXPECT_EQ(s[0].worldPoints[0].x, before.x) << k.what;
@@ -218,7 +218,7 @@ TEST_F(CharacterNodeTest, AnchoredPolygonWithAMissingPart) {
     ASSERT_TRUE(c.AddHitPolygonAtParts(1, kHitAnchoredPolygon, {"a", "b", "d", "gone", "a"}));
     ASSERT_TRUE(c.AddHitPolygonAtParts(2, kHitAnchoredPolygon, {"a", "gone", "d", "b"}));
     c.UpdateHitArea();
-    const auto& s = c.GetHitArea().shapes;
+    const auto& s = c.GetHitArea().Shapes();
     EXPECT_EQ(s[0].type, 13);
     EXPECT_EQ(s[1].type, 14);
     EXPECT_EQ(s[1].worldPoints[1].x, 0.0f);

@@ -70,7 +70,7 @@ TEST(Character, FreshObjectHoldsTheResetValues) {
     EXPECT_EQ(c.GetOpacity(), 1.0f);
     EXPECT_EQ(c.GetFlashColor()[3], 0.0f);
     EXPECT_EQ(c.moved, 0);
-    EXPECT_TRUE(c.GetHitArea().shapes.empty());
+    EXPECT_TRUE(c.GetHitArea().Shapes().empty());
     ASSERT_EQ(c.slopeKeys_.size(), 1u);
     EXPECT_EQ(c.slopeKeys_.begin()->first, 0.0f);
     EXPECT_TRUE(c.Children().empty());
@@ -315,11 +315,11 @@ TEST(Character, ChildrenAreParkedWithCurrentHitPointsAndNotOwned) {
         parent.AddChild(nullptr);
         ASSERT_EQ(parent.Children().size(), 1u);
         EXPECT_EQ(parent.Children()[0], child);
-        EXPECT_EQ(child->GetHitArea().shapes[0].worldPoints[0].x, 55.0f);
+        EXPECT_EQ(child->GetHitArea().Shapes()[0].worldPoints[0].x, 55.0f);
         EXPECT_EQ(child->GetHitArea().changed, 0);
     }
     // The parent's end did not take the child with it.
-    EXPECT_EQ(child->GetHitArea().shapes[0].id, 3);
+    EXPECT_EQ(child->GetHitArea().Shapes()[0].id, 3);
     delete child;
 }
 
@@ -353,7 +353,7 @@ TEST(Character, PartsWithoutANodeAreMissing) {
     EXPECT_EQ(c.DirectionFromPart("arm", 0.0f, 0.0f), 0.0f);
     EXPECT_FALSE(c.AddHitShapeAtPart(1, kHitCircle, "arm", 5, 0));
     EXPECT_FALSE(c.AddHitShapeBetweenParts(1, kHitSegment, "arm", "leg", 5));
-    EXPECT_TRUE(c.GetHitArea().shapes.empty());
+    EXPECT_TRUE(c.GetHitArea().Shapes().empty());
 }
 
 } // namespace

@@ -155,9 +155,9 @@ TEST_F(ChargeWeaponTest, ReleaseByLevelLaunchesRestsAndCues) {
             EXPECT_EQ(shot->GetPower(), c.power) << c.frames;
             EXPECT_EQ(shot->GetShotKind(), 1);
             EXPECT_EQ(shot->GetCharge(), level);
-            ASSERT_EQ(shot->GetHitArea().shapes.size(), 1u);
-            EXPECT_EQ(shot->GetHitArea().shapes[0].type, kHitCircle);
-            EXPECT_FLOAT_EQ(shot->GetHitArea().shapes[0].localPoints[1].x, level * 45.0f);
+            ASSERT_EQ(shot->GetHitArea().Shapes().size(), 1u);
+            EXPECT_EQ(shot->GetHitArea().Shapes()[0].type, kHitCircle);
+            EXPECT_FLOAT_EQ(shot->GetHitArea().Shapes()[0].localPoints[1].x, level * 45.0f);
             EXPECT_EQ(cues_.Take(), Cues{Txt(c.cue)}) << c.frames;
         } else {
             EXPECT_TRUE(cues_.Take().empty()) << c.frames;
@@ -256,17 +256,17 @@ TEST_F(ChargeWeaponTest, TheLaunchedShotFollowsItsPathSweepsAndLivesSixtyOneStep
         EXPECT_EQ(shot.GetY(), 240.0f);
         const HitArea& area = shot.GetHitArea();
         if (age == 0) {
-            EXPECT_TRUE(area.shapes.empty());
+            EXPECT_TRUE(area.Shapes().empty());
             continue;
         }
-        ASSERT_EQ(area.shapes.size(), 2u) << age;
-        EXPECT_EQ(area.shapes[0].type, kHitCircle);
-        EXPECT_EQ(area.shapes[0].localPoints[1].x, 45.0f);
-        EXPECT_EQ(area.shapes[1].type, kHitSegment);
+        ASSERT_EQ(area.Shapes().size(), 2u) << age;
+        EXPECT_EQ(area.Shapes()[0].type, kHitCircle);
+        EXPECT_EQ(area.Shapes()[0].localPoints[1].x, 45.0f);
+        EXPECT_EQ(area.Shapes()[1].type, kHitSegment);
         // The sweep covers the way flown this frame, 90 wide.
-        EXPECT_NEAR(area.shapes[1].worldPoints[0].x, before, 1e-3f) << age;
-        EXPECT_NEAR(area.shapes[1].worldPoints[2].x, shot.GetX(), 1e-3f) << age;
-        EXPECT_NEAR(area.shapes[1].worldPoints[0].y - area.shapes[1].worldPoints[1].y, 90.0f, 1e-3f);
+        EXPECT_NEAR(area.Shapes()[1].worldPoints[0].x, before, 1e-3f) << age;
+        EXPECT_NEAR(area.Shapes()[1].worldPoints[2].x, shot.GetX(), 1e-3f) << age;
+        EXPECT_NEAR(area.Shapes()[1].worldPoints[0].y - area.Shapes()[1].worldPoints[1].y, 90.0f, 1e-3f);
     }
     EXPECT_EQ(shot.trail.size(), 10u);
     EXPECT_EQ(shot.trail.front().first, shot.GetX());
@@ -298,7 +298,7 @@ TEST_F(ChargeWeaponTest, TheShotDisabledCounterTakesThePowerAndVanishEndsTheShot
     shot.Vanish();
     EXPECT_TRUE(shot.IsDead());
     EXPECT_EQ(shot.launched, 0);
-    EXPECT_TRUE(shot.GetHitArea().shapes.empty());
+    EXPECT_TRUE(shot.GetHitArea().Shapes().empty());
     // Not launched any more: it no longer moves.
     const float y = shot.GetY();
     shot.Update();

@@ -119,7 +119,7 @@ TEST_F(EnemyBulletTest, TheTypeCodeTableGivesCellExtentScaleWorthBoxAngleAndLaye
         EXPECT_EQ(slow->GetBulletScale(), c.scale);
         EXPECT_EQ(slow->GetDisplayAngle(), c.orientation == kTurnsWithHeading ? kHeading : c.orientation);
 
-        const std::vector<HitShape>& shapes = slow->GetHitArea().shapes;
+        const HitArea::ShapeList& shapes = slow->GetHitArea().Shapes();
         ASSERT_EQ(shapes.size(), 1u);
         EXPECT_EQ(shapes[0].id, 0);
         EXPECT_EQ(shapes[0].type, kHitBox);
@@ -148,7 +148,7 @@ TEST_F(EnemyBulletTest, UnlistedFamiliesLeaveNothingAndDieAtOnce) {
         auto bullet = Make(type, 0, 1.0f, 1.0f);
         EXPECT_EQ(gGameRandom.GetDrawCount(), draws) << type;
         EXPECT_EQ(bullet->GetScoreValue(), 0);
-        EXPECT_TRUE(bullet->GetHitArea().shapes.empty());
+        EXPECT_TRUE(bullet->GetHitArea().Shapes().empty());
         EXPECT_EQ(BulletSpriteCell(7, type), 290);
         EXPECT_TRUE(bullet->IsOffScreen());
         bullet->Draw2D();
@@ -186,7 +186,7 @@ TEST_F(EnemyBulletTest, LettersAndDigitsTakeARandomOffsetFromTheGameGenerator) {
     // The families reached only through the offset have no setup when made directly.
     auto letter = Make(1073, 0, 1.0f, 1.0f);
     EXPECT_EQ(letter->GetScoreValue(), 0);
-    EXPECT_TRUE(letter->GetHitArea().shapes.empty());
+    EXPECT_TRUE(letter->GetHitArea().Shapes().empty());
     EXPECT_EQ(BulletSpriteCell(1, 1073), 713);
     EXPECT_EQ(BulletSpriteCell(1, 1083), 723);
     EXPECT_EQ(BulletSpriteCell(1, 1093), 723);
@@ -323,7 +323,7 @@ TEST_F(EnemyBulletTest, LongBulletsTurnTheirLineAndTheTrailGrowsWithTheDistance)
     // Family 22 at heading 0.5: the line lies along the display angle, 6 x scale either side.
     auto line = Make(403, 0, 0.5f, 1.0f);
     line->Step();
-    const HitShape& s = line->GetHitArea().shapes[0];
+    const HitShape& s = line->GetHitArea().Shapes()[0];
     EXPECT_EQ(s.type, kHitSegment);
     const float cx = (s.localPoints[0].x + s.localPoints[1].x) * 0.5f;
     const float cy = (s.localPoints[0].y + s.localPoints[1].y) * 0.5f;
@@ -335,7 +335,7 @@ TEST_F(EnemyBulletTest, LongBulletsTurnTheirLineAndTheTrailGrowsWithTheDistance)
     EXPECT_EQ(trail->GetStretch(), 0.0f);
     for (int i = 1; i <= 30; ++i) {
         trail->Step();
-        const HitShape& t = trail->GetHitArea().shapes[0];
+        const HitShape& t = trail->GetHitArea().Shapes()[0];
         const float ex = (t.localPoints[2].x + t.localPoints[3].x) * 0.5f;
         const float expected = std::min(69.0f, 3.0f * static_cast<float>(i));
         EXPECT_NEAR(std::fabs(ex), expected, 1e-3f) << i;
@@ -351,7 +351,7 @@ TEST_F(EnemyBulletTest, VanishLeavesOneItemFadesAndEndsTenFramesLater) {
         EXPECT_TRUE(bullet->Step());
     bullet->Vanish();
     EXPECT_EQ(bullet->GetVanishCounter(), 0);
-    EXPECT_TRUE(bullet->GetHitArea().shapes.empty());
+    EXPECT_TRUE(bullet->GetHitArea().Shapes().empty());
     bullet->Vanish();
     EXPECT_EQ(bullet->GetVanishCounter(), 0);
 

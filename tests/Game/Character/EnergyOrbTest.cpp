@@ -80,7 +80,7 @@ TEST_F(EnergyOrbTest, GrowsFliesAndEndsFrameByFrameWithItsItems) {
         at = f.frame;
         EXPECT_EQ(orb->GetState(), f.state);
         EXPECT_NEAR(orb->GetRadius(), f.radius, 1e-3f);
-        EXPECT_EQ(orb->GetHitArea().shapes.size(), f.shapes);
+        EXPECT_EQ(orb->GetHitArea().Shapes().size(), f.shapes);
         const std::vector<AttackItemDrop> dropped = items.Take();
         EXPECT_EQ(dropped.size(), f.items);
         if (f.worth >= 0) {
@@ -147,7 +147,7 @@ TEST_F(EnergyOrbTest, CancellingLeavesItsItemOnlyWhileGrowingOrFlying) {
     orb->End();
     EXPECT_TRUE(items.Take().empty());
     EXPECT_EQ(trails->elements.size(), emitters);
-    EXPECT_TRUE(orb->GetHitArea().shapes.empty());
+    EXPECT_TRUE(orb->GetHitArea().Shapes().empty());
 }
 
 TEST_F(EnergyOrbTest, LeavingTheScreenEndsTheOrbWithoutItsRing) {
@@ -194,7 +194,7 @@ TEST_F(EnergyOrbTest, ModelModeHitCircleFollowsTheOrbsNode) {
     p.growFrames = 1;
     std::unique_ptr<EnergyOrb> orb(EnergyOrb::Create(p));
     orb->Step();
-    const HitShape& circle = orb->GetHitArea().shapes.at(0);
+    const HitShape& circle = orb->GetHitArea().Shapes().at(0);
     EXPECT_EQ(circle.anchored, 1);
     EXPECT_EQ(circle.anchors[0], orb->GetNodeId());
     EXPECT_EQ(circle.anchors[1], 50);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,7 +105,7 @@ TEST(HitArea, GeometryTablePerShapePair) {
 TEST(HitArea, StoredPointsOfEachShape) {
     const HitArea area =
         AreaOf({Box(10, 20, -10, -20), Segment(0, 0, 10, 0, 4), Segment(3, 4, 3, 4, 8), Circle(5, 6, 7)});
-    const auto& s = area.shapes;
+    const auto& s = area.Shapes();
     const HitPoint box[4] = {{-10, -20}, {-10, 20}, {10, 20}, {10, -20}};
     const HitPoint quad[4] = {{0, 2}, {0, -2}, {10, -2}, {10, 2}};
     for (int i = 0; i < 4; ++i) {
@@ -127,7 +129,7 @@ TEST(HitArea, LocalShapesFollowTheOwnerAndPolygonsStayPut) {
     const int p = area.AddShape(3, kHitPolygon3);
     area.SetShape(p, 3, kHitPolygon3, true, tri, 6);
     area.UpdateWorld(100, 50);
-    const auto& s = area.shapes;
+    const auto& s = area.Shapes();
     EXPECT_EQ(s[0].worldPoints[0].x, 105.0f);
     EXPECT_EQ(s[0].worldPoints[0].y, 50.0f);
     EXPECT_EQ(s[0].worldPoints[1].x, 3.0f);
@@ -167,8 +169,8 @@ TEST(HitArea, NothingToTestGivesSixteen) {
     odd.AddShape(6, 19, 1, 2, 3, 4, 5);
     odd.AddShape(7, 40);
     odd.UpdateWorld(0, 0);
-    EXPECT_EQ(odd.shapes[0].type, 19);
-    EXPECT_EQ(odd.shapes[0].worldPoints[0].x, 0.0f);
+    EXPECT_EQ(odd.Shapes()[0].type, 19);
+    EXPECT_EQ(odd.Shapes()[0].worldPoints[0].x, 0.0f);
     EXPECT_EQ(odd.HitTest(everything, true), kHitNoId);
     EXPECT_EQ(everything.HitTest(odd, false), kHitNoId);
 }
@@ -177,10 +179,10 @@ TEST(HitArea, ShapeListOperations) {
     HitArea area;
     EXPECT_EQ(area.changed, 0);
     EXPECT_EQ(area.AddShape(1, kHitAnchoredPolygon, 1, 2, 3, 4, 5), -1);
-    EXPECT_TRUE(area.shapes.empty());
+    EXPECT_TRUE(area.Shapes().empty());
     EXPECT_EQ(area.AddShape(1, kHitCircle, 0, 0, 1), 0);
     EXPECT_EQ(area.changed, 1);
-    EXPECT_EQ(area.shapes[0].anchored, 0);
+    EXPECT_EQ(area.Shapes()[0].anchored, 0);
 
     struct Row {
         std::int32_t anchors[8];
@@ -194,9 +196,9 @@ TEST(HitArea, ShapeListOperations) {
         const auto* a = r.anchors;
         const int index = area.AddAnchoredShape(2, kHitAnchoredPolygon, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
         ASSERT_GE(index, 1);
-        EXPECT_EQ(area.shapes[static_cast<std::size_t>(index)].type, r.type);
-        EXPECT_EQ(area.shapes[static_cast<std::size_t>(index)].anchored, 1);
-        EXPECT_EQ(area.shapes[static_cast<std::size_t>(index)].anchors[7], a[7]);
+        EXPECT_EQ(area.Shapes()[static_cast<std::size_t>(index)].type, r.type);
+        EXPECT_EQ(area.Shapes()[static_cast<std::size_t>(index)].anchored, 1);
+        EXPECT_EQ(area.Shapes()[static_cast<std::size_t>(index)].anchors[7], a[7]);
     }
     area.UpdateWorld(0, 0);
     EXPECT_EQ(area.changed, 0);
@@ -208,10 +210,10 @@ TEST(HitArea, ShapeListOperations) {
     EXPECT_EQ(area.changed, 0);
     // A shape given in world points is not moved by the owner.
     EXPECT_TRUE(area.SetShape(0, 4, kHitCircle, false, c, 3));
-    EXPECT_EQ(area.shapes[0].worldPoints[0].y, 2.0f);
-    EXPECT_EQ(area.shapes[0].id, 4);
+    EXPECT_EQ(area.Shapes()[0].worldPoints[0].y, 2.0f);
+    EXPECT_EQ(area.Shapes()[0].id, 4);
     EXPECT_TRUE(area.Clear());
-    EXPECT_TRUE(area.shapes.empty());
+    EXPECT_TRUE(area.Shapes().empty());
     EXPECT_EQ(area.changed, 1);
 }
 
@@ -253,3 +255,99 @@ TEST(HitArea, SegmentAndPointPredicates) {
 }
 
 } // namespace
+
+// The area test answers as the shape-by-shape test on the free functions does, whose boxes are
+// computed afresh: the kept boxes and the area's box only ever end a test that would miss.
+std::int32_t ShapeByShape(const HitArea& a, const HitArea& b) {
+    const auto testable = [](std::int32_t t) { return t > kHitNone && t <= kHitPolygon8; };
+    for (const HitShape& p : a.Shapes()) {
+        for (const HitShape& q : b.Shapes()) {
+            if (!testable(p.type) || !testable(q.type))
+                continue;
+            bool hit = false;
+            if (p.type == kHitBox && q.type == kHitBox) {
+                const HitPoint* s = p.worldPoints;
+                const HitPoint* t = q.worldPoints;
+                hit = !(s[0].x > t[2].x || t[0].x > s[2].x || s[0].y > t[2].y || t[0].y > s[2].y);
+            } else if (p.type == kHitCircle) {
+                hit = q.type == kHitCircle ? CirclesOverlap(p, q) : CircleHitsPolygon(p, q);
+            } else {
+                hit = q.type == kHitCircle ? CircleHitsPolygon(q, p) : PolygonsOverlap(p, q);
+            }
+            if (hit)
+                return p.id;
+        }
+    }
+    return kHitNoId;
+}
+
+TEST(HitArea, KeptBoxesNeverChangeAnAnswer) {
+    std::uint32_t seed = 12345;
+    // Small coordinates over a small field, so that many pairs touch or nearly touch.
+    const auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * range;
+    };
+    const auto build = [&](HitArea& area) {
+        const int count = 1 + static_cast<int>(next(1.0f) * 4.0f + 2.0f);
+        for (int i = 0; i < count; ++i) {
+            const int kind = static_cast<int>((next(1.0f) + 0.5f) * 5.0f);
+            if (kind == 0) {
+                // A negative radius reaches as far as its size.
+                area.AddShape(i + 1, kHitCircle, next(20), next(20), next(16));
+            } else if (kind == 1) {
+                area.AddShape(i + 1, kHitSegment, next(30), next(30), next(30), next(30), next(6));
+            } else if (kind == 2) {
+                area.AddShape(i + 1, kHitBox, next(20), next(20), next(20), next(20));
+            } else {
+                const int n = 3 + static_cast<int>((next(1.0f) + 0.5f) * 5.99f);
+                float c[16];
+                for (int k = 0; k < 2 * n; ++k)
+                    c[k] = next(40);
+                const int index = area.AddShape(i + 1, kHitPolygon3 + n - 3);
+                area.SetShape(index, i + 1, kHitPolygon3 + n - 3, false, c, 2 * n);
+            }
+        }
+        area.UpdateWorld(next(40), next(40));
+    };
+    int hits = 0;
+    for (int round = 0; round < 4000; ++round) {
+        HitArea a;
+        HitArea b;
+        build(a);
+        build(b);
+        if (round % 7 == 0) {
+            // A shape retyped without new points is tested on the points it has.
+            const std::int32_t anchors[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+            a.SetShapeAnchors(0, 9, round % 2 == 0 ? kHitBox : kHitPolygon3 + 2, anchors);
+        }
+        const std::int32_t expected = ShapeByShape(a, b);
+        hits += expected != kHitNoId ? 1 : 0;
+        ASSERT_EQ(a.HitTest(b, true), expected) << "round " << round;
+        if (expected != kHitNoId)
+            ASSERT_TRUE(BoundsMeet(a.Bounds(), b.Bounds())) << "round " << round;
+    }
+    // The field is small enough for both answers to be common.
+    EXPECT_GT(hits, 800);
+    EXPECT_LT(hits, 3200);
+}
+
+TEST(HitArea, BoundsOfOddAreas) {
+    const HitArea nothing = AreaOf({});
+    EXPECT_FALSE(BoundsMeet(nothing.Bounds(), AreaOf({Box(-1e6f, -1e6f, 1e6f, 1e6f)}).Bounds()));
+    // A point that is not a number may collide with anything, so the box holds everything.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const HitArea lost = AreaOf({Circle(nan, 0, 5)});
+    EXPECT_TRUE(BoundsMeet(lost.Bounds(), AreaOf({Circle(1e30f, -1e30f, 1)}).Bounds()));
+    // Touching boxes collide, so boxes that only touch must still meet.
+    const HitArea left = AreaOf({Box(0, 0, 10, 10)});
+    const HitArea right = AreaOf({Box(10, 0, 20, 10)});
+    EXPECT_EQ(left.HitTest(right, true), 1);
+    // The box follows the points when they are rebuilt elsewhere.
+    HitArea moving = AreaOf({Box(0, 0, 10, 10)});
+    moving.UpdateWorld(500, 0);
+    EXPECT_EQ(moving.HitTest(right, true), kHitNoId);
+    EXPECT_GT(moving.Bounds().minX, 400.0f);
+    moving.Clear();
+    EXPECT_FALSE(BoundsMeet(moving.Bounds(), right.Bounds()));
+}

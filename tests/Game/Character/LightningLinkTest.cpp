@@ -64,7 +64,7 @@ TEST_F(LightningLinkTest, WaitsActivatesEndsDischargesAndFinishesByItsCounter) {
         SCOPED_TRACE(::testing::Message() << "update " << row.updates);
         EXPECT_EQ(link->GetState(), row.state);
         EXPECT_EQ(link->GetCounter(), row.counter);
-        EXPECT_EQ(link->GetHitArea().shapes.size(), row.segment ? 1u : 0u);
+        EXPECT_EQ(link->GetHitArea().Shapes().size(), row.segment ? 1u : 0u);
         EXPECT_EQ(touched, row.touched);
     }
     EXPECT_NEAR(link->GetAngle(), 1.0f, 1e-5f);
@@ -84,7 +84,7 @@ TEST_F(LightningLinkTest, WaitsActivatesEndsDischargesAndFinishesByItsCounter) {
         SCOPED_TRACE(::testing::Message() << "update " << row.updates << " after End");
         EXPECT_EQ(link->GetState(), row.state);
         EXPECT_EQ(link->GetCounter(), row.counter);
-        EXPECT_TRUE(link->GetHitArea().shapes.empty());
+        EXPECT_TRUE(link->GetHitArea().Shapes().empty());
         EXPECT_FALSE(touched);
     }
     // Finished, it waits for a node to go away.
@@ -176,10 +176,10 @@ TEST_F(LightningLinkTest, ANodeThatGoesAwayTakesTheHitSegmentAndTheDrawing) {
     rig.PlacePlayer(200.0f, 200.0f);
     auto link = Make();
     Run(*link, 47);
-    ASSERT_EQ(link->GetHitArea().shapes.size(), 1u);
+    ASSERT_EQ(link->GetHitArea().Shapes().size(), 1u);
     rig.RemoveNode(a);
     EXPECT_FALSE(AttackRig::Step(*link));
-    EXPECT_TRUE(link->GetHitArea().shapes.empty());
+    EXPECT_TRUE(link->GetHitArea().Shapes().empty());
     const std::size_t items = rig.ItemCount();
     link->Vanish();
     EXPECT_EQ(rig.ItemCount(), items);

@@ -34,7 +34,7 @@ protected:
         params.angle = 1.0f;
         return std::unique_ptr<LinkBeam>(LinkBeam::Create(params));
     }
-    static const HitShape& Segment(const LinkBeam& beam) { return beam.GetHitArea().shapes.at(0); }
+    static const HitShape& Segment(const LinkBeam& beam) { return beam.GetHitArea().Shapes().at(0); }
 
     AttackRig rig;
     std::int32_t source = rig.AddNode(320.0f, 240.0f, "source");
@@ -107,7 +107,7 @@ TEST_F(LinkBeamTest, EndLeavesItemsEveryStepAlongTheBeamOnce) {
             EXPECT_NEAR(items[i].x, std::trunc(c.x + c.step * static_cast<float>(i)), 1.0f);
         }
         EXPECT_EQ(beam->GetState(), LinkBeam::kEnding);
-        EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+        EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
         beam->End(true);
         EXPECT_EQ(rig.ItemCount(), c.items);
     }
@@ -128,7 +128,7 @@ TEST_F(LinkBeamTest, FadesForTwentyFramesThenWaitsForItsOwner) {
     EXPECT_EQ(beam->GetStateFrames(), 1);
     // New parameters on a beam that is not on give it no hit shape.
     beam->SetParams(beam->GetParams());
-    EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+    EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
     for (int i = 0; i < 100; ++i)
         AttackRig::Step(*beam);
     EXPECT_FALSE(beam->IsDead());
@@ -145,7 +145,7 @@ TEST_F(LinkBeamTest, ReachesToATargetNode) {
     EXPECT_NEAR((s.worldPoints[2].y + s.worldPoints[3].y) * 0.5f, 340.0f, kTolerance);
     rig.RemoveNode(target);
     AttackRig::Step(*beam);
-    EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+    EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
 }
 
 TEST_F(LinkBeamTest, DrawsTwoBillboardsInEachOfTwoPassesOnTheBulletsCamera) {
@@ -167,7 +167,7 @@ TEST_F(LinkBeamTest, ABeamWhoseSourceWentAwayHurtsNobodyAndDrawsNothing) {
     rig.RemoveNode(source);
     ClearBillboards(rig.Camera());
     EXPECT_FALSE(AttackRig::Step(*beam));
-    EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+    EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
     beam->Draw2D();
     EXPECT_EQ(Billboards(rig.Camera()), 0u);
     beam->Vanish();

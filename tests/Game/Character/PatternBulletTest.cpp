@@ -57,7 +57,7 @@ TEST_F(PatternBulletTest, EachKindSetsItsScaleLookAndHitShape) {
         auto b = Make(c.kind, 0, 300.0f, 100.0f, 1.0f, 2.0f, 13, 25.0f, 0.75f);
         EXPECT_FLOAT_EQ(b->GetPatternScale(), c.scale);
         EXPECT_EQ(b->GetType(), c.type < 0 ? 13 : c.type);
-        EXPECT_EQ(b->GetHitArea().shapes.size(), c.shapes);
+        EXPECT_EQ(b->GetHitArea().Shapes().size(), c.shapes);
         // Worth and birth box still come from the type it was made with.
         EXPECT_EQ(b->GetScoreValue(), 20 * 3 / 2);
         EXPECT_FLOAT_EQ(b->GetAnchorX(), 300.0f);
@@ -162,7 +162,7 @@ TEST_F(PatternBulletTest, FlyStopTurnGoRunsOnTheTwoSignalsAndNeverTouches) {
         EXPECT_FALSE(b->Step()) << f.frame;
         EXPECT_EQ(b->GetStep(), f.step) << f.frame;
         EXPECT_NEAR(b->GetX(), f.x, kEps) << f.frame;
-        EXPECT_TRUE(b->GetHitArea().shapes.empty());
+        EXPECT_TRUE(b->GetHitArea().Shapes().empty());
     }
     EXPECT_EQ(b->GetSpeed(), 0.0f);
 
@@ -262,7 +262,7 @@ TEST_F(PatternBulletTest, ShrinkingKindScalesByTheDistanceFlown) {
         auto b = Make(12, 0, 320.0f, 100.0f, 0.5f, c.speed);
         b->Step();
         EXPECT_FLOAT_EQ(b->GetPatternScale(), c.scale);
-        const HitShape& box = b->GetHitArea().shapes.at(0);
+        const HitShape& box = b->GetHitArea().Shapes().at(0);
         EXPECT_EQ(box.type, kHitBox);
         EXPECT_FLOAT_EQ(box.localPoints[2].x, 2.0f * c.scale);
         EXPECT_FLOAT_EQ(box.localPoints[0].y, -2.0f * c.scale);
@@ -395,7 +395,7 @@ TEST_F(PatternBulletTest, VanishFadesThenEndsFreeKindsWhileTheBossEndsTheExpandi
         auto b = Make(kind, 0, 320.0f, 100.0f, 1.0f, 0.0f);
         b->Step();
         b->Vanish();
-        EXPECT_TRUE(b->GetHitArea().shapes.empty());
+        EXPECT_TRUE(b->GetHitArea().Shapes().empty());
         StepTimes(*b, 9);
         EXPECT_FALSE(b->IsSpent());
         b->Step();

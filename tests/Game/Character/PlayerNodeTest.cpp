@@ -38,20 +38,20 @@ TEST_F(PlayerNodeTest, TheHitBoxFollowsTheModelNodesScreenPosition) {
     Player player;
     player.Reset();
     EXPECT_EQ(player.GetX(), 40.0f);
-    const HitPoint* box = player.GetHitArea().shapes.at(0).worldPoints;
+    const HitPoint* box = player.GetHitArea().Shapes().at(0).worldPoints;
     EXPECT_NEAR(box[0].x, 98.0f, kTolerance);
     EXPECT_NEAR(box[0].y, 198.0f, kTolerance);
     EXPECT_NEAR(box[2].x, 102.0f, kTolerance);
     EXPECT_NEAR(box[2].y, 202.0f, kTolerance);
 
     player.SetHitBoxSize(1);
-    box = player.GetHitArea().shapes.at(0).worldPoints;
+    box = player.GetHitArea().Shapes().at(0).worldPoints;
     EXPECT_NEAR(box[0].x, 85.0f, kTolerance);
     EXPECT_NEAR(box[2].y, 215.0f, kTolerance);
 
     gGraphicsDevice.GetNode(node_)->SetScreenPositionAtDepth(300.0f, 50.0f, 3.0f, false);
     player.PlaceAt(500.0f, 400.0f);
-    box = player.GetHitArea().shapes.at(0).worldPoints;
+    box = player.GetHitArea().Shapes().at(0).worldPoints;
     EXPECT_NEAR(box[0].x, 285.0f, kTolerance);
     EXPECT_NEAR(box[0].y, 35.0f, kTolerance);
     EXPECT_EQ(model->screenX, 500.0f);

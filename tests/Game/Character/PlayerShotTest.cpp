@@ -66,8 +66,8 @@ TEST_F(PlayerShotTest, SixTypesAtTheWidestSway) {
         EXPECT_EQ(shot.GetY(), 150.0f + c.offsetY) << type;
         EXPECT_EQ(shot.GetZ(), 10.0f);
 
-        ASSERT_EQ(shot.GetHitArea().shapes.size(), 1u) << type;
-        const HitShape& shape = shot.GetHitArea().shapes[0];
+        ASSERT_EQ(shot.GetHitArea().Shapes().size(), 1u) << type;
+        const HitShape& shape = shot.GetHitArea().Shapes()[0];
         EXPECT_EQ(shape.id, 0);
         EXPECT_EQ(shape.type, kHitSegment);
         const Segment local = SegmentOf(shape.localPoints);
@@ -112,7 +112,7 @@ TEST_F(PlayerShotTest, VanishLeavesAHarmlessShotFlying) {
     shot.Vanish();
     EXPECT_EQ(shot.GetPower(), 0);
     EXPECT_FALSE(shot.IsDead());
-    EXPECT_EQ(shot.GetHitArea().shapes.size(), 1u);
+    EXPECT_EQ(shot.GetHitArea().Shapes().size(), 1u);
     shot.Step();
     EXPECT_EQ(shot.GetX(), 234.0f);
 }
@@ -122,7 +122,7 @@ TEST_F(PlayerShotTest, AnUnknownTypeMakesADeadHarmlessShot) {
         const PlayerShot shot(&player_, type, 0);
         EXPECT_TRUE(shot.IsDead()) << type;
         EXPECT_EQ(shot.GetPower(), 0) << type;
-        EXPECT_TRUE(shot.GetHitArea().shapes.empty()) << type;
+        EXPECT_TRUE(shot.GetHitArea().Shapes().empty()) << type;
     }
 }
 

@@ -47,10 +47,10 @@ TEST_F(PlayerTest, ResetStartsAtTheRunsHitPointsWithAWeaponInItsFirstRest) {
     ASSERT_NE(player_.Weapon(), nullptr);
     // The weapon's start-up cancel leaves it resting for its initial 30 frames.
     EXPECT_EQ(player_.Weapon()->GetShot()->state, ChargeShot::kCooldown);
-    ASSERT_EQ(player_.GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(player_.GetHitArea().shapes[0].type, kHitBox);
-    EXPECT_EQ(player_.GetHitArea().shapes[0].worldPoints[0].x, 38.0f);
-    EXPECT_EQ(player_.GetHitArea().shapes[0].worldPoints[2].y, 242.0f);
+    ASSERT_EQ(player_.GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(player_.GetHitArea().Shapes()[0].type, kHitBox);
+    EXPECT_EQ(player_.GetHitArea().Shapes()[0].worldPoints[0].x, 38.0f);
+    EXPECT_EQ(player_.GetHitArea().Shapes()[0].worldPoints[2].y, 242.0f);
 }
 
 TEST_F(PlayerTest, ThreeHitsAreSurvivedAndTheFourthKills) {
@@ -324,14 +324,14 @@ TEST_F(PlayerTest, HitBoxSizesWithoutAModelNodeSitOnTheShip) {
     for (const auto& c : cases) {
         player_.SetHitBoxSize(c.mode);
         const HitArea& area = player_.GetHitArea();
-        ASSERT_EQ(area.shapes.size(), c.shapes) << c.mode;
+        ASSERT_EQ(area.Shapes().size(), c.shapes) << c.mode;
         if (c.shapes == 0)
             continue;
-        EXPECT_EQ(area.shapes[0].id, 0);
-        EXPECT_EQ(area.shapes[0].worldPoints[0].x, 100.0f - c.half) << c.mode;
-        EXPECT_EQ(area.shapes[0].worldPoints[0].y, 50.0f - c.half) << c.mode;
-        EXPECT_EQ(area.shapes[0].worldPoints[2].x, 100.0f + c.half) << c.mode;
-        EXPECT_EQ(area.shapes[0].worldPoints[2].y, 50.0f + c.half) << c.mode;
+        EXPECT_EQ(area.Shapes()[0].id, 0);
+        EXPECT_EQ(area.Shapes()[0].worldPoints[0].x, 100.0f - c.half) << c.mode;
+        EXPECT_EQ(area.Shapes()[0].worldPoints[0].y, 50.0f - c.half) << c.mode;
+        EXPECT_EQ(area.Shapes()[0].worldPoints[2].x, 100.0f + c.half) << c.mode;
+        EXPECT_EQ(area.Shapes()[0].worldPoints[2].y, 50.0f + c.half) << c.mode;
     }
 }
 

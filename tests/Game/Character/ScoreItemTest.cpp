@@ -61,7 +61,7 @@ TEST_F(ScoreItemTest, TiersFollowTheScaledWorth) {
     rig.session.scoreRateB = 10000;
     EXPECT_EQ(Make(0, 0, true, false, false, 10)->radius, 6);
     EXPECT_EQ(Make(0, 0, true, false, false, 100000)->radius, 15);
-    EXPECT_EQ(Make(0, 0, true, false, false, 100000)->GetHitArea().shapes[0].localPoints[2].x, 15.0f);
+    EXPECT_EQ(Make(0, 0, true, false, false, 100000)->GetHitArea().Shapes()[0].localPoints[2].x, 15.0f);
 }
 
 TEST_F(ScoreItemTest, TheGameGeneratorIsDrawnFrameThenPhaseThenSpeedThenMode) {

@@ -15,7 +15,7 @@ namespace {
 constexpr float kTolerance = 0.05f;
 
 float HitRadius(const Shockwave& wave) {
-    const auto& shapes = wave.GetHitArea().shapes;
+    const auto& shapes = wave.GetHitArea().Shapes();
     return shapes.empty() ? -1.0f : shapes[0].worldPoints[1].x;
 }
 
@@ -35,8 +35,8 @@ TEST_F(ShockwaveTest, GlidesSwellsHoldsCollapsesAndDiesAtTheEndFrame) {
     auto wave = Make();
     EXPECT_NEAR(wave->GetX(), 100.0f, kTolerance);
     EXPECT_NEAR(wave->GetY(), 100.0f, kTolerance);
-    ASSERT_EQ(wave->GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(wave->GetHitArea().shapes[0].type, kHitCircle);
+    ASSERT_EQ(wave->GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(wave->GetHitArea().Shapes()[0].type, kHitCircle);
 
     struct Row {
         std::int32_t frame;
@@ -131,7 +131,7 @@ TEST_F(ShockwaveTest, VanishShrinksItAwayInThirtyFramesWithoutItemsOrHitShape) {
     const std::size_t items = rig.ItemCount();
     wave->Vanish();
     EXPECT_TRUE(wave->IsCancelled());
-    EXPECT_TRUE(wave->GetHitArea().shapes.empty());
+    EXPECT_TRUE(wave->GetHitArea().Shapes().empty());
     AttackRig::Step(*wave);
     EXPECT_LT(wave->GetScale().x, 100.0f * 0.012f);
     while (wave->GetFrame() < 90)

@@ -62,7 +62,7 @@ TEST_F(SparkBeamTest, AppearsFiresWrapsAndEndsFrameByFrame) {
         at = f.frame;
         EXPECT_EQ(beam->GetState(), f.state) << f.frame;
         EXPECT_FLOAT_EQ(beam->GetSizeFactor(), f.size) << f.frame;
-        EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+        EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
     }
 
     beam->Fire();
@@ -72,7 +72,7 @@ TEST_F(SparkBeamTest, AppearsFiresWrapsAndEndsFrameByFrame) {
     for (int i = 1; i <= 200; ++i) {
         beam->Step();
         EXPECT_EQ(beam->GetFiringFrames(), i);
-        const HitShape& seg = beam->GetHitArea().shapes.at(0);
+        const HitShape& seg = beam->GetHitArea().Shapes().at(0);
         float reach = 0.0f;
         for (int k = 0; k < 4; ++k)
             reach = std::max(reach, std::fabs(seg.localPoints[k].x));
@@ -89,16 +89,16 @@ TEST_F(SparkBeamTest, AppearsFiresWrapsAndEndsFrameByFrame) {
 
     beam->Stop();
     EXPECT_EQ(beam->GetState(), SparkBeam::kEnding);
-    EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+    EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
     beam->Step();
     EXPECT_EQ(beam->GetFiringFrames(), 0);
-    ASSERT_EQ(beam->GetHitArea().shapes.size(), 1u);
+    ASSERT_EQ(beam->GetHitArea().Shapes().size(), 1u);
     StepTimes(*beam, 119);
     EXPECT_EQ(beam->GetState(), SparkBeam::kEnding);
     beam->Step();
     EXPECT_EQ(beam->GetState(), SparkBeam::kFinished);
     beam->Step();
-    EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+    EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
     beam->Draw2D();
     EXPECT_TRUE(QueuedSprites(16).empty());
     EXPECT_FALSE(beam->IsDead());
@@ -165,7 +165,7 @@ TEST_F(SparkBeamTest, ItemsFallAlongTheBeamUpToItsHead) {
         }
         // A cancelled ending beam has no hit segment.
         beam->Step();
-        EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+        EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
     }
 }
 

@@ -141,10 +141,10 @@ TEST_F(SplittingShotTest, VanishesAfterItsLifetimeShrinkingForTenFrames) {
     for (int f = 1; f < 480; ++f)
         shot->Step();
     EXPECT_FALSE(shot->IsVanishing());
-    EXPECT_EQ(shot->GetHitArea().shapes.size(), 1u);
+    EXPECT_EQ(shot->GetHitArea().Shapes().size(), 1u);
     shot->Step();
     EXPECT_TRUE(shot->IsVanishing());
-    EXPECT_TRUE(shot->GetHitArea().shapes.empty());
+    EXPECT_TRUE(shot->GetHitArea().Shapes().empty());
     EXPECT_EQ(shot->GetVanishCounter(), 1);
     for (int f = 0; f < 8; ++f)
         shot->Step();

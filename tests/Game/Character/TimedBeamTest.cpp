@@ -26,7 +26,7 @@ protected:
         return touched;
     }
     static float SegmentReach(const TimedBeam& beam) {
-        const HitShape& s = beam.GetHitArea().shapes.at(0);
+        const HitShape& s = beam.GetHitArea().Shapes().at(0);
         return 600.0f - (s.worldPoints[2].x + s.worldPoints[3].x) * 0.5f;
     }
 
@@ -124,7 +124,7 @@ TEST_F(TimedBeamTest, FadesAfterFiringAndStopsShorterFromEachState) {
         beam->Stop();
         EXPECT_EQ(beam->GetState(), TimedBeam::kFading);
         EXPECT_EQ(beam->GetStateFrames(), 41);
-        EXPECT_TRUE(beam->GetHitArea().shapes.empty());
+        EXPECT_TRUE(beam->GetHitArea().Shapes().empty());
         Run(*beam, 38);
         EXPECT_EQ(beam->GetState(), TimedBeam::kFading);
         Run(*beam, 1);

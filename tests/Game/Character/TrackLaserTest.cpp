@@ -96,7 +96,7 @@ TEST_F(TrackLaserTest, OnlyTheFrontPartHurts) {
         laser->SetHeadTime(50);
         Run(*laser, 1);
         ASSERT_EQ(laser->GetSamples().size(), 8u);
-        EXPECT_EQ(laser->GetHitArea().shapes.size(), c.segments);
+        EXPECT_EQ(laser->GetHitArea().Shapes().size(), c.segments);
         if (c.segments > 0) {
             // The last segment reaches the last sample, at the head's last step.
             const TrackSample& last = laser->GetSamples().back();
@@ -108,7 +108,7 @@ TEST_F(TrackLaserTest, OnlyTheFrontPartHurts) {
     auto harmless = Make(params);
     harmless->SetHeadTime(50);
     Run(*harmless, 1);
-    EXPECT_TRUE(harmless->GetHitArea().shapes.empty());
+    EXPECT_TRUE(harmless->GetHitArea().Shapes().empty());
 }
 
 TEST_F(TrackLaserTest, EndLeavesItemsAlongTheHurtingPartOnlyInsideTheScreen) {
@@ -183,11 +183,11 @@ TEST_F(TrackLaserTest, SweepJoinsEverySampleToItsPlaceOfTheFrameBefore) {
     laser->SetHeadTime(50);
     Run(*laser, 1);
     // Seven segments along the laser and eight back to the samples of the update before.
-    EXPECT_EQ(laser->GetHitArea().shapes.size(), 15u);
+    EXPECT_EQ(laser->GetHitArea().Shapes().size(), 15u);
     params.segments = 1;
     laser->SetParams(params);
     Run(*laser, 1);
-    EXPECT_EQ(laser->GetHitArea().shapes.size(), 1u);
+    EXPECT_EQ(laser->GetHitArea().Shapes().size(), 1u);
 }
 
 TEST_F(TrackLaserTest, DrawsTheRibbonAndItsGlowAsTwoStrips) {

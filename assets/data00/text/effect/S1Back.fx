@@ -1,6 +1,7 @@
 effect 1
 # The stage-1 background planes: the scene's unlit fogged drawing with the texture pushed along the
-# planes by the scroll value, which grows a little every frame.
+# planes by the scroll value, which grows a little every frame. The planes fade out towards their
+# edges, so the haze they make has no border.
 
 param float4x4 xelVSMatrix
 param float4 xelTFactor = 0 0 0 1
@@ -29,8 +30,11 @@ void main() {
     gl_Position = xelToClip(xelVSMatrix * p);
     vDepth = dot(p, xelVSZDistanceVector);
     vColor = aColor;
-    // The texture drifts towards the viewer; each plane repeats it a different number of times.
-    vUv = aUv - vec2(0.0, xelScroll * 20.0);
+    // The planes span 30 units each way from their middle.
+    vColor.a *= 1.0 - smoothstep(16.0, 30.0, max(abs(aPos.x), abs(aPos.z)));
+    // The texture drifts along +x with the city below (the first plane at its pace); each plane
+    // repeats it a different number of times.
+    vUv = aUv - vec2(xelScroll * 20.0, 0.0);
 }
 END
 

@@ -91,7 +91,7 @@ void EnemyBeamWheel::FollowNode() {
     plat::Vec3 screen;
     if (!NodeScreenPosition(nodeId, &screen))
         return;
-    position = {screen.x, screen.y, (screen.z - kViewDepthOffset) * kViewToDepth};
+    PlaceAt({screen.x, screen.y, (screen.z - kViewDepthOffset) * kViewToDepth});
     moved = 1;
 }
 

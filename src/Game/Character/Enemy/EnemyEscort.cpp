@@ -1,5 +1,6 @@
 #include "Game/Character/Enemy/EnemyEscort.h"
 
+#include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
@@ -75,7 +76,7 @@ EnemyEscortLeader::EnemyEscortLeader(const SpawnParameters& params) {
     path.AddPositionTangentKeyAt(110.0f, {start + 770.0f, row, kFarDepth}, {7.0f, 0.0f, 0.0f});
     path.AddPositionTangentKeyAt(230.0f, {Arg(*this, 3), row, 0.0f}, kStill);
     arrivalFrame = 230;
-    squadron = std::atoi(GetKillCounterName().c_str());
+    squadron = ReadLeadingInt(GetKillCounterName());
     if (enemykind::Difficulty() >= 2 && (squadron % 100) / 10 == 0)
         squadron += 10;
     SetPlanarPosition(path.GetPositionAt(0.0f));
@@ -196,9 +197,7 @@ void EnemyEscortLeader::SpawnSuccessor(bool boost) {
 }
 
 bool EnemyEscortLeader::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueEscortDeath));
-    BurstDebrisAtNode(3, 0, 0.65f, nodeId);
+    BurstAway(Txt(txt::CueEscortDeath), 3, 0, 0.65f);
     SpawnSuccessor(true);
     return true;
 }
@@ -238,10 +237,7 @@ bool EnemyEscortHatch::Update() {
 }
 
 bool EnemyEscortHatch::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueEscortDeath));
-    BurstDebrisAtNode(3, 0, 0.5f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueEscortDeath), 3, 0, 0.5f);
 }
 
 EnemyEscortGunner::EnemyEscortGunner(const SpawnParameters& params) {
@@ -338,10 +334,7 @@ void EnemyEscortGunner::LaunchMissiles(float a, float b) {
 }
 
 bool EnemyEscortGunner::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueEscortDeath));
-    BurstDebrisAtNode(3, 0, 0.5f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueEscortDeath), 3, 0, 0.5f);
 }
 
 EnemyEscortDecoy::EnemyEscortDecoy(const SpawnParameters& params) {

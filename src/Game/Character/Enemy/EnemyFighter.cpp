@@ -1,5 +1,6 @@
 #include "Game/Character/Enemy/EnemyFighter.h"
 
+#include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -65,7 +66,7 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
     }
     if (params.tokens.size() < 3)
         return nullptr;
-    switch (std::atoi(params.tokens[2].c_str())) {
+    switch (ReadLeadingInt(params.tokens[2])) {
     case 0:
         return MakeNumbered<EnemyFighterStraight>(params, 5);
     case 1:
@@ -86,6 +87,20 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
     default:
         return nullptr;
     }
+}
+
+EnemyFighterBase::~EnemyFighterBase() {
+    if (!marked_)
+        return;
+    if (auto* markers = FindVisualAs<VisualNodeMarkers>(txt::FighterMarkersVisual))
+        markers->RemoveMarker(nodeId);
+}
+
+bool EnemyFighterBase::Update() {
+    Fly();
+    LeaveField();
+    RefreshNode();
+    return true;
 }
 
 void EnemyFighterBase::SetupCommon(TextId name, std::int32_t hitPoints, std::int32_t score, bool harmlessTips,
@@ -127,6 +142,11 @@ bool EnemyFighterBase::EntryStates(float verticalSpeed, float level) {
     }
 }
 
+void EnemyFighterBase::Tumble() {
+    tumbleSpin = gGameRandom.NextFloat(-3.0f, 3.0f);
+    tumbleDrift = gGameRandom.NextFloat(-1.0f, 1.0f);
+}
+
 void EnemyFighterBase::SingleShot(std::int32_t counter, float verticalSpeed) {
     const std::int32_t interval = SingleShotInterval();
     if (interval == 0 || counter % interval != 0)
@@ -151,6 +171,11 @@ void EnemyFighterBase::CrossVolley() {
     AxisShot(txt::FighterTipD, txt::FighterTipC, 3, 0.05f, 2.0f);
 }
 
+bool EnemyFighterBase::BurstVolleyFrame(std::int32_t interval) const {
+    const bool onField = position.x > 150.0f && position.y > 0.0f && position.y < 480.0f;
+    return stateFrames < 10 && stateFrames % interval == 0 && onField;
+}
+
 void EnemyFighterBase::LeaveField() {
     if (position.x < -50.0f || position.x > 750.0f || position.y < -50.0f || position.y > 530.0f)
         SetDead();
@@ -162,18 +187,11 @@ void EnemyFighterBase::AddMarker() {
             plat::mat_multiply(plat::mat_scaling(0.24f, 0.27f, 0.24f), plat::mat_translation(0.0f, 0.06f, 0.0f));
         markers->AddMarker(nodeId, &placement, 0.8f);
     }
-}
-
-void EnemyFighterBase::RemoveMarker() {
-    if (auto* markers = FindVisualAs<VisualNodeMarkers>(txt::FighterMarkersVisual))
-        markers->RemoveMarker(nodeId);
+    marked_ = true;
 }
 
 bool EnemyFighterBase::BurstAndLeave() {
-    SetDead();
-    PlaySound(Txt(txt::CueFighterBurst));
-    BurstDebrisAtNode(2, 0, 0.5f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueFighterBurst), 2, 0, 0.5f);
 }
 
 // Type 0: down (or up) to its level, then straight across.
@@ -186,11 +204,7 @@ EnemyFighterStraight::EnemyFighterStraight(const SpawnParameters& params, const 
     RefreshNode();
 }
 
-EnemyFighterStraight::~EnemyFighterStraight() {
-    RemoveMarker();
-}
-
-bool EnemyFighterStraight::Update() {
+void EnemyFighterStraight::Fly() {
     const bool passed = verticalSpeed > 0.0f ? position.y > levelY : position.y < levelY;
     if (!passed) {
         MoveBy(0.0f, verticalSpeed, 0.0f);
@@ -198,15 +212,10 @@ bool EnemyFighterStraight::Update() {
         MoveBy(horizontalSpeed, 0.0f, 0.0f);
         SingleShot(frame, verticalSpeed);
     }
-    LeaveField();
-    RefreshNode();
-    return true;
 }
 
 bool EnemyFighterStraight::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueFighterBurst));
-    BurstDebrisAtNode(3, 0, 0.4f, nodeId);
+    BurstAway(Txt(txt::CueFighterBurst), 3, 0, 0.4f);
     BurstDebrisAtNode(1, 0, 0.8f, nodeId);
     return true;
 }
@@ -225,7 +234,7 @@ void EnemyFighterWanderer::FireVolley() {
     CrossVolley();
 }
 
-bool EnemyFighterWanderer::Update() {
+void EnemyFighterWanderer::Fly() {
     switch (state) {
     case -1:
         SetDead();
@@ -235,18 +244,17 @@ bool EnemyFighterWanderer::Update() {
             SetState(1);
         break;
     case 1:
-        spin = gGameRandom.NextFloat(-3.0f, 3.0f);
-        driftVerticalSpeed = gGameRandom.NextFloat(-1.0f, 1.0f);
+        Tumble();
         SetState(2);
         break;
     case 2:
-        MoveBy(horizontalSpeed, driftVerticalSpeed, 0.0f);
-        RotateX(spin);
+        MoveBy(horizontalSpeed, tumbleDrift, 0.0f);
+        RotateX(tumbleSpin);
         if (stateFrames > 70 && position.x > 150.0f)
             SetState(3);
         break;
     case 3: {
-        RotateX(spin);
+        RotateX(tumbleSpin);
         const std::int32_t difficulty = enemykind::Difficulty();
         if (difficulty == 1) {
             if (stateFrames == 10 && position.x > 200.0f) {
@@ -255,8 +263,7 @@ bool EnemyFighterWanderer::Update() {
             }
         } else if (difficulty >= 2) {
             const std::int32_t interval = difficulty == 2 ? 3 : 6;
-            const bool onField = position.x > 150.0f && position.y > 0.0f && position.y < 480.0f;
-            if (stateFrames < 10 && stateFrames % interval == 0 && onField) {
+            if (BurstVolleyFrame(interval)) {
                 FireVolley();
                 if (stateFrames == interval)
                     PlaySound(Txt(txt::CueWandererVolley));
@@ -269,9 +276,6 @@ bool EnemyFighterWanderer::Update() {
     default:
         break;
     }
-    LeaveField();
-    RefreshNode();
-    return true;
 }
 
 bool EnemyFighterWanderer::OnKilled() {
@@ -296,23 +300,14 @@ EnemyFighterGunner::EnemyFighterGunner(const SpawnParameters& params, const Figh
     Initialize(params);
     SetupCommon(txt::FighterGunnerName, 200, 200, true, startX, startY);
     SetState(0);
-    marked = enemykind::Stage() == kGunnerMarkerStage;
-    if (marked)
+    if (enemykind::Stage() == kGunnerMarkerStage)
         AddMarker();
     RefreshNode();
 }
 
-EnemyFighterGunner::~EnemyFighterGunner() {
-    if (marked)
-        RemoveMarker();
-}
-
-bool EnemyFighterGunner::Update() {
-    if (EntryStates(verticalSpeed, levelY)) {
-        LeaveField();
-        RefreshNode();
-        return true;
-    }
+void EnemyFighterGunner::Fly() {
+    if (EntryStates(verticalSpeed, levelY))
+        return;
     switch (state) {
     case 2:
         MoveBy(horizontalSpeed, 0.0f, 0.0f);
@@ -337,9 +332,6 @@ bool EnemyFighterGunner::Update() {
     default:
         break;
     }
-    LeaveField();
-    RefreshNode();
-    return true;
 }
 
 bool EnemyFighterGunner::OnKilled() {
@@ -351,30 +343,29 @@ EnemyFighterSplitter::EnemyFighterSplitter(const SpawnParameters& params, const 
     : startX(values.v[0]), startY(values.v[1]), horizontalSpeed(values.v[2]) {
     Initialize(params);
     SetupCommon(txt::FighterSplitterName, 200, 500, true, startX, startY);
-    spin = gGameRandom.NextFloat(-3.0f, 3.0f);
-    driftVerticalSpeed = gGameRandom.NextFloat(-1.0f, 1.0f);
+    Tumble();
     SetState(0);
     RefreshNode();
 }
 
-bool EnemyFighterSplitter::Update() {
+void EnemyFighterSplitter::Fly() {
     switch (state) {
     case 0:
         SetState(1);
         break;
     case 1:
-        MoveBy(horizontalSpeed, driftVerticalSpeed, 0.0f);
-        RotateX(spin);
+        MoveBy(horizontalSpeed, tumbleDrift, 0.0f);
+        RotateX(tumbleSpin);
         if (stateFrames > 60 && position.x > 150.0f)
             SetState(2);
         break;
     case 2:
-        RotateX(spin);
+        RotateX(tumbleSpin);
         if (stateFrames > 60)
             SetState(0);
         break;
     case -1: {
-        RotateX(spin);
+        RotateX(tumbleSpin);
         if (stateFrames == 1 || stateFrames == 11 || stateFrames == 21 || stateFrames == 31)
             BurstDebrisAtNode(1, 0, 0.4f, nodeId);
         if (stateFrames == 1)
@@ -382,8 +373,7 @@ bool EnemyFighterSplitter::Update() {
         const std::int32_t difficulty = enemykind::Difficulty();
         if (difficulty >= 2) {
             const std::int32_t interval = difficulty == 2 ? 3 : 2;
-            const bool onField = position.x > 150.0f && position.y > 0.0f && position.y < 480.0f;
-            if (stateFrames < 10 && stateFrames % interval == 0 && onField) {
+            if (BurstVolleyFrame(interval)) {
                 CrossVolley();
                 if (stateFrames % (2 * interval) == 0)
                     PlaySound(Txt(txt::CueSplitterVolley));
@@ -396,9 +386,6 @@ bool EnemyFighterSplitter::Update() {
     default:
         break;
     }
-    LeaveField();
-    RefreshNode();
-    return true;
 }
 
 bool EnemyFighterSplitter::OnKilled() {
@@ -424,37 +411,22 @@ EnemyFighterSweeper::EnemyFighterSweeper(const SpawnParameters& params, const Fi
     RefreshNode();
 }
 
-EnemyFighterSweeper::~EnemyFighterSweeper() {
-    RemoveMarker();
-}
-
-bool EnemyFighterSweeper::Update() {
-    if (EntryStates(approachVerticalSpeed, levelY)) {
-        LeaveField();
-        RefreshNode();
-        return true;
+void EnemyFighterSweeper::Fly() {
+    if (EntryStates(approachVerticalSpeed, levelY))
+        return;
+    if (state != 2)
+        return;
+    MoveBy(driftHorizontalSpeed, driftVerticalSpeed, 0.0f);
+    const std::int32_t interval = enemykind::PerDifficulty<std::int32_t>({0, 35, 15, 10});
+    if (interval != 0 && stateFrames % interval == 1) {
+        const float s1 = approachVerticalSpeed > 0.0f ? -1.0f : 1.0f;
+        const float s2 = approachVerticalSpeed * driftVerticalSpeed > 0.0f ? 1.0f : -1.0f;
+        const float angle = 0.5f * s1 * s2;
+        const float limit = enemykind::PerDifficulty<float>({0.0f, 3.5f, 4.5f, 5.0f});
+        FireBulletFromPart(Txt(angle > 0.0f ? txt::FighterTipB : txt::FighterTipA), 35, 1, -1.0f, angle, 0.0f,
+                           0.1f, limit);
+        PlaySound(Txt(txt::CueFighterShot));
     }
-    switch (state) {
-    case 2: {
-        MoveBy(driftHorizontalSpeed, driftVerticalSpeed, 0.0f);
-        const std::int32_t interval = enemykind::PerDifficulty<std::int32_t>({0, 35, 15, 10});
-        if (interval != 0 && stateFrames % interval == 1) {
-            const float s1 = approachVerticalSpeed > 0.0f ? -1.0f : 1.0f;
-            const float s2 = approachVerticalSpeed * driftVerticalSpeed > 0.0f ? 1.0f : -1.0f;
-            const float angle = 0.5f * s1 * s2;
-            const float limit = enemykind::PerDifficulty<float>({0.0f, 3.5f, 4.5f, 5.0f});
-            FireBulletFromPart(Txt(angle > 0.0f ? txt::FighterTipB : txt::FighterTipA), 35, 1, -1.0f, angle, 0.0f,
-                               0.1f, limit);
-            PlaySound(Txt(txt::CueFighterShot));
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    LeaveField();
-    RefreshNode();
-    return true;
 }
 
 bool EnemyFighterSweeper::OnKilled() {

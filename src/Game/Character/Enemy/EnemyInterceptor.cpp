@@ -114,9 +114,7 @@ bool EnemyInterceptor::Update() {
 }
 
 bool EnemyInterceptor::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueInterceptorDeath));
-    BurstDebrisAtNode(10, 0, 0.5f, nodeId);
+    BurstAway(Txt(txt::CueInterceptorDeath), 10, 0, 0.5f);
     // Only a craft the session numbered can tell its mines apart; -1 would name every object.
     if (gGameSession != nullptr && serial > 0)
         gGameSession->CancelObjects(serial, true);
@@ -230,10 +228,7 @@ void EnemyInterceptorLaser::Fire() {
 }
 
 bool EnemyInterceptorLaser::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueInterceptorLaserDeath));
-    BurstDebrisAtNode(4, 0, 0.5f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueInterceptorLaserDeath), 4, 0, 0.5f);
 }
 
 EnemyInterceptorGunner::EnemyInterceptorGunner(const SpawnParameters& params) {
@@ -346,8 +341,5 @@ void EnemyInterceptorGunner::NewHop(const plat::Vec3& from) {
 }
 
 bool EnemyInterceptorGunner::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueInterceptorGunnerDeath));
-    BurstDebrisAtNode(10, 0, 0.35f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueInterceptorGunnerDeath), 10, 0, 0.35f);
 }

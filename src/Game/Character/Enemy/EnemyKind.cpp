@@ -1,6 +1,7 @@
 #include "Game/Character/Enemy/EnemyKind.h"
 
 #include "Data/KindNotBuilt.h"
+#include "Data/NumberText.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
@@ -76,7 +77,7 @@ bool IsChildCommand(const SpawnParameters& params) {
 bool TokenFloat(const SpawnParameters& params, std::size_t index, float* out) {
     if (index >= params.tokens.size())
         return false;
-    *out = static_cast<float>(std::atof(params.tokens[index].c_str()));
+    *out = static_cast<float>(ReadLeadingDouble(params.tokens[index]));
     return true;
 }
 
@@ -84,7 +85,7 @@ std::int32_t Number(const SpawnParameters& params, std::size_t n, std::int32_t f
     const std::size_t index = n + 1;
     if (n == 0 || index >= params.tokens.size())
         return fallback;
-    return std::atoi(params.tokens[index].c_str());
+    return ReadLeadingInt(params.tokens[index]);
 }
 
 void SetCommonProperties(Enemy& enemy, const std::string& name, std::int32_t hitPoints, std::int32_t score,

@@ -64,11 +64,8 @@ bool EnemyReplicator::Update() {
     if (state == -1) {
         // The wreck drifts on at its last speed.
         MoveBy(screenDelta.x, screenDelta.y, 0.0f);
-        if (stateFrames == 20) {
-            SetDead();
-            PlaySound(Txt(txt::CueReplicatorFinal));
-            BurstDebrisAtNode(10, 1, 1.3f, nodeId);
-        }
+        if (stateFrames == 20)
+            BurstAway(Txt(txt::CueReplicatorFinal), 10, 1, 1.3f);
         RefreshNode();
         return true;
     }

@@ -126,11 +126,8 @@ void EnemyReplicatorStage0::Act(float side) {
     case kDying:
         // The wreck falls away ever faster.
         MoveBy(screenDelta.x, screenDelta.y + 0.05f, 0.0f);
-        if (stateFrames == 20) {
-            SetDead();
-            PlaySound(Txt(txt::CueReplicatorStage0Final));
-            BurstDebrisAtNode(10, 1, 1.3f, nodeId);
-        }
+        if (stateFrames == 20)
+            BurstAway(Txt(txt::CueReplicatorStage0Final), 10, 1, 1.3f);
         break;
     default:
         break;

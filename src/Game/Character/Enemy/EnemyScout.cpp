@@ -33,12 +33,6 @@ bool Gone(const Enemy& scout) {
     return scout.GetX() < -100.0f || scout.GetY() < -100.0f || scout.GetY() > 580.0f;
 }
 
-void Burst(Enemy& scout, TextId cue) {
-    scout.SetDead();
-    scout.PlaySound(Txt(cue));
-    scout.BurstDebrisAtNode(2, 0, 0.5f, scout.GetNodeId());
-}
-
 } // namespace
 
 Character* EnemyScout::Create(const SpawnParameters& params) {
@@ -98,8 +92,7 @@ bool EnemyScout::Update() {
 }
 
 bool EnemyScout::OnKilled() {
-    Burst(*this, txt::CueScoutBurst);
-    return true;
+    return BurstAway(Txt(txt::CueScoutBurst), 2, 0, 0.5f);
 }
 
 std::int32_t EnemyScoutNeedle::SwerveFrames() {
@@ -157,6 +150,5 @@ bool EnemyScoutNeedle::Update() {
 }
 
 bool EnemyScoutNeedle::OnKilled() {
-    Burst(*this, txt::CueScoutNeedleBurst);
-    return true;
+    return BurstAway(Txt(txt::CueScoutNeedleBurst), 2, 0, 0.5f);
 }

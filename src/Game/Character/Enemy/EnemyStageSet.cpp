@@ -239,8 +239,5 @@ bool EnemyStageSetGunner::Update() {
 }
 
 bool EnemyStageSetGunner::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueStageSetGunnerDeath));
-    BurstDebrisAtNode(5, 1, 0.8f, nodeId);
-    return true;
+    return BurstAway(Txt(txt::CueStageSetGunnerDeath), 5, 1, 0.8f);
 }

@@ -176,9 +176,7 @@ void EnemyStageSetLaser::FinShot() {
 }
 
 bool EnemyStageSetLaser::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueStageSetDeath));
-    BurstDebrisAtNode(5, 1, 0.8f, nodeId);
+    BurstAway(Txt(txt::CueStageSetDeath), 5, 1, 0.8f);
     const std::int32_t difficulty = enemykind::Difficulty();
     if (difficulty < 2 || !chain || enemykind::Counter(Txt(txt::StageSetChainStop)) != 0)
         return true;

@@ -65,10 +65,8 @@ bool EnemySwarmCraft::Gone() const {
     return position.x < -100.0f || position.y < -100.0f || position.y > 580.0f;
 }
 
-void EnemySwarmCraft::Burst(TextId cue) {
-    SetDead();
-    PlaySound(Txt(cue));
-    BurstDebrisAtNode(2, 0, 0.5f, nodeId);
+bool EnemySwarmCraft::Burst(TextId cue) {
+    return BurstAway(Txt(cue), 2, 0, 0.5f);
 }
 
 EnemySwarmShooter::EnemySwarmShooter(const SpawnParameters& params) {
@@ -133,8 +131,7 @@ bool EnemySwarmShooter::Update() {
 }
 
 bool EnemySwarmShooter::OnKilled() {
-    Burst(txt::CueSwarmShooterBurst);
-    return true;
+    return Burst(txt::CueSwarmShooterBurst);
 }
 
 EnemySwarmAimer::EnemySwarmAimer(const SpawnParameters& params) {
@@ -211,8 +208,7 @@ void EnemySwarmAimer::Volley() {
 }
 
 bool EnemySwarmAimer::OnKilled() {
-    Burst(txt::CueSwarmAimerBurst);
-    return true;
+    return Burst(txt::CueSwarmAimerBurst);
 }
 
 EnemySwarmSpray::EnemySwarmSpray(const SpawnParameters& params) {
@@ -375,6 +371,5 @@ bool EnemySwarmPath::Update() {
 }
 
 bool EnemySwarmPath::OnKilled() {
-    Burst(txt::CueSwarmPathBurst);
-    return true;
+    return Burst(txt::CueSwarmPathBurst);
 }

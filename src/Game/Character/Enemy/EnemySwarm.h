@@ -20,7 +20,8 @@ protected:
     void Shoot(std::int32_t type, bool aimed, float angle, float speed, std::int32_t mode = 0,
                float acceleration = 0.0f, float limit = 0.0f);
     bool Gone() const;
-    void Burst(TextId cue);
+    // The crafts' death.
+    bool Burst(TextId cue);
 };
 
 class EnemySwarmShooter : public EnemySwarmCraft {

@@ -135,9 +135,9 @@ TEST_F(EnemyBeamWheelTest, FourSpokesStandAQuarterTurnApartAndTurnEveryFrame) {
     EXPECT_NEAR(wheel->GetBaseAngle(), 0.35f, 1e-5f);
     EXPECT_NEAR(live[1]->GetParams().angle, 0.85f, 1e-5f);
     // The hub's circle is anchored at its part.
-    ASSERT_EQ(wheel->GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(wheel->GetHitArea().shapes[0].id, 1);
-    EXPECT_EQ(wheel->GetHitArea().shapes[0].type, kHitCircle);
+    ASSERT_EQ(wheel->GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(wheel->GetHitArea().Shapes()[0].id, 1);
+    EXPECT_EQ(wheel->GetHitArea().Shapes()[0].type, kHitCircle);
 }
 
 TEST_F(EnemyBeamWheelTest, OnTheTopDifficultiesAChargedShotMakesItRegrowItsSpokes) {

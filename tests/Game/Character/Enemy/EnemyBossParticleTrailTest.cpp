@@ -128,7 +128,7 @@ TEST_F(BossParticleTrailTest, TheEntryFollowsTheSceneNodeUntilTheSceneViewHasRun
     EXPECT_EQ(boss->GetState(), Boss::kEntry);
     EXPECT_NEAR(boss->GetX(), x, 0.01f);
     EXPECT_NEAR(boss->GetY(), y, 0.01f);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     const float z = boss->GetZ();
     view->time = Boss::kEntrySceneTime;
     Step(*boss);
@@ -138,13 +138,13 @@ TEST_F(BossParticleTrailTest, TheEntryFollowsTheSceneNodeUntilTheSceneViewHasRun
     for (int i = 0; i < 299; ++i)
         Step(*boss);
     EXPECT_EQ(boss->GetState(), Boss::kArrival);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     Step(*boss);
     EXPECT_EQ(boss->GetState(), Boss::kCycleStart);
     EXPECT_NEAR(boss->GetX(), 540.0f, 0.01f);
     EXPECT_NEAR(boss->GetY(), 240.0f, 0.01f);
     EXPECT_NEAR(boss->GetZ(), boss->GetDepthBase(), 0.01f);
-    EXPECT_EQ(boss->GetHitArea().shapes.size(), 4u);
+    EXPECT_EQ(boss->GetHitArea().Shapes().size(), 4u);
     EXPECT_EQ(boss->GetCountdown(), Boss::kTimeLimit);
     Step(*boss);
     EXPECT_EQ(boss->GetState(), Boss::kAimedFans);
@@ -247,7 +247,7 @@ TEST_F(BossParticleTrailTest, TimedOutItFliesOffAndEndsTheStageSection) {
     Step(*boss);
     EXPECT_EQ(boss->GetState(), Boss::kLeaving);
     EXPECT_EQ(rig->session.scriptTime, Boss::kEndScriptTime);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     EXPECT_FALSE(boss->IsKilled());
     EXPECT_EQ(StepFor(*boss, 1000), 550);
     EXPECT_TRUE(boss->IsDead());
@@ -262,7 +262,7 @@ TEST_F(BossParticleTrailTest, DestroyedItPlaysItsWreckScheduleAndEndsTheStageSec
     boss->Kill();
     EXPECT_EQ(boss->GetState(), Boss::kDestroyed);
     EXPECT_EQ(rig->session.scriptTime, Boss::kEndScriptTime);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     EXPECT_EQ(rig->session.counters.Get("boss"), 1);
     const auto& wreck = boss->WreckSchedule();
     std::vector<std::int32_t> parts;

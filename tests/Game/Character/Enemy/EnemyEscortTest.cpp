@@ -130,9 +130,9 @@ TEST_F(EscortTest, ALeaderArrivesAttacksAndLeavesWithASuccessorOfItsDifficulty) 
         auto leader = Leader("10");
         for (int f = 1; f < c.segmentAt; ++f)
             Step(*leader);
-        EXPECT_TRUE(leader->GetHitArea().shapes.empty());
+        EXPECT_TRUE(leader->GetHitArea().Shapes().empty());
         Step(*leader);
-        EXPECT_EQ(leader->GetHitArea().shapes.size(), 1u) << c.difficulty;
+        EXPECT_EQ(leader->GetHitArea().Shapes().size(), 1u) << c.difficulty;
         for (int f = c.segmentAt + 1; f <= 230; ++f)
             Step(*leader);
         EXPECT_EQ(leader->GetState(), 1);
@@ -267,7 +267,7 @@ TEST_F(EscortTest, ADecoyIsNeverTouchedAndLeavesSilently) {
     SetGame(1, 3);
     auto decoy = Take<EnemyEscortDecoy>(EnemyEscort::Create(Command("d", {"600", Txt(txt::EscortDecoyTag)})));
     ASSERT_NE(decoy, nullptr);
-    EXPECT_TRUE(decoy->GetHitArea().shapes.empty());
+    EXPECT_TRUE(decoy->GetHitArea().Shapes().empty());
     EXPECT_EQ(decoy->GetScoreValue(), 0);
     // In front of the player's plane, by a node view depth of 1.5.
     EXPECT_NEAR(decoy->GetZ(), -231.76097f, 0.01f);

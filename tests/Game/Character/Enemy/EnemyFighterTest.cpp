@@ -7,8 +7,11 @@
 #include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Visual/VisualNodeMarkers.h"
 
 #include <cmath>
+#include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -212,7 +215,7 @@ TEST_F(FighterTest, TheWandererDiesANextFrameAndRingsOnTheTopDifficulty) {
         auto f = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "240", "100", "-1", "2"})));
         f->Die();
         EXPECT_FALSE(f->IsDead());
-        EXPECT_TRUE(f->GetHitArea().shapes.empty());
+        EXPECT_TRUE(f->GetHitArea().Shapes().empty());
         EXPECT_EQ(Bullets().size(), 0u) << "shots are taken from the children on the next step";
         Step(*f);
         EXPECT_TRUE(f->IsDead());
@@ -269,7 +272,7 @@ TEST_F(FighterTest, TheSplittersDeathSpinsVolleysAndSendsTwoMoreWhileTheStageIsY
         f->Die();
         EXPECT_FALSE(f->IsDead());
         EXPECT_EQ(StepFor(*f, 100), 31);
-        EXPECT_TRUE(f->GetHitArea().shapes.empty());
+        EXPECT_TRUE(f->GetHitArea().Shapes().empty());
         EXPECT_EQ(Bullets().size(), c.bullets) << c.difficulty << " " << c.x;
         const auto spawns = ScheduledSpawns();
         ASSERT_EQ(spawns.size(), c.spawns) << c.scriptTime;
@@ -311,13 +314,51 @@ TEST_F(FighterTest, TheSweeperFiresAlongItsVerticalLineByTheSignsOfItsSpeeds) {
 
 TEST_F(FighterTest, HitShapesLeaveTheTipsHarmlessExceptOnTheWanderer) {
     auto straight = Take<EnemyFighterStraight>(EnemyFighter::Create(Command({"0", "500", "0", "200", "-1", "2"})));
-    ASSERT_EQ(straight->GetHitArea().shapes.size(), 3u);
-    EXPECT_EQ(straight->GetHitArea().shapes[0].id, kShapeHarmless);
-    EXPECT_EQ(straight->GetHitArea().shapes[1].id, kShapeHarmless);
-    EXPECT_EQ(straight->GetHitArea().shapes[2].id, 0);
+    ASSERT_EQ(straight->GetHitArea().Shapes().size(), 3u);
+    EXPECT_EQ(straight->GetHitArea().Shapes()[0].id, kShapeHarmless);
+    EXPECT_EQ(straight->GetHitArea().Shapes()[1].id, kShapeHarmless);
+    EXPECT_EQ(straight->GetHitArea().Shapes()[2].id, 0);
     auto wanderer = Take<EnemyFighterWanderer>(EnemyFighter::Create(Command({"1", "500", "0", "200", "-1", "2"})));
-    ASSERT_EQ(wanderer->GetHitArea().shapes.size(), 2u);
-    EXPECT_EQ(wanderer->GetHitArea().shapes[0].id, 0);
+    ASSERT_EQ(wanderer->GetHitArea().Shapes().size(), 2u);
+    EXPECT_EQ(wanderer->GetHitArea().Shapes()[0].id, 0);
+}
+
+// Keeps the nodes that carry a marker.
+class MarkerLog : public VisualNodeMarkers {
+public:
+    void AddMarker(std::int32_t node, const plat::Matrix*, float) override { nodes.insert(node); }
+    void RemoveMarker(std::int32_t node) override { nodes.erase(node); }
+    std::set<std::int32_t> nodes;
+};
+
+TEST_F(FighterTest, MarkedTypesCarryAMarkerOnTheirNodeUntilTheyAreGone) {
+    struct Case {
+        const char* label;
+        std::int32_t stage;
+        std::vector<std::string> arguments;
+        bool marked;
+    };
+    const std::vector<std::string> gunner = {"2", "700", "0", "400", "100", "-5", "4"};
+    const Case cases[] = {
+        {"straight", 0, {"0", "600", "0", "200", "-1", "2"}, true},
+        {"sweeper", 0, {"4", "700", "0", "1", "200", "-3", "2"}, true},
+        {"gunner on its marked stage", 3, gunner, true},
+        {"gunner elsewhere", 0, gunner, false},
+        {"wanderer", 0, {"1", "700", "0", "200", "-3", "2"}, false},
+        {"splitter", 0, {"3"}, false},
+    };
+    auto* markers = rig->AddVisual<MarkerLog>(Txt(txt::FighterMarkersVisual));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetGame(c.stage, 1);
+        std::unique_ptr<Character> fighter(EnemyFighter::Create(Command(c.arguments)));
+        ASSERT_NE(fighter, nullptr);
+        const std::set<std::int32_t> expected =
+            c.marked ? std::set<std::int32_t>{fighter->GetNodeId()} : std::set<std::int32_t>{};
+        EXPECT_EQ(markers->nodes, expected);
+        fighter.reset();
+        EXPECT_TRUE(markers->nodes.empty());
+    }
 }
 
 } // namespace

@@ -153,9 +153,9 @@ TEST_F(InterceptorTest, TheLaserCraftAttacksWithBulletsLaserOrBothByDifficulty) 
         ASSERT_NE(craft, nullptr);
         for (int f = 0; f < 119; ++f)
             Frame(*craft);
-        EXPECT_TRUE(craft->GetHitArea().shapes.empty());
+        EXPECT_TRUE(craft->GetHitArea().Shapes().empty());
         Frame(*craft);
-        EXPECT_EQ(craft->GetHitArea().shapes.size(), 1u);
+        EXPECT_EQ(craft->GetHitArea().Shapes().size(), 1u);
         EXPECT_EQ(craft->GetState(), 2);
         for (int f = 0; f < 200 && !craft->IsDead(); ++f)
             Frame(*craft);

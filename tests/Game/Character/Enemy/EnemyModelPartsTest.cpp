@@ -97,6 +97,18 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
           txt::SixTurretsHull3, txt::SixTurretsHull4},
          SixTurretsNumbered()},
         {"data\\model\\turret.lws", {txt::TurretMuzzle}},
+        {"data\\model\\attacker.lws",
+         {txt::AttackerNose, txt::AttackerTail, txt::AttackerBody, txt::AttackerFinA, txt::AttackerFinB,
+          txt::AttackerFinC, txt::AttackerChargePort}},
+        {"data\\model\\smallcraft.lws", {txt::SmallCraftCentrePart}},
+        {"data\\model\\darter.lws", {txt::DarterBodyPart, txt::DarterNosePart}},
+        {"data\\model\\beamfrigate.lws",
+         {txt::FrigateHullPart1, txt::FrigateHullPart2, txt::FrigateHullPart3, txt::FrigateHullPart4,
+          txt::FrigateHullPart5, txt::FrigateHullPart6, txt::FrigateCorePart, txt::FrigateMuzzlePart,
+          txt::FrigateBarrelPart}},
+        {"data\\model\\middleescort.lws",
+         {txt::MiddleEscortMountA, txt::MiddleEscortMountB, txt::MiddleEscortMountC, txt::MiddleEscortGun,
+          txt::MiddleEscortTail}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");

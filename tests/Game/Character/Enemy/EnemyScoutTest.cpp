@@ -92,8 +92,8 @@ TEST_F(ScoutTest, TheScoutHeadsForThePlayerAndSpeedsUp) {
     EXPECT_LT(scout->GetX(), 670.0f - 3.0f);
     EXPECT_NEAR(scout->GetY(), 240.0f, 0.2f);
     // Touching it does not hurt; shots do.
-    ASSERT_EQ(scout->GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(scout->GetHitArea().shapes[0].id, kShapeHarmless);
+    ASSERT_EQ(scout->GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(scout->GetHitArea().Shapes()[0].id, kShapeHarmless);
 }
 
 TEST_F(ScoutTest, NeedleScoutsFireAimedNeedlesOnlyOnTheHardDifficulties) {

@@ -73,10 +73,10 @@ TEST_F(SpriteShotTest, TheArmouredShotTakesAKillPerLifeAndTurnsToThePlayerBetwee
     EXPECT_EQ(shot->GetSpriteCell(), 339);
     EXPECT_NEAR(shot->SpriteScale(), std::pow(1.3f, 5.0f), 1e-4f);
     // Inner box half size 6 / 2 + 1, outer box 6 + 1, the outer one harmless.
-    ASSERT_EQ(shot->GetHitArea().shapes.size(), 2u);
-    EXPECT_EQ(shot->GetHitArea().shapes[0].id, 0);
-    EXPECT_EQ(shot->GetHitArea().shapes[1].id, kShapeHarmless);
-    EXPECT_FLOAT_EQ(shot->GetHitArea().shapes[0].localPoints[2].x - shot->GetHitArea().shapes[0].localPoints[0].x,
+    ASSERT_EQ(shot->GetHitArea().Shapes().size(), 2u);
+    EXPECT_EQ(shot->GetHitArea().Shapes()[0].id, 0);
+    EXPECT_EQ(shot->GetHitArea().Shapes()[1].id, kShapeHarmless);
+    EXPECT_FLOAT_EQ(shot->GetHitArea().Shapes()[0].localPoints[2].x - shot->GetHitArea().Shapes()[0].localPoints[0].x,
                     8.0f);
 
     int kills = 0;
@@ -86,7 +86,7 @@ TEST_F(SpriteShotTest, TheArmouredShotTakesAKillPerLifeAndTurnsToThePlayerBetwee
         if (shot->IsDead())
             break;
         EXPECT_EQ(shot->GetState(), 1);
-        EXPECT_TRUE(shot->GetHitArea().shapes.empty());
+        EXPECT_TRUE(shot->GetHitArea().Shapes().empty());
         // Standing, then flying at the player (straight left) with fresh boxes after 40 frames.
         const float x = shot->GetX();
         for (int i = 0; i < 39; ++i)
@@ -95,7 +95,7 @@ TEST_F(SpriteShotTest, TheArmouredShotTakesAKillPerLifeAndTurnsToThePlayerBetwee
         EXPECT_FLOAT_EQ(shot->GetX(), x);
         Step(*shot);
         EXPECT_EQ(shot->GetState(), 0);
-        EXPECT_EQ(shot->GetHitArea().shapes.size(), 2u);
+        EXPECT_EQ(shot->GetHitArea().Shapes().size(), 2u);
         EXPECT_NEAR(shot->GetVelocityX(), -2.0f, 1e-4f);
         EXPECT_EQ(shot->GetHitPoints(), 1);
     }

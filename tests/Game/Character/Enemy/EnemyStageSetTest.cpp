@@ -99,10 +99,10 @@ TEST_F(StageSetTest, TheBasicUnitWakesAfterItsApproachAndStreamsFasterShots) {
         for (int i = 1; i < c.approach; ++i)
             Step(*unit);
         EXPECT_EQ(unit->GetState(), 0);
-        EXPECT_TRUE(unit->GetHitArea().shapes.empty());
+        EXPECT_TRUE(unit->GetHitArea().Shapes().empty());
         Step(*unit);
         EXPECT_EQ(unit->GetState(), 1);
-        EXPECT_EQ(unit->GetHitArea().shapes.size(), 5u);
+        EXPECT_EQ(unit->GetHitArea().Shapes().size(), 5u);
         for (int i = 0; i < 60; ++i)
             Step(*unit);
         EXPECT_EQ(unit->GetState(), 2);
@@ -136,7 +136,7 @@ TEST_F(StageSetTest, TheBasicUnitHoldsFireWhileThePlayerIsHitAndStaysAsleepOnThe
     for (int i = 0; i < 150; ++i)
         Step(*asleep);
     EXPECT_EQ(asleep->GetState(), 0);
-    EXPECT_TRUE(asleep->GetHitArea().shapes.empty());
+    EXPECT_TRUE(asleep->GetHitArea().Shapes().empty());
     EXPECT_TRUE(Bullets().empty());
     EXPECT_LT(asleep->GetX(), 600.0f);
 }
@@ -148,7 +148,7 @@ TEST_F(StageSetTest, AKilledBasicUnitBreaksApartForFortyFrames) {
         Step(*unit);
     unit->Die();
     EXPECT_FALSE(unit->IsDead());
-    EXPECT_TRUE(unit->GetHitArea().shapes.empty());
+    EXPECT_TRUE(unit->GetHitArea().Shapes().empty());
     EXPECT_EQ(StepFor(*unit, 100), 40);
     EXPECT_LT(unit->GetOpacity(), 0.1f);
 }
@@ -230,9 +230,9 @@ TEST_F(StageSetLaserTest, TheUnitTurnsAboutOnlyWhenItStopsPastFourHundred) {
         EXPECT_FLOAT_EQ(unit->GetAim(), stop > 400 ? 0.0f : 1.0f);
         for (int f = 1; f < 200; ++f)
             Frame(*unit);
-        EXPECT_TRUE(unit->GetHitArea().shapes.empty());
+        EXPECT_TRUE(unit->GetHitArea().Shapes().empty());
         Frame(*unit);
-        EXPECT_EQ(unit->GetHitArea().shapes.size(), 5u);
+        EXPECT_EQ(unit->GetHitArea().Shapes().size(), 5u);
         for (int f = 201; f <= 300; ++f)
             Frame(*unit);
         EXPECT_NEAR(unit->GetX(), static_cast<float>(stop), 0.01f);

@@ -163,11 +163,11 @@ TEST_F(TrailMissileTest, TheLargeMissileFadesInWithoutAHitShapeThenFliesAtThePla
     EXPECT_FLOAT_EQ(missile->GetZ(), -150.0f);
     for (int i = 0; i < 29; ++i) {
         Step(*missile);
-        EXPECT_TRUE(missile->GetHitArea().shapes.empty());
+        EXPECT_TRUE(missile->GetHitArea().Shapes().empty());
     }
     const float x = missile->GetX();
     Step(*missile);
-    EXPECT_EQ(missile->GetHitArea().shapes.size(), 1u);
+    EXPECT_EQ(missile->GetHitArea().Shapes().size(), 1u);
     EXPECT_EQ(missile->GetState(), 1);
     Step(*missile);
     EXPECT_LT(missile->GetX(), x);
@@ -186,11 +186,11 @@ TEST_F(TrailMissileTest, TheAimedMissileFollowsItsPathTurnsToItsAimAndLaunches) 
     ASSERT_NE(missile, nullptr);
     EXPECT_EQ(missile->GetHitPoints(), 75);
     EXPECT_TRUE(missile->IsStrong());
-    EXPECT_TRUE(missile->GetHitArea().shapes.empty());
+    EXPECT_TRUE(missile->GetHitArea().Shapes().empty());
     for (int i = 0; i < 20; ++i)
         Step(*missile);
     EXPECT_EQ(missile->GetState(), 1);
-    EXPECT_EQ(missile->GetHitArea().shapes.size(), 1u);
+    EXPECT_EQ(missile->GetHitArea().Shapes().size(), 1u);
     // The aim lies half a turn from the start angle: it turns the positive way.
     EXPECT_FLOAT_EQ(missile->GetAim(), 1.0f);
     for (int i = 0; i < 10; ++i)
@@ -244,7 +244,7 @@ TEST_F(TrailMissileTest, TheGiantCrossesSlowlyAndTheBlastRisesToTheMiddleRow) {
     EXPECT_NEAR(giant->GetX(), 645.5f, 0.5f);
     const int frames = StepFor(*giant, 400);
     EXPECT_TRUE(giant->IsDead());
-    EXPECT_TRUE(giant->GetHitArea().shapes.empty());
+    EXPECT_TRUE(giant->GetHitArea().Shapes().empty());
     // 4.5 pixels a frame from about x 650 to beyond -750.
     EXPECT_NEAR(frames, 312, 1);
 

@@ -95,14 +95,14 @@ TEST_F(SixTurretsTest, TheBossAppearsOverFiveHundredFramesWithItsTurretsOnItsMou
     for (int f = 1; f < 500; ++f)
         Step(*boss);
     EXPECT_EQ(boss->GetState(), 0);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     Step(*boss);
     EXPECT_EQ(boss->GetState(), 1);
     // The animation time wrapped at 75 on this very frame, in single precision.
     EXPECT_LT(boss->GetAnimationTime(), 0.5f);
     EXPECT_NEAR(boss->GetBossScale(), 3.0f, 1e-4f);
     EXPECT_NEAR(boss->GetFade(), 0.8f, 1e-4f);
-    EXPECT_EQ(boss->GetHitArea().shapes.size(), 1u + 6u + 42u);
+    EXPECT_EQ(boss->GetHitArea().Shapes().size(), 1u + 6u + 42u);
     EXPECT_EQ(boss->GetCountdown(), 4800);
 }
 
@@ -138,7 +138,7 @@ TEST_F(SixTurretsTest, TheFirstDeathRecentresAndActivatesTheTurrets) {
     EXPECT_FALSE(boss->IsDead());
     EXPECT_EQ(rig->session.scriptTime, Boss::kFirstDeathTime);
     EXPECT_EQ(Counter(txt::TurretPhase), 6);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     StepUntilState(*boss, 10, 200);
     EXPECT_FLOAT_EQ(boss->GetX(), 320.0f);
     EXPECT_FLOAT_EQ(boss->GetY(), 240.0f);
@@ -148,7 +148,7 @@ TEST_F(SixTurretsTest, TheFirstDeathRecentresAndActivatesTheTurrets) {
     EXPECT_EQ(Counter(txt::TurretsActive), 0);
     Step(*boss);
     EXPECT_EQ(boss->GetHitPoints(), 18000);
-    EXPECT_EQ(boss->GetHitArea().shapes.size(), 1u);
+    EXPECT_EQ(boss->GetHitArea().Shapes().size(), 1u);
     EXPECT_EQ(Counter(txt::TurretsActive), 1);
     EXPECT_EQ(boss->GetCountdown(), 4800);
     StepUntilState(*boss, 11, 200);
@@ -276,13 +276,13 @@ TEST_F(TurretTest, ATurretNeedsItsMountAndRidesIt) {
     Frame(*turret);
     EXPECT_NEAR(turret->GetX(), 400.0f, 0.01f);
     EXPECT_NEAR(turret->GetY(), 200.0f, 0.01f);
-    EXPECT_TRUE(turret->GetHitArea().shapes.empty());
+    EXPECT_TRUE(turret->GetHitArea().Shapes().empty());
     EXPECT_FALSE(gGraphicsDevice.GetNode(turret->GetNodeId())->IsVisible());
     SetCounter(Txt(txt::TurretsActive), 1);
     Frame(*turret);
     EXPECT_TRUE(turret->IsActive());
-    ASSERT_EQ(turret->GetHitArea().shapes.size(), 1u);
-    EXPECT_EQ(turret->GetHitArea().shapes[0].id, kShapeHarmless);
+    ASSERT_EQ(turret->GetHitArea().Shapes().size(), 1u);
+    EXPECT_EQ(turret->GetHitArea().Shapes()[0].id, kShapeHarmless);
     EXPECT_TRUE(gGraphicsDevice.GetNode(turret->GetNodeId())->IsVisible());
 }
 

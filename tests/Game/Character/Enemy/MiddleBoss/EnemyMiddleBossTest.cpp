@@ -118,7 +118,7 @@ TEST_F(MiddleBossTest, TheFirstFormEntersUntouchableUnderMissileVolleys) {
     auto boss = First();
     StepTo(*boss, 899);
     EXPECT_EQ(boss->GetState(), 0);
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     // Volleys at 360..400 and 660..700 in steps of 10: two missiles each.
     EXPECT_EQ(RecordedSpawns().size(), 20u);
     for (const auto& spawn : RecordedSpawns()) {
@@ -134,7 +134,7 @@ TEST_F(MiddleBossTest, TheFirstFormEntersUntouchableUnderMissileVolleys) {
     EXPECT_NEAR(offset(RecordedSpawns()[9]), 100.0f, 0.01f);
     Step(*boss);
     EXPECT_EQ(boss->GetState(), 1);
-    EXPECT_EQ(boss->GetHitArea().shapes.size(), 5u);
+    EXPECT_EQ(boss->GetHitArea().Shapes().size(), 5u);
     EXPECT_NEAR(boss->GetX(), 480.0f, 0.01f);
 }
 
@@ -215,7 +215,7 @@ TEST_F(MiddleBossTest, TurnsAddUpAndTheLeaveDocksTheBossAndPublishesItsDamage) {
     EXPECT_EQ(boss->GetState(), 10);
     Step(*boss);
     EXPECT_TRUE(boss->IsDocked());
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     EXPECT_EQ(rig->session.counters.Get(Txt(txt::MiddleBossDamageCounter)), 10000);
     EXPECT_EQ(gGraphicsDevice.GetNode(boss->GetNodeId())->GetParent(),
               gGraphicsDevice.GetNode(standIn->dock));
@@ -231,7 +231,7 @@ TEST_F(MiddleBossTest, ADestroyedFirstFormBreaksApartAndEndsTheSection) {
     StepTo(*boss, 950);
     boss->Die();
     EXPECT_FALSE(boss->IsDead());
-    EXPECT_TRUE(boss->GetHitArea().shapes.empty());
+    EXPECT_TRUE(boss->GetHitArea().Shapes().empty());
     EXPECT_EQ(StepFor(*boss, 400), EnemyMiddleBossForm::kWreckFrames);
     EXPECT_TRUE(boss->IsDead());
     EXPECT_EQ(rig->session.scriptTime, EnemyMiddleBossForm::kSectionEndTime);
@@ -261,7 +261,7 @@ TEST_F(MiddleBossTest, TheSecondFormAppearsWithTheFirstFormsDamage) {
     StepTo(*boss, 460);
     EXPECT_EQ(boss->GetState(), 2);
     EXPECT_EQ(boss->GetCountdown(), 3000 - 460);
-    EXPECT_EQ(boss->GetHitArea().shapes.size(), 5u);
+    EXPECT_EQ(boss->GetHitArea().Shapes().size(), 5u);
     EXPECT_FALSE(boss->HoldsAppearScene());
     EXPECT_FALSE(scene->active);
     EXPECT_EQ(scene->GetAnchorNode(), -1);
