@@ -245,6 +245,12 @@ Application::Stage Application::StartUpToLoading(int& exitCode) {
         menu.versionText =
             LaunchMenuDialog::FormatVersion(gGameMain.VersionMajor(), gGameMain.VersionMinor());
         plat::RunDialogModal(menu, japanese);
+        // Every later dialog and message box answers the pad the menu chose for the game.
+        plat::DialogGamepad pad;
+        pad.joystickId = gInputManager.joystickId;
+        pad.pressButton = gSettings->padButtons[0];
+        pad.cancelButton = gSettings->padButtons[1];
+        plat::SetDefaultDialogGamepad(pad);
         if (menu.result != LaunchMenuDialog::kLaunch || menu.sizeIndex < 0) {
             gLoadAbort.store(true);
         } else {

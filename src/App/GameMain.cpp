@@ -250,8 +250,15 @@ void GameMain::ShowSystemDataMessage(unsigned messageId) {
 void GameMain::LoadSystemData() {
     const int result = settings_->LoadSystemData();
     if (result == kSystemDataMissing) {
-        ShowSystemDataMessage(115);
         settings_->ResetProgress();
+        // The message says the file has been created, so it is, with the fresh records, before the
+        // message shows; when it cannot be written the message would not be true and is not shown.
+        const int saved = settings_->SaveSystemData();
+        if (saved == 0) {
+            ShowSystemDataMessage(115);
+        } else {
+            log_warning("the new system data file could not be written (%d)", saved);
+        }
     } else if (result != 0) {
         settings_->ResetProgress();
     }

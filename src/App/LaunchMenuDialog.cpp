@@ -34,6 +34,8 @@ LaunchMenuDialog::LaunchMenuDialog(Settings& settings, const DisplayModeTable& m
     add(kIdNoVsync, ControlKind::CheckBox, kGroupScreenModeText);
     for (int id : kSizeIds) {
         add(id, ControlKind::RadioButton, kGroupScreenSizeText);
+        // Three by two in either language.
+        Find(id)->columns = 3;
     }
     add(kIdHighQuality, ControlKind::CheckBox, kGroupGraphicsText);
     add(kIdOptimised, ControlKind::CheckBox, kGroupGraphicsText);
@@ -145,6 +147,17 @@ void LaunchMenuDialog::FillGamepadList() {
     if (list->selection < 0) {
         list->selection = 0;
     }
+}
+
+plat::DialogGamepad LaunchMenuDialog::Gamepad() const {
+    plat::DialogGamepad pad;
+    pad.pressButton = settings_.padButtons[0];
+    pad.cancelButton = settings_.padButtons[1];
+    const plat::DialogControl* list = Find(kIdGamepadList);
+    if (list != nullptr && list->selection >= 0 && list->selection < static_cast<int>(list->items.size())) {
+        pad.joystickId = list->items[static_cast<size_t>(list->selection)].data;
+    }
+    return pad;
 }
 
 int LaunchMenuDialog::CheckedSizeIndex() const {

@@ -65,6 +65,10 @@ public:
     void UpdateSizeButtons(int kind);
     void FillGamepadList();
 
+    // The pad picked in the list drives the menu at once, whether or not it is to be used in the
+    // game, so that a player with only a pad can start.
+    plat::DialogGamepad Gamepad() const override;
+
     int result = kExit;
     int sizeIndex = 0;
     int gamepadId = 0;

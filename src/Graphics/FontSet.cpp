@@ -410,8 +410,10 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
             drawnH = (bottom - penY_) / scaleY;
         float gx = static_cast<float>(f->glyphX[i]);
         float gy = static_cast<float>(f->glyphY[i]);
-        batch->AddSpriteRect(f->slot, gx, gy, gx + drawnW, gy + drawnH, penX_, penY_, scaleX, scaleY, angle,
-                             0.0f, 0.0f, alpha, tint, 0, 0.0f);
+        if (!hideTexts) {
+            batch->AddSpriteRect(f->slot, gx, gy, gx + drawnW, gy + drawnH, penX_, penY_, scaleX, scaleY, angle,
+                                 0.0f, 0.0f, alpha, tint, 0, 0.0f);
+        }
         if (recording != nullptr) {
             NoteGlyph(run, boxed, *p, font, alpha, penX_, penY_, (drawnW - 1.0f) * scaleX,
                       (drawnH - 1.0f) * scaleY, c, s);
@@ -421,6 +423,57 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
     }
     flushRun();
     return true;
+}
+
+bool FontSet::DrawTextPicture(const TextureRegion& region, float x, float y, float scaleX, float scaleY,
+                              float alpha, const Color& tint, const char* name) {
+    if (!NoteTextPicture(region, x, y, scaleX, scaleY, alpha, name)) {
+        return true;
+    }
+    return SpriteBatch::DrawSpriteNow(region, x, y, scaleX, scaleY, 0.0f, alpha, tint, 0.0f);
+}
+
+bool FontSet::NoteTextPicture(const TextureRegion& region, float& x, float& y, float scaleX, float scaleY,
+                              float alpha, const char* name) {
+    if (scaleX == 1.0f && scaleY == 1.0f) {
+        float sx = 1.0f;
+        float sy = 1.0f;
+        gGraphicsDevice.GetScreenScale(sx, sy);
+        if (sx > 0.0f && sy > 0.0f) {
+            x = std::round((x - region.pivotX) * sx) / sx + region.pivotX;
+            y = std::round((y - region.pivotY) * sy) / sy + region.pivotY;
+        }
+    }
+    if (recording != nullptr && region.slot >= 0) {
+        TextRun run;
+        run.text = name != nullptr ? name : "";
+        run.font = -1;
+        run.alpha = alpha;
+        const float x0 = x - region.pivotX * scaleX;
+        const float x1 = x + (region.width - region.pivotX) * scaleX;
+        const float y0 = y - region.pivotY * scaleY;
+        const float y1 = y + (region.height - region.pivotY) * scaleY;
+        run.left = std::min(x0, x1);
+        run.right = std::max(x0, x1);
+        run.top = std::min(y0, y1);
+        run.bottom = std::max(y0, y1);
+        recording->push_back(run);
+    }
+    return !hideTexts;
+}
+
+void FontSet::NotePanel(float left, float top, float right, float bottom, const char* caption, float alpha) {
+    if (panelRecording != nullptr) {
+        TextRun panel;
+        panel.text = caption != nullptr ? caption : "";
+        panel.font = -1;
+        panel.alpha = alpha;
+        panel.left = left;
+        panel.top = top;
+        panel.right = right;
+        panel.bottom = bottom;
+        panelRecording->push_back(panel);
+    }
 }
 
 bool FontSet::DrawTextAtPen(SpriteBatch* batch, const char* text, int font, float scaleX, float scaleY,

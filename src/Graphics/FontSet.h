@@ -9,7 +9,9 @@
 #include <vector>
 
 class SpriteBatch;
+struct Color;
 struct PackFile;
+struct TextureRegion;
 
 // One line of text as DrawText queued it: the logical-screen box of its visible (non-blank) glyph
 // cells, the part of each cell the engine draws.
@@ -52,9 +54,27 @@ public:
     float PenY() const { return penY_; }
     void Clear();
 
-    // When set, every line DrawText queues is also appended here, so that tests can check where
-    // the screens put their texts.
+    // A picture of text (a label or a line cut from a sheet) drawn at once, as DrawSpriteNow draws
+    // it; recorded as a run named `name` over the picture's box, as DrawText records its lines. An
+    // unscaled picture is moved to the nearest whole screen pixel: between pixels its one-pixel
+    // strokes would be smeared over two at half strength.
+    bool DrawTextPicture(const TextureRegion& region, float x, float y, float scaleX, float scaleY, float alpha,
+                         const Color& tint, const char* name);
+    // Records a text picture that the caller queues itself at (x, y), which it snaps as
+    // DrawTextPicture does; false when it is to be left undrawn (hideTexts).
+    bool NoteTextPicture(const TextureRegion& region, float& x, float& y, float scaleX, float scaleY, float alpha,
+                         const char* name);
+    // A screen's framed panel that texts are placed in, for the recording below.
+    void NotePanel(float left, float top, float right, float bottom, const char* caption, float alpha);
+
+    // When set, every line DrawText queues (and every text picture) is also appended here, so that
+    // tests can check where the screens put their texts.
     std::vector<TextRun>* recording = nullptr;
+    // When set, the screens' framed panels are appended here (the caption as the text).
+    std::vector<TextRun>* panelRecording = nullptr;
+    // When set, texts and text pictures are recorded and move the pen but are not drawn, so that a
+    // test can see what lies behind them.
+    bool hideTexts = false;
 
 private:
     // Reads the statements of an opened description into record `index`;

@@ -1,8 +1,10 @@
 #include "Platform/DialogWindow.h"
 
-#include "Platform/Log.h"
 #include "Platform/Event.h"
 #include "Platform/GlDebugOutput.h"
+#include "Platform/Joystick.h"
+#include "Platform/JoystickSdl.h"
+#include "Platform/Log.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Termination.h"
 
@@ -12,16 +14,25 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
-#include <map>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace plat {
 namespace {
 
-constexpr int kCancelCommand = 2;
 constexpr const char* kJapaneseFont = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
 constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kFontSize = 16.0f;
+constexpr int kMinWindowWidth = 320;
+constexpr int kMaxWindowSize = 900;
+// The focus frame: yellow, two pixels, clear of the control by two.
+constexpr ImU32 kFocusColour = IM_COL32(255, 210, 40, 255);
+constexpr float kFocusThickness = 2.0f;
+constexpr float kFocusGap = 2.0f;
+
+Joystick* gDialogJoystick = nullptr;
 
 // A termination signal closes the dialog as the window's close button would, twice if the first
 // only starts cancelling.
@@ -30,10 +41,10 @@ bool EndOnTermination(Dialog& dialog) {
         return false;
     }
     for (int i = 0; i < 2 && !dialog.HasEnded(); ++i) {
-        dialog.OnCommand(kCancelCommand);
+        dialog.OnCommand(Dialog::kCancelCommand);
     }
     if (!dialog.HasEnded()) {
-        dialog.EndDialog(kCancelCommand);
+        dialog.EndDialog(Dialog::kCancelCommand);
     }
     return true;
 }
@@ -69,9 +80,41 @@ void LoadFonts(bool japanese) {
     const ImWchar* ranges = japanese ? io.Fonts->GetGlyphRangesJapanese() : io.Fonts->GetGlyphRangesDefault();
     if (SDL_RWops* probe = SDL_RWFromFile(path, "rb")) {
         SDL_RWclose(probe);
-        io.Fonts->AddFontFromFileTTF(path, 16.0f, nullptr, ranges);
+        io.Fonts->AddFontFromFileTTF(path, kFontSize, nullptr, ranges);
     } else {
         io.Fonts->AddFontDefault();
+    }
+}
+
+bool KeyOf(const SDL_KeyboardEvent& key, DialogKey& out) {
+    switch (key.keysym.sym) {
+    case SDLK_UP:
+        out = DialogKey::Up;
+        return true;
+    case SDLK_DOWN:
+        out = DialogKey::Down;
+        return true;
+    case SDLK_LEFT:
+        out = DialogKey::Left;
+        return true;
+    case SDLK_RIGHT:
+        out = DialogKey::Right;
+        return true;
+    case SDLK_TAB:
+        out = (key.keysym.mod & KMOD_SHIFT) != 0 ? DialogKey::BackTab : DialogKey::Tab;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        out = DialogKey::Return;
+        return true;
+    case SDLK_SPACE:
+        out = DialogKey::Space;
+        return true;
+    case SDLK_ESCAPE:
+        out = DialogKey::Escape;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -82,7 +125,8 @@ struct Clicked {
     int comboIndex = -1;
 };
 
-// Buttons and radio buttons flow side by side and wrap when the line is full.
+// Buttons and radio buttons flow side by side and wrap when the line is full; radio buttons of a
+// group sit in columns of one width, so that both languages lay a group out alike.
 class Flow {
 public:
     void Place(float width) {
@@ -94,30 +138,65 @@ public:
         }
         pending_ = true;
     }
+    void PlaceInColumn(float column, int index, int perLine) {
+        if (pending_ && index % perLine != 0) {
+            ImGui::SameLine(ImGui::GetStyle().WindowPadding.x + column * static_cast<float>(index % perLine));
+        }
+        pending_ = true;
+    }
     void Break() { pending_ = false; }
 
 private:
     bool pending_ = false;
 };
 
-Clicked DrawControls(const Dialog& dialog) {
+struct Layout {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+void FrameFocus() {
+    ImVec2 min = ImGui::GetItemRectMin();
+    ImVec2 max = ImGui::GetItemRectMax();
+    min.x -= kFocusGap;
+    min.y -= kFocusGap;
+    max.x += kFocusGap;
+    max.y += kFocusGap;
+    ImGui::GetWindowDrawList()->AddRect(min, max, kFocusColour, 0.0f, 0, kFocusThickness);
+}
+
+Clicked DrawControls(const Dialog& dialog, Layout& layout) {
     Clicked clicked;
     std::vector<std::string> groups;
     for (const DialogControl& c : dialog.Controls()) {
-        bool known = false;
-        for (const std::string& g : groups) {
-            known = known || g == c.group;
-        }
-        if (!known) {
+        if (std::find(groups.begin(), groups.end(), c.group) == groups.end()) {
             groups.push_back(c.group);
         }
     }
     const ImGuiStyle& style = ImGui::GetStyle();
+    const int focused = dialog.FocusedId();
+    float widest = 0.0f;
     for (const std::string& group : groups) {
         if (!group.empty()) {
             ImGui::Separator();
             ImGui::TextUnformatted(group.c_str());
         }
+        // Radio buttons of the group share one column width: the widest of them.
+        float radioColumn = 0.0f;
+        int columns = -1;
+        for (const DialogControl& c : dialog.Controls()) {
+            if (c.group == group && c.kind == ControlKind::RadioButton) {
+                if (columns < 0) {
+                    columns = c.columns;
+                }
+                radioColumn = std::max(radioColumn, ImGui::CalcTextSize(c.text.c_str()).x + ImGui::GetFrameHeight() +
+                                                        style.ItemInnerSpacing.x + style.ItemSpacing.x * 2.0f);
+            }
+        }
+        const float area = ImGui::GetContentRegionAvail().x;
+        const int fit = radioColumn > 0.0f ? std::max(1, static_cast<int>(area / radioColumn)) : 1;
+        const int perLine = columns > 0 ? columns : fit;
+        int radioIndex = 0;
         Flow flow;
         for (const DialogControl& c : dialog.Controls()) {
             if (c.group != group) {
@@ -135,7 +214,7 @@ Clicked DrawControls(const Dialog& dialog) {
                 }
                 break;
             case ControlKind::RadioButton:
-                flow.Place(textWidth + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x);
+                flow.PlaceInColumn(radioColumn, radioIndex++, perLine);
                 if (ImGui::RadioButton(c.text.c_str(), c.checked)) {
                     clicked.id = c.id;
                 }
@@ -171,31 +250,133 @@ Clicked DrawControls(const Dialog& dialog) {
                 ImGui::TextUnformatted(c.text.c_str());
                 break;
             }
+            if (c.id == focused) {
+                FrameFocus();
+            }
+            widest = std::max(widest, ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x);
             ImGui::EndDisabled();
             ImGui::PopID();
         }
     }
+    layout.width = widest + style.WindowPadding.x + kFocusGap + kFocusThickness;
+    layout.height = ImGui::GetCursorPosY() + style.WindowPadding.y;
     return clicked;
+}
+
+// One frame of the dialog: the controls into ImGui, then onto the window when `present`.
+Clicked DrawFrame(SDL_Window* window, const Dialog& dialog, Layout& layout, bool present) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::Begin("##dialog", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    const Clicked clicked = DrawControls(dialog, layout);
+    ImGui::End();
+    ImGui::Render();
+    if (present) {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window);
+    }
+    return clicked;
+}
+
+// Sizes the window to what its controls need and puts it over its owner (or the screen's centre).
+void FitAndPlace(SDL_Window* window, const Dialog& dialog, const Layout& layout) {
+    int width = dialog.windowWidth > 0 ? dialog.windowWidth : static_cast<int>(std::ceil(layout.width));
+    int height = static_cast<int>(std::ceil(layout.height));
+    width = std::clamp(width, kMinWindowWidth, kMaxWindowSize);
+    height = std::clamp(height, 60, kMaxWindowSize);
+    SDL_SetWindowSize(window, width, height);
+    if (dialog.owner != nullptr && dialog.owner != window) {
+        ChooserRect owner;
+        SDL_GetWindowPosition(dialog.owner, &owner.x, &owner.y);
+        SDL_GetWindowSize(dialog.owner, &owner.width, &owner.height);
+        const ChooserRect placed = CentreOver(owner, ChooserRect{0, 0, width, height});
+        SDL_SetWindowPosition(window, placed.x, placed.y);
+    } else {
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+void ReadGamepad(Dialog& dialog, GamepadKeys& keys) {
+    const DialogGamepad pad = dialog.Gamepad();
+    if (pad.joystickId < 0) {
+        return;
+    }
+    Joystick& joystick = gDialogJoystick != nullptr ? *gDialogJoystick : JoystickSdl::Instance();
+    JoystickState state;
+    if (!joystick.Read(pad.joystickId, state)) {
+        return;
+    }
+    for (DialogKey key : keys.Next(state.x, state.y, state.buttons, pad)) {
+        if (!dialog.HasEnded()) {
+            dialog.Key(key);
+        }
+    }
 }
 
 } // namespace
 
-int RunDialogModal(Dialog& dialog, bool japanese) {
-    if (IsHeadless()) {
-        return RunHeadless(dialog);
+void SetDialogJoystick(Joystick* joystick) {
+    gDialogJoystick = joystick;
+}
+
+std::vector<DialogKey> GamepadKeys::Next(std::uint16_t x, std::uint16_t y, std::uint32_t buttons,
+                                         const DialogGamepad& pad) {
+    auto direction = [](std::uint16_t value) { return value < 0x4000 ? -1 : value > 0xC000 ? 1 : 0; };
+    auto held = [buttons](int button) { return button >= 1 && button <= 32 && (buttons >> (button - 1)) & 1u; };
+    const int dx = direction(x);
+    const int dy = direction(y);
+    const bool press = held(pad.pressButton);
+    const bool cancel = held(pad.cancelButton);
+    std::vector<DialogKey> keys;
+    if (!first_) {
+        if (dy != 0 && dy != lastY_) {
+            keys.push_back(dy < 0 ? DialogKey::Up : DialogKey::Down);
+        }
+        if (dx != 0 && dx != lastX_) {
+            keys.push_back(dx < 0 ? DialogKey::Left : DialogKey::Right);
+        }
+        if (press && !lastPress_) {
+            keys.push_back(DialogKey::Space);
+        }
+        if (cancel && !lastCancel_) {
+            keys.push_back(DialogKey::Escape);
+        }
     }
+    first_ = false;
+    lastX_ = dx;
+    lastY_ = dy;
+    lastPress_ = press;
+    lastCancel_ = cancel;
+    return keys;
+}
+
+bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         log_warning("dialog window: %s", SDL_GetError());
-        return RunHeadless(dialog);
+        return false;
     }
     // Without a window manager nobody hands the keyboard back when the dialog closes.
-    SDL_Window* owner = SDL_GetKeyboardFocus();
+    SDL_Window* previousKeyboard = SDL_GetKeyboardFocus();
+    SDL_Window* drawingWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext drawingContext = SDL_GL_GetCurrentContext();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     RequestGlDebugContext();
-    SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 520, 600, SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow(dialog.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          dialog.windowWidth > 0 ? dialog.windowWidth : 480, 240,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         log_warning("dialog window: %s", SDL_GetError());
@@ -203,7 +384,10 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
             SDL_DestroyWindow(window);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-        return RunHeadless(dialog);
+        if (drawingWindow != nullptr && drawingContext != nullptr) {
+            SDL_GL_MakeCurrent(drawingWindow, drawingContext);
+        }
+        return false;
     }
     SDL_GL_MakeCurrent(window, context);
     WatchGlErrors();
@@ -217,49 +401,53 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
     dialog.OnInitDialog();
+    Layout layout;
+    if (!dialog.HasEnded()) {
+        // A frame that is not shown measures what the controls need before the window appears.
+        DrawFrame(window, dialog, layout, false);
+        FitAndPlace(window, dialog, layout);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    }
+    GamepadKeys pad;
     Uint32 lastTimer = SDL_GetTicks();
     while (!dialog.HasEnded() && !EndOnTermination(dialog)) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (!dialog.HasEnded() && SDL_PollEvent(&event)) {
+            DialogKey key;
+            if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && KeyOf(event.key, key)) {
+                // The dialog's own keys do not reach ImGui, which would move a focus of its own.
+                if (event.type == SDL_KEYDOWN) {
+                    dialog.Key(key);
+                }
+                continue;
+            }
             ImGui_ImplSDL2_ProcessEvent(&event);
             const bool closing = event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
                                                             event.window.event == SDL_WINDOWEVENT_CLOSE);
-            if (closing && !dialog.HasEnded()) {
-                dialog.OnCommand(kCancelCommand);
+            if (closing) {
+                dialog.OnCommand(Dialog::kCancelCommand);
             }
         }
+        if (!dialog.HasEnded()) {
+            ReadGamepad(dialog, pad);
+        }
         const bool woken = dialog.timerMilliseconds > 0 && dialog.wake != nullptr && dialog.wake->Wait(0);
-        if (woken || (dialog.timerMilliseconds > 0 &&
-                      SDL_GetTicks() - lastTimer >= static_cast<Uint32>(dialog.timerMilliseconds))) {
+        if (!dialog.HasEnded() &&
+            (woken || (dialog.timerMilliseconds > 0 &&
+                       SDL_GetTicks() - lastTimer >= static_cast<Uint32>(dialog.timerMilliseconds)))) {
             lastTimer = SDL_GetTicks();
             dialog.OnTimer();
         }
         if (dialog.HasEnded()) {
             break;
         }
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        const ImGuiViewport* viewport = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(viewport->Pos);
-        ImGui::SetNextWindowSize(viewport->Size);
-        ImGui::Begin("##dialog", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoSavedSettings);
-        const Clicked clicked = DrawControls(dialog);
-        ImGui::End();
-        ImGui::Render();
-        int w = 0;
-        int h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window);
+        const Clicked clicked = DrawFrame(window, dialog, layout, true);
         if (clicked.comboIndex >= 0) {
             dialog.Select(clicked.id, clicked.comboIndex);
         } else if (clicked.id >= 0) {
+            dialog.SetFocus(clicked.id);
             dialog.Click(clicked.id);
         }
     }
@@ -270,12 +458,27 @@ int RunDialogModal(Dialog& dialog, bool japanese) {
     ImGui::DestroyContext();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    if (owner != nullptr) {
-        SDL_RaiseWindow(owner);
-        SDL_SetWindowInputFocus(owner);
+    if (previousKeyboard != nullptr) {
+        SDL_RaiseWindow(previousKeyboard);
+        SDL_SetWindowInputFocus(previousKeyboard);
+    }
+    if (drawingWindow != nullptr && drawingContext != nullptr) {
+        SDL_GL_MakeCurrent(drawingWindow, drawingContext);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    return dialog.EndCode();
+    endCode = dialog.EndCode();
+    return true;
+}
+
+int RunDialogModal(Dialog& dialog, bool japanese) {
+    if (IsHeadless()) {
+        return RunHeadless(dialog);
+    }
+    int code = 0;
+    if (RunDialogInWindow(dialog, japanese, code)) {
+        return code;
+    }
+    return RunHeadless(dialog);
 }
 
 } // namespace plat

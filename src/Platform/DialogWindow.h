@@ -1,12 +1,43 @@
 #pragma once
 #include "Platform/Dialog.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace plat {
 
+class Joystick;
+
 // Runs a dialog modally in its own small window until it ends, and returns its end code. The
-// window's close button sends command 2, as a dialog's Cancel would. Headless, or when no window
-// can be opened, nobody can answer: the default button (if any) is pressed at once, and the dialog
-// then runs on its timer alone until it ends.
+// window's close button and Escape send command 2, as a dialog's Cancel would; the keyboard and
+// the dialog's gamepad move the focus and press controls (Dialog::Key). Headless, or when no
+// window can be opened, nobody can answer: the default button (if any) is pressed at once, and the
+// dialog then runs on its timer alone until it ends. The drawing context current before the call
+// is current again after it.
 int RunDialogModal(Dialog& dialog, bool japanese);
+
+// The windowed run alone, also where the process counts as headless (tests drive it with events
+// they push): false, with nothing run, when no window could be opened.
+bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode);
+
+// The joysticks dialogs read (null: SDL's); for tests that script a pad.
+void SetDialogJoystick(Joystick* joystick);
+
+// Turns a pad's state, read once per frame, into dialog keys: a stick or pad direction pushed
+// past half way, and the press and cancel buttons, each when it begins.
+class GamepadKeys {
+public:
+    // The keys that begin with this state; `pad` names the buttons.
+    std::vector<DialogKey> Next(std::uint16_t x, std::uint16_t y, std::uint32_t buttons, const DialogGamepad& pad);
+
+private:
+    int lastX_ = 0;
+    int lastY_ = 0;
+    bool lastPress_ = false;
+    bool lastCancel_ = false;
+    // Held since before the dialog's first read: ignored until released, so that the press that
+    // opened a dialog does not also answer it.
+    bool first_ = true;
+};
 
 } // namespace plat

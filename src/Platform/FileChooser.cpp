@@ -4,7 +4,6 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/MessageBox.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +89,24 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
     return names;
 }
 
+int NewestFile(const std::string& folder, const std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    int newest = -1;
+    fs::file_time_type newestTime{};
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::error_code ec;
+        const fs::file_time_type written = fs::last_write_time(fs::path(folder) / names[i], ec);
+        if (ec) {
+            continue;
+        }
+        if (newest < 0 || written >= newestTime) {
+            newest = static_cast<int>(i);
+            newestTime = written;
+        }
+    }
+    return newest;
+}
+
 bool PathInsideFolder(const std::string& folder, std::string_view name, std::string& out) {
     if (folder.empty() || !SafeName(name)) {
         return false;
@@ -103,15 +120,9 @@ bool PathInsideFolder(const std::string& folder, std::string_view name, std::str
     return true;
 }
 
-ChooserRect CentreOver(const ChooserRect& owner, const ChooserRect& dialog) {
-    ChooserRect placed = dialog;
-    placed.x = owner.x + (owner.width - dialog.width) / 2;
-    placed.y = owner.y + (owner.height - dialog.height) / 2;
-    return placed;
-}
-
 FileChooserDialog::FileChooserDialog(FileChooserRequest request) : request_(std::move(request)) {
     caption = request_.title;
+    owner = request_.owner;
 
     DialogControl folderText;
     folderText.id = kFolderText;
@@ -136,10 +147,11 @@ FileChooserDialog::FileChooserDialog(FileChooserRequest request) : request_(std:
                                                                                        : 0;
     AddControl(filters);
 
-    // Neither button is the default one, so that nobody's absence picks a file.
+    // Return opens the selected file; a chooser never runs headless, where the default button
+    // would be pressed for nobody.
     DialogControl open;
     open.id = kOpen;
-    open.kind = ControlKind::PushButton;
+    open.kind = ControlKind::DefaultButton;
     open.text = request_.japanese ? "開く" : "Open";
     AddControl(open);
 
@@ -160,28 +172,18 @@ void FileChooserDialog::Refill() {
                                      ? request_.filters[filter].patterns
                                      : std::string("*");
     files->items.clear();
+    const std::vector<std::string> names = ListFolderFiles(request_.folder, patterns);
     int data = 0;
-    for (std::string& name : ListFolderFiles(request_.folder, patterns)) {
-        files->items.push_back({std::move(name), data++});
+    for (const std::string& name : names) {
+        files->items.push_back({name, data++});
     }
-    files->selection = files->items.empty() ? -1 : 0;
+    // The newest is the one a player most likely wants: the game just saved.
+    files->selection = NewestFile(request_.folder, names);
+    if (files->selection < 0 && !files->items.empty()) {
+        files->selection = 0;
+    }
     Enable(kOpen, !files->items.empty());
-}
-
-void FileChooserDialog::OnInitDialog() {
-    // The window being shown is the one current for drawing; it goes over its owner.
-    SDL_Window* self = SDL_GL_GetCurrentWindow();
-    if (request_.owner == nullptr || self == nullptr || self == request_.owner) {
-        return;
-    }
-    ChooserRect owner;
-    ChooserRect dialog;
-    SDL_GetWindowPosition(request_.owner, &owner.x, &owner.y);
-    SDL_GetWindowSize(request_.owner, &owner.width, &owner.height);
-    SDL_GetWindowPosition(self, &dialog.x, &dialog.y);
-    SDL_GetWindowSize(self, &dialog.width, &dialog.height);
-    const ChooserRect placed = CentreOver(owner, dialog);
-    SDL_SetWindowPosition(self, placed.x, placed.y);
+    SetFocus(kFileList);
 }
 
 void FileChooserDialog::OnCommand(int id) {
@@ -221,15 +223,8 @@ bool ChooseFileToOpen(const FileChooserRequest& request, std::string& path) {
         log_notice("file chooser \"%s\" runs without a display: cancelled", request.title.c_str());
         return false;
     }
-    // The dialog draws through a context of its own; the game's drawing context is made current
-    // again afterwards.
-    SDL_Window* drawingWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext drawingContext = SDL_GL_GetCurrentContext();
     FileChooserDialog dialog(request);
     const int answer = RunDialogModal(dialog, request.japanese);
-    if (drawingWindow != nullptr && drawingContext != nullptr) {
-        SDL_GL_MakeCurrent(drawingWindow, drawingContext);
-    }
     if (answer != FileChooserDialog::kOpen || dialog.ChosenPath().empty()) {
         return false;
     }

@@ -18,13 +18,6 @@ struct FileFilter {
     std::string patterns;
 };
 
-struct ChooserRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // True when the name matches one of the ';'-separated patterns.
 bool FileNameMatches(std::string_view name, std::string_view patterns);
 
@@ -32,12 +25,13 @@ bool FileNameMatches(std::string_view name, std::string_view patterns);
 // names that could not be handed back safely are left out.
 std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view patterns);
 
+// The index of the most recently written of the files (names inside the folder); of files written
+// at the same time the last; -1 for none.
+int NewestFile(const std::string& folder, const std::vector<std::string>& names);
+
 // The absolute path of the file `name` inside `folder`; false for an empty name, "." or "..", a
 // name with a separator or a NUL, and so for anything that would lead out of the folder.
 bool PathInsideFolder(const std::string& folder, std::string_view name, std::string& out);
-
-// Where a dialog goes to sit centred over its owner (integer halves, size unchanged).
-ChooserRect CentreOver(const ChooserRect& owner, const ChooserRect& dialog);
 
 struct FileChooserRequest {
     std::string title;
@@ -61,14 +55,13 @@ public:
 
     explicit FileChooserDialog(FileChooserRequest request);
 
-    void OnInitDialog() override;
     void OnCommand(int id) override;
 
     // The chosen file's path once the dialog ended with kOpen.
     const std::string& ChosenPath() const { return chosen_; }
 
 private:
-    // Lists the folder again under the selected filter.
+    // Lists the folder again under the selected filter, the newest file selected.
     void Refill();
 
     FileChooserRequest request_;

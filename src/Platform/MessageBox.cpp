@@ -1,11 +1,13 @@
 #include "Platform/MessageBox.h"
 
+#include "Platform/Dialog.h"
+#include "Platform/DialogWindow.h"
 #include "Platform/Log.h"
 #include "Platform/Termination.h"
 
-#include <SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace plat {
 
@@ -15,6 +17,16 @@ MessageBoxPresenter gPresenter = nullptr;
 
 bool IsSet(const char* value) {
     return value != nullptr && value[0] != '\0';
+}
+
+// Texts beyond ASCII need the face with Japanese glyphs.
+bool NeedsJapaneseFace(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -35,6 +47,28 @@ bool IsHeadless() {
     return IsHeadless([](const char* name) -> const char* { return std::getenv(name); });
 }
 
+MessageBoxDialog::MessageBoxDialog(SDL_Window* ownerWindow, const char* title, const char* text) {
+    caption = title;
+    owner = ownerWindow;
+    windowWidth = 0;
+    DialogControl message;
+    message.id = kText;
+    message.kind = ControlKind::Text;
+    message.text = text;
+    AddControl(std::move(message));
+    DialogControl ok;
+    ok.id = kOk;
+    ok.kind = ControlKind::DefaultButton;
+    ok.text = "OK";
+    AddControl(std::move(ok));
+}
+
+void MessageBoxDialog::OnCommand(int id) {
+    if (id == kOk || id == kCancelCommand) {
+        EndDialog(kOk);
+    }
+}
+
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
     gPresenter = presenter;
 }
@@ -49,22 +83,13 @@ MessageAnswer ShowMessageBox(SDL_Window* owner, const char* title, const char* t
                 return MessageAnswer::Ok;
             }
         } else if (!IsHeadless()) {
-            Uint32 flags = 0;
-            switch (icon) {
-            case MessageIcon::Error:
-                flags = SDL_MESSAGEBOX_ERROR;
-                break;
-            case MessageIcon::Warning:
-                flags = SDL_MESSAGEBOX_WARNING;
-                break;
-            case MessageIcon::Information:
-            case MessageIcon::None:
-                flags = SDL_MESSAGEBOX_INFORMATION;
-                break;
-            }
-            // The box runs its own event loop: a termination signal is handled by the watcher.
+            // The icon is not drawn: the title names the kind of message.
+            (void)icon;
+            MessageBoxDialog box(owner, title, text);
+            // A termination signal while the box is open is handled by the watcher.
             BlockingWait wait;
-            if (SDL_ShowSimpleMessageBox(flags, title, text, owner) == 0) {
+            int code = 0;
+            if (RunDialogInWindow(box, NeedsJapaneseFace(title) || NeedsJapaneseFace(text), code)) {
                 return MessageAnswer::Ok;
             }
         }

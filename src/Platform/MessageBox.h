@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Dialog.h"
 #include "Platform/Locale.h"
 
 struct SDL_Window;
@@ -22,6 +23,17 @@ bool IsHeadless();
 // After a termination signal no box is shown any more, and a signal while one is open ends the
 // program (see Platform/Termination.h).
 MessageAnswer ShowMessageBox(SDL_Window* owner, const char* title, const char* text, MessageIcon icon);
+
+// The box as a dialog: the text above one OK button, which Return, Space, Escape and the pad
+// all reach; it ends with kOk.
+class MessageBoxDialog : public Dialog {
+public:
+    static constexpr int kOk = 1;
+    static constexpr int kText = 100;
+
+    MessageBoxDialog(SDL_Window* ownerWindow, const char* title, const char* text);
+    void OnCommand(int id) override;
+};
 
 // Replaces the system's box (null restores it), headless or not: for tests that need a box that
 // waits. Returns false when it could not show the box.

@@ -22,6 +22,11 @@ constexpr float kFadeStep = 0.1f;
 constexpr int kLockLayer = 0;
 constexpr int kCaptionFont = 4;
 constexpr std::uint32_t kRed = 0xFF0000;
+// The lock caption on its red badge: a pale red that reads on it.
+constexpr std::uint32_t kLockText = 0xFFB0B0;
+// The summary's right column: the items are 150 wide, so their centres stay 75 inside the edge,
+// and a pixel more for the snap to whole screen pixels.
+constexpr float kSummaryRightX = 564.0f;
 constexpr float kNoLimit = 1.0e9f;
 
 float FadeIn(int frames) {
@@ -208,8 +213,8 @@ void VisualGameStart::DrawItems(int count, int highlighted, const float* glows, 
         const float a = std::sqrt(h) * 0.1f + 0.9f;
         const float fj = static_cast<float>(j);
         const TextureRegion region(itemTexture, regionX, regionY + 40.0f * fj, 150.0f, 40.0f, 75.0f, 20.0f);
-        SpriteBatch::DrawSpriteNow(region, x + stepX * fj, y + stepY * fj, a * (0.2f * v + 0.8f), a * v, 0.0f,
-                                   0.65f * h + 0.3f, kColorWhite, 0.0f);
+        gFontSet.DrawTextPicture(region, x + stepX * fj, y + stepY * fj, a * (0.2f * v + 0.8f), a * v,
+                                 0.4f * h + 0.6f, kColorWhite, "game start item");
     };
     for (int j = 0; j < count; ++j) {
         if (j != highlighted) {
@@ -225,13 +230,16 @@ void VisualGameStart::DrawLock(float x, float y, float alpha) {
     TriangleBatch::FillRectNow(x, y, x + 96.0f, y + 10.0f, kRed, 0.3f * alpha, 0.0f);
     LineBatch::DrawRectOutlineNow(x, y, x + 96.0f, y + 10.0f, kRed, alpha, 0.0f);
     gFontSet.DrawText(sprites.Get(), x + 5.0f, y + 2.0f, Txt(txt::VisualGameStartLockCaption), kCaptionFont,
-                      1.0f, 1.0f, 0.0f, alpha, kRed, kNoLimit, kNoLimit);
+                      1.0f, 1.0f, 0.0f, alpha, kLockText, kNoLimit, kNoLimit);
 }
 
 void VisualGameStart::DrawDescription(float left, float top, float right, float bottom, float y, float k,
                                       float alpha, float r, float g, float b) {
     const TextureRegion region = TextureRegion::FromEdges(descriptionTexture, left, top, right, bottom, 0, 0);
-    sprites->AddSprite(region, (2.0f - k) * 30.0f, y, 1.0f, 1.0f, 0.0f, alpha, Color(r, g, b, 1.0f), 0, 0.0f);
+    float x = (2.0f - k) * 30.0f;
+    if (gFontSet.NoteTextPicture(region, x, y, 1.0f, 1.0f, alpha, "game start help")) {
+        sprites->AddSprite(region, x, y, 1.0f, 1.0f, 0.0f, alpha, Color(r, g, b, 1.0f), 0, 0.0f);
+    }
 }
 
 void VisualGameStart::DrawCorner(float left, float v) {
@@ -322,10 +330,12 @@ void VisualGameStart::DrawSummary() {
         return;
     }
     const int r = SceneRow();
-    const float alpha = 0.5f * v;
+    const float alpha = 0.8f * v;
     const auto item = [&](float regionX, float regionY, float x, float y) {
-        sprites->AddSprite(TextureRegion(itemTexture, regionX, regionY, 150.0f, 40.0f, 75.0f, 20.0f), x, y,
-                           1.0f, 1.0f, 0.0f, alpha, kColorWhite, 0, 0.0f);
+        const TextureRegion region(itemTexture, regionX, regionY, 150.0f, 40.0f, 75.0f, 20.0f);
+        if (gFontSet.NoteTextPicture(region, x, y, 1.0f, 1.0f, alpha, "game start choice")) {
+            sprites->AddSprite(region, x, y, 1.0f, 1.0f, 0.0f, alpha, kColorWhite, 0, 0.0f);
+        }
     };
     const float kindX = 515.0f - 50.0f * (1.0f - v);
     const float fr = static_cast<float>(r);
@@ -333,13 +343,13 @@ void VisualGameStart::DrawSummary() {
     if (r == 2) {
         item(210.0f, 40.0f * fr, kindX, 350.0f);
         item(360.0f, 40.0f * fa, 515.0f, 390.0f);
-        item(0.0f, 232.0f + 40.0f * static_cast<float>(Clamp(choiceB, kChoicesB)), 590.0f, 430.0f);
+        item(0.0f, 232.0f + 40.0f * static_cast<float>(Clamp(choiceB, kChoicesB)), kSummaryRightX, 430.0f);
     } else {
         item(210.0f, 40.0f * fr, kindX, 370.0f);
         if (r == 0) {
-            item(0.0f, 120.0f + 40.0f * static_cast<float>(Clamp(choiceA, 2)), 590.0f, 410.0f);
+            item(0.0f, 120.0f + 40.0f * static_cast<float>(Clamp(choiceA, 2)), kSummaryRightX, 410.0f);
         } else {
-            item(360.0f, 40.0f * fa, 590.0f, 410.0f);
+            item(360.0f, 40.0f * fa, kSummaryRightX, 410.0f);
         }
     }
     sprites->AddSprite(TextureRegion::FromEdges(summaryTexture, 0, 110, 214, 133, 107, 11.5f), 515.0f, 390.0f,

@@ -31,7 +31,15 @@ constexpr int kNumberFont = 15;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kConnectorColour = 0x2040FF;
 constexpr std::uint32_t kReplayNameColour = 0x80FF00;
-constexpr std::uint32_t kMessageColour = 0xFF2020;
+// Red, light enough to read on the panel.
+constexpr std::uint32_t kMessageColour = 0xFF8080;
+// The answer not under the cursor: dimmer, still readable.
+constexpr float kOtherAnswer = 0.7f;
+// With the registration panel the column needs more room than its usual places give: that panel moves up
+// and the closing panel below it, so that none covers another.
+constexpr float kRegistrationTop = 205.0f;
+constexpr float kRegistrationShift = kRegistrationTop - 245.0f;
+constexpr float kClosingTopAfterRegistration = 300.0f;
 // The pulse advances 2.4 degrees per frame.
 constexpr float kPulseStep = 0.0418879f;
 constexpr float kIconY = 389.0f;
@@ -181,16 +189,16 @@ void VisualMessageBox::DrawPicture(float left, float top, float right, float bot
     }
     const TextureRegion region =
         TextureRegion::FromEdges(pictureTexture, left, top, right, bottom, pivotX, pivotY);
-    SpriteBatch::DrawSpriteNow(region, kColumnX, y, 1.0f, 1.0f, 0.0f, alpha, Color(1.0f, 1.0f, 1.0f, 1.0f),
-                               0.0f);
+    gFontSet.DrawTextPicture(region, kColumnX, y, 1.0f, 1.0f, alpha, Color(1.0f, 1.0f, 1.0f, 1.0f),
+                             "results message");
 }
 
 void VisualMessageBox::DrawAnswers(float y, float v) {
     const int choice = results.choice;
     gFontSet.DrawText(sprites_.Get(), 470.0f, y, Txt(txt::VisualMessageBoxAnswerYes), kAnswerFont, 1.0f, 1.0f,
-                      0.0f, choice == 0 ? v : 0.4f * v, kWhite, kNoLimit, kNoLimit);
+                      0.0f, choice == 0 ? v : kOtherAnswer * v, kWhite, kNoLimit, kNoLimit);
     gFontSet.DrawText(sprites_.Get(), 540.0f, y, Txt(txt::VisualMessageBoxAnswerNo), kAnswerFont, 1.0f, 1.0f,
-                      0.0f, choice == 1 ? v : 0.4f * v, kWhite, kNoLimit, kNoLimit);
+                      0.0f, choice == 1 ? v : kOtherAnswer * v, kWhite, kNoLimit, kNoLimit);
 }
 
 void VisualMessageBox::DrawConnector(float top, float bottom, float v) {
@@ -274,29 +282,30 @@ void VisualMessageBox::DrawRegistrationPanel(VisualSystemBG* background) {
         return;
     }
     const float v = PanelVisibility(kRegistrationOpens);
-    background->DrawPanel(410.0f, 245.0f, 620.0f, 325.0f, Txt(txt::VisualMessageBoxCaptionRanking), v,
+    const float d = kRegistrationShift;
+    background->DrawPanel(410.0f, 245.0f + d, 620.0f, 325.0f + d, Txt(txt::VisualMessageBoxCaptionRanking), v,
                           state_ >= 3 && state_ <= 5);
-    DrawConnector(190.0f, 245.0f, v);
+    DrawConnector(190.0f, 245.0f + d, v);
     switch (state_) {
     case 3:
-        DrawPicture(1.0f, 118.0f, 175.0f, 132.0f, 87.0f, 7.0f, 275.0f, v);
-        DrawAnswers(290.0f, v);
+        DrawPicture(1.0f, 118.0f, 175.0f, 132.0f, 87.0f, 7.0f, 275.0f + d, v);
+        DrawAnswers(290.0f + d, v);
         break;
     case 4:
-        DrawPicture(1.0f, 136.0f, 166.0f, 150.0f, 82.5f, 7.0f, 285.0f, v);
+        DrawPicture(1.0f, 136.0f, 166.0f, 150.0f, 82.5f, 7.0f, 285.0f + d, v);
         break;
     case 5: {
-        DrawPicture(1.0f, 154.0f, 174.0f, 185.0f, 86.5f, 15.5f, 275.0f, v);
+        DrawPicture(1.0f, 154.0f, 174.0f, 185.0f, 86.5f, 15.5f, 275.0f + d, v);
         const float half = gFontSet.GetTextWidth(message_.c_str(), kTextFont, 1.0f) / 2.0f;
-        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 300.0f, message_.c_str(), kTextFont, 1.0f, 1.0f,
-                          0.0f, 0.8f * v, kMessageColour, kNoLimit, kNoLimit);
+        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 300.0f + d, message_.c_str(), kTextFont, 1.0f, 1.0f,
+                          0.0f, v, kMessageColour, kNoLimit, kNoLimit);
         break;
     }
     default:
         if (results.uploadResult == kUploadAccepted) {
-            DrawPicture(1.0f, 224.0f, 174.0f, 256.0f, 86.5f, 16.0f, 285.0f, 1.0f);
+            DrawPicture(1.0f, 224.0f, 174.0f, 256.0f, 86.5f, 16.0f, 285.0f + d, 1.0f);
         } else {
-            DrawPicture(1.0f, 189.0f, 174.0f, 221.0f, 86.5f, 16.0f, 285.0f, v);
+            DrawPicture(1.0f, 189.0f, 174.0f, 221.0f, 86.5f, 16.0f, 285.0f + d, v);
         }
         break;
     }
@@ -307,9 +316,10 @@ void VisualMessageBox::DrawClosingPanel(VisualSystemBG* background, bool registr
         return;
     }
     const float v = PanelVisibility(kClosingOpens);
-    background->DrawPanel(410.0f, 280.0f, 620.0f, 340.0f, Txt(txt::VisualMessageBoxCaptionClosing), v, true);
-    DrawPicture(1.0f, 260.0f, 176.0f, 275.0f, 82.5f, 6.5f, 310.0f, 1.0f);
-    DrawConnector(registrationShown ? 325.0f : 190.0f, 280.0f, v);
+    const float top = registrationShown ? kClosingTopAfterRegistration : 280.0f;
+    background->DrawPanel(410.0f, top, 620.0f, top + 60.0f, Txt(txt::VisualMessageBoxCaptionClosing), v, true);
+    DrawPicture(1.0f, 260.0f, 176.0f, 275.0f, 82.5f, 6.5f, top + 30.0f, 1.0f);
+    DrawConnector(registrationShown ? 325.0f + kRegistrationShift : 190.0f, top, v);
 }
 
 bool VisualMessageBox::Draw() {

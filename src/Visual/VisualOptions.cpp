@@ -25,6 +25,10 @@ namespace {
 constexpr float kRight = 640.0f;
 constexpr float kBottom = 480.0f;
 constexpr float kDim = 0.3f;
+// Texts of the choices not taken stay readable: dimmer, not faint.
+constexpr float kDimText = 0.7f;
+// The item texts' blue, light enough to read on the blue backdrop.
+constexpr std::uint32_t kLabelBlue = 0xA0C8FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kFontSmall = 4;
 constexpr int kFontMenu = 6;
@@ -101,6 +105,11 @@ bool DrawTextAtPen(SpriteBatch* batch, const char* text, int font, float alpha, 
 // Alpha of a choice: full for the chosen one, dim for the others.
 float ChoiceAlpha(bool chosen, float alpha) {
     return chosen ? alpha : kDim * alpha;
+}
+
+// The same for a choice's text.
+float ChoiceTextAlpha(bool chosen, float alpha) {
+    return chosen ? alpha : kDimText * alpha;
 }
 
 } // namespace
@@ -253,7 +262,7 @@ void VisualOptions::DrawHeading(TextId keyFormat, int k, TextId text, float slid
 void VisualOptions::DrawHints(const TextId* hints, int count, float alpha) {
     const int lit = Values().bottomRow;
     for (int m = 0; m < count; ++m) {
-        const float hintAlpha = ChoiceAlpha(m == lit, alpha);
+        const float hintAlpha = ChoiceTextAlpha(m == lit, alpha);
         if (m == 0) {
             DrawText(sprites_.Get(), 60.0f, 450.0f, Txt(hints[m]), kFontMenu, hintAlpha, kWhite);
         } else {
@@ -286,18 +295,18 @@ void VisualOptions::DrawMainPage(float v) {
         }
         if (k >= kMainPadFirstItem && k < kMainPadFirstItem + OptionsWorkingCopy::kPadActions) {
             DrawText(sprites, x + s + 130.0f, itemY[k], Txt(txt::VisualOptionsPadLabel), kFontSmall, v,
-                     0x2060C0);
+                     kLabelBlue);
         }
     }
 
     DrawText(sprites, s + 320.0f, 115.0f, Txt(txt::VisualOptionsScreenWindow), kFontMenu,
-             ChoiceAlpha(w.fullScreen == 0, v), kWhite);
+             ChoiceTextAlpha(w.fullScreen == 0, v), kWhite);
     DrawText(sprites, s + 440.0f, 115.0f, Txt(txt::VisualOptionsScreenFull), kFontMenu,
-             ChoiceAlpha(w.fullScreen == 1, v), kWhite);
+             ChoiceTextAlpha(w.fullScreen == 1, v), kWhite);
     DrawText(sprites, s + 345.0f, 135.0f, Txt(txt::VisualOptionsFlagOff), kFontMenu,
-             ChoiceAlpha(w.secondSwitch == 0, v), kWhite);
+             ChoiceTextAlpha(w.secondSwitch == 0, v), kWhite);
     DrawText(sprites, s + 490.0f, 135.0f, Txt(txt::VisualOptionsFlagOn), kFontMenu,
-             ChoiceAlpha(w.secondSwitch == 1, v), kWhite);
+             ChoiceTextAlpha(w.secondSwitch == 1, v), kWhite);
 
     const int volumes[2] = {w.musicVolume, w.effectsVolume};
     for (int row = 0; row < 2; ++row) {
@@ -345,7 +354,8 @@ void VisualOptions::DrawOptionIcons(int chosen, int count, float top, const floa
         }
         const char* label = Txt(labels[i]);
         const float half = gFontSet.GetTextWidth(label, kFontSmall, 1.0f) / 2.0f;
-        DrawText(sprites_.Get(), centre - half, labelY, label, kFontSmall, a, kWhite);
+        // The small label reads only in full: the icon above it shows whether it is chosen.
+        DrawText(sprites_.Get(), centre - half, labelY, label, kFontSmall, alpha, kWhite);
     }
 }
 

@@ -30,6 +30,24 @@ constexpr float kEdgeBar = 13.0f;
 constexpr int kCaptionFont = 6;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
+// The box is dark and nearly opaque, so that the labels read over whatever the game shows (bullets
+// included); its end strips and the side captions are lighter blues of the same family.
+constexpr std::uint32_t kBoxColour = 0xFF182040u;
+constexpr std::uint32_t kEdgeColour = 0xFF3C5A9Cu;
+constexpr float kBoxAlpha = 0.85f;
+constexpr std::uint32_t kCaptionColour = 0xFFA0B8E8u;
+constexpr float kCaptionAlpha = 0.6f;
+// Rows not chosen, and rows that cannot be chosen (grey rather than black on the dark box).
+constexpr float kOtherRowAlpha = 0.75f;
+const Color kDisabledTint(0.55f, 0.55f, 0.6f, 1.0f);
+
+// A label is a text picture for the font set's record and a picture drawn at once for the layer log.
+void DrawLabelPicture(const TextureRegion& region, float x, float y, float scaleX, float scaleY, float alpha,
+                      const Color& tint) {
+    if (gFontSet.NoteTextPicture(region, x, y, scaleX, scaleY, alpha, "pause label")) {
+        DrawRegionNow(region, x, y, scaleX, scaleY, 0.0f, alpha, tint);
+    }
+}
 
 } // namespace
 
@@ -125,18 +143,16 @@ void VisualPauseMenu::DrawLabel(int label, int row, int count, float t, bool sel
     }
     const float s = selected ? 1.05f : 0.95f;
     const float y = RowY(row, count);
-    const Color tint = row < 0    ? Color(1.0f, 1.0f, 0.3f, 1.0f)
-                       : disabled ? Color(0.0f, 0.0f, 0.0f, 1.0f)
-                                  : kColorWhite;
+    const Color tint = row < 0 ? Color(1.0f, 1.0f, 0.3f, 1.0f) : disabled ? kDisabledTint : kColorWhite;
     const float w = LabelWidth(label, labelsEnglish);
     const float top = 350.0f + 16.0f * static_cast<float>(label);
     const TextureRegion region =
         TextureRegion::FromEdges(labelTexture, 0.0f, top, w, top + 15.0f, w / 2.0f, 8.0f);
     if (selected) {
-        DrawRegionNow(region, 321.0f, y + 1.0f, t * s, s, 0.0f, 0.3f, tint);
-        DrawRegionNow(region, 319.0f, y - 1.0f, t * s, s, 0.0f, 1.0f, tint);
+        DrawLabelPicture(region, 321.0f, y + 1.0f, t * s, s, 0.3f, tint);
+        DrawLabelPicture(region, 319.0f, y - 1.0f, t * s, s, 1.0f, tint);
     } else {
-        DrawRegionNow(region, 320.0f, y, t * s, s, 0.0f, 0.3f, tint);
+        DrawLabelPicture(region, 320.0f, y, t * s, s, kOtherRowAlpha, tint);
     }
 }
 
@@ -151,10 +167,11 @@ bool VisualPauseMenu::Draw() {
 
     RefPtr<TriangleBatch> triangles = gGraphicsDevice.GetTriangleBatch(kTriangleLayer);
     triangles->AddRect(0.0f, 0.0f, 640.0f, 480.0f, kBlack, 0.4f, 0.0f);
-    triangles->AddRect(left, kBoxTop, right, kBoxBottom, kWhite, 0.3f * t, 0.0f);
+    triangles->AddRect(left, kBoxTop, right, kBoxBottom, kBoxColour, kBoxAlpha * t, 0.0f);
     // A strip 13 pixels inwards from each end of the box.
-    triangles->AddRect(left, kBoxTop, left + kEdgeBar, kBoxBottom, kWhite, 0.3f * t, 0.0f);
-    triangles->AddRect(right - kEdgeBar, kBoxTop, right, kBoxBottom, kWhite, 0.3f * t, 0.0f);
+    triangles->AddRect(left, kBoxTop, left + kEdgeBar, kBoxBottom, kEdgeColour, kBoxAlpha * t, 0.0f);
+    triangles->AddRect(right - kEdgeBar, kBoxTop, right, kBoxBottom, kEdgeColour, kBoxAlpha * t, 0.0f);
+    gFontSet.NotePanel(left, kBoxTop, right, kBoxBottom, "", t);
     FlushLayer(kTriangleLayer, "t");
 
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kSpriteLayer);
@@ -163,9 +180,9 @@ bool VisualPauseMenu::Draw() {
     if (captionWidth > 0.0f) {
         const float stretch = (kBoxBottom - kBoxTop) / captionWidth;
         gFontSet.DrawText(sprites.Get(), left + 1.0f, kBoxBottom, caption, kCaptionFont, stretch, 0.8f, -0.5f,
-                          0.4f * t, kBlack, kNoTextLimit, kNoTextLimit);
+                          kCaptionAlpha * t, kCaptionColour, kNoTextLimit, kNoTextLimit);
         gFontSet.DrawText(sprites.Get(), right - 1.0f, kBoxTop, caption, kCaptionFont, stretch, 0.8f, 0.5f,
-                          0.4f * t, kBlack, kNoTextLimit, kNoTextLimit);
+                          kCaptionAlpha * t, kCaptionColour, kNoTextLimit, kNoTextLimit);
     }
 
     std::int32_t mode = -1;

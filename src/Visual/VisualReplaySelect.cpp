@@ -29,9 +29,11 @@ constexpr float kLinePitch = 8.0f;
 constexpr float kGlowStep = 1.0f / 15.0f;
 constexpr float kBandAngleStep = 0.034906585f;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kRed = 0xFF0000;
+// Light enough to read on the panel, still plainly red.
+constexpr std::uint32_t kRed = 0xFF8080;
 constexpr std::uint32_t kGreen = 0x80FF00;
-constexpr std::uint32_t kOrange = 0xFF8000;
+// The labels' orange, light enough to read over the backdrop at any phase of its animation.
+constexpr std::uint32_t kOrange = 0xFFA64D;
 constexpr std::uint32_t kYellow = 0xFFFF00;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::int32_t kRateUnit = 10000;
@@ -180,7 +182,9 @@ void VisualReplaySelect::DrawRightAligned(const std::string& text, const char* r
                                           std::uint32_t colour) {
     const float scale = ParticularsScale();
     const float x = std::trunc(kLineEnd - gFontSet.GetTextWidth(reference, kFont, scale));
-    gFontSet.DrawText(sprites_.Get(), x, y, text.c_str(), kFont, scale, scale, 0.0f, 0.8f, colour, 640.0f,
+    // A warning colour is drawn in full; white reads at the lines' usual strength.
+    const float alpha = colour == kWhite ? 0.8f : 1.0f;
+    gFontSet.DrawText(sprites_.Get(), x, y, text.c_str(), kFont, scale, scale, 0.0f, alpha, colour, 640.0f,
                       480.0f);
 }
 
@@ -204,7 +208,7 @@ void VisualReplaySelect::DrawParticulars(VisualSystemBG* backdrop, const ReplayS
     if (changed) {
         labels += Txt(txt::VisualReplaySelectLabelsChanged);
     }
-    gFontSet.DrawText(sprites_.Get(), x1 + 10.0f, y0, labels.c_str(), kFont, scale, scale, 0.0f, 0.7f,
+    gFontSet.DrawText(sprites_.Get(), x1 + 10.0f, y0, labels.c_str(), kFont, scale, scale, 0.0f, 1.0f,
                       kOrange, 640.0f, 480.0f);
 
     DrawRightAligned(FormatText(txt::VisualReplaySelectVersionFormat, h.major, h.minor),
@@ -276,7 +280,8 @@ void VisualReplaySelect::DrawMenu(VisualSystemBG* backdrop) {
         const float p = BandAlpha(frameCounter);
         const std::uint32_t colour = scene.SubState() == 2 ? kYellow : kWhite;
         triangles_->AddRect(255.0f, 140.0f + 40.0f * t, 605.0f, 180.0f + 40.0f * t, colour, p, 0.0f);
-        gFontSet.DrawText(sprites_.Get(), 263.0f, 155.0f + 40.0f * t, Txt(txt::VisualReplaySelectMarker),
+        // Three pixels left of where the band's marker would sit, clear of the row's stage picture.
+        gFontSet.DrawText(sprites_.Get(), 260.0f, 155.0f + 40.0f * t, Txt(txt::VisualReplaySelectMarker),
                           kMarkerFont, 0.8f, 0.8f, 0.0f, std::min(1.0f, 3.0f * p), kBlack, 640.0f, 480.0f);
     }
     if (cursor >= 0 && cursor < kItems && descriptionTexture >= 0) {
@@ -284,7 +289,7 @@ void VisualReplaySelect::DrawMenu(VisualSystemBG* backdrop) {
         const TextureRegion region = TextureRegion::FromEdges(
             descriptionTexture, 0.0f, static_cast<float>(kDescriptionTop[cursor]), 177.0f,
             static_cast<float>(kDescriptionTop[cursor] + kDescriptionHeight[cursor]), 0.0f, 0.0f);
-        sprites_->DrawSpriteNow(region, (1.0f - g) * 30.0f + 28.0f, 400.0f, 1.0f, 1.0f, 0.0f, g,
-                                Color(1, 1, 1, 1), 0.0f);
+        gFontSet.DrawTextPicture(region, (1.0f - g) * 30.0f + 28.0f, 400.0f, 1.0f, 1.0f, g, Color(1, 1, 1, 1),
+                                 "replay help");
     }
 }

@@ -97,6 +97,18 @@ float TruncatedPenX() {
     return std::trunc(gFontSet.PenX());
 }
 
+// The countdown's seconds are set in the large face at the height of the line between the label
+// above and the boss gauge below (449 to 465), whatever the face's own height.
+constexpr float kReadoutLine = 16.0f;
+
+float ReadoutScale() {
+    const float height = gFontSet.GetLineHeight(0, kLargeFont, 1.0f);
+    return height > kReadoutLine ? kReadoutLine / height : 1.0f;
+}
+
+// Left edge of a gauge's number, which its name stops short of.
+constexpr float kNumberGap = 2.0f;
+
 } // namespace
 
 VisualStatus::VisualStatus() {
@@ -442,6 +454,8 @@ void VisualStatus::DrawTargetGauges() {
             alpha *= (480.0f - player.y) / 120.0f;
         }
     }
+    // Under the continue prompt, whose line runs along the bottom, the gauges show their bars alone.
+    gaugeTexts_ = !promptShown;
     DrawHitGauge(alpha);
     DrawBossGauge(alpha);
     DrawReadout(alpha);
@@ -471,15 +485,25 @@ void VisualStatus::DrawHitGauge(float alpha) {
                                                  : static_cast<float>(gauge.hitPoints) /
                                                        static_cast<float>(gauge.maximum) * 638.0f;
     const int right = static_cast<int>(width);
+    // The texts stay clear of the countdown readout in the corner and of each other: the name
+    // stops short of the number.
+    const float textRight = ReadoutShown() ? std::min(static_cast<float>(right), ReadoutLeft() - kNumberGap)
+                                           : static_cast<float>(right);
+    float nameRight = textRight;
     if (gauge.hitPoints > 0) {
         AddShadedBar(*triangles, 0.0f, base, width, 9.0f, g * 0.75f, 0xFFFF4000u, 0xFFA02800u);
         const int numberWidth = static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, 1.0f));
-        gFontSet.DrawNumber(sprites.Get(), static_cast<float>(std::max(1, right - numberWidth)), base + 2.0f,
-                            gauge.hitPoints, kSmallFont, 1.0f, 1.0f, 0.0f, g, 0xFFFF4000u, kNoTextLimit,
-                            kNoTextLimit);
+        const float numberX = static_cast<float>(std::max(1, static_cast<int>(textRight) - numberWidth));
+        if (gaugeTexts_) {
+            gFontSet.DrawNumber(sprites.Get(), numberX, base + 2.0f, gauge.hitPoints, kSmallFont, 1.0f, 1.0f,
+                                0.0f, g, 0xFFFF4000u, kNoTextLimit, kNoTextLimit);
+        }
+        nameRight = numberX - kNumberGap;
     }
-    Marquee(sprites.Get(), gauge.name.value_or(std::string()) + Txt(txt::StatusHitGaugeSeparator), kLabelFont,
-            base + 1.0f, static_cast<float>(frame) * 0.4f, g * 0.6f, static_cast<float>(right));
+    if (gaugeTexts_) {
+        Marquee(sprites.Get(), gauge.name.value_or(std::string()) + Txt(txt::StatusHitGaugeSeparator),
+                kLabelFont, base + 1.0f, static_cast<float>(frame) * 0.4f, g * 0.6f, nameRight);
+    }
 }
 
 void VisualStatus::DrawBossGauge(float alpha) {
@@ -495,6 +519,7 @@ void VisualStatus::DrawBossGauge(float alpha) {
     const int k = gauge.livesLeftIndex;
     const float r = RefillProgress();
     const int filled = static_cast<int>(f * 640.0f);
+    float numberX = static_cast<float>(filled);
     if (gauge.hitPoints > 0) {
         AddShadedBar(*triangles, 0.0f, 465.0f, static_cast<float>(filled), 15.0f, b * 0.75f,
                      LifeColour(k + 1, true), LifeColour(k + 1, false));
@@ -504,19 +529,32 @@ void VisualStatus::DrawBossGauge(float alpha) {
                          LifeColour(k, true), LifeColour(k, false));
         }
         const int numberWidth = static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, 1.0f));
-        gFontSet.DrawNumber(sprites.Get(), static_cast<float>(std::max(1, 1 + filled - numberWidth)), 474.0f,
-                            gauge.hitPoints, kSmallFont, 1.0f, 1.0f, 0.0f, b, LifeColour(k + 1, true),
-                            kNoTextLimit, kNoTextLimit);
+        numberX = static_cast<float>(std::max(1, 1 + filled - numberWidth));
+        if (gaugeTexts_) {
+            gFontSet.DrawNumber(sprites.Get(), numberX, 474.0f, gauge.hitPoints, kSmallFont, 1.0f, 1.0f, 0.0f, b,
+                                LifeColour(k + 1, true), kNoTextLimit, kNoTextLimit);
+        }
     } else if (k >= 0) {
         AddShadedBar(*triangles, 0.0f, 465.0f + (1.0f - r), 640.0f, 14.0f + r,
                      b * 0.75f * (0.35f + 0.65f * r), LifeColour(k + 1, true), LifeColour(k + 1, false));
     }
-    if (k >= 0) {
+    if (k >= 0 && gaugeTexts_) {
         const bool refilling = refillFrames > 0;
+        // The name stops short of the number at the bar's end.
+        const float right = refilling ? 640.0f : std::min(static_cast<float>(filled), numberX - kNumberGap);
         Marquee(sprites.Get(), *gauge.name + Txt(txt::StatusBossGaugeSeparator), kMediumFont, 465.0f,
-                static_cast<float>(frame) * 0.6f, (refilling ? r : 1.0f) * b * 0.6f,
-                refilling ? 640.0f : static_cast<float>(filled));
+                static_cast<float>(frame) * 0.6f, (refilling ? r : 1.0f) * b * 0.6f, right);
     }
+}
+
+bool VisualStatus::ReadoutShown() const {
+    return timeValue >= 0 && timeShownFrames < kReadoutFrames;
+}
+
+float VisualStatus::ReadoutLeft() {
+    return std::trunc(
+        640.0f - (gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleSeconds), kLargeFont, ReadoutScale()) +
+                  gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleHundredths), kMediumFont, 1.0f)));
 }
 
 void VisualStatus::DrawReadout(float alpha) {
@@ -525,12 +563,10 @@ void VisualStatus::DrawReadout(float alpha) {
     }
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kGaugeLayer);
     const std::uint32_t colour = timeValue == 0 ? 0xFFFF4040u : ReadoutColour();
-    const float x = std::trunc(
-        640.0f - (gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleSeconds), kLargeFont, 1.0f) +
-                  gFontSet.GetTextWidth(Txt(txt::StatusReadoutSampleHundredths), kMediumFont, 1.0f)));
+    const float x = ReadoutLeft();
     char text[32];
     std::snprintf(text, sizeof text, Txt(txt::StatusSecondsFormat), timeValue / 60);
-    Text(sprites.Get(), x, 449.0f, text, kLargeFont, alpha, colour);
+    Text(sprites.Get(), x, 449.0f, text, kLargeFont, alpha, colour, ReadoutScale());
     std::snprintf(text, sizeof text, Txt(txt::StatusHundredthsFormat),
                   static_cast<int>(static_cast<float>(timeValue % 60) * 1.6666666f));
     gFontSet.DrawTextAtPen(sprites.Get(), text, kMediumFont, 1.0f, 1.0f, 0.0f, alpha * 0.8f, colour,
@@ -591,7 +627,11 @@ void VisualStatus::DrawGameOver() {
     const float t = std::min(static_cast<float>(gameOverFrames) / 300.0f, 1.0f);
     FillRectNow(0.0f, 0.0f, 640.0f, 480.0f, kBlack, 0.4f * t);
     RefPtr<SpriteBatch> letters = gGraphicsDevice.GetSpriteBatch(kLetterLayer);
-    const float w = gFontSet.GetTextWidth(Txt(kLetterTexts[1]), kLargeFont, 1.0f);
+    // The letters stand one widest letter apart, so that no wide letter reaches into the next.
+    float w = 0.0f;
+    for (TextId letter : kLetterTexts) {
+        w = std::max(w, gFontSet.GetTextWidth(Txt(letter), kLargeFont, 1.0f));
+    }
     for (int k = 0; k < kGameOverLetters; ++k) {
         const float p = GameOverLetterProgress(k);
         if (p <= 0.0f) {

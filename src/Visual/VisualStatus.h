@@ -134,6 +134,10 @@ private:
     void DrawHitGauge(float alpha);
     void DrawBossGauge(float alpha);
     void DrawReadout(float alpha);
+    bool ReadoutShown() const;
+    static float ReadoutLeft();
+    // Whether the gauges draw their numbers and names this frame.
+    bool gaugeTexts_ = true;
     void DrawGameOver();
     void DrawPrompt();
 };

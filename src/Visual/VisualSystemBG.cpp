@@ -43,6 +43,12 @@ constexpr int kMenuFont = 6;
 constexpr int kScoreFont = 13;
 constexpr int kContinueFont = 14;
 constexpr float kNoLimit = 1.0e9f;
+// Texts in the screens' blue family, each light enough to read on the blue backdrop: panel
+// captions (their panel highlighted or not) and menu items (chosen or not).
+constexpr std::uint32_t kCaption = 0x7090FF;
+constexpr std::uint32_t kCaptionLight = 0x90B0FF;
+constexpr std::uint32_t kMenuText = 0xA0C8FF;
+constexpr std::uint32_t kMenuSelected = 0xE0F0FF;
 
 Color Tint(std::uint32_t rgb) {
     return Color(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
@@ -249,8 +255,9 @@ void VisualSystemBG::DrawPanel(float x1, float y1, float x2, float y2, std::stri
     triangles->AddRect(x1, y1, x2, y2, c, f, 0.0f);
     triangles->AddRect(x1, y1, x2, y1 + kBand, c, f, 0.0f);
     triangles->AddRect(x1, y2 - kBand, x2, y2, c, f, 0.0f);
+    gFontSet.NotePanel(x1, y1, x2, y2, caption.c_str(), alpha);
     gFontSet.DrawText(sprites.Get(), x1 + 1.0f, y1 + 1.0f, caption.c_str(), kPanelFont, 1.0f, 1.0f, 0.0f,
-                      alpha, c, kNoLimit, kNoLimit);
+                      alpha, highlighted ? kCaptionLight : kCaption, kNoLimit, kNoLimit);
     sprites->Draw();
     sprites->Clear();
     triangles->Draw();
@@ -285,7 +292,7 @@ void VisualSystemBG::DrawMenuItem(SpriteBatch* sprites, TriangleBatch* triangles
         }
     }
     gFontSet.DrawText(sprites, x, y, text.c_str(), kMenuFont, 1.0f, 1.0f, 0.0f, alpha,
-                      selected ? 0x60A0FF : 0x2060C0, kNoLimit, kNoLimit);
+                      selected ? kMenuSelected : kMenuText, kNoLimit, kNoLimit);
 }
 
 void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, float x1, float y1, float x2,
@@ -300,9 +307,9 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
     const float y = y1 + 15.0f;
     const float labelX = x1 + 10.0f;
     gFontSet.DrawText(sprites, labelX, y, Txt(txt::VisualSystemBGLabelLevel), kPanelFont, 1.0f, 1.0f, 0.0f,
-                      0.7f * alpha, 0xFFC040, kNoLimit, kNoLimit);
+                      alpha, 0xFFC040, kNoLimit, kNoLimit);
     gFontSet.DrawText(sprites, labelX, y, Txt(txt::VisualSystemBGLabelScores), kPanelFont, 1.0f, 1.0f, 0.0f,
-                      0.7f * alpha, 0xFF8000, kNoLimit, kNoLimit);
+                      alpha, 0xFF8000, kNoLimit, kNoLimit);
 
     long long run[4];
     long long play[4];
@@ -423,14 +430,22 @@ void VisualSystemBG::DrawSectionLine(int stage, std::int64_t endScore, float x1,
     const float ry = y1 + kRowHeight * static_cast<float>(stage);
     const float lx = x1 + 29.0f;
     const float ly = ry + 29.0f;
-    sprites->AddSprite(TextureRegion::FromEdges(stageIconTexture, 0, 160, 169, 198, 84.5f, 19.0f), lx, ly,
-                       0.55f, 0.55f, 0.0f, 1.0f, kColorWhite, 0, 0.0f);
+    // The pictures hang from their top-left corners, so that the line stays inside its grid row
+    // and the panel.
+    const TextureRegion word = TextureRegion::FromEdges(stageIconTexture, 0, 160, 169, 198, 0.0f, 0.0f);
+    float wx = lx;
+    float wy = ly;
+    if (gFontSet.NoteTextPicture(word, wx, wy, 0.55f, 0.55f, 1.0f, "STAGE")) {
+        sprites->AddSprite(word, lx, ly, 0.55f, 0.55f, 0.0f, 1.0f, kColorWhite, 0, 0.0f);
+    }
     if (stage >= 0 && stage < kGridRows) {
         const TextureRegion name =
-            TextureRegion::FromEdges(stageIconTexture, kNameLeft[stage], 309, kNameRight[stage], 382,
-                                     (kNameRight[stage] - kNameLeft[stage]) / 2.0f, 36.5f);
-        sprites->AddSprite(name, lx + 95.0f + 0.3f * kNameOffset[stage], ly, 0.3f, 0.3f, 0.0f, 0.85f,
-                           Tint(0xC04040), 0, 0.0f);
+            TextureRegion::FromEdges(stageIconTexture, kNameLeft[stage], 309, kNameRight[stage], 382, 0.0f, 0.0f);
+        float nx = lx + 95.0f + 0.3f * kNameOffset[stage];
+        float ny = ly;
+        if (gFontSet.NoteTextPicture(name, nx, ny, 0.3f, 0.3f, 0.85f, "stage number")) {
+            sprites->AddSprite(name, nx, ly, 0.3f, 0.3f, 0.0f, 0.85f, Tint(0xC04040), 0, 0.0f);
+        }
         if (TweakTable* tuning = Tuning()) {
             const std::string key =
                 std::string(Txt(txt::VisualSystemBGStageKey)) + static_cast<char>('1' + stage);

@@ -5,6 +5,7 @@
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SpriteBatch.h"
+#include "Graphics/TriangleBatch.h"
 #include "Platform/GlDevice.h"
 #include "Visual/AppView.h"
 #include "Visual/SettingsView.h"
@@ -23,6 +24,16 @@ constexpr std::uint32_t kSecondCaptionColour = 0xC08020;
 constexpr float kNoLimit = 100000.0f;
 constexpr float kMenuItemWidths[VisualTitle::kMenuItems] = {175.0f, 102.0f, 129.0f, 65.0f};
 constexpr float kMenuBlurBias = 1.76f;
+// The menu lies over the turning planet and its ring: a dark plate behind it (its left edge
+// fading in over a few steps) keeps every item readable, and the items not chosen are drawn sharp
+// over their soft glow at this strength.
+constexpr float kPlateLeft = 395.0f;
+constexpr float kPlateFade = 30.0f;
+constexpr float kPlateTop = 198.0f;
+constexpr float kPlateBottom = 346.0f;
+constexpr float kPlateAlpha = 0.7f;
+constexpr int kPlateFadeSteps = 6;
+constexpr float kOtherItemAlpha = 0.75f;
 constexpr std::int32_t kSlowFrames = 300;
 
 void SetLodBias(float bias) {
@@ -190,17 +201,25 @@ void VisualTitle::DrawMenu() {
     auto itemX = [](int i) { return 450.0f - 10.0f * static_cast<float>(i) + kMenuItemWidths[i] / 2.0f; };
     auto itemY = [](int i) { return 220.0f + 36.0f * static_cast<float>(i); };
 
-    // Every item blurred and a little enlarged, then the chosen one sharp on top.
+    TriangleBatch::FillRectNow(kPlateLeft, kPlateTop, 640.0f, kPlateBottom, 0x000000, kPlateAlpha * m, 0.0f);
+    for (int step = 0; step < kPlateFadeSteps; ++step) {
+        const float w = kPlateFade / static_cast<float>(kPlateFadeSteps);
+        const float x = kPlateLeft - kPlateFade + w * static_cast<float>(step);
+        const float a = kPlateAlpha * m * static_cast<float>(step + 1) / static_cast<float>(kPlateFadeSteps + 1);
+        TriangleBatch::FillRectNow(x, kPlateTop, x + w, kPlateBottom, 0x000000, a, 0.0f);
+    }
+    // Every item blurred and a little enlarged, then each sharp on top: the chosen one in full.
     SetLodBias(kMenuBlurBias);
     for (int i = 0; i < kMenuItems; ++i) {
         const bool chosen = i == selected;
-        SpriteBatch::DrawSpriteNow(item(i), itemX(i), itemY(i), 1.08f, 1.08f, 0.0f, chosen ? m : 0.3f * m,
-                                   chosen ? highlight : white, 0.0f);
+        gFontSet.DrawTextPicture(item(i), itemX(i), itemY(i), 1.08f, 1.08f, chosen ? m : 0.3f * m,
+                                 chosen ? highlight : white, "title menu glow");
     }
     SetLodBias(0.0f);
-    if (selected >= 0 && selected < kMenuItems)
-        SpriteBatch::DrawSpriteNow(item(selected), itemX(selected), itemY(selected), 1.0f, 1.0f, 0.0f, m,
-                                   white, 0.0f);
+    for (int i = 0; i < kMenuItems; ++i) {
+        gFontSet.DrawTextPicture(item(i), itemX(i), itemY(i), 1.0f, 1.0f, i == selected ? m : kOtherItemAlpha * m,
+                                 white, "title menu item");
+    }
     DrawAndClear(*gGraphicsDevice.GetSpriteBatch(kLayer));
 }
 

@@ -1,15 +1,27 @@
 #include "App/GameMainFakes.h"
 #include "App/SettingsTestSupport.h"
+#include "App/SystemDataFile.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Platform/Log.h"
+#include "Platform/MessageBox.h"
 #include "Platform/StringResources.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
 
 std::string gLogged;
+// Whether the system data file existed each time a box was shown.
+std::vector<bool> gFileAtBox;
+
+bool NoteFileAtBox(SDL_Window*, const char*, const char*, plat::MessageIcon) {
+    gFileAtBox.push_back(std::filesystem::is_regular_file(Txt(txt::SystemDataFileName)));
+    return false;
+}
 
 void CollectLog(const char* piece) {
     gLogged += piece;
@@ -50,6 +62,28 @@ TEST_F(GameMainStart, MissingSystemDataIsAnnouncedAndStartsTheFrameClock) {
     EXPECT_EQ(settings.playPoints, 1) << "progress is reset";
     EXPECT_EQ(settings.fileVersion, 4);
     EXPECT_EQ(rig.game.NextFrameTime(), 12345);
+}
+
+TEST_F(GameMainStart, TheNewFileExistsWhenTheMessageSaysItHasBeenCreated) {
+    gFileAtBox.clear();
+    plat::SetMessageBoxPresenter(NoteFileAtBox);
+    {
+        GameMainRig rig;
+        rig.game.Start();
+        EXPECT_TRUE(Announced(rig.game.GetSettings(), 115));
+    }
+    plat::SetMessageBoxPresenter(nullptr);
+    EXPECT_EQ(gFileAtBox, std::vector<bool>{true});
+}
+
+TEST_F(GameMainStart, NoCreationMessageWhenTheFileCannotBeWritten) {
+    // A folder in the file's place: nothing can be read from it or written to it.
+    std::filesystem::create_directory(Txt(txt::SystemDataFileName));
+    ASSERT_EQ(Settings().LoadSystemData(), SystemDataFile::kNoFile) << "read as a missing file";
+    GameMainRig rig;
+    rig.game.Start();
+    EXPECT_FALSE(Announced(rig.game.GetSettings(), 115)) << gLogged;
+    EXPECT_EQ(rig.game.GetSettings().playPoints, 1) << "fresh records all the same";
 }
 
 TEST_F(GameMainStart, SystemDataOfAnotherVersionIsAnnouncedAndTakenAsVersionFour) {

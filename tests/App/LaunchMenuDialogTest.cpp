@@ -1,6 +1,8 @@
 #include "App/LaunchMenuDialog.h"
 #include "App/DialogTexts.h"
 #include "App/Settings.h"
+#include "Platform/DialogWindow.h"
+#include "Support/DialogKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,82 @@ TEST_F(LaunchMenuFixture, ThreadFailureEndsWithTwo) {
     ASSERT_TRUE(d.HasEnded());
     EXPECT_EQ(d.EndCode(), LM::kThreadFailed);
     EXPECT_EQ(d.result, LM::kThreadFailed);
+}
+
+TEST_F(LaunchMenuFixture, KeysAloneChooseEverythingAndLaunch) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<SDL_Keycode, bool>> keys; // key, with Shift
+        int result;
+        bool fullScreen;
+        int sizeIndex;
+        bool english;
+    };
+    // The focus starts on Launch; the walk wraps from Exit to the first control.
+    const Case cases[] = {
+        {"Return launches", {{SDLK_RETURN, false}}, LM::kLaunch, true, 1, true},
+        {"Space launches", {{SDLK_SPACE, false}}, LM::kLaunch, true, 1, true},
+        {"Exit by Tab", {{SDLK_TAB, false}, {SDLK_RETURN, false}}, LM::kExit, true, 1, true},
+        {"Escape exits", {{SDLK_ESCAPE, false}}, LM::kExit, true, 1, true},
+        // Window, then past the colour and vsync boxes it disables to 320x240.
+        {"window at 320x240",
+         {{SDLK_TAB, false}, {SDLK_TAB, false}, {SDLK_SPACE, false}, {SDLK_TAB, false}, {SDLK_TAB, false},
+          {SDLK_SPACE, false}, {SDLK_RETURN, false}},
+         LM::kLaunch, false, 0, true},
+        // Back from Launch over Save settings to English, left to Japanese.
+        {"Japanese",
+         {{SDLK_TAB, true}, {SDLK_TAB, true}, {SDLK_LEFT, false}, {SDLK_SPACE, false}, {SDLK_RETURN, false}},
+         LM::kLaunch, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        settings.SetDefaults();
+        settings.fullScreen = true;
+        settings.screenSizeIndex = 1;
+        settings.english = true;
+        DialogKeys keys;
+        if (!keys.Ready()) {
+            GTEST_SKIP() << "no video here";
+        }
+        for (const auto& [key, shift] : c.keys) {
+            keys.Press(key, shift);
+        }
+        LM menu(settings, AllPossible(), services, false);
+        int code = -1;
+        if (!keys.Run(menu, code)) {
+            GTEST_SKIP() << "no dialog window here";
+        }
+        EXPECT_EQ(menu.result, c.result) << c.what;
+        EXPECT_EQ(settings.fullScreen, c.fullScreen) << c.what;
+        EXPECT_EQ(settings.screenSizeIndex, c.sizeIndex) << c.what;
+        EXPECT_EQ(settings.english, c.english) << c.what;
+    }
+}
+
+TEST_F(LaunchMenuFixture, ThePadPickedInTheListDrivesTheMenu) {
+    services.gamepads = {{0, "Pad A"}, {1, "Pad B"}};
+    services.joystickSlots = 2;
+    settings.gamepadIndex = 1;
+    settings.padButtons[0] = 4;
+    DialogKeys keys;
+    if (!keys.Ready()) {
+        GTEST_SKIP() << "no video here";
+    }
+    ScriptedJoystick pad;
+    plat::JoystickState still;
+    plat::JoystickState press = still;
+    press.buttons = 1u << 3;
+    pad.states = {still, press};
+    plat::SetDialogJoystick(&pad);
+    LM menu(settings, AllPossible(), services, false);
+    int code = -1;
+    const bool ran = keys.Run(menu, code);
+    plat::SetDialogJoystick(nullptr);
+    if (!ran) {
+        GTEST_SKIP() << "no dialog window here";
+    }
+    EXPECT_EQ(menu.result, LM::kLaunch) << "the pad's button 4 pressed the focused Launch";
+    ASSERT_FALSE(pad.ids.empty());
+    EXPECT_EQ(pad.ids.front(), 1);
 }
 
 TEST(LaunchMenu, FormatsTheVersion) { EXPECT_EQ(LaunchMenuDialog::FormatVersion(16, 7), "PL 16.0007"); }

@@ -2,6 +2,7 @@
 #include "App/LoadingThread.h"
 
 #include "Platform/StringResources.h"
+#include "Support/DialogKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,25 @@ struct LoadingDialogFixture : ::testing::Test {
 };
 
 } // namespace
+
+TEST(LoadingDialogKeys, ReturnSpaceAndEscapeEachCancel) {
+    // Cancel is the only control: Return and Space press it, Escape sends it; twice abandons.
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_SPACE, SDLK_ESCAPE}) {
+        DialogKeys keys;
+        if (!keys.Ready()) {
+            GTEST_SKIP() << "no video here";
+        }
+        keys.Press({key, key});
+        std::atomic<bool> abort{false};
+        LoadingDialog dialog([] { return false; }, abort, true);
+        int code = -1;
+        if (!keys.Run(dialog, code)) {
+            GTEST_SKIP() << "no dialog window here";
+        }
+        EXPECT_EQ(code, LoadingDialog::kAbandoned) << key;
+        EXPECT_TRUE(abort.load());
+    }
+}
 
 TEST_F(LoadingDialogFixture, EndsWhenTheThreadEnds) {
     dialog.OnInitDialog();

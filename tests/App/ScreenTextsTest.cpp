@@ -1,15 +1,21 @@
-// Every system screen in each of its states, in both languages, at 640 x 480 through the real frame
-// loop: the texts each frame queued (the font set records them) neither overlap one another nor
-// leave the screen. A text drawn twice a pixel or two apart is a shadow and overlaps on purpose;
-// the backdrop's ticker scrolls across the screen's edges on purpose. QF_SCREEN_DUMP keeps a frame
-// of every state as a PNG file.
+// Every system screen in each of its states, the results and the in-game layers, in both languages
+// and at every window size through the real frame loop: the texts each frame queued (the font set
+// records them, and the pictures of text) neither overlap one another, cross the edge of a panel
+// they lie on nor leave the screen (see ScreenProbe.h). At 640 x 480 every text also stands out
+// from what lies behind it: a contrast ratio of 4.5 at least. QF_SCREEN_DUMP keeps a frame of every
+// state as a PNG file.
 #include "App/SceneEnding.h"
 #include "App/Settings.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
+#include "ScreenProbe.h"
 #include "ScreensRig.h"
+#include "Game/GameMode.h"
+#include "Support/FakeGameView.h"
 #include "Visual/VisualEnding.h"
+#include "Visual/VisualPauseMenu.h"
+#include "Visual/VisualStatus.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualMessageBox.h"
@@ -20,63 +26,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-// Fainter texts are not seen.
-constexpr float kVisibleAlpha = 0.1f;
-
-bool IsShadowPair(const TextRun& a, const TextRun& b) {
-    return a.text == b.text && std::fabs(a.left - b.left) <= 2.0f && std::fabs(a.top - b.top) <= 2.0f;
-}
-
-bool Overlap(const TextRun& a, const TextRun& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-std::string Describe(const TextRun& r) {
-    std::ostringstream out;
-    out << '"' << r.text << "\" font " << r.font << " (" << r.left << ", " << r.top << ")-(" << r.right << ", "
-        << r.bottom << ")";
-    return out.str();
-}
-
-// Problems of one frame's texts, one line each. Texts that `scrolls` accepts move across the
-// screen's edges on purpose.
-std::vector<std::string> CheckRuns(const std::vector<TextRun>& all,
-                                   const std::function<bool(const TextRun&)>& scrolls = nullptr) {
-    std::vector<TextRun> runs;
-    for (const TextRun& r : all) {
-        if (r.alpha >= kVisibleAlpha) {
-            runs.push_back(r);
-        }
-    }
-    const std::string ticker = Txt(txt::VisualSystemBGTicker);
-    std::vector<std::string> problems;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const TextRun& a = runs[i];
-        const bool marquee = ticker.find(a.text) != std::string::npos || a.text.find(ticker) != std::string::npos ||
-                             (scrolls && scrolls(a));
-        if (!marquee && (a.left < 0.0f || a.top < 0.0f || a.right > 640.0f || a.bottom > 480.0f)) {
-            problems.push_back("off screen: " + Describe(a));
-        }
-        for (size_t j = i + 1; j < runs.size(); ++j) {
-            const TextRun& b = runs[j];
-            if (Overlap(a, b) && !IsShadowPair(a, b)) {
-                problems.push_back("overlap: " + Describe(a) + " and " + Describe(b));
-            }
-        }
-    }
-    return problems;
-}
 
 // The replay scene as the replay-selection screen reads it, with a loaded replay of three sections.
 class LoadedReplayScene : public VisualReplaySelect::Source {
@@ -106,13 +61,54 @@ public:
     ReplaySummary replay;
 };
 
-// The system screens in four groups, each from a freshly loaded game.
-enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, Endings };
+// The system screens in groups, each from a freshly loaded game; the sizes that sample one case of
+// each walk take all groups from one game, since loading it costs more than their walks.
+enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, InGame, Endings, All };
 
-class ScreenTexts : public ::testing::TestWithParam<std::tuple<bool, ScreenGroup>> {
+struct ScreenCase {
+    bool english;
+    int width;
+    int height;
+    ScreenGroup group;
+};
+
+// The readable contrast the texts need (the guidelines' level AA for normal text).
+constexpr float kMinContrast = 4.5f;
+// Fainter texts are fading in or out, or not shown at all.
+constexpr float kReadAlpha = 0.1f;
+
+// What the contrast rule leaves out: the backdrop's ticker (a pattern), the glow under the title's
+// menu items, and the stage grid's section lines (a chart of pictures and numbers under a pulsing
+// band, not a menu or a help line).
+bool Decorative(const TextRun& run) {
+    const std::string ticker = Txt(txt::VisualSystemBGTicker);
+    if (run.font >= 0 && (ticker.find(run.text) != std::string::npos || run.text.find(ticker) != std::string::npos)) {
+        return true;
+    }
+    const std::string marker = Txt(txt::VisualReplaySelectMarker);
+    return run.text == "title menu glow" || run.text == "STAGE" || run.text == "stage number" || run.font == 5 ||
+           run.font == 13 || run.font == 14 || run.text == marker;
+}
+
+bool ShadowOfLater(const std::vector<TextRun>& runs, size_t i) {
+    for (size_t j = i + 1; j < runs.size(); ++j) {
+        if (IsShadowPair(runs[i], runs[j])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ScreenTexts : public ::testing::TestWithParam<ScreenCase> {
 protected:
+    bool English() const { return GetParam().english; }
+    // The reference size: every state, and the contrast. Other sizes draw the same logical layout
+    // scaled; the smallest, where small texts change face, walks every state too.
+    bool FullWalk() const { return GetParam().width <= 640; }
+    bool Contrast() const { return GetParam().width == 640; }
+
     void SetUp() override {
-        const std::string skip = screens_.Open(640, 480);
+        const std::string skip = screens_.Open(GetParam().width, GetParam().height);
         if (!skip.empty()) {
             GTEST_SKIP() << skip;
         }
@@ -126,14 +122,26 @@ protected:
     void Check(ScreensRig& rig, const std::string& state, int settle = 1,
                const std::function<bool(const TextRun&)>& scrolls = nullptr) {
         rig.Ticks(settle);
-        std::vector<TextRun> runs;
-        gFontSet.recording = &runs;
-        rig.Ticks(1);
-        gFontSet.recording = nullptr;
-        const std::string name = state + (English() ? "_en" : "_ja");
-        Dump(rig.Read(), "texts_" + name);
-        for (const std::string& problem : CheckRuns(runs, scrolls)) {
+        const FrameTexts frame = CaptureTexts(rig);
+        const std::string name = state + (English() ? "_en" : "_ja") + "_" + std::to_string(GetParam().width);
+        Dump(frame.shown, "texts_" + name);
+        const std::string lock = Txt(txt::VisualGameStartLockCaption);
+        const auto badge = [&lock](const TextRun& r) { return r.text == lock; };
+        for (const std::string& problem : CheckRuns(frame.runs, frame.panels, scrolls, badge)) {
             ADD_FAILURE() << name << ": " << problem;
+        }
+        if (Contrast() && measureContrast_) {
+            for (size_t i = 0; i < frame.runs.size(); ++i) {
+                const TextRun& r = frame.runs[i];
+                if (r.alpha < kReadAlpha || (scrolls && scrolls(r)) || Decorative(r) || ShadowOfLater(frame.runs, i) ||
+                    (readable_ && !readable_(r))) {
+                    continue;
+                }
+                const float c = TextContrast(frame, r);
+                if (c < kMinContrast) {
+                    ADD_FAILURE() << name << ": contrast " << c << " of " << Describe(r);
+                }
+            }
         }
         ++states_;
     }
@@ -145,15 +153,20 @@ protected:
         }
     }
 
-    bool English() const { return std::get<0>(GetParam()); }
+    // Each of a walk's cases on the full walk, else only the first.
+    int Every(int count) const { return FullWalk() ? 1 : count; }
 
     void TitleAndGameStart(ScreensRig& rig);
     void Options(ScreensRig& rig);
     void ReplayAndResults(ScreensRig& rig);
+    void InGameLayers(ScreensRig& rig);
     void Endings(ScreensRig& rig);
 
     ScreensDevice screens_;
     int states_ = 0;
+    bool measureContrast_ = true;
+    // Which texts the contrast rule is for; none set: all.
+    std::function<bool(const TextRun&)> readable_;
 };
 
 TEST(ScreenTextRules, ShadowsMayOverlapOtherTextsMayNot) {
@@ -176,38 +189,38 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     ScreensRig rig;
     rig.game.GetSettings().english = English();
     ASSERT_TRUE(rig.Load());
-    switch (std::get<1>(GetParam())) {
-    case ScreenGroup::TitleAndGameStart:
+    const ScreenGroup group = GetParam().group;
+    const auto runs = [group](ScreenGroup g) { return group == g || group == ScreenGroup::All; };
+    if (runs(ScreenGroup::TitleAndGameStart)) {
         TitleAndGameStart(rig);
-        if (!HasFatalFailure()) {
-            EXPECT_EQ(states_, 3 + VisualGameStart::kRows + VisualGameStart::kChoicesA + VisualGameStart::kChoicesB);
-        }
-        break;
-    case ScreenGroup::Options:
-        Options(rig);
-        if (!HasFatalFailure()) {
-            EXPECT_EQ(states_, 9 + OptionsWorkingCopy::kTracks + 12);
-        }
-        break;
-    case ScreenGroup::ReplayAndResults:
-        ReplayAndResults(rig);
-        if (!HasFatalFailure()) {
-            EXPECT_EQ(states_, 1 + VisualReplaySelect::kItems + 2 * VisualMessageBox::kStates);
-        }
-        break;
-    case ScreenGroup::Endings:
-        Endings(rig);
-        // Both endings are sampled until they leave their scene.
-        EXPECT_GT(states_, 12);
-        break;
     }
+    if (runs(ScreenGroup::Options) && !HasFatalFailure()) {
+        Options(rig);
+    }
+    if (runs(ScreenGroup::ReplayAndResults) && !HasFatalFailure()) {
+        ReplayAndResults(rig);
+    }
+    if (runs(ScreenGroup::InGame) && !HasFatalFailure()) {
+        InGameLayers(rig);
+    }
+    if (runs(ScreenGroup::Endings) && !HasFatalFailure()) {
+        Endings(rig);
+    }
+    EXPECT_GT(states_, FullWalk() ? 10 : 2);
 }
 
 void ScreenTexts::TitleAndGameStart(ScreensRig& rig) {
-    // Title: the logo alone, then with its menu.
+    // Title: the logo alone, then with its menu on each item while the planet turns behind it.
     Check(rig, "title", 120);
     rig.Press(kInputStart);
-    Check(rig, "title_menu", 30);
+    for (int item = 0; item < 4; item += Every(4)) {
+        Check(rig, "title_menu" + std::to_string(item), item == 0 ? 30 : 400);
+        rig.Press(kInputDown);
+    }
+    // Back on the first item for the game start.
+    for (int item = FullWalk() ? 4 : 1; item % 4 != 0; ++item) {
+        rig.Press(kInputDown);
+    }
 
     // Game start, from the title's first item: every page, row and choice.
     rig.Press(kInputStart);
@@ -215,17 +228,17 @@ void ScreenTexts::TitleAndGameStart(ScreensRig& rig) {
     ASSERT_EQ(rig.game.CurrentScene(), 1);
     auto* gameStart = dynamic_cast<VisualGameStart*>(gVisualManager.Find(Txt(txt::VisualNameGameStart)));
     ASSERT_NE(gameStart, nullptr);
-    for (int row = 0; row < VisualGameStart::kRows; ++row) {
+    for (int row = 0; row < VisualGameStart::kRows; row += Every(VisualGameStart::kRows)) {
         gameStart->SetPage(VisualGameStart::kPageRow);
         gameStart->SetRow(row);
         Check(rig, "gamestart_row" + std::to_string(row), 20);
     }
-    for (int choice = 0; choice < VisualGameStart::kChoicesA; ++choice) {
+    for (int choice = 0; choice < VisualGameStart::kChoicesA; choice += Every(VisualGameStart::kChoicesA)) {
         gameStart->SetPage(VisualGameStart::kPageChoiceA);
         gameStart->SetChoiceA(choice, true);
         Check(rig, "gamestart_mode" + std::to_string(choice), 20);
     }
-    for (int choice = 0; choice < VisualGameStart::kChoicesB; ++choice) {
+    for (int choice = 0; choice < VisualGameStart::kChoicesB; choice += Every(VisualGameStart::kChoicesB)) {
         gameStart->SetPage(VisualGameStart::kPageChoiceB);
         gameStart->SetChoiceB(choice, true);
         Check(rig, "gamestart_stage" + std::to_string(choice), 20);
@@ -281,19 +294,19 @@ void ScreenTexts::Options(ScreensRig& rig) {
     options->source = &values;
     options->SetPage(VisualOptions::kPageMain);
     rig.Ticks(60);
-    for (int item = 0; item < 9; ++item) {
+    for (int item = 0; item < 9; item += Every(9)) {
         values.cursor = item;
         values.bottomRow = item % 5;
         Check(rig, "options_main" + std::to_string(item));
     }
-    for (int track = 0; track < OptionsWorkingCopy::kTracks; ++track) {
+    for (int track = 0; track < OptionsWorkingCopy::kTracks; track += Every(OptionsWorkingCopy::kTracks)) {
         values.musicTrack = track;
         values.padButtons[track % 3] = 32;
         Check(rig, "options_track" + std::to_string(track));
     }
     options->SetPage(VisualOptions::kPageGame);
     rig.Ticks(60);
-    for (int item = 0; item < 12; ++item) {
+    for (int item = 0; item < 12; item += Every(12)) {
         values.cursor = item;
         values.startLives = item % 6;
         values.optionValue = item % 3;
@@ -314,7 +327,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     ASSERT_NE(replays, nullptr);
     LoadedReplayScene loaded;
     replays->source = &loaded;
-    for (int item = 0; item < VisualReplaySelect::kItems; ++item) {
+    for (int item = 0; item < VisualReplaySelect::kItems; item += Every(VisualReplaySelect::kItems)) {
         loaded.cursor = item;
         loaded.subState = item == 1 ? 2 : 1;
         Check(rig, "replay_loaded" + std::to_string(item), 10);
@@ -336,7 +349,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     for (int saved : {2, 1}) {
         box->results.replaySaveResult = saved;
         box->results.replayName = "qf_2026-12-14_23-59-59_lunatic";
-        for (int state = 0; state < VisualMessageBox::kStates; ++state) {
+        for (int state = 0; state < VisualMessageBox::kStates; state += FullWalk() ? 1 : 3) {
             box->SetState(state);
             box->SetText(Txt(state % 2 == 0 ? txt::SceneRankingErrorHost : txt::SceneRankingErrorReplay));
             Check(rig, "results" + std::to_string(saved) + "_" + std::to_string(state), 20);
@@ -348,13 +361,15 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
 
 void ScreenTexts::Endings(ScreensRig& rig) {
     // Both endings, sampled across their whole programme; the credits scroll along the bottom strip.
+    // Their texts are not menus: no contrast asked.
+    measureContrast_ = false;
     const auto credits = [](const TextRun& r) { return r.top >= 420.0f && r.bottom <= 480.0f; };
     for (bool second : {false, true}) {
         rig.game.GetSceneEnding().endingKind = second;
         ASSERT_TRUE(rig.game.SwitchScene(3));
         auto* ending = dynamic_cast<VisualEnding*>(gVisualManager.Find(Txt(txt::VisualNameEnding)));
         ASSERT_NE(ending, nullptr);
-        for (float t = 0.0f; t < VisualEnding::kFinishTime; t += 225.0f) {
+        for (float t = 0.0f; t < VisualEnding::kFinishTime; t += FullWalk() ? 225.0f : 1125.0f) {
             ending->time = t;
             Check(rig, std::string(second ? "ending2_" : "ending1_") + std::to_string(static_cast<int>(t)), 1,
                   credits);
@@ -363,18 +378,170 @@ void ScreenTexts::Endings(ScreensRig& rig) {
             }
         }
     }
+    // Both endings are sampled until they leave their scene.
+    EXPECT_GT(states_, FullWalk() ? 12 : 4);
 }
 
-std::string LanguageAndGroup(const ::testing::TestParamInfo<std::tuple<bool, ScreenGroup>>& info) {
-    static const char* const kGroups[] = {"title", "options", "results", "endings"};
-    return std::string(std::get<0>(info.param) ? "English_" : "Japanese_") +
-           kGroups[static_cast<int>(std::get<1>(info.param))];
+// The in-game layers over an empty field: the status display in every mode that writes texts, with
+// both gauges, the countdown readout and the low-hit-point warning; the pause menu in each of its
+// row lists; the letterbox banner and the warning. The stage title card is left to its own test.
+void ScreenTexts::InGameLayers(ScreensRig& rig) {
+    for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameSystemBG}) {
+        Leave(name);
+    }
+    gVisualManager.FadeToPass(kPassGame, 0);
+    FakeGameView view;
+    view.player.exists = true;
+    view.player.x = 320.0f;
+    view.player.y = 240.0f;
+    view.player.hitPoints = 50000;
+    view.stage = 0;
+    view.difficulty = 3;
+    ScopedGameView installed(&view);
+    // The status display lies over the game itself: its texts are placed, not read as a menu.
+    measureContrast_ = false;
+
+    auto* status = dynamic_cast<VisualStatus*>(gVisualManager.Find(Txt(txt::VisualNameStatus)));
+    ASSERT_NE(status, nullptr);
+    status->Activate();
+    status->Reset();
+    status->SetScore(987654321099LL);
+    status->SetHitPoints(50000);
+    status->SetFps(59.94f);
+    StatusGaugeTarget boss{"TRAIL CARRIER", 90000, 100000, 2};
+    StatusGaugeTarget enemy{"ESCORT CRAFT", 1500, 3000, 0};
+    status->SetTargetGauge(0, &boss);
+    status->ShowBossGauge(1);
+    status->SetTargetGauge(1, &enemy);
+    rig.Ticks(121);
+    // The gauges' names scroll along their bars, in from the left edge.
+    const auto names = [&](const TextRun& r) {
+        return r.text.rfind(boss.name, 0) == 0 || r.text.rfind(enemy.name, 0) == 0;
+    };
+    struct ModeCase {
+        const char* name;
+        GameMode mode;
+    };
+    const ModeCase modes[] = {{"play", GameMode::Play},
+                              {"replay_title", GameMode::ReplayFromFile},
+                              {"replay_playback", GameMode::ReplayPlayback},
+                              {"demo", GameMode::Demo},
+                              {"continue", GameMode::ContinueCountdown},
+                              {"game_over", GameMode::GameOver}};
+    for (const ModeCase& m : modes) {
+        view.mode = static_cast<std::int32_t>(m.mode);
+        status->SetTargetGauge(1, &enemy);
+        status->ShowTime(45 * 60 + 30);
+        status->SetReplaySpeed(m.mode == GameMode::ReplayPlayback ? 8 : 1);
+        if (m.mode == GameMode::ContinueCountdown) {
+            status->ShowPrompt(1, 3);
+            for (int i = 0; i < 20; ++i) {
+                status->TickPrompt();
+            }
+        } else {
+            status->ShowPrompt(0, 0);
+        }
+        if (m.mode == GameMode::GameOver) {
+            status->StartGameOverFade();
+            rig.Ticks(400);
+        }
+        Check(rig, "ingame_" + std::string(m.name), 2, names);
+    }
+    view.mode = static_cast<std::int32_t>(GameMode::Play);
+    status->Reset();
+    status->SetScore(12345600);
+    status->SetHitPoints(250000);
+
+    // The pause menu over the status display: every list of rows, each row chosen. Its labels are
+    // the menu to read; the dimmed status beneath is not.
+    measureContrast_ = true;
+    readable_ = [](const TextRun& r) { return r.text == "pause label"; };
+    auto* pause = dynamic_cast<VisualPauseMenu*>(gVisualManager.Find(Txt(txt::VisualNamePauseMenu)));
+    ASSERT_NE(pause, nullptr);
+    pause->Activate();
+    pause->SetOpen(true, false);
+    struct PauseCase {
+        const char* name;
+        GameMode mode;
+        int level;
+        int rows;
+    };
+    const PauseCase lists[] = {{"play", GameMode::Play, 0, 2},
+                               {"replay", GameMode::ReplayPlayback, 0, 5},
+                               {"practice", GameMode::StagePractice, 0, 3},
+                               {"confirm", GameMode::Play, 1, 2}};
+    view.sectionIndex = 1;
+    view.sectionCount = 3;
+    for (const PauseCase& list : lists) {
+        view.mode = static_cast<std::int32_t>(list.mode);
+        view.menuLevel = list.level;
+        for (int row = 0; row < list.rows; row += Every(list.rows)) {
+            view.menuCursor = row;
+            Check(rig, "pause_" + std::string(list.name) + std::to_string(row), 10);
+        }
+    }
+    view.menuLevel = 0;
+    view.mode = static_cast<std::int32_t>(GameMode::Play);
+    pause->SetOpen(false, true);
+    pause->Deactivate();
+    readable_ = nullptr;
+
+    // The letterbox banner with its caption, then with the weapon notice; the warning while shown.
+    // Neither is a menu.
+    measureContrast_ = false;
+    if (Visual* banner = gVisualManager.Find(Txt(txt::VisualNameBanner))) {
+        banner->Activate();
+        const std::string name = Txt(txt::VisualNameBanner);
+        banner->Command({name, Txt(txt::VisualKeywordShow), "caption"});
+        Check(rig, "banner_caption", 90);
+        banner->Command({name, Txt(txt::VisualKeywordShow)});
+        Check(rig, "banner_notice", 90);
+        banner->Command({name, Txt(txt::VisualKeywordHide)});
+        rig.Ticks(90);
+        banner->Deactivate();
+    }
+    if (Visual* warning = gVisualManager.Find(Txt(txt::VisualNameWarning))) {
+        warning->Activate();
+        const std::string name = Txt(txt::VisualNameWarning);
+        warning->Command({name, Txt(txt::VisualKeywordShow)});
+        // Its title and subtitle slide in from the right edge and out again.
+        const auto sliding = [](const TextRun&) { return true; };
+        for (int step = 0; step < 4; step += Every(4)) {
+            Check(rig, "warning" + std::to_string(step), step == 0 ? 60 : 40, sliding);
+        }
+        warning->Command({name, Txt(txt::VisualKeywordHide)});
+        rig.Ticks(120);
+        warning->Deactivate();
+    }
+    measureContrast_ = true;
+    status->Deactivate();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreenTexts,
-                         ::testing::Combine(::testing::Values(false, true),
-                                            ::testing::Values(ScreenGroup::TitleAndGameStart, ScreenGroup::Options,
-                                                              ScreenGroup::ReplayAndResults, ScreenGroup::Endings)),
-                         LanguageAndGroup);
+std::vector<ScreenCase> Cases() {
+    std::vector<ScreenCase> cases;
+    const int sizes[][2] = {{640, 480}, {320, 240}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200}};
+    const ScreenGroup groups[] = {ScreenGroup::TitleAndGameStart, ScreenGroup::Options, ScreenGroup::ReplayAndResults,
+                                  ScreenGroup::InGame, ScreenGroup::Endings};
+    for (bool english : {false, true}) {
+        for (const auto& size : sizes) {
+            if (size[0] > 640) {
+                cases.push_back({english, size[0], size[1], ScreenGroup::All});
+                continue;
+            }
+            for (ScreenGroup group : groups) {
+                cases.push_back({english, size[0], size[1], group});
+            }
+        }
+    }
+    return cases;
+}
+
+std::string LanguageSizeAndGroup(const ::testing::TestParamInfo<ScreenCase>& info) {
+    static const char* const kGroups[] = {"title", "options", "results", "ingame", "endings", "all"};
+    return std::string(info.param.english ? "English_" : "Japanese_") + std::to_string(info.param.width) + "x" +
+           std::to_string(info.param.height) + "_" + kGroups[static_cast<int>(info.param.group)];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguagesEverySize, ScreenTexts, ::testing::ValuesIn(Cases()), LanguageSizeAndGroup);
 
 } // namespace

@@ -15,6 +15,7 @@
 constexpr int kGridX = 16;
 constexpr int kGridY = 12;
 constexpr int kInputStart = 4;
+constexpr int kInputDown = 2;
 
 // The mean colour of each cell of a 16 x 12 grid laid over the frame: the same picture drawn at
 // another size from the 640 x 480 field gives nearly the same grid.

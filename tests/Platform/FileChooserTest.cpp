@@ -1,9 +1,11 @@
 #include "Platform/FileChooser.h"
 
+#include "Support/DialogKeys.h"
 #include "Support/PlatformTestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +125,7 @@ TEST(FileChooser, VanishedFileIsNotChosenAndCancelChoosesNothing) {
     Touch("replay/kept.qfrep");
 
     plat::FileChooserDialog dialog(Request("replay"));
+    dialog.Select(plat::FileChooserDialog::kFileList, 0);
     fs::remove("replay/gone.qfrep");
     dialog.Click(plat::FileChooserDialog::kOpen);
     EXPECT_FALSE(dialog.HasEnded()) << "a file that no longer exists cannot be opened";
@@ -159,4 +162,52 @@ TEST(FileChooser, CentresOverTheOwnerWithIntegerHalves) {
     const plat::ChooserRect larger = plat::CentreOver({0, 0, 200, 100}, {0, 0, 401, 300});
     EXPECT_EQ(larger.x, -201 / 2);
     EXPECT_EQ(larger.y, -100);
+}
+
+TEST(FileChooser, TheNewestFileIsPreselectedAndKeysOpenIt) {
+    PlatformTestFolder temp;
+    fs::create_directory("replay");
+    // Names sort one way, times the other.
+    const auto now = fs::file_time_type::clock::now();
+    const std::pair<const char*, int> files[] = {{"a.qfrep", 0}, {"b.qfrep", -60}, {"c.qfrep", -3600}};
+    for (const auto& [name, age] : files) {
+        Touch(fs::path("replay") / name);
+        fs::last_write_time(fs::path("replay") / name, now + std::chrono::seconds(age));
+    }
+    EXPECT_EQ(plat::NewestFile("replay", {"b.qfrep", "c.qfrep", "a.qfrep"}), 2);
+    EXPECT_EQ(plat::NewestFile("replay", {"missing.qfrep"}), -1);
+    EXPECT_EQ(plat::NewestFile("replay", {}), -1);
+
+    struct Case {
+        std::vector<SDL_Keycode> keys;
+        const char* opened; // null: cancelled
+    };
+    const Case cases[] = {
+        {{SDLK_RETURN}, "a.qfrep"},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "c.qfrep"},
+        {{SDLK_DOWN, SDLK_TAB, SDLK_TAB, SDLK_SPACE}, "b.qfrep"}, // past the filter list to Open
+        {{SDLK_DOWN, SDLK_ESCAPE}, nullptr},
+    };
+    for (const Case& c : cases) {
+        plat::FileChooserDialog dialog(Request("replay"));
+        EXPECT_EQ(dialog.Find(plat::FileChooserDialog::kFileList)->selection, 0);
+        EXPECT_EQ(dialog.FocusedId(), plat::FileChooserDialog::kFileList);
+        DialogKeys keys;
+        if (!keys.Ready()) {
+            GTEST_SKIP() << "no video here";
+        }
+        for (SDL_Keycode key : c.keys) {
+            keys.Press(key);
+        }
+        int code = -1;
+        if (!keys.Run(dialog, code)) {
+            GTEST_SKIP() << "no dialog window here";
+        }
+        if (c.opened == nullptr) {
+            EXPECT_EQ(code, plat::FileChooserDialog::kCancel);
+        } else {
+            EXPECT_EQ(code, plat::FileChooserDialog::kOpen);
+            EXPECT_EQ(fs::path(dialog.ChosenPath()).filename(), c.opened);
+        }
+    }
 }

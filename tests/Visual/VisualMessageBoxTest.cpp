@@ -184,12 +184,12 @@ TEST_F(VisualMessageBoxDrawTest, TheSaveQuestionFadesInWithItsPanel) {
 }
 
 TEST_F(VisualMessageBoxDrawTest, TheRegistrationPanelNeedsTheSwitch) {
-    // The upload question's picture is centred on (515, 275).
+    // The upload question's picture is centred on (515, 235), in the panel raised above the closing one.
     Show(3, 20);
-    EXPECT_GT(Red(Pixel(515, 275)), 0xF0) << std::hex << Pixel(515, 275);
+    EXPECT_GT(Red(Pixel(515, 235)), 0xF0) << std::hex << Pixel(515, 235);
     box->rankingSwitchOverride = 0;
     Show(3, 20);
-    EXPECT_LT(Red(Pixel(515, 275)), 0x20) << std::hex << Pixel(515, 275);
+    EXPECT_LT(Red(Pixel(515, 235)), 0x20) << std::hex << Pixel(515, 235);
 }
 
 TEST_F(VisualMessageBoxDrawTest, RecordIconsKeepTheirPlacesAndNewRecordsPulse) {

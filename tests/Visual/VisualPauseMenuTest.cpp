@@ -154,12 +154,12 @@ TEST_F(VisualPauseMenuDraw, NothingWhileClosedThenTheBoxOpensOverTheDimmedScreen
     const auto triangles = recording->Of(Menu::kTriangleLayer, LayerFlush::Triangles);
     const std::vector<BatchTriangle>& t = triangles[0]->triangles;
     ASSERT_EQ(t.size(), 8u);
-    // Dimmed at 0.4 already; the box 30 pixels wide at 0.3 / 8; the end strips over it.
+    // Dimmed at 0.4 already; the dark box 30 pixels wide at 0.85 / 8; the end strips over it.
     EXPECT_EQ(t[0].v[0].argb, 0x66000000u);
     EXPECT_FLOAT_EQ(t[0].v[1].x, 640.0f);
     EXPECT_FLOAT_EQ(t[2].v[0].x, 305.0f);
     EXPECT_FLOAT_EQ(t[2].v[1].x, 335.0f);
-    EXPECT_EQ(Alpha(t[2].v[0].argb), 10);
+    EXPECT_EQ(Alpha(t[2].v[0].argb), 27);
     EXPECT_FLOAT_EQ(t[4].v[0].x, 305.0f);
     EXPECT_FLOAT_EQ(t[4].v[1].x, 318.0f);
     EXPECT_FLOAT_EQ(t[6].v[0].x, 322.0f);
@@ -187,7 +187,7 @@ TEST_F(VisualPauseMenuDraw, LabelsGrowWithTheBoxAndTheSelectedOneIsDrawnTwice) {
     EXPECT_FLOAT_EQ(labels[2].y, 231.0f);
     EXPECT_FLOAT_EQ(labels[2].scaleX, t * 0.95f);
     EXPECT_FLOAT_EQ(labels[2].scaleY, 0.95f);
-    EXPECT_EQ(Alpha(labels[2].colour), Alpha(Color(1, 1, 1, 0.3f).ToArgb()));
+    EXPECT_EQ(Alpha(labels[2].colour), Alpha(Color(1, 1, 1, 0.75f).ToArgb()));
     EXPECT_FLOAT_EQ(labels[3].x, 321.0f);
     EXPECT_FLOAT_EQ(labels[3].y, 250.0f);
     EXPECT_FLOAT_EQ(labels[4].x, 319.0f);
@@ -215,7 +215,7 @@ TEST_F(VisualPauseMenuDraw, LabelsGrowWithTheBoxAndTheSelectedOneIsDrawnTwice) {
     EXPECT_FLOAT_EQ(c[n].y, 180.0f);
 }
 
-TEST_F(VisualPauseMenuDraw, ASingleReplaySectionDrawsBothSectionRowsBlack) {
+TEST_F(VisualPauseMenuDraw, ASingleReplaySectionDrawsBothSectionRowsGrey) {
     game.mode = 2;
     game.sectionIndex = 0;
     game.sectionCount = 1;
@@ -225,9 +225,10 @@ TEST_F(VisualPauseMenuDraw, ASingleReplaySectionDrawsBothSectionRowsBlack) {
     const std::vector<Sprite> labels = Labels();
     // Title twice, resume twice, then next, restart, previous, quit once each.
     ASSERT_EQ(labels.size(), 8u);
-    EXPECT_EQ(labels[4].colour & 0xFFFFFFu, 0x000000u) << "next section";
+    const std::uint32_t grey = Color(0.55f, 0.55f, 0.6f, 1.0f).ToArgb() & 0xFFFFFFu;
+    EXPECT_EQ(labels[4].colour & 0xFFFFFFu, grey) << "next section";
     EXPECT_EQ(labels[5].colour & 0xFFFFFFu, 0xFFFFFFu) << "restart";
-    EXPECT_EQ(labels[6].colour & 0xFFFFFFu, 0x000000u) << "previous section";
+    EXPECT_EQ(labels[6].colour & 0xFFFFFFu, grey) << "previous section";
     EXPECT_FLOAT_EQ(labels[7].y, 285.0f);
 }
 
@@ -251,7 +252,9 @@ TEST_F(VisualPauseMenuDraw, TheSheetFollowsTheLanguageWithoutTakingSlots) {
     game.menuLevel = 1;
     OpenTo(8);
     Draw();
-    EXPECT_FLOAT_EQ(Labels()[0].source.width, 100.0f);
+    const std::vector<Sprite> labels = Labels();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_FLOAT_EQ(labels[0].source.width, 100.0f);
 }
 
 // Each label of the shipped sheets lies inside its strip and its language's width, where the menu

@@ -241,7 +241,7 @@ TEST_F(VisualReplaySelectParticularsTest, VersionLineTurnsRedForAnotherMinorVers
     EXPECT_TRUE(RgbNear(VersionPixel(), 0xCCCCCC, 3)) << std::hex << VersionPixel();
     scene.replay.minor = 5;
     DrawFresh();
-    EXPECT_TRUE(RgbNear(VersionPixel(), 0xCC0000, 3)) << std::hex << VersionPixel();
+    EXPECT_TRUE(RgbNear(VersionPixel(), 0xFF8080, 3)) << std::hex << VersionPixel();
 }
 
 TEST_F(VisualReplaySelectParticularsTest, ChangedRunSettingsShowTheTallPanelWithGreenLives) {
@@ -252,13 +252,38 @@ TEST_F(VisualReplaySelectParticularsTest, ChangedRunSettingsShowTheTallPanelWith
 
     h.startHitPoints = 400000;
     DrawFresh();
-    EXPECT_TRUE(RgbNear(LivesPixel(), 0x66CC00, 3)) << std::hex << LivesPixel();
+    EXPECT_TRUE(RgbNear(LivesPixel(), 0x80FF00, 3)) << std::hex << LivesPixel();
     EXPECT_TRUE(RgbNear(Pixel(150, 207), 0xCCCCCC, 3)) << "the version line moves up with the panel";
 
     h.startHitPoints = 300000;
     h.scoreRateB = 6666;
     DrawFresh();
     EXPECT_TRUE(RgbNear(LivesPixel(), 0x000000, 1)) << "rate B 6666 is a default";
+}
+
+TEST_F(VisualReplaySelectParticularsTest, EachBestStandsBesideTheLabelTheRecordsUse) {
+    // A run without a continue: its best with continues is 0, as the records' CONTINUED column
+    // keeps it; the labels say which best is which.
+    scene.replay.minor = 1;
+    scene.replay.bestNoRespawn = 414600;
+    scene.replay.bestWithRespawn = 0;
+    scene.replay.finalScore = 414600;
+    std::vector<TextRun> runs;
+    gFontSet.recording = &runs;
+    DrawFresh();
+    gFontSet.recording = nullptr;
+    auto lineOf = [&](const std::string& text) {
+        for (const TextRun& r : runs) {
+            if (r.text == text) {
+                return r.top;
+            }
+        }
+        ADD_FAILURE() << "no line " << text;
+        return -1.0f;
+    };
+    EXPECT_EQ(lineOf("Best (no continue)"), lineOf("4146"));
+    EXPECT_EQ(lineOf("Best (continued)"), lineOf("0"));
+    EXPECT_EQ(lineOf("Final score"), lineOf("4146.00"));
 }
 
 } // namespace
