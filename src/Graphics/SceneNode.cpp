@@ -96,6 +96,12 @@ bool SceneNode::Clear() {
     return true;
 }
 
+// Out of line: inlined into a caller that has just made the node, the assignment of a literal
+// led the Release optimiser to a false overlap warning in the standard library's copy.
+void SceneNode::SetName(const char* name) {
+    name_ = name == nullptr ? "" : name;
+}
+
 bool SceneNode::SetTime(float time) {
     time_ = time;
     return true;

@@ -45,7 +45,7 @@ public:
     // Identity and appearance.
     int GetId() const { return id_; }
     const std::string& GetName() const { return name_; }
-    void SetName(const char* name) { name_ = name == nullptr ? "" : name; }
+    void SetName(const char* name);
     float GetTime() const { return time_; }
     bool IsVisible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
