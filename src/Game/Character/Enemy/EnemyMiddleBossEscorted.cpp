@@ -92,6 +92,13 @@ void EnemyMiddleBossEscorted::RekeyFromHere() {
     path.AddRotationKey(0.0f, pathRotation);
 }
 
+void EnemyMiddleBossEscorted::Tumble(const plat::Vec3& at60) {
+    RekeyFromHere();
+    path.AddRotationKey(40.0f, MakeRotationAxis({1.0f, 1.0f, 1.0f}, kPi / 2.0f));
+    path.AddPositionKey(60.0f, at60);
+    path.AddRotationKey(60.0f, MakeRotationAxis({1.0f, 1.0f, 0.0f}, kPi));
+}
+
 void EnemyMiddleBossEscorted::ReturnHome() {
     RestartAnimationCurve();
     RekeyFromHere();
@@ -201,10 +208,7 @@ void EnemyMiddleBossEscorted::PhaseChange() {
         const float x = pathPosition.x;
         const float y = pathPosition.y;
         const float d = y > 240.0f ? -50.0f : 50.0f;
-        RekeyFromHere();
-        path.AddRotationKey(40.0f, MakeRotationAxis({1.0f, 1.0f, 1.0f}, kPi / 2.0f));
-        path.AddPositionKey(60.0f, {x - 200.0f, y + d / 2.0f, kBackDepth});
-        path.AddRotationKey(60.0f, MakeRotationAxis({1.0f, 1.0f, 0.0f}, kPi));
+        Tumble({x - 200.0f, y + d / 2.0f, kBackDepth});
         path.AddPositionTangentKey(120.0f, {80.0f, y + d, kBackDepth}, kStill);
         path.AddRotationKey(120.0f, Ypr(-kPi / 2.0f, 0.0f, 0.0f));
         path.AddPositionTangentKey(240.0f, home, kStill);
@@ -252,10 +256,7 @@ void EnemyMiddleBossEscorted::Death() {
             d = 75.0f;
         else
             d = gGameRandom.NextFloat(-75.0f, 75.0f);
-        RekeyFromHere();
-        path.AddRotationKey(40.0f, MakeRotationAxis({1.0f, 1.0f, 1.0f}, kPi / 2.0f));
-        path.AddPositionKey(60.0f, {x - 100.0f, y + d / 2.0f, kBackDepth});
-        path.AddRotationKey(60.0f, MakeRotationAxis({1.0f, 1.0f, 0.0f}, kPi));
+        Tumble({x - 100.0f, y + d / 2.0f, kBackDepth});
         path.AddPositionKey(70.0f, {x - 120.0f, y, kBackDepth});
         path.AddRotationKey(70.0f, MakeRotationAxis({1.0f, 1.0f, 0.0f}, kPi));
         path.AddRotationKey(180.0f, MakeRotationAxis({1.0f, -1.0f, 1.0f}, kPi / 2.0f));

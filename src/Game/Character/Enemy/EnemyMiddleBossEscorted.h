@@ -40,6 +40,8 @@ private:
     void RekeyFromHere();
     // The shared opening of the returns: from here, home with a still tangent at +60.
     void ReturnHome();
+    // From here into a tumble backwards: a quarter turn by +40, a half turn and `at60` by +60.
+    void Tumble(const plat::Vec3& at60);
     void Entry();
     void PhaseChange();
     void Death();
@@ -50,6 +52,8 @@ private:
     void VolleyPath();
     void StepHome();
     void TwinFans();
+    // The animation and the path from here that the ram and the dive open with.
+    void RushOpening();
     void Ram();
     void Dive();
     void Beam();

@@ -167,15 +167,19 @@ void EnemyMiddleBossEscorted::TwinFans() {
     }
 }
 
+void EnemyMiddleBossEscorted::RushOpening() {
+    RestartAnimationCurve();
+    AddAnimationKey(60, 45.0f, 0.0f);
+    AddAnimationKey(75, 50.0f, 0.0f);
+    AddAnimationKey(120, 30.0f, 0.0f);
+    AddAnimationKey(240, 35.0f, 0.0f);
+    RekeyFromHere();
+}
+
 void EnemyMiddleBossEscorted::Ram() {
     const std::int32_t f = stateFrames;
     if (f == 1) {
-        RestartAnimationCurve();
-        AddAnimationKey(60, 45.0f, 0.0f);
-        AddAnimationKey(75, 50.0f, 0.0f);
-        AddAnimationKey(120, 30.0f, 0.0f);
-        AddAnimationKey(240, 35.0f, 0.0f);
-        RekeyFromHere();
+        RushOpening();
         const float playerY = enemykind::PlayerY();
         const float reach = enemykind::PerDifficulty<float>({240.0f, 180.0f, 120.0f, 100.0f});
         path.AddPositionTangentKey(60.0f, {600.0f, pathPosition.y, pathPosition.z}, kStill);
@@ -191,12 +195,7 @@ void EnemyMiddleBossEscorted::Dive() {
     const std::int32_t f = stateFrames;
     const float z = pathPosition.z;
     if (f == 1) {
-        RestartAnimationCurve();
-        AddAnimationKey(60, 45.0f, 0.0f);
-        AddAnimationKey(75, 50.0f, 0.0f);
-        AddAnimationKey(120, 30.0f, 0.0f);
-        AddAnimationKey(240, 35.0f, 0.0f);
-        RekeyFromHere();
+        RushOpening();
         const float playerY = enemykind::PlayerY();
         path.AddRotationKey(60.0f, homeRotation);
         path.AddPositionTangentKey(60.0f, {600.0f, pathPosition.y, z}, kStill);
