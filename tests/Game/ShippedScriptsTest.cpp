@@ -86,12 +86,16 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheFourthWhichEndsTheRun) {
             EXPECT_NE(e.kind, kScriptEndGame) << number << " line " << e.line;
     }
 
-    StageScript fourth;
-    ASSERT_TRUE(fourth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 4), 0, false));
-    ASSERT_EQ(fourth.Events().size(), 1u);
-    EXPECT_EQ(fourth.Events()[0].kind, kScriptEndGame);
-    // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(fourth.Events()[0].time, 0);
+    // The full and the short form of the fourth stage.
+    for (const std::string& file : {FormatString(Txt(txt::ScriptStageEventsFormat), 4),
+                                    FormatString(Txt(txt::ScriptShortStageFormat), 4)}) {
+        StageScript fourth;
+        ASSERT_TRUE(fourth.Load(file, 0, false)) << file;
+        ASSERT_EQ(fourth.Events().size(), 1u) << file;
+        EXPECT_EQ(fourth.Events()[0].kind, kScriptEndGame) << file;
+        // Not at time 0, which runs inside the stage change itself.
+        EXPECT_GT(fourth.Events()[0].time, 0) << file;
+    }
     StageScript fourthSetup;
     ASSERT_TRUE(fourthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 4), 0, false));
     EXPECT_TRUE(fourthSetup.Events().empty());
