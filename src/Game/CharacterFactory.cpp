@@ -10,6 +10,7 @@
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
+#include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
@@ -55,7 +56,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindMiddleEscort, &CreateEnemyMiddleEscort},
         {txt::KindDarter, &EnemyDarter::Create},
         {txt::KindAttacker, &EnemyAttacker::Create},
-        {txt::KindMiddleBossEscorted, nullptr}, // CreateEnemyMiddleBossEscorted
+        {txt::KindMiddleBossEscorted, &CreateEnemyMiddleBossEscorted},
         {txt::KindBossKnight, nullptr},         // CreateEnemyBossKnight
         {txt::KindKnightGunner, nullptr},       // CreateEnemyKnightGunner
         {txt::KindKnightLauncher, nullptr},     // CreateEnemyKnightLauncher

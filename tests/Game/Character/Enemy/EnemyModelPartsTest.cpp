@@ -109,6 +109,12 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\middleescort.lws",
          {txt::MiddleEscortMountA, txt::MiddleEscortMountB, txt::MiddleEscortMountC, txt::MiddleEscortGun,
           txt::MiddleEscortTail}},
+        {"data\\model\\escortedboss.lws",
+         {txt::CarrierGunPart1, txt::CarrierGunPart2, txt::CarrierGunPart3, txt::CarrierGunPart4, txt::CarrierGunPart5,
+          txt::CarrierGunPart6, txt::CarrierGunPart7, txt::CarrierGunPart8, txt::CarrierGunPart9,
+          txt::CarrierArmTipPartA, txt::CarrierArmTipPartB, txt::CarrierPortPart, txt::CarrierBeamPart,
+          txt::CarrierBeamRootPart, txt::CarrierBeamSecondPart, txt::CarrierHullPart1, txt::CarrierHullPart2,
+          txt::CarrierHullPart3, txt::CarrierHullPart4, txt::FanMuzzlePart, txt::FanBasePart}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");
