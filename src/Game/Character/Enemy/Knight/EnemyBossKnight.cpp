@@ -215,8 +215,7 @@ bool EnemyBossKnight::Update() {
     }
     Act();
     StepBeams();
-    const bool playerAlive = gGameSession == nullptr || gGameSession->player == nullptr ||
-                             gGameSession->player->GetHitPoints() >= 0;
+    const bool playerAlive = enemykind::PlayerAlive();
     if (countdown == 0 && state >= 2 && state <= 31 && playerAlive) {
         if (killCount == 0)
             Kill();

@@ -98,6 +98,8 @@ private:
     void AimFlyers();
     void MakeBeams();
     void EndBeams();
+    // The pose that the recovery (state 22) starts from when flyers are still out.
+    void LowerArms();
     void Recover();
     void FireHoming();
 

@@ -18,9 +18,7 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 const plat::Vec3 kStill{0.0f, 0.0f, 0.0f};
 
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
+using enemykind::D;
 
 float Distance(float x1, float y1, float x2, float y2) {
     return std::hypot(x2 - x1, y2 - y1);
@@ -232,20 +230,13 @@ void EnemyBossKnight::StepFirstLife() {
             if (FlyerGone(flyerAOut, Txt(txt::KnightFlyerATag)) && FlyerGone(flyerBOut, Txt(txt::KnightFlyerBTag))) {
                 SetState(22, 59);
             } else {
-                RestartAnimationCurve();
-                Key(0, 490.0f);
-                Key(60, 430.0f);
-                SetState(22);
+                LowerArms();
             }
         }
         break;
     case 21:
-        if (f == 30) {
-            RestartAnimationCurve();
-            Key(0, 490.0f);
-            Key(60, 430.0f);
-            SetState(22);
-        }
+        if (f == 30)
+            LowerArms();
         break;
     case 22:
         Recover();
@@ -265,6 +256,13 @@ void EnemyBossKnight::EndEntry() {
     RestartAt(940.0f);
     Key(40, 910.0f);
     SetState(1);
+}
+
+void EnemyBossKnight::LowerArms() {
+    RestartAnimationCurve();
+    Key(0, 490.0f);
+    Key(60, 430.0f);
+    SetState(22);
 }
 
 bool EnemyBossKnight::TurnTest() {

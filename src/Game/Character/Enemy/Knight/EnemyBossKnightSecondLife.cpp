@@ -13,9 +13,7 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 const plat::Vec3 kStill{0.0f, 0.0f, 0.0f};
 
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
+using enemykind::D;
 
 std::int32_t EscortPassFrames() {
     return D(200, 150, 130, 120);
