@@ -22,6 +22,7 @@
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
+#include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/ModelTable.h"
 #include "Platform/Log.h"
 
@@ -57,7 +58,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindDarter, &EnemyDarter::Create},
         {txt::KindAttacker, &EnemyAttacker::Create},
         {txt::KindMiddleBossEscorted, &CreateEnemyMiddleBossEscorted},
-        {txt::KindBossKnight, nullptr},         // CreateEnemyBossKnight
+        {txt::KindBossKnight, &CreateEnemyBossKnight},
         {txt::KindKnightGunner, nullptr},       // CreateEnemyKnightGunner
         {txt::KindKnightLauncher, nullptr},     // CreateEnemyKnightLauncher
         {txt::KindKnightPathFlyer, nullptr},    // CreateEnemyKnightPathFlyer

@@ -264,7 +264,7 @@ TEST_F(SessionScriptTest, SpawnCreatesByKindKeyAndNumbersTheEnemies) {
 
 TEST_F(SessionScriptTest, AKindWithoutAModelOrClassCreatesNothing) {
     LogCapture log;
-    const std::string notBuilt = Txt(txt::KindBossKnight);
+    const std::string notBuilt = Txt(txt::KindHomingBattleship);
     GiveModel(notBuilt);
     GiveModel("unknownkind");
     session.Load("Spawn " + KindY() + " a\nSpawn unknownkind b\nSpawn " + notBuilt + " c\nSpawn " + notBuilt +
