@@ -109,6 +109,13 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\middleescort.lws",
          {txt::MiddleEscortMountA, txt::MiddleEscortMountB, txt::MiddleEscortMountC, txt::MiddleEscortGun,
           txt::MiddleEscortTail}},
+        {"data\\model\\knightgunner.lws", {txt::GunnerRear, txt::GunnerMuzzle, txt::GunnerTail}},
+        {"data\\model\\knightpod.lws", {txt::KnightPodRear, txt::KnightPodNose, txt::KnightPodFin}},
+        {"data\\model\\knightlauncher.lws", {txt::LauncherBase, txt::LauncherBody, txt::LauncherMuzzle}},
+        {"data\\model\\knightescort.lws", {txt::KnightEscortCore}},
+        {"data\\model\\knightcharger.lws",
+         {txt::KnightChargerHit1, txt::KnightChargerHit2, txt::KnightChargerHit3, txt::KnightChargerHit4,
+          txt::KnightChargerMuzzle, txt::KnightChargerBeamTail}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");
