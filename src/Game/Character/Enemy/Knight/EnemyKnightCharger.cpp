@@ -3,9 +3,9 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/Knight/KnightMinion.h"
 
 #include <algorithm>
-#include <new>
 #include <numbers>
 
 namespace {
@@ -16,11 +16,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 Character* CreateEnemyKnightCharger(const SpawnParameters& params) {
     // Name, an unused token, x, y, side, beam frames and whether it shoots.
-    if (params.tokens.size() < 8) {
-        enemykind::LogCommandTooShort(params);
-        return nullptr;
-    }
-    return new (std::nothrow) EnemyKnightCharger(params);
+    return knight::CreateWithTokens<EnemyKnightCharger>(params, 8);
 }
 
 EnemyKnightCharger::EnemyKnightCharger(const SpawnParameters& params) {
@@ -209,7 +205,7 @@ void EnemyKnightCharger::BeamFrame() {
 }
 
 void EnemyKnightCharger::Leave() {
-    if (enemykind::Difficulty() >= 1 && frame % enemykind::PerDifficulty<std::int32_t>({1, 7, 5, 4}) == 0)
+    if (enemykind::Difficulty() >= 1 && frame % knight::D(1, 7, 5, 4) == 0)
         Shot(4.0f);
     if (stateFrames == 30)
         ClearHitArea();

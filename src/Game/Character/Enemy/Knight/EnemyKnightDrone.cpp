@@ -3,30 +3,20 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/Knight/KnightMinion.h"
 #include "Game/GameSession.h"
 
 #include <cmath>
-#include <new>
 
-namespace {
-
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
-
-} // namespace
+using knight::D;
 
 Character* CreateEnemyKnightDrone(const SpawnParameters& params) {
     // Name, the launch point's node id and the direction; the drone starts where the launch point
     // is, so without one it has nowhere to start.
-    if (params.tokens.size() < 4) {
-        enemykind::LogCommandTooShort(params);
-        return nullptr;
-    }
     float x = 0.0f, y = 0.0f;
     if (!enemykind::NodeScreenPosition(enemykind::Number(params, 1, -1), &x, &y))
         return nullptr;
-    return new (std::nothrow) EnemyKnightDrone(params);
+    return knight::CreateWithTokens<EnemyKnightDrone>(params, 4);
 }
 
 EnemyKnightDrone::EnemyKnightDrone(const SpawnParameters& params) {

@@ -4,18 +4,14 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/Knight/KnightMinion.h"
 
 #include <cmath>
-#include <new>
 #include <numbers>
 
 Character* CreateEnemyKnightEscort(const SpawnParameters& params) {
     // Name, an unused token, x, y, heading and speed.
-    if (params.tokens.size() < 7) {
-        enemykind::LogCommandTooShort(params);
-        return nullptr;
-    }
-    return new (std::nothrow) EnemyKnightEscort(params);
+    return knight::CreateWithTokens<EnemyKnightEscort>(params, 7);
 }
 
 EnemyKnightEscort::EnemyKnightEscort(const SpawnParameters& params) {

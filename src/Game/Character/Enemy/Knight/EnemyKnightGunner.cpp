@@ -4,26 +4,16 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/Knight/KnightMinion.h"
 
-#include <new>
 #include <numbers>
 
-namespace {
-
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
-
-} // namespace
+using knight::D;
 
 Character* CreateEnemyKnightGunner(const SpawnParameters& params) {
     // Name and the mount's node id. A mount that is gone is not refused: the Knight waits for the
     // gunner's end, which its dismissal still brings.
-    if (params.tokens.size() < 3) {
-        enemykind::LogCommandTooShort(params);
-        return nullptr;
-    }
-    return new (std::nothrow) EnemyKnightGunner(params);
+    return knight::CreateWithTokens<EnemyKnightGunner>(params, 3);
 }
 
 EnemyKnightGunner::EnemyKnightGunner(const SpawnParameters& params) {

@@ -3,25 +3,15 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/Knight/KnightMinion.h"
 #include "Game/Character/Shockwave.h"
 
-#include <new>
 
-namespace {
-
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
-
-} // namespace
+using knight::D;
 
 Character* CreateEnemyKnightLauncher(const SpawnParameters& params) {
     // Name, mount, the Knight's cycle and the chest's node id.
-    if (params.tokens.size() < 5) {
-        enemykind::LogCommandTooShort(params);
-        return nullptr;
-    }
-    return new (std::nothrow) EnemyKnightLauncher(params);
+    return knight::CreateWithTokens<EnemyKnightLauncher>(params, 5);
 }
 
 EnemyKnightLauncher::EnemyKnightLauncher(const SpawnParameters& params) {

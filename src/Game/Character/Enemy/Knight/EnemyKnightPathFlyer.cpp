@@ -4,25 +4,15 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/Knight/KnightMinion.h"
 #include "Game/Character/HomingTrailShot.h"
 
-#include <new>
 
-namespace {
-
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
-
-} // namespace
+using knight::D;
 
 Character* CreateEnemyKnightPathFlyer(const SpawnParameters& params) {
     // Name, mount, side and the chest's node id.
-    if (params.tokens.size() < 5) {
-        enemykind::LogCommandTooShort(params);
-        return nullptr;
-    }
-    return new (std::nothrow) EnemyKnightPathFlyer(params);
+    return knight::CreateWithTokens<EnemyKnightPathFlyer>(params, 5);
 }
 
 EnemyKnightPathFlyer::EnemyKnightPathFlyer(const SpawnParameters& params) {

@@ -13,12 +13,7 @@ class KnightChargerTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        RegisterModel(txt::KindKnightCharger, BuildModel({{txt::KnightChargerHit1, {-1, 0, 0}},
-                                                          {txt::KnightChargerHit2, {-0.3f, 0.2f, 0}},
-                                                          {txt::KnightChargerHit3, {0.3f, 0.2f, 0}},
-                                                          {txt::KnightChargerHit4, {1, 0, 0}},
-                                                          {txt::KnightChargerMuzzle, {-1.1f, 0, 0}},
-                                                          {txt::KnightChargerBeamTail, {-0.8f, 0, 0}}}));
+        RegisterMinionModel(txt::KindKnightCharger);
         PlacePlayer(320.0f, 400.0f);
     }
     // As the Knight sends it: 0, 700, 50, side, beam frames, shoots.

@@ -15,9 +15,7 @@ class KnightDroneTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        RegisterModel(txt::KindKnightDrone, BuildModel({{txt::KnightPodRear, {0.5f, 0, 0}},
-                                                        {txt::KnightPodNose, {-0.5f, 0, 0}},
-                                                        {txt::KnightPodFin, {0, 0.4f, 0}}}));
+        RegisterMinionModel(txt::KindKnightDrone);
         mount = Mount(420.0f, 240.0f);
     }
     std::unique_ptr<EnemyKnightDrone> Make(const std::string& direction = "0.75") {

@@ -16,7 +16,7 @@ class KnightEscortTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        RegisterModel(txt::KindKnightEscort, BuildModel({{txt::KnightEscortCore, {0, 0, 0}}}));
+        RegisterMinionModel(txt::KindKnightEscort);
         PlacePlayer(100.0f, 240.0f);
     }
     // As the Knight sends it: an unused 0, x and y as decimals, heading x 100 as a decimal, speed.

@@ -15,9 +15,7 @@ class KnightGunnerTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        RegisterModel(txt::KindKnightGunner, BuildModel({{txt::GunnerRear, {1, 0, 0}},
-                                                         {txt::GunnerMuzzle, {-1, 0, 0}},
-                                                         {txt::GunnerTail, {-1.5f, 0.5f, 0}}}));
+        RegisterMinionModel(txt::KindKnightGunner);
         mount = Mount(400.0f, 200.0f);
     }
     std::unique_ptr<EnemyKnightGunner> Make() {

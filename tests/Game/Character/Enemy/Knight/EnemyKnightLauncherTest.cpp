@@ -15,9 +15,7 @@ class KnightLauncherTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        RegisterModel(txt::KindKnightLauncher, BuildModel({{txt::LauncherBase, {0.6f, -0.3f, 0}},
-                                                           {txt::LauncherBody, {0.3f, 0, 0}},
-                                                           {txt::LauncherMuzzle, {-0.6f, 0, 0}}}));
+        RegisterMinionModel(txt::KindKnightLauncher);
         mount = Mount(400.0f, 240.0f);
         chest = Mount(460.0f, 240.0f);
     }

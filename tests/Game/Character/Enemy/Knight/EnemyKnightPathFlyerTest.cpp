@@ -16,9 +16,7 @@ class KnightPathFlyerTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        RegisterModel(txt::KindKnightPathFlyer, BuildModel({{txt::KnightPodRear, {0.5f, 0, 0}},
-                                                            {txt::KnightPodNose, {-0.5f, 0, 0}},
-                                                            {txt::KnightPodFin, {0, 0.4f, 0}}}));
+        RegisterMinionModel(txt::KindKnightPathFlyer);
         mount = Mount(400.0f, 300.0f);
         chest = Mount(480.0f, 240.0f);
         RecordSpawns(txt::KindSpriteShot);

@@ -22,6 +22,31 @@ protected:
         tokens.insert(tokens.begin(), Txt(kind));
         return Take<T>(CharacterFactory::Create(tokens, *rig->session.models));
     }
+    // A small stand-in model of the kind, with every part its class looks up, registered under
+    // its kind key: the gun, pods and launcher point their muzzles along -x.
+    void RegisterMinionModel(TextId kind) {
+        if (kind == txt::KindKnightGunner)
+            RegisterModel(kind, BuildModel({{txt::GunnerRear, {1, 0, 0}},
+                                            {txt::GunnerMuzzle, {-1, 0, 0}},
+                                            {txt::GunnerTail, {-1.5f, 0.5f, 0}}}));
+        else if (kind == txt::KindKnightDrone || kind == txt::KindKnightPathFlyer)
+            RegisterModel(kind, BuildModel({{txt::KnightPodRear, {0.5f, 0, 0}},
+                                            {txt::KnightPodNose, {-0.5f, 0, 0}},
+                                            {txt::KnightPodFin, {0, 0.4f, 0}}}));
+        else if (kind == txt::KindKnightLauncher)
+            RegisterModel(kind, BuildModel({{txt::LauncherBase, {0.6f, -0.3f, 0}},
+                                            {txt::LauncherBody, {0.3f, 0, 0}},
+                                            {txt::LauncherMuzzle, {-0.6f, 0, 0}}}));
+        else if (kind == txt::KindKnightEscort)
+            RegisterModel(kind, BuildModel({{txt::KnightEscortCore, {0, 0, 0}}}));
+        else if (kind == txt::KindKnightCharger)
+            RegisterModel(kind, BuildModel({{txt::KnightChargerHit1, {-1, 0, 0}},
+                                            {txt::KnightChargerHit2, {-0.3f, 0.2f, 0}},
+                                            {txt::KnightChargerHit3, {0.3f, 0.2f, 0}},
+                                            {txt::KnightChargerHit4, {1, 0, 0}},
+                                            {txt::KnightChargerMuzzle, {-1.1f, 0, 0}},
+                                            {txt::KnightChargerBeamTail, {-0.8f, 0, 0}}}));
+    }
     // A stand-in for a node of the Knight's model.
     std::int32_t Mount(float x, float y) { return LaunchNode(x, y); }
     void MoveMount(std::int32_t mount, float x, float y) { gGraphicsDevice.GetNode(mount)->SetScreenXY(x, y); }

@@ -16,26 +16,9 @@ class KnightMinionsRandomTest : public KnightMinionTest {
 protected:
     void SetUp() override {
         KnightMinionTest::SetUp();
-        const std::int32_t pod = BuildModel({{txt::KnightPodRear, {0.5f, 0, 0}},
-                                             {txt::KnightPodNose, {-0.5f, 0, 0}},
-                                             {txt::KnightPodFin, {0, 0.4f, 0}}});
-        RegisterModel(txt::KindKnightPathFlyer, pod);
-        RegisterModel(txt::KindKnightDrone, BuildModel({{txt::KnightPodRear, {0.5f, 0, 0}},
-                                                        {txt::KnightPodNose, {-0.5f, 0, 0}},
-                                                        {txt::KnightPodFin, {0, 0.4f, 0}}}));
-        RegisterModel(txt::KindKnightGunner, BuildModel({{txt::GunnerRear, {1, 0, 0}},
-                                                         {txt::GunnerMuzzle, {-1, 0, 0}},
-                                                         {txt::GunnerTail, {-1.5f, 0.5f, 0}}}));
-        RegisterModel(txt::KindKnightLauncher, BuildModel({{txt::LauncherBase, {0.6f, -0.3f, 0}},
-                                                           {txt::LauncherBody, {0.3f, 0, 0}},
-                                                           {txt::LauncherMuzzle, {-0.6f, 0, 0}}}));
-        RegisterModel(txt::KindKnightEscort, BuildModel({{txt::KnightEscortCore, {0, 0, 0}}}));
-        RegisterModel(txt::KindKnightCharger, BuildModel({{txt::KnightChargerHit1, {-1, 0, 0}},
-                                                          {txt::KnightChargerHit2, {-0.3f, 0.2f, 0}},
-                                                          {txt::KnightChargerHit3, {0.3f, 0.2f, 0}},
-                                                          {txt::KnightChargerHit4, {1, 0, 0}},
-                                                          {txt::KnightChargerMuzzle, {-1.1f, 0, 0}},
-                                                          {txt::KnightChargerBeamTail, {-0.8f, 0, 0}}}));
+        for (const TextId kind : {txt::KindKnightGunner, txt::KindKnightDrone, txt::KindKnightPathFlyer,
+                                  txt::KindKnightLauncher, txt::KindKnightEscort, txt::KindKnightCharger})
+            RegisterMinionModel(kind);
         RecordSpawns(txt::KindSpriteShot);
         PlacePlayer(150.0f, 300.0f);
         mount = Mount(450.0f, 200.0f);
