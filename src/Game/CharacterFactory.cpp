@@ -23,6 +23,12 @@
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
 #include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightCharger.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightDrone.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightEscort.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightGunner.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightLauncher.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightPathFlyer.h"
 #include "Game/ModelTable.h"
 #include "Platform/Log.h"
 
@@ -59,12 +65,12 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindAttacker, &EnemyAttacker::Create},
         {txt::KindMiddleBossEscorted, &CreateEnemyMiddleBossEscorted},
         {txt::KindBossKnight, &CreateEnemyBossKnight},
-        {txt::KindKnightGunner, nullptr},       // CreateEnemyKnightGunner
-        {txt::KindKnightLauncher, nullptr},     // CreateEnemyKnightLauncher
-        {txt::KindKnightPathFlyer, nullptr},    // CreateEnemyKnightPathFlyer
-        {txt::KindKnightDrone, nullptr},        // CreateEnemyKnightDrone
-        {txt::KindKnightEscort, nullptr},       // CreateEnemyKnightEscort
-        {txt::KindKnightCharger, nullptr},      // CreateEnemyKnightCharger
+        {txt::KindKnightGunner, &CreateEnemyKnightGunner},
+        {txt::KindKnightLauncher, &CreateEnemyKnightLauncher},
+        {txt::KindKnightPathFlyer, &CreateEnemyKnightPathFlyer},
+        {txt::KindKnightDrone, &CreateEnemyKnightDrone},
+        {txt::KindKnightEscort, &CreateEnemyKnightEscort},
+        {txt::KindKnightCharger, &CreateEnemyKnightCharger},
         {txt::KindHeavyCarrier, nullptr},       // EnemyHeavyCarrier::Create
         {txt::KindMissileLauncher, nullptr},    // EnemyMissileLauncher::Create
         {txt::KindMothership, nullptr},         // EnemyMothership::Create

@@ -133,6 +133,13 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
           txt::CarrierArmTipPartA, txt::CarrierArmTipPartB, txt::CarrierPortPart, txt::CarrierBeamPart,
           txt::CarrierBeamRootPart, txt::CarrierBeamSecondPart, txt::CarrierHullPart1, txt::CarrierHullPart2,
           txt::CarrierHullPart3, txt::CarrierHullPart4, txt::FanMuzzlePart, txt::FanBasePart}},
+        {"data\\model\\knightgunner.lws", {txt::GunnerRear, txt::GunnerMuzzle, txt::GunnerTail}},
+        {"data\\model\\knightpod.lws", {txt::KnightPodRear, txt::KnightPodNose, txt::KnightPodFin}},
+        {"data\\model\\knightlauncher.lws", {txt::LauncherBase, txt::LauncherBody, txt::LauncherMuzzle}},
+        {"data\\model\\knightescort.lws", {txt::KnightEscortCore}},
+        {"data\\model\\knightcharger.lws",
+         {txt::KnightChargerHit1, txt::KnightChargerHit2, txt::KnightChargerHit3, txt::KnightChargerHit4,
+          txt::KnightChargerMuzzle, txt::KnightChargerBeamTail}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");
