@@ -156,4 +156,8 @@ TEST_F(QfdemoForms, StageTwoUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 2);
 }
 
+TEST_F(QfdemoForms, StageThreeUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 3);
+}
+
 } // namespace
