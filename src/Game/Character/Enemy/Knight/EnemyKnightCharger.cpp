@@ -205,7 +205,7 @@ void EnemyKnightCharger::BeamFrame() {
 }
 
 void EnemyKnightCharger::Leave() {
-    if (enemykind::Difficulty() >= 1 && frame % knight::D(1, 7, 5, 4) == 0)
+    if (enemykind::Difficulty() >= 1 && frame % enemykind::D(1, 7, 5, 4) == 0)
         Shot(4.0f);
     if (stateFrames == 30)
         ClearHitArea();

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using knight::D;
+using enemykind::D;
 
 Character* CreateEnemyKnightDrone(const SpawnParameters& params) {
     // Name, the launch point's node id and the direction; the drone starts where the launch point

@@ -8,7 +8,7 @@
 
 #include <numbers>
 
-using knight::D;
+using enemykind::D;
 
 Character* CreateEnemyKnightGunner(const SpawnParameters& params) {
     // Name and the mount's node id. A mount that is gone is not refused: the Knight waits for the

@@ -7,7 +7,7 @@
 #include "Game/Character/Shockwave.h"
 
 
-using knight::D;
+using enemykind::D;
 
 Character* CreateEnemyKnightLauncher(const SpawnParameters& params) {
     // Name, mount, the Knight's cycle and the chest's node id.

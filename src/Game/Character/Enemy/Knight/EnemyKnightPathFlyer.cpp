@@ -8,7 +8,7 @@
 #include "Game/Character/HomingTrailShot.h"
 
 
-using knight::D;
+using enemykind::D;
 
 Character* CreateEnemyKnightPathFlyer(const SpawnParameters& params) {
     // Name, mount, side and the chest's node id.
