@@ -7,11 +7,31 @@
 
 namespace plat {
 
+namespace {
+
+bool gKeep = false;
+std::shared_ptr<GlContext>& Kept() {
+    static std::shared_ptr<GlContext> kept;
+    return kept;
+}
+
+} // namespace
+
+void GlContext::KeepContexts(bool keep) {
+    gKeep = keep;
+    if (!keep)
+        Kept().reset();
+}
+
 std::shared_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* error) {
     if (window == nullptr) {
         if (error != nullptr)
             *error = "no window";
         return nullptr;
+    }
+    if (gKeep && Kept() && Kept()->window_ == window) {
+        Kept()->MakeCurrent();
+        return Kept();
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -29,6 +49,8 @@ std::shared_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* er
     SDL_GL_MakeCurrent(window, ctx);
     WatchGlErrors();
     result->hasS3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    if (gKeep)
+        Kept() = result;
     return result;
 }
 

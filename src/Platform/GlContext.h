@@ -14,6 +14,11 @@ class GlContext {
 public:
     // Null with a reason in *error when the window cannot carry a 3.3 core context.
     static std::shared_ptr<GlContext> Create(SDL_Window* window, std::string* error);
+    // Test programs open and close many devices on one window, and making a context is most of
+    // what that costs: while kept, Create hands back the window's last context instead of making
+    // another (each device still makes and deletes its own objects and sets the state it draws
+    // with). Off by default; turning it off lets the kept context go with its last user.
+    static void KeepContexts(bool keep);
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;

@@ -1,5 +1,6 @@
 #include "Support/GlTestContext.h"
 
+#include "Platform/GlContext.h"
 #include "Platform/VideoCheck.h"
 
 #include <SDL2/SDL.h>
@@ -23,6 +24,8 @@ Shared& Get() {
             // after a test has opened a game window then still match its configuration.
             plat::RequestDrawingContextAttributes();
             shared.window = SDL_CreateWindow("test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            // Every device the tests open on this window shares one context.
+            plat::GlContext::KeepContexts(true);
         }
     }
     return shared;
