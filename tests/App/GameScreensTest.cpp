@@ -6,6 +6,7 @@
 #include "ScreensRig.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Support/FakeGameView.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualTitle.h"
@@ -171,6 +172,52 @@ TEST_P(GameEnding, TheSecondEndingScrollsItsPicturesAfterFullScreenSwitches) {
     EXPECT_GT(endingFrame.ColoursIn(64, 388, 576, 420), 10u);
 }
 
+// The in-game pictures that are scaled most: the stage title card and the warning's large picture,
+// over an empty field, at the smallest and the largest window. Drawn from their sheets, they show
+// many shades; a sheet sampled at a level too small, or not at all, leaves flat blocks.
+class GameOverlays : public ScreensAtSize {};
+
+TEST_P(GameOverlays, TitleCardAndWarningPictureDrawAsPicturesNotFlatBlocks) {
+    ScreensRig rig;
+    ASSERT_TRUE(rig.Load());
+    for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameSystemBG}) {
+        if (Visual* v = gVisualManager.Find(Txt(name)))
+            v->Deactivate();
+    }
+    gVisualManager.FadeToPass(kPassGame, 0);
+    FakeGameView view;
+    ScopedGameView installed(&view);
+
+    Visual* card = gVisualManager.Find(Txt(txt::VisualNameStageTitle));
+    ASSERT_NE(card, nullptr);
+    card->Activate();
+    const std::string cardName = Txt(txt::VisualNameStageTitle);
+    ASSERT_TRUE(card->Command({cardName, Txt(txt::VisualKeywordShow), "1"}));
+    // Every piece, the number and the subtitle are in.
+    rig.Ticks(110);
+    const Frame cardFrame = rig.Read();
+    Dump(cardFrame, Name("titlecard"));
+    EXPECT_GT(cardFrame.ColoursIn(0, 200, 300, 300), 30u);
+    card->Command({cardName, Txt(txt::VisualKeywordHide)});
+    rig.Ticks(80);
+    card->Deactivate();
+
+    Visual* warning = gVisualManager.Find(Txt(txt::VisualNameWarning));
+    ASSERT_NE(warning, nullptr);
+    warning->Activate();
+    const std::string warningName = Txt(txt::VisualNameWarning);
+    ASSERT_TRUE(warning->Command({warningName, Txt(txt::VisualKeywordShow)}));
+    // Line, band and stripes open; the picture stands blurred in the band, the texts have come in.
+    rig.Ticks(30 + 100 + 40 + 100);
+    const Frame warningFrame = rig.Read();
+    Dump(warningFrame, Name("warning"));
+    // Inside the picture, between the title's line and the subtitle's.
+    EXPECT_GT(warningFrame.ColoursIn(120, 250, 520, 285), 30u);
+    warning->Command({warningName, Txt(txt::VisualKeywordHide)});
+    rig.Ticks(100);
+    warning->Deactivate();
+}
+
 const auto kSixWindowSizes = ::testing::Values(WindowSize{640, 480}, WindowSize{320, 240}, WindowSize{800, 600},
                                                WindowSize{1024, 768}, WindowSize{1280, 960}, WindowSize{1600, 1200});
 
@@ -181,5 +228,7 @@ std::string SizeName(const ::testing::TestParamInfo<WindowSize>& info) {
 // 640 x 480 first: it makes the reference the other sizes in its process are compared with.
 INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameScreens, kSixWindowSizes, SizeName);
 INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameEnding, kSixWindowSizes, SizeName);
+INSTANTIATE_TEST_SUITE_P(SmallestAndLargest, GameOverlays,
+                         ::testing::Values(WindowSize{320, 240}, WindowSize{1600, 1200}), SizeName);
 
 } // namespace
