@@ -7,6 +7,7 @@
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Support/FakeGameView.h"
+#include "Visual/VisualCommand.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualTitle.h"
@@ -188,34 +189,38 @@ TEST_P(GameOverlays, TitleCardAndWarningPictureDrawAsPicturesNotFlatBlocks) {
     FakeGameView view;
     ScopedGameView installed(&view);
 
-    Visual* card = gVisualManager.Find(Txt(txt::VisualNameStageTitle));
-    ASSERT_NE(card, nullptr);
-    card->Activate();
-    const std::string cardName = Txt(txt::VisualNameStageTitle);
-    ASSERT_TRUE(card->Command({cardName, Txt(txt::VisualKeywordShow), "1"}));
-    // Every piece, the number and the subtitle are in.
-    rig.Ticks(110);
-    const Frame cardFrame = rig.Read();
-    Dump(cardFrame, Name("titlecard"));
-    EXPECT_GT(cardFrame.ColoursIn(0, 200, 300, 300), 30u);
-    card->Command({cardName, Txt(txt::VisualKeywordHide)});
-    rig.Ticks(80);
-    card->Deactivate();
-
-    Visual* warning = gVisualManager.Find(Txt(txt::VisualNameWarning));
-    ASSERT_NE(warning, nullptr);
-    warning->Activate();
-    const std::string warningName = Txt(txt::VisualNameWarning);
-    ASSERT_TRUE(warning->Command({warningName, Txt(txt::VisualKeywordShow)}));
-    // Line, band and stripes open; the picture stands blurred in the band, the texts have come in.
-    rig.Ticks(30 + 100 + 40 + 100);
-    const Frame warningFrame = rig.Read();
-    Dump(warningFrame, Name("warning"));
-    // Inside the picture, between the title's line and the subtitle's.
-    EXPECT_GT(warningFrame.ColoursIn(120, 250, 520, 285), 30u);
-    warning->Command({warningName, Txt(txt::VisualKeywordHide)});
-    rig.Ticks(100);
-    warning->Deactivate();
+    struct OverlayCase {
+        TextId visual;
+        const char* cell; // the stage cell the show command names, if any
+        int ticks;        // to the frame looked at
+        const char* dumpName;
+        int region[4];    // a picture area of the field
+        int hideTicks;
+    };
+    const OverlayCase cases[] = {
+        // Every piece, the number and the subtitle are in.
+        {txt::VisualNameStageTitle, "1", 110, "titlecard", {0, 200, 300, 300}, 80},
+        // Line, band and stripes open; the picture stands blurred in the band, the texts have come
+        // in. The area is inside the picture, between the title's line and the subtitle's.
+        {txt::VisualNameWarning, nullptr, 30 + 100 + 40 + 100, "warning", {120, 250, 520, 285}, 100},
+    };
+    for (const OverlayCase& c : cases) {
+        const std::string name = Txt(c.visual);
+        Visual* overlay = gVisualManager.Find(name);
+        ASSERT_NE(overlay, nullptr) << name;
+        overlay->Activate();
+        VisualCommand show{name, Txt(txt::VisualKeywordShow)};
+        if (c.cell != nullptr)
+            show.push_back(c.cell);
+        ASSERT_TRUE(overlay->Command(show)) << name;
+        rig.Ticks(c.ticks);
+        const Frame frame = rig.Read();
+        Dump(frame, Name(c.dumpName));
+        EXPECT_GT(frame.ColoursIn(c.region[0], c.region[1], c.region[2], c.region[3]), 30u) << name;
+        overlay->Command({name, Txt(txt::VisualKeywordHide)});
+        rig.Ticks(c.hideTicks);
+        overlay->Deactivate();
+    }
 }
 
 const auto kSixWindowSizes = ::testing::Values(WindowSize{640, 480}, WindowSize{320, 240}, WindowSize{800, 600},
