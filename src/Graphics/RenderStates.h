@@ -10,7 +10,8 @@ public:
     // Blend factors are plat::GlBlend values.
     static void SetSourceBlend(std::uint32_t factor);
     static void SetDestBlend(std::uint32_t factor);
-    // Mip-map level-of-detail bias of sampler 0; positive values blur.
+    // Mip-map level-of-detail bias of sampler 0 as seen on the 640 x 480 field; positive values
+    // blur, alike at every back-buffer size.
     static void SetLodBias(float bias);
     // Whether the inverse destination colour can serve as source blend factor.
     static bool CanInvertDestination() { return true; }

@@ -4,7 +4,6 @@
 #include "Graphics/SpriteBatch.h"
 #include "Platform/GlDevice.h"
 
-#include <cstring>
 
 std::vector<LayerFlush>* gLayerFlushLog = nullptr;
 
@@ -84,14 +83,6 @@ void SetLayerDepthTest(bool on) {
 void SetLayerAdditive(bool on) {
     if (plat::GlDevice* d = Device()) {
         d->SetRenderState(plat::GlRenderState::DestBlend, on ? plat::kGlBlendOne : plat::kGlBlendInvSrcAlpha);
-    }
-}
-
-void SetLayerLodBias(float bias) {
-    if (plat::GlDevice* d = Device()) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &bias, sizeof bits);
-        d->SetSamplerState(0, plat::GlSamplerState::MipLodBias, bits);
     }
 }
 

@@ -17,8 +17,6 @@
 void SetLayerDepthTest(bool on);
 // Destination blend one (additive) or inverse source alpha.
 void SetLayerAdditive(bool on);
-// Level of detail bias of sampler 0; positive values blur.
-void SetLayerLodBias(float bias);
 
 // A right or bottom limit that cuts no text.
 inline constexpr float kNoTextLimit = 1.0e9f;

@@ -10,6 +10,7 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/RenderStates.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/PolygonBatch.h"
@@ -79,14 +80,6 @@ plat::GlDevice* Device() {
 void SetAdditive(bool on) {
     if (plat::GlDevice* d = Device())
         d->SetRenderState(plat::GlRenderState::DestBlend, on ? plat::kGlBlendOne : plat::kGlBlendInvSrcAlpha);
-}
-
-void SetLodBias(float bias) {
-    if (plat::GlDevice* d = Device()) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &bias, sizeof bits);
-        d->SetSamplerState(0, plat::GlSamplerState::MipLodBias, bits);
-    }
 }
 
 void SetDepthTest(bool on) {
@@ -529,11 +522,11 @@ void VisualEnding::DrawProgrammeA() {
         const float cell[4] = {0.0f, 64.0f * static_cast<float>(card), 512.0f,
                                64.0f * static_cast<float>(card + 1)};
         SetAdditive(true);
-        SetLodBias((1.0f - 0.9f * e) * 8.0f);
+        RenderStates::SetLodBias((1.0f - 0.9f * e) * 8.0f);
         SpriteBatch::DrawSpriteRectNow(cardImage, cell[0], cell[2] + 1.0f, cell[1], cell[3] + 1.0f, 320.0f,
                                        240.0f, 1.25f, (3.0f - 2.0f * e) * 1.25f, 0.0f, 256.0f, 32.0f, e,
                                        kColorWhite, 0.0f);
-        SetLodBias(0.0f);
+        RenderStates::SetLodBias(0.0f);
         SetAdditive(false);
     }
     if (card == kLastCard)

@@ -5,6 +5,7 @@
 #include "Graphics/Color.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/RenderStates.h"
 #include "Graphics/SpriteBatch.h"
 #include "Visual/GameView.h"
 #include "Visual/LayerDrawing.h"
@@ -640,12 +641,12 @@ void VisualStatus::DrawGameOver() {
         const float s = 1.5f - 0.5f * p;
         const float x = w * (static_cast<float>(k) - 4.5f) + (1.0f - p) * 120.0f + 320.0f;
         const float y = 240.0f - 16.0f * s;
-        SetLayerLodBias((1.0f - p) * 8.0f);
+        RenderStates::SetLodBias((1.0f - p) * 8.0f);
         Text(letters.Get(), x + 2.0f, y + 2.0f, Txt(kLetterTexts[k]), kLargeFont, p, kBlack, s);
         Text(letters.Get(), x, y, Txt(kLetterTexts[k]), kLargeFont, p, 0xFFFF0000u, s);
         FlushLayer(kLetterLayer, "s");
     }
-    SetLayerLodBias(0.0f);
+    RenderStates::SetLodBias(0.0f);
 }
 
 void VisualStatus::DrawPrompt() {
@@ -657,13 +658,13 @@ void VisualStatus::DrawPrompt() {
     const float p = PromptProgress();
     FillRectNow(0.0f, 0.0f, 640.0f, 480.0f, kBlack, 0.3f * p);
     FillRectNow(0.0f, 0.0f, 640.0f, 480.0f, 0xFF0000FFu, 0.3f * p);
-    SetLayerLodBias((1.0f - p) * 8.0f);
+    RenderStates::SetLodBias((1.0f - p) * 8.0f);
     Text(sprites.Get(), 152.0f, 224.0f, Txt(txt::StatusPromptTitle), kLargeFont, p, kWhite);
     char text[64];
     std::snprintf(text, sizeof text, Txt(txt::StatusCountdownFormat), countdown);
     TextAtPen(sprites.Get(), text, kLargeFont, p, kWhite);
     FlushLayer(kModeLayer, "s");
-    SetLayerLodBias(0.0f);
+    RenderStates::SetLodBias(0.0f);
     const bool practice = view != nullptr && view->StartKind() == kStartStagePractice;
     std::snprintf(text, sizeof text, Txt(practice ? txt::StatusRetriesFormat : txt::StatusContinuesFormat),
                   promptValue);

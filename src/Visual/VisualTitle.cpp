@@ -4,6 +4,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/RenderStates.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
 #include "Platform/GlDevice.h"
@@ -11,7 +12,6 @@
 #include "Visual/SettingsView.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -35,14 +35,6 @@ constexpr float kPlateAlpha = 0.7f;
 constexpr int kPlateFadeSteps = 6;
 constexpr float kOtherItemAlpha = 0.75f;
 constexpr std::int32_t kSlowFrames = 300;
-
-void SetLodBias(float bias) {
-    if (plat::GlDevice* device = gGraphicsDevice.GetDevice()) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &bias, sizeof bits);
-        device->SetSamplerState(0, plat::GlSamplerState::MipLodBias, bits);
-    }
-}
 
 void SetDestBlend(std::uint32_t blend) {
     if (plat::GlDevice* device = gGraphicsDevice.GetDevice())
@@ -144,7 +136,7 @@ void VisualTitle::DrawOverlay() {
     // The two large logo pieces slide together and come into focus.
     const float a = p > 0.9f ? 1.0f : p / 0.9f;
     const float c = (1.0f - a) * 40.0f;
-    SetLodBias((1.0f - a) * 8.0f);
+    RenderStates::SetLodBias((1.0f - a) * 8.0f);
     SetDestBlend(plat::kGlBlendInvSrcAlpha);
     const float squeeze = 1.3f - 0.3f * a;
     SpriteBatch::DrawSpriteNow(TextureRegion::FromEdges(logoTexture, 6, 10, 153, 90, 79.5f, 50.0f), 202.0f,
@@ -153,7 +145,7 @@ void VisualTitle::DrawOverlay() {
                                610.0f, 415.0f - c, 1.0f, squeeze, 0.0f, a, white, 0.0f);
 
     const float b = p > 0.8f ? (p - 0.8f) * 5.0f : 0.0f;
-    SetLodBias((1.0f - b) * 8.0f);
+    RenderStates::SetLodBias((1.0f - b) * 8.0f);
     SpriteBatch::DrawSpriteNow(TextureRegion::FromEdges(logoTexture, 0, 220, 120, 240, 60.0f, 10.0f),
                                550.0f - (1.0f - b) * 20.0f, 444.0f, 1.3f - 0.3f * b, 1.0f, 0.0f, b, white,
                                0.0f);
@@ -161,7 +153,7 @@ void VisualTitle::DrawOverlay() {
     RefPtr<SpriteBatch> batch = gGraphicsDevice.GetSpriteBatch(kLayer);
     DrawAndClear(*batch);
     SetDestBlend(plat::kGlBlendOne);
-    SetLodBias(0.0f);
+    RenderStates::SetLodBias(0.0f);
 
     // The glints grow out of the logo at the very end.
     const float k = p > 0.95f ? 1.0f : (p > 0.9f ? (p - 0.9f) * 20.0f : 0.0f);
@@ -209,13 +201,13 @@ void VisualTitle::DrawMenu() {
         TriangleBatch::FillRectNow(x, kPlateTop, x + w, kPlateBottom, 0x000000, a, 0.0f);
     }
     // Every item blurred and a little enlarged, then each sharp on top: the chosen one in full.
-    SetLodBias(kMenuBlurBias);
+    RenderStates::SetLodBias(kMenuBlurBias);
     for (int i = 0; i < kMenuItems; ++i) {
         const bool chosen = i == selected;
         gFontSet.DrawTextPicture(item(i), itemX(i), itemY(i), 1.08f, 1.08f, chosen ? m : 0.3f * m,
                                  chosen ? highlight : white, "title menu glow");
     }
-    SetLodBias(0.0f);
+    RenderStates::SetLodBias(0.0f);
     for (int i = 0; i < kMenuItems; ++i) {
         gFontSet.DrawTextPicture(item(i), itemX(i), itemY(i), 1.0f, 1.0f, i == selected ? m : kOtherItemAlpha * m,
                                  white, "title menu item");

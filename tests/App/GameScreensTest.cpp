@@ -6,6 +6,8 @@
 #include "ScreensRig.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Support/FakeGameView.h"
+#include "Visual/VisualCommand.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualTitle.h"
@@ -171,6 +173,56 @@ TEST_P(GameEnding, TheSecondEndingScrollsItsPicturesAfterFullScreenSwitches) {
     EXPECT_GT(endingFrame.ColoursIn(64, 388, 576, 420), 10u);
 }
 
+// The in-game pictures that are scaled most: the stage title card and the warning's large picture,
+// over an empty field, at the smallest and the largest window. Drawn from their sheets, they show
+// many shades; a sheet sampled at a level too small, or not at all, leaves flat blocks.
+class GameOverlays : public ScreensAtSize {};
+
+TEST_P(GameOverlays, TitleCardAndWarningPictureDrawAsPicturesNotFlatBlocks) {
+    ScreensRig rig;
+    ASSERT_TRUE(rig.Load());
+    for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameSystemBG}) {
+        if (Visual* v = gVisualManager.Find(Txt(name)))
+            v->Deactivate();
+    }
+    gVisualManager.FadeToPass(kPassGame, 0);
+    FakeGameView view;
+    ScopedGameView installed(&view);
+
+    struct OverlayCase {
+        TextId visual;
+        const char* cell; // the stage cell the show command names, if any
+        int ticks;        // to the frame looked at
+        const char* dumpName;
+        int region[4];    // a picture area of the field
+        int hideTicks;
+    };
+    const OverlayCase cases[] = {
+        // Every piece, the number and the subtitle are in.
+        {txt::VisualNameStageTitle, "1", 110, "titlecard", {0, 200, 300, 300}, 80},
+        // Line, band and stripes open; the picture stands blurred in the band, the texts have come
+        // in. The area is inside the picture, between the title's line and the subtitle's.
+        {txt::VisualNameWarning, nullptr, 30 + 100 + 40 + 100, "warning", {120, 250, 520, 285}, 100},
+    };
+    for (const OverlayCase& c : cases) {
+        const std::string name = Txt(c.visual);
+        Visual* overlay = gVisualManager.Find(name);
+        ASSERT_NE(overlay, nullptr) << name;
+        overlay->Activate();
+        VisualCommand show{name, Txt(txt::VisualKeywordShow)};
+        if (c.cell != nullptr)
+            show.push_back(c.cell);
+        ASSERT_TRUE(overlay->Command(show)) << name;
+        rig.Ticks(c.ticks);
+        const Frame frame = rig.Read();
+        Dump(frame, Name(c.dumpName));
+        EXPECT_GT(frame.ColoursIn(c.region[0], c.region[1], c.region[2], c.region[3]), 30u) << name;
+        overlay->Command({name, Txt(txt::VisualKeywordHide)});
+        rig.Ticks(c.hideTicks);
+        overlay->Deactivate();
+    }
+}
+
 const auto kSixWindowSizes = ::testing::Values(WindowSize{640, 480}, WindowSize{320, 240}, WindowSize{800, 600},
                                                WindowSize{1024, 768}, WindowSize{1280, 960}, WindowSize{1600, 1200});
 
@@ -181,5 +233,7 @@ std::string SizeName(const ::testing::TestParamInfo<WindowSize>& info) {
 // 640 x 480 first: it makes the reference the other sizes in its process are compared with.
 INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameScreens, kSixWindowSizes, SizeName);
 INSTANTIATE_TEST_SUITE_P(SixWindowSizes, GameEnding, kSixWindowSizes, SizeName);
+INSTANTIATE_TEST_SUITE_P(SmallestAndLargest, GameOverlays,
+                         ::testing::Values(WindowSize{320, 240}, WindowSize{1600, 1200}), SizeName);
 
 } // namespace
