@@ -88,14 +88,15 @@ TEST_F(MiddleBossTest, TheCreatorDecidesByStageAndVariantTag) {
     struct Case {
         std::int32_t stage;
         std::string last;
-        int made; // 0 none, 1 first form, 2 second form
+        int made; // 0 none, 1 first form, 2 second form, 3 the third stage's boss
     };
     const Case cases[] = {
         {1, Txt(txt::VariantTagA), 1},
         {1, Txt(txt::VariantTagB), 2},
         {1, "x", 0},
-        // The third stage's class is not built; other stages never make one.
-        {3, Txt(txt::VariantTagA), 0},
+        // The third stage's boss comes for any command; other stages never make one.
+        {3, Txt(txt::VariantTagA), 3},
+        {3, "x", 3},
         {0, Txt(txt::VariantTagA), 0},
         {5, Txt(txt::VariantTagB), 0},
     };
@@ -104,6 +105,7 @@ TEST_F(MiddleBossTest, TheCreatorDecidesByStageAndVariantTag) {
         Character* made = CreateEnemyMiddleBoss(Command(c.last));
         const int kind = dynamic_cast<EnemyMiddleBossStage1A*>(made) != nullptr   ? 1
                          : dynamic_cast<EnemyMiddleBossStage1B*>(made) != nullptr ? 2
+                         : dynamic_cast<EnemyMiddleBossStage3*>(made) != nullptr  ? 3
                                                                                   : 0;
         EXPECT_EQ(kind, c.made) << c.stage << " " << c.last;
         delete made;
