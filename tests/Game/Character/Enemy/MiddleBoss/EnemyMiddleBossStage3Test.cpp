@@ -4,6 +4,7 @@
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
+#include "Game/Character/Enemy/MiddleBoss/MiddleBossRig.h"
 
 #include "Data/TextIds.h"
 #include "Graphics/GraphicsDevice.h"
@@ -23,26 +24,10 @@ public:
     std::map<std::int32_t, std::pair<plat::Matrix, float>> markers;
 };
 
-class MiddleBossStage3Test : public EnemyKindTest {
+class MiddleBossStage3Test : public MiddleBossModelTest {
 protected:
     void SetUp() override {
-        EnemyKindTest::SetUp();
-        model = BuildModel({{txt::MiddleBossPartA, {0, 4, 0}},
-                            {txt::MiddleBossPartB, {0, -4, 0}},
-                            {txt::MiddleBossHub, {0, 0, 0}},
-                            {txt::MiddleBossArmA, {4, 0, 0}},
-                            {txt::MiddleBossArmB, {0, 0, 4}},
-                            {txt::MiddleBossArmC, {-4, 0, 0}},
-                            {txt::MiddleBossArmD, {0, 0, -4}}});
-        SceneNode* root = gGraphicsDevice.GetNode(model);
-        for (std::int32_t n = 1; n <= 8; ++n) {
-            const std::int32_t id = gGraphicsDevice.CreateNode();
-            SceneNode* node = gGraphicsDevice.GetNode(id);
-            node->SetName(EnemyMiddleBossForm::BlastPart(n).c_str());
-            node->SetPosition({static_cast<float>(n) - 4.5f, 1.0f, 0.0f});
-            node->SetParent(root, false);
-        }
-        RegisterModel(txt::KindMiddleBoss, model);
+        MiddleBossModelTest::SetUp();
         RecordSpawns(txt::KindFighter);
     }
     std::unique_ptr<EnemyMiddleBossStage3> Make(std::int32_t difficulty) {
@@ -59,7 +44,6 @@ protected:
         }
         return n;
     }
-    std::int32_t model = -1;
 };
 
 TEST_F(MiddleBossStage3Test, SetUpFollowsTheDifficultyAndMarksItsNodeWhileItLives) {

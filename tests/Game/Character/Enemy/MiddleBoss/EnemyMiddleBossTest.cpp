@@ -6,6 +6,7 @@
 
 #include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyKindRig.h"
+#include "Game/Character/Enemy/MiddleBoss/MiddleBossRig.h"
 
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
@@ -33,31 +34,8 @@ public:
     std::int32_t dock = -1;
 };
 
-class MiddleBossTest : public EnemyKindTest {
+class MiddleBossTest : public MiddleBossModelTest {
 protected:
-    void SetUp() override {
-        EnemyKindTest::SetUp();
-        model = BuildModel({{txt::MiddleBossPartA, {0, 4, 0}},
-                            {txt::MiddleBossPartB, {0, -4, 0}},
-                            {txt::MiddleBossHub, {0, 0, 0}},
-                            {txt::MiddleBossArmA, {4, 0, 0}},
-                            {txt::MiddleBossArmB, {0, 0, 4}},
-                            {txt::MiddleBossArmC, {-4, 0, 0}},
-                            {txt::MiddleBossArmD, {0, 0, -4}}});
-        SceneNode* root = gGraphicsDevice.GetNode(model);
-        for (std::int32_t n = 1; n <= 8; ++n) {
-            const float a = static_cast<float>(n) * 0.785f;
-            for (const std::string& name :
-                 {EnemyMiddleBossForm::GunPart(n), EnemyMiddleBossForm::BlastPart(n)}) {
-                const std::int32_t id = gGraphicsDevice.CreateNode();
-                SceneNode* node = gGraphicsDevice.GetNode(id);
-                node->SetName(name.c_str());
-                node->SetPosition({3.0f * std::cos(a), 3.0f * std::sin(a), 0.0f});
-                node->SetParent(root, false);
-            }
-        }
-        RegisterModel(txt::KindMiddleBoss, model);
-    }
     SpawnParameters Command(const std::string& variant) {
         return Params(model, {Txt(txt::KindMiddleBoss), "m", variant});
     }
@@ -81,7 +59,6 @@ protected:
             n += dynamic_cast<TrackLaser*>(object.get()) != nullptr ? 1 : 0;
         return n;
     }
-    std::int32_t model = -1;
 };
 
 TEST_F(MiddleBossTest, TheCreatorDecidesByStageAndVariantTag) {
