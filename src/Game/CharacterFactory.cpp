@@ -6,9 +6,12 @@
 #include "Game/Character/Enemy/EnemyBeamFrigate.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
+#include "Game/Character/Enemy/EnemyCarrier.h"
+#include "Game/Character/Enemy/EnemyCarrierModule.h"
 #include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyHeavyLauncher.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
@@ -74,11 +77,11 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindHeavyCarrier, nullptr},       // EnemyHeavyCarrier::Create
         {txt::KindMissileLauncher, nullptr},    // EnemyMissileLauncher::Create
         {txt::KindMothership, nullptr},         // EnemyMothership::Create
-        {txt::KindHeavyLauncher, nullptr},      // CreateEnemyHeavyLauncher
+        {txt::KindHeavyLauncher, &CreateEnemyHeavyLauncher},
         {txt::KindCraftHatch, nullptr},         // EnemyCraftHatch::Create
         {txt::KindSmallCraft, &EnemySmallCraft::Create},
-        {txt::KindCarrier, nullptr},            // CreateEnemyCarrier
-        {txt::KindCarrierModule, nullptr},      // CreateEnemyCarrierModule
+        {txt::KindCarrier, &CreateEnemyCarrier},
+        {txt::KindCarrierModule, &CreateEnemyCarrierModule},
         {txt::KindBossDelegator, nullptr},      // CreateEnemyBossDelegator
         {txt::KindCraftLauncher, nullptr},      // EnemyCraftLauncher::Create
         {txt::KindHeavyGunship, nullptr},       // EnemyHeavyGunship::Create

@@ -316,6 +316,8 @@ TEST_F(QfdataSceneTest, ShippedScenesLoadWithTheirObjects) {
          true},
         {"model/knight.lws", {"KnightMountA", "KnightMountB", "KnightPiece4", "KnightChest"}, false},
         {"scene/knightentry.lws", {"KnightEntryCamera", "KnightEntryNode", "PlayerShipNode"}, true},
+        {"scene/launcheranchor.lws", {"LauncherAnchorCamera", "LauncherAnchorNode"}, true},
+        {"model/carrier.lws", {"TriCentre", "TriCornerA", "CarrierMount1", "CarrierMuzzle1"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

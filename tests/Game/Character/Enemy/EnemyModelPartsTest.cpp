@@ -2,6 +2,9 @@
 #include "Data/PackArchiveSet.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
+#include "Game/Character/Enemy/EnemyCarrier.h"
+#include "Game/Character/Enemy/EnemyCarrierModule.h"
+#include "Game/Character/Enemy/EnemyHeavyLauncher.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
@@ -45,6 +48,13 @@ std::vector<std::string> MiddleBossNumbered() {
     std::vector<std::string> names = Numbered(&EnemyMiddleBossForm::GunPart, 8);
     const std::vector<std::string> blasts = Numbered(&EnemyMiddleBossForm::BlastPart, 8);
     names.insert(names.end(), blasts.begin(), blasts.end());
+    return names;
+}
+
+std::vector<std::string> HeavyLauncherNumbered() {
+    std::vector<std::string> names = Numbered(&EnemyHeavyLauncherBase::BayPart, 8);
+    const std::vector<std::string> mounts = Numbered(&EnemyHeavyLauncherBase::MountPart, 4);
+    names.insert(names.end(), mounts.begin(), mounts.end());
     return names;
 }
 
@@ -140,6 +150,16 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\knightcharger.lws",
          {txt::KnightChargerHit1, txt::KnightChargerHit2, txt::KnightChargerHit3, txt::KnightChargerHit4,
           txt::KnightChargerMuzzle, txt::KnightChargerBeamTail}},
+        {"data\\model\\carrier.lws",
+         {txt::CarrierMountPart1, txt::CarrierMountPart2, txt::CarrierMountPart3, txt::TriCornerPartA,
+          txt::TriCornerPartB, txt::TriCornerPartC, txt::TriCentrePart},
+         Numbered(&EnemyCarrier::MuzzlePart, 3)},
+        {"data\\model\\carriermodule.lws",
+         {txt::CarrierModuleCornerPartA, txt::CarrierModuleCornerPartB, txt::CarrierModuleCornerPartC},
+         Numbered(&EnemyCarrierModule::EdgePart, 3)},
+        {"data\\model\\heavylauncher.lws",
+         {txt::MiddleEscortGun, txt::MiddleEscortTail, txt::LauncherKeelPartA, txt::LauncherKeelPartB},
+         HeavyLauncherNumbered()},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");

@@ -33,7 +33,7 @@ Character* CreateEnemyMiddleBoss(const SpawnParameters& params) {
         return nullptr;
     }
     case 3:
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::MiddleBossClassStage3));
+        return new (std::nothrow) EnemyMiddleBossStage3(params);
     default:
         return nullptr;
     }
@@ -54,10 +54,10 @@ std::string EnemyMiddleBossForm::BlastPart(std::int32_t n) {
     return FormatString(Txt(txt::MiddleBossBlastPartFormat), n);
 }
 
-void EnemyMiddleBossForm::AddHitSegments() {
-    AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::MiddleBossPartB), Txt(txt::MiddleBossPartA), 36);
+void EnemyMiddleBossForm::AddHitSegments(std::int32_t bodyWidth, std::int32_t armWidth) {
+    AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::MiddleBossPartB), Txt(txt::MiddleBossPartA), bodyWidth);
     for (TextId arm : {txt::MiddleBossArmA, txt::MiddleBossArmB, txt::MiddleBossArmC, txt::MiddleBossArmD})
-        AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::MiddleBossHub), Txt(arm), 24);
+        AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::MiddleBossHub), Txt(arm), armWidth);
 }
 
 void EnemyMiddleBossForm::FollowTracks(float time, bool turn) {
@@ -89,10 +89,25 @@ void EnemyMiddleBossForm::EndFight() {
 }
 
 void EnemyMiddleBossForm::StartWreck() {
+    StartScreenEffect(kWreckFrames);
+    ScheduleBlasts();
+}
+
+void EnemyMiddleBossForm::StartScreenEffect(std::int32_t frames) {
     if (VisualScreenEffects* effects = FindVisualAs<VisualScreenEffects>(txt::VisualNameScreenEffects)) {
         effects->Activate();
-        effects->Start(kWreckFrames, 1);
+        effects->Start(frames, 1);
     }
+}
+
+void EnemyMiddleBossForm::CentreScreenEffect() {
+    if (VisualScreenEffects* effects = FindVisualAs<VisualScreenEffects>(txt::VisualNameScreenEffects)) {
+        const float centre[3] = {position.x, position.y, 0.5f};
+        effects->SetCenter(centre);
+    }
+}
+
+void EnemyMiddleBossForm::ScheduleBlasts() {
     std::array<std::int32_t, 8> order{0, 1, 2, 3, 4, 5, 6, 7};
     for (std::int32_t i = 0; i < 8; ++i)
         std::swap(order[static_cast<std::size_t>(i)],
@@ -105,10 +120,7 @@ void EnemyMiddleBossForm::StartWreck() {
 }
 
 void EnemyMiddleBossForm::StepWreck() {
-    if (VisualScreenEffects* effects = FindVisualAs<VisualScreenEffects>(txt::VisualNameScreenEffects)) {
-        const float centre[3] = {position.x, position.y, 0.5f};
-        effects->SetCenter(centre);
-    }
+    CentreScreenEffect();
     if (stateFrames == 1) {
         // The yaw is put on top every frame, so the tumble starts from the track's own turn.
         const plat::Quat r = path.GetRotation();
@@ -128,6 +140,18 @@ void EnemyMiddleBossForm::StepWreck() {
     }
     if (stateFrames == 2 && gGameSession != nullptr)
         gGameSession->CancelObjects(-1, true);
+    PlayBlasts(Txt(txt::CueMiddleBossPartBlast));
+    if (stateFrames == kWreckFrames) {
+        const std::int32_t cue = PlaySound(Txt(txt::CueMiddleBossFinalBlast));
+        FadeSound(cue, 0, 100);
+        BurstDebrisAtNode(20, 1, 1.0f, nodeId);
+        if (gGameSession != nullptr)
+            gGameSession->SetScriptTime(kSectionEndTime);
+        SetDead();
+    }
+}
+
+void EnemyMiddleBossForm::PlayBlasts(const std::string& cue) {
     // Blasts between the centre and each part, on a line that the world and view spaces share.
     plat::Vec3 centre;
     const bool hasCentre = enemykind::NodeWorldPosition(nodeId, &centre);
@@ -142,14 +166,6 @@ void EnemyMiddleBossForm::StepWreck() {
             continue;
         const plat::Vec3 at = centre * (1.0f - f) + part * f;
         BurstDebrisAt(at.x, at.y, at.z, 4, 1, strength);
-        PlaySound(Txt(txt::CueMiddleBossPartBlast));
-    }
-    if (stateFrames == kWreckFrames) {
-        const std::int32_t cue = PlaySound(Txt(txt::CueMiddleBossFinalBlast));
-        FadeSound(cue, 0, 100);
-        BurstDebrisAtNode(20, 1, 1.0f, nodeId);
-        if (gGameSession != nullptr)
-            gGameSession->SetScriptTime(kSectionEndTime);
-        SetDead();
+        PlaySound(cue);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The middle boss of stage index 1 (and, later, of index 3): one model, two forms on index 1. The
+// The middle boss of stage index 1 and of index 3: one model, two forms on index 1. The
 // first form is driven by the stage script through named counters (six attack channels, turns, its
 // leave into the stand-in scene); the second appears out of a flat scene effect with the damage the
 // first published, fights on its own timetable and breaks apart in timed blasts. Both forms share
@@ -32,13 +32,18 @@ public:
     float GetYaw() const { return yaw; }
 
 protected:
-    void AddHitSegments();
+    void AddHitSegments(std::int32_t bodyWidth, std::int32_t armWidth);
     // Both tracks at `time`: the planar position placed, the rotation and yaw applied unless asked not.
     void FollowTracks(float time, bool turn);
     // The kill: cue, debris, no hit area, every other enemy and enemy-side object ended.
     void EndFight();
     // The screen effect and the eight blasts in a shuffled order, drawn from the looks' generator.
     void StartWreck();
+    void StartScreenEffect(std::int32_t frames);
+    void CentreScreenEffect();
+    void ScheduleBlasts();
+    // The blasts scheduled for this state frame, each with the cue.
+    void PlayBlasts(const std::string& cue);
     // One frame of state -1: tumbling away, blasts, and at its end the script clock and removal.
     void StepWreck();
     // The path from its current position and velocity on.
@@ -117,4 +122,36 @@ private:
     // The flat scene it fades in from, held (looked up by name on each use) until it is solid.
     bool appearHeld = false;
     std::int32_t aimedInterval = 120;
+};
+
+// The middle boss of stage index 3: the same model smaller and spinning, hopping about the right of
+// the field and launching fighter pairs whose pattern escalates as it is hurt or as windows pass.
+class EnemyMiddleBossStage3 : public EnemyMiddleBossForm {
+public:
+    static constexpr std::int32_t kTimeOut = 3000;
+    static constexpr std::int32_t kDeathFrames = 120;
+
+    explicit EnemyMiddleBossStage3(const SpawnParameters& params);
+    ~EnemyMiddleBossStage3() override;
+    bool Update() override;
+    bool OnKilled() override;
+
+    std::int32_t GetPattern() const { return pattern; }
+    std::int32_t GetWindowsDone() const { return windowsDone; }
+    std::int32_t GetLaunchInterval() const { return launchInterval; }
+    std::int32_t GetLaunchCountdown() const { return launchCountdown; }
+
+private:
+    void Reposition();
+    void Attack();
+    void LaunchPair();
+    void Recoil();
+    void Leave();
+    void ResetLaunches();
+
+    float playerX = 0.0f;
+    std::int32_t windowsDone = 0;
+    std::int32_t pattern = 0;
+    std::int32_t launchInterval = 60;
+    std::int32_t launchCountdown = 60;
 };

@@ -73,7 +73,7 @@ bool EnemyMiddleBossStage1A::Update() {
     case 0:
         EntryVolley();
         if (static_cast<float>(frame) >= entryEnd) {
-            AddHitSegments();
+            AddHitSegments(36, 24);
             SetState(1);
         }
         break;

@@ -140,7 +140,7 @@ void EnemyMiddleBossStage1B::Appear() {
     }
     if (stateFrames >= 180) {
         SetProperty(Txt(txt::EnemyPropertyCountdown), std::to_string(kTimeOut - frame));
-        AddHitSegments();
+        AddHitSegments(36, 24);
         SetState(2);
         opacity = 1.0f;
         ReleaseAppearScene();

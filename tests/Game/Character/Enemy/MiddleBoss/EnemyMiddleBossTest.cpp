@@ -6,6 +6,7 @@
 
 #include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyKindRig.h"
+#include "Game/Character/Enemy/MiddleBoss/MiddleBossRig.h"
 
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
@@ -33,31 +34,8 @@ public:
     std::int32_t dock = -1;
 };
 
-class MiddleBossTest : public EnemyKindTest {
+class MiddleBossTest : public MiddleBossModelTest {
 protected:
-    void SetUp() override {
-        EnemyKindTest::SetUp();
-        model = BuildModel({{txt::MiddleBossPartA, {0, 4, 0}},
-                            {txt::MiddleBossPartB, {0, -4, 0}},
-                            {txt::MiddleBossHub, {0, 0, 0}},
-                            {txt::MiddleBossArmA, {4, 0, 0}},
-                            {txt::MiddleBossArmB, {0, 0, 4}},
-                            {txt::MiddleBossArmC, {-4, 0, 0}},
-                            {txt::MiddleBossArmD, {0, 0, -4}}});
-        SceneNode* root = gGraphicsDevice.GetNode(model);
-        for (std::int32_t n = 1; n <= 8; ++n) {
-            const float a = static_cast<float>(n) * 0.785f;
-            for (const std::string& name :
-                 {EnemyMiddleBossForm::GunPart(n), EnemyMiddleBossForm::BlastPart(n)}) {
-                const std::int32_t id = gGraphicsDevice.CreateNode();
-                SceneNode* node = gGraphicsDevice.GetNode(id);
-                node->SetName(name.c_str());
-                node->SetPosition({3.0f * std::cos(a), 3.0f * std::sin(a), 0.0f});
-                node->SetParent(root, false);
-            }
-        }
-        RegisterModel(txt::KindMiddleBoss, model);
-    }
     SpawnParameters Command(const std::string& variant) {
         return Params(model, {Txt(txt::KindMiddleBoss), "m", variant});
     }
@@ -81,21 +59,21 @@ protected:
             n += dynamic_cast<TrackLaser*>(object.get()) != nullptr ? 1 : 0;
         return n;
     }
-    std::int32_t model = -1;
 };
 
 TEST_F(MiddleBossTest, TheCreatorDecidesByStageAndVariantTag) {
     struct Case {
         std::int32_t stage;
         std::string last;
-        int made; // 0 none, 1 first form, 2 second form
+        int made; // 0 none, 1 first form, 2 second form, 3 the third stage's boss
     };
     const Case cases[] = {
         {1, Txt(txt::VariantTagA), 1},
         {1, Txt(txt::VariantTagB), 2},
         {1, "x", 0},
-        // The third stage's class is not built; other stages never make one.
-        {3, Txt(txt::VariantTagA), 0},
+        // The third stage's boss comes for any command; other stages never make one.
+        {3, Txt(txt::VariantTagA), 3},
+        {3, "x", 3},
         {0, Txt(txt::VariantTagA), 0},
         {5, Txt(txt::VariantTagB), 0},
     };
@@ -104,6 +82,7 @@ TEST_F(MiddleBossTest, TheCreatorDecidesByStageAndVariantTag) {
         Character* made = CreateEnemyMiddleBoss(Command(c.last));
         const int kind = dynamic_cast<EnemyMiddleBossStage1A*>(made) != nullptr   ? 1
                          : dynamic_cast<EnemyMiddleBossStage1B*>(made) != nullptr ? 2
+                         : dynamic_cast<EnemyMiddleBossStage3*>(made) != nullptr  ? 3
                                                                                   : 0;
         EXPECT_EQ(kind, c.made) << c.stage << " " << c.last;
         delete made;
