@@ -347,7 +347,7 @@ TEST_F(FighterTest, MarkedTypesCarryAMarkerOnTheirNodeUntilTheyAreGone) {
         {"wanderer", 0, {"1", "700", "0", "200", "-3", "2"}, false},
         {"splitter", 0, {"3"}, false},
     };
-    auto* markers = rig->AddVisual<MarkerLog>(Txt(txt::FighterMarkersVisual));
+    auto* markers = rig->AddVisual<MarkerLog>(Txt(txt::MarkerVisualName));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SetGame(c.stage, 1);
