@@ -167,7 +167,7 @@ bool VisualNodeMarkers::Draw() {
         gGraphicsDevice.SetWorldMatrix(world);
         const plat::Matrix worldView = plat::mat_multiply(world, view);
         effect->SetMatrixTranspose(Txt(txt::MarkerWorldViewProjParam),
-                                   plat::mat_multiply(worldView, *gGraphicsDevice.GetProjectionMatrix()));
+                                   plat::mat_multiply(worldView, camera->GetProjection()));
         effect->SetMatrixTranspose(Txt(txt::MarkerWorldViewParam), worldView);
         effect->SetMatrixTranspose(Txt(txt::MarkerWorldParam), world);
         plat::Matrix inverse = plat::mat_identity();

@@ -150,9 +150,10 @@ bool VisualTargetSphere::Draw() {
     plat::Matrix view;
     camera->GetViewMatrix(&view);
     worldView = plat::mat_multiply(worldView, view);
+    // The projection that belongs to the stage camera's view, whatever pass set the device's last.
     effect->SetMatrixTranspose(Txt(txt::TargetSphereWorldViewParam), worldView);
     effect->SetMatrixTranspose(Txt(txt::TargetSphereWorldViewProjParam),
-                               plat::mat_multiply(worldView, *gGraphicsDevice.GetProjectionMatrix()));
+                               plat::mat_multiply(worldView, camera->GetProjection()));
     effect->SetFloat(Txt(txt::TargetSphereTimeParam), time);
     effect->SetFloat(Txt(txt::TargetSphereLevelParam), level);
     effect->SetFloat(Txt(txt::TargetSphereAlphaParam), alpha);
