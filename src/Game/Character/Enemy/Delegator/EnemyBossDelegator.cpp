@@ -188,6 +188,26 @@ std::int32_t EnemyBossDelegator::TweakFor(TextId keyFormat, std::int32_t code, b
     return perDifficulty ? Tweaks().GetIntForDifficulty(key) : Tweaks().GetInt(key);
 }
 
+TrackLaserParams EnemyBossDelegator::LaserParams(bool red, bool anchored, float endTime, float length,
+                                                 std::int32_t segments, float hitWidth, float hitFraction,
+                                                 std::int32_t items, std::int32_t worth) const {
+    TrackLaserParams params;
+    params.anchor = anchored ? nodeId : -1;
+    params.followAnchor = anchored ? 1 : 0;
+    params.startTime = 0.0f;
+    params.endTime = endTime;
+    params.length = length;
+    params.segments = segments;
+    params.headColour = red ? Color(1.0f, 0.0f, 0.0f, 2.0f) : Color(0.0f, 0.0f, 1.0f, 2.0f);
+    params.tailColour = red ? Color(0.8f, 0.3f, 0.3f, 0.2f) : Color(0.5f, 0.5f, 0.8f, 0.2f);
+    params.width = 15.0f;
+    params.hitWidth = hitWidth;
+    params.hitFraction = hitFraction;
+    params.itemCount = items;
+    params.itemWorth = worth;
+    return params;
+}
+
 void EnemyBossDelegator::RestartPath() {
     body.ClearPositionKeys();
     body.AddPositionTangentKey(0.0f, trackPosition, trackVelocity);

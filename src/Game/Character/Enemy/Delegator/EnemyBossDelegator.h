@@ -115,6 +115,10 @@ private:
     // Fires the due delayed shots with the type; true when any fired.
     bool ServeDelayedShots(std::int32_t type);
     std::int32_t TweakFor(TextId keyFormat, std::int32_t code, bool perDifficulty) const;
+    // A laser of the boss's look, 15 wide, its track starting at time 0: red (the hub's waves) or
+    // blue; anchored to the boss's node and following it when `anchored`.
+    TrackLaserParams LaserParams(bool red, bool anchored, float endTime, float length, std::int32_t segments,
+                                 float hitWidth, float hitFraction, std::int32_t items, std::int32_t worth) const;
 
     // Hub and whips.
     void Hub(std::int32_t code);
@@ -122,6 +126,9 @@ private:
     void HubVolley(std::int32_t code);
     void WhipState(bool second);
     void WhipPath(bool second);
+    // The whip state's first launch frame, laser life, launches, interval and length.
+    static void WhipTimes(bool second, std::int32_t* first, std::int32_t* life, std::int32_t* launches,
+                          std::int32_t* interval, std::int32_t* length);
     void LaunchWhip(bool second, std::int32_t w, std::int32_t q);
     void ServeWhips(bool second, std::int32_t w);
 

@@ -6,7 +6,6 @@
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
 #include "Game/GameSession.h"
-#include "Graphics/Color.h"
 
 #include <numbers>
 #include <utility>
@@ -86,20 +85,7 @@ void EnemyBossDelegator::LaserWaves() {
     for (std::int32_t j = 0; j < n; ++j) {
         const float u = static_cast<float>(j) / static_cast<float>(n - 1);
         const float alpha = psi + fan * (1.0f - 2.0f * u) / 2.0f;
-        TrackLaserParams params;
-        params.anchor = -1;
-        params.startTime = 0.0f;
-        params.endTime = 640.0f / speed + 120.0f;
-        params.length = length;
-        params.segments = 4;
-        params.headColour = Color(1.0f, 0.0f, 0.0f, 2.0f);
-        params.tailColour = Color(0.8f, 0.3f, 0.3f, 0.2f);
-        params.width = 15.0f;
-        params.hitWidth = 7.5f;
-        params.hitFraction = 0.9f;
-        params.followAnchor = 0;
-        params.itemCount = 7;
-        params.itemWorth = 11;
+        TrackLaserParams params = LaserParams(true, false, 640.0f / speed + 120.0f, length, 4, 7.5f, 0.9f, 7, 11);
         params.track.AddPositionTangentKeyAt(0.0f, p, RotateVec2(Local(startSpeed, 0.0f), psi));
         params.track.AddPositionTangentKeyAt(120.0f, p + u * RotateVec2(Local(120.0f, 0.0f), psi + bend * kPi),
                                              RotateVec2(Local(-speed, 0.0f), alpha));
@@ -177,13 +163,19 @@ void EnemyBossDelegator::HubVolley(std::int32_t code) {
     }
 }
 
+void EnemyBossDelegator::WhipTimes(bool second, std::int32_t* first, std::int32_t* life, std::int32_t* launches,
+                                   std::int32_t* interval, std::int32_t* length) {
+    *first = second ? 30 : 60;
+    *life = D(120, 105, 80, 80);
+    *launches = second ? D(4, 6, 8, 10) : D(8, 8, 14, 16);
+    *interval = second ? D(8, 6, 5, 4) : D(100, 80, 60, 40);
+    *length = *first + *life + *interval * *launches;
+}
+
 void EnemyBossDelegator::WhipState(bool second) {
     const std::int32_t f = stateFrames;
-    const std::int32_t first = second ? 30 : 60;
-    const std::int32_t life = D(120, 105, 80, 80);
-    const std::int32_t launches = second ? D(4, 6, 8, 10) : D(8, 8, 14, 16);
-    const std::int32_t interval = second ? D(8, 6, 5, 4) : D(100, 80, 60, 40);
-    const std::int32_t length = first + life + interval * launches;
+    std::int32_t first = 0, life = 0, launches = 0, interval = 0, length = 0;
+    WhipTimes(second, &first, &life, &launches, &interval, &length);
     if (second && enemykind::Difficulty() >= 2 && (f == 12 || f == 24)) {
         const bool hardest = enemykind::Difficulty() == 3;
         for (std::int32_t i = 0; i < (hardest ? 10 : 5); ++i) {
@@ -215,9 +207,8 @@ void EnemyBossDelegator::WhipState(bool second) {
 }
 
 void EnemyBossDelegator::WhipPath(bool second) {
-    const std::int32_t first = second ? 30 : 60;
-    const std::int32_t length =
-        first + D(120, 105, 80, 80) + (second ? D(8, 6, 5, 4) * D(4, 6, 8, 10) : D(100, 80, 60, 40) * D(8, 8, 14, 16));
+    std::int32_t first = 0, life = 0, launches = 0, interval = 0, length = 0;
+    WhipTimes(second, &first, &life, &launches, &interval, &length);
     const float f0 = static_cast<float>(first);
     const float z = static_cast<float>(length);
     const float py = enemykind::PlayerY();
@@ -288,20 +279,8 @@ void EnemyBossDelegator::LaunchWhip(bool second, std::int32_t w, std::int32_t q)
     for (const auto& [t, at] : lagKeys)
         record.lag.AddPositionKeyAt(t * k, turned(at.x, at.y * side));
     record.lag.AddPositionTangentKeyAt(60.0f * k, turned(-300.0f, 0.0f), turned(-10.0f, 0.0f));
-    TrackLaserParams params;
-    params.anchor = nodeId;
-    params.startTime = 0.0f;
-    params.endTime = static_cast<float>(D(120, 105, 80, 80));
-    params.length = 1.0f;
-    params.segments = 16;
-    params.headColour = Color(0.0f, 0.0f, 1.0f, 2.0f);
-    params.tailColour = Color(0.5f, 0.5f, 0.8f, 0.2f);
-    params.width = 15.0f;
-    params.hitWidth = 10.5f;
-    params.hitFraction = 1.0f;
-    params.followAnchor = 1;
-    params.itemCount = 25;
-    params.itemWorth = second ? 5 : 25;
+    TrackLaserParams params = LaserParams(false, true, static_cast<float>(D(120, 105, 80, 80)), 1.0f, 16, 10.5f,
+                                          1.0f, 25, second ? 5 : 25);
     params.track = record.whip;
     TrackLaser* laser = TrackLaser::Create(params);
     if (laser == nullptr)
@@ -323,20 +302,8 @@ void EnemyBossDelegator::ServeWhips(bool second, std::int32_t w) {
         const std::int32_t age = w - it->launchOffset;
         if (age > 0 && age < life) {
             const float a = static_cast<float>(age);
-            TrackLaserParams params;
-            params.anchor = nodeId;
-            params.startTime = 0.0f;
-            params.endTime = static_cast<float>(life);
-            params.length = static_cast<float>(w);
-            params.segments = 16;
-            params.headColour = Color(0.0f, 0.0f, 1.0f, 2.0f);
-            params.tailColour = Color(0.5f, 0.5f, 0.8f, 0.2f);
-            params.width = 15.0f;
-            params.hitWidth = 10.5f;
-            params.hitFraction = 1.0f;
-            params.followAnchor = 1;
-            params.itemCount = 25;
-            params.itemWorth = second ? 8 : 10;
+            TrackLaserParams params = LaserParams(false, true, static_cast<float>(life), static_cast<float>(w), 16,
+                                                  10.5f, 1.0f, 25, second ? 8 : 10);
             params.track.AddPositionTangentKeyAt(0.0f, kStill, it->whip.GetVelocityAt(0.0f));
             params.track.AddPositionKeyAt(a / 2.0f, it->lag.GetPositionAt(a));
             params.track.AddPositionKeyAt(a, it->whip.GetPositionAt(a));

@@ -11,7 +11,6 @@
 #include "Game/Character/EnergyOrb.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
-#include "Graphics/Color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,20 +125,7 @@ void EnemyBossDelegator::Sweep() {
     for (float s : {1.0f, -1.0f}) {
         const float beta = sweepAim + s * sweep;
         const auto turned = [beta](float x, float y) { return RotateVec2({x, y, 0.0f}, beta); };
-        TrackLaserParams params;
-        params.anchor = -1;
-        params.startTime = 0.0f;
-        params.endTime = 250.0f;
-        params.length = 15.0f;
-        params.segments = 6;
-        params.headColour = Color(0.0f, 0.0f, 1.0f, 2.0f);
-        params.tailColour = Color(0.5f, 0.5f, 0.8f, 0.2f);
-        params.width = 15.0f;
-        params.hitWidth = 7.5f;
-        params.hitFraction = 0.9f;
-        params.followAnchor = 0;
-        params.itemCount = 1;
-        params.itemWorth = 30;
+        TrackLaserParams params = LaserParams(false, false, 250.0f, 15.0f, 6, 7.5f, 0.9f, 1, 30);
         params.track.AddPositionTangentKeyAt(0.0f, p, turned(-0.1f, -0.1f * s));
         const float keys[5][3] = {{80, 50, 150}, {120, 100, 125}, {160, 0, 75}, {200, -300, 20}, {240, -600, -20}};
         for (const auto& key : keys)
