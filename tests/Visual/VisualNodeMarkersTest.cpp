@@ -21,29 +21,29 @@
 
 namespace {
 
-void Run(VisualNodeMarkers& markers, int frames) {
+void Updates(VisualNodeMarkers& markers, int frames) {
     for (int i = 0; i < frames; ++i)
         markers.Update();
 }
 
 TEST(NodeMarkers, FadeInReachesOneAtFrame290AndFadeOutFromOffStartsAtOne) {
     VisualNodeMarkers markers;
-    Run(markers, 3);
+    Updates(markers, 3);
     EXPECT_EQ(markers.fade, 0.0f);
     ASSERT_TRUE(markers.Command({"m", Txt(txt::MarkerKeywordFadeIn)}));
-    Run(markers, 290);
+    Updates(markers, 290);
     EXPECT_EQ(markers.fadeState, 1);
     EXPECT_NEAR(markers.fade, 289.0f / 290.0f, 1e-6f);
-    Run(markers, 1);
+    Updates(markers, 1);
     EXPECT_EQ(markers.fade, 1.0f);
     EXPECT_EQ(markers.fadeState, 2);
     markers.Reset();
     ASSERT_TRUE(markers.Command({"m", Txt(txt::MarkerKeywordFadeOut)}));
-    Run(markers, 1);
+    Updates(markers, 1);
     EXPECT_EQ(markers.fade, 1.0f);
-    Run(markers, 145);
+    Updates(markers, 145);
     EXPECT_NEAR(markers.fade, 0.5f, 1e-6f);
-    Run(markers, 400);
+    Updates(markers, 400);
     EXPECT_EQ(markers.fade, 0.0f);
     EXPECT_EQ(markers.fadeState, 3);
     EXPECT_FALSE(markers.Command({"m"}));
@@ -123,7 +123,7 @@ TEST_F(NodeMarkersDrawTest, MarkersShowAtTheirNodesOnlyWhileFadedInAndTheLightDi
     EXPECT_FLOAT_EQ(light.direction.y, 1.0f);
     EXPECT_EQ(Draw(markers, 200, 240), 0u);
     markers.Command({"m", Txt(txt::MarkerKeywordFadeIn)});
-    Run(markers, 292);
+    Updates(markers, 292);
     camera->GetLight(&light);
     EXPECT_FLOAT_EQ(light.ambient.r, 0.5f);
     EXPECT_FLOAT_EQ(light.ambient.g, 0.0f);

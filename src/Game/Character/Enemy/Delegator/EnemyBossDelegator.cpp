@@ -185,7 +185,7 @@ void EnemyBossDelegator::ReleaseFinishedBeam() {
 
 std::int32_t EnemyBossDelegator::TweakFor(TextId keyFormat, std::int32_t code, bool perDifficulty) const {
     const std::string key = FormatString(Txt(keyFormat), code);
-    return perDifficulty ? Tweaks().GetIntForDifficulty(key) : Tweaks().GetInt(key);
+    return perDifficulty ? Tweaks().GetIntForDifficulty(key, enemykind::Difficulty()) : Tweaks().GetInt(key);
 }
 
 TrackLaserParams EnemyBossDelegator::LaserParams(bool red, bool anchored, float endTime, float length,
