@@ -149,11 +149,15 @@ void EnemyBossDelegator::Setup() {
     offset.AddPositionTangentKeyAt(0.0f, kStill, kStill);
     SetState(0);
     SetAnimationTime(0.0f);
+    ShowOnGauge();
+    ShowSecondGauge(true);
+}
+
+void EnemyBossDelegator::ShowOnGauge() {
     if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
         const StatusGaugeTarget target = GaugeTarget();
         status->SetTargetGauge(0, &target);
     }
-    ShowSecondGauge(true);
 }
 
 void EnemyBossDelegator::ShowSecondGauge(bool on) {
@@ -336,10 +340,7 @@ bool EnemyBossDelegator::Update() {
             Kill();
         }
     }
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-    }
+    ShowOnGauge();
     RefreshNode();
     return true;
 }
