@@ -86,7 +86,8 @@ foreach(recipe ${QF_PICTURE_RECIPES})
     endif()
 endforeach()
 
-list(APPEND QF_STAGE_COMMANDS_00 ${QF_FONT_COMMANDS} ${QF_PICTURE_COMMANDS})
+# The morphing sphere's shapes are computed by the tool.
+list(APPEND QF_STAGE_COMMANDS_00 ${QF_FONT_COMMANDS} ${QF_PICTURE_COMMANDS} COMMAND qfdata sphere ${QF_FONT_STAGE}/visual/sphere)
 list(APPEND QF_STAGE_FILES_00 ${QF_FONT_FILES} ${QF_PICTURE_FILES})
 
 include(${CMAKE_CURRENT_LIST_DIR}/AssetsSound.cmake)

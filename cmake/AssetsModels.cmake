@@ -53,6 +53,8 @@ set(QF_MODEL_TABLE
     "scene knightescort-scene.recipe model/knightescort.lws"
     "model knightcharger.recipe model/knightcharger.lwo"
     "scene knightcharger-scene.recipe model/knightcharger.lws"
+    "model delegator.recipe model/delegator.lwo"
+    "scene delegator-scene.recipe model/delegator.lws"
     "model interceptor.recipe model/interceptor.lwo"
     "scene interceptor-scene.recipe model/interceptor.lws"
     "model middleboss.recipe model/middleboss.lwo"

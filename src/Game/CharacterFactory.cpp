@@ -25,6 +25,7 @@
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
+#include "Game/Character/Enemy/Delegator/EnemyBossDelegator.h"
 #include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightCharger.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightDrone.h"
@@ -82,7 +83,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindSmallCraft, &EnemySmallCraft::Create},
         {txt::KindCarrier, &CreateEnemyCarrier},
         {txt::KindCarrierModule, &CreateEnemyCarrierModule},
-        {txt::KindBossDelegator, nullptr},      // CreateEnemyBossDelegator
+        {txt::KindBossDelegator, &CreateEnemyBossDelegator},
         {txt::KindCraftLauncher, nullptr},      // EnemyCraftLauncher::Create
         {txt::KindHeavyGunship, nullptr},       // EnemyHeavyGunship::Create
         {txt::KindLaserGunship, nullptr},       // EnemyLaserGunship::Create

@@ -179,6 +179,10 @@ public:
     // two not below `size`, at least 2.
     static int RenderTargetSize(int size);
 
+    // Reads a whole data file (null when missing) through the opener that effects and textures
+    // come from; the caller releases it.
+    MemoryBlob* OpenDataFile(const std::string& name);
+
 private:
     void FillPresentParameters(const DisplaySettings& s, plat::GlPresentParams& p, bool fullScreen) const;
     void ChooseTextureFormats();
@@ -188,9 +192,6 @@ private:
     void ForgetTexture(const std::shared_ptr<plat::GlTexture>& texture);
     void BindEffectTextures(Effect* effect, ResourceGroup* group);
     void ClearEffectCache();
-    // Reads a whole data file; replaced with the texture opener in tests.
-    MemoryBlob* OpenDataFile(const std::string& name);
-
     std::unique_ptr<plat::GlDevice> device_;
     bool initialised_ = false;
     plat::GlFormat formats_[8] = {};

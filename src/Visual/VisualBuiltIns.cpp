@@ -6,6 +6,7 @@
 #include "Platform/Log.h"
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/Stage/VisualSceneGraphFlat.h"
+#include "Visual/Stage/VisualTargetSphere.h"
 #include "Visual/VisualBanner.h"
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualCaption.h"
@@ -21,6 +22,7 @@
 #include "Visual/VisualManager.h"
 #include "Visual/VisualMessageBox.h"
 #include "Visual/VisualModel.h"
+#include "Visual/VisualNodeMarkers.h"
 #include "Visual/VisualOptions.h"
 #include "Visual/VisualPauseMenu.h"
 #include "Visual/VisualPlayerModel.h"
@@ -89,6 +91,10 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualSceneGraph>(tokens);
     case 12:
         return std::make_unique<VisualSceneGlow>(tokens);
+    case 17:
+        return std::make_unique<VisualNodeMarkers>(tokens);
+    case 18:
+        return std::make_unique<VisualTargetSphere>(tokens);
     case 26:
         return std::make_unique<VisualDarkness>(tokens);
     default:

@@ -15,3 +15,4 @@ int QfdataPicture(int argc, char** argv);
 int QfdataModel(int argc, char** argv);
 int QfdataScene(int argc, char** argv);
 int QfdataSynth(int argc, char** argv);
+int QfdataSphere(int argc, char** argv);

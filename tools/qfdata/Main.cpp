@@ -32,6 +32,7 @@ constexpr Subcommand kSubcommands[] = {
     {"model", "model RECIPE OUT.lwo", "build an LWO2 object from a model recipe", QfdataModel},
     {"scene", "scene RECIPE OUT.lws", "write a LightWave scene (version 3) from a scene recipe", QfdataScene},
     {"synth", "synth RECIPE OUTDIR", "synthesise the WAV cues and Ogg music a recipe describes into OUTDIR", QfdataSynth},
+    {"sphere", "sphere OUTDIR", "write the ten shapes of the morphing sphere into OUTDIR", QfdataSphere},
 };
 
 void PrintHelp(std::FILE* out) {

@@ -7,6 +7,7 @@
 #include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/PlayerTestSupport.h"
 #include "Visual/VisualNodeMarkers.h"
 
 #include <cmath>
@@ -347,7 +348,7 @@ TEST_F(FighterTest, MarkedTypesCarryAMarkerOnTheirNodeUntilTheyAreGone) {
         {"wanderer", 0, {"1", "700", "0", "200", "-3", "2"}, false},
         {"splitter", 0, {"3"}, false},
     };
-    auto* markers = rig->AddVisual<MarkerLog>(Txt(txt::FighterMarkersVisual));
+    auto* markers = rig->AddVisual<MarkerLog>(Txt(txt::MarkerVisualName));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         SetGame(c.stage, 1);
@@ -359,6 +360,26 @@ TEST_F(FighterTest, MarkedTypesCarryAMarkerOnTheirNodeUntilTheyAreGone) {
         fighter.reset();
         EXPECT_TRUE(markers->nodes.empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Fighters and the player find the stage's one marker visual by the same name.
+TEST_F(FighterTest, FightersAndThePlayerMarkThemselvesOnTheOneMarkerVisual) {
+    auto* markers = rig->AddVisual<VisualNodeMarkers>(Txt(txt::MarkerVisualName));
+    auto* ship = rig->AddVisual<RecordingPlayerModel>(Txt(txt::VisualNamePlayerModel));
+    ship->node = LaunchNode(100.0f, 240.0f);
+    SetGame(3, 1);
+    std::unique_ptr<Character> fighter(EnemyFighter::Create(Command({"0", "600", "0", "200", "-1", "2"})));
+    ASSERT_NE(fighter, nullptr);
+    rig->player->Update();
+    EXPECT_EQ(markers->markers.size(), 2u);
+    EXPECT_EQ(markers->markers.count(fighter->GetNodeId()), 1u);
+    EXPECT_EQ(markers->markers.count(ship->node), 1u);
+    fighter.reset();
+    EXPECT_EQ(markers->markers.size(), 1u);
 }
 
 } // namespace

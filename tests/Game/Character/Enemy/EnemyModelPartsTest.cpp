@@ -160,6 +160,9 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\heavylauncher.lws",
          {txt::MiddleEscortGun, txt::MiddleEscortTail, txt::LauncherKeelPartA, txt::LauncherKeelPartB},
          HeavyLauncherNumbered()},
+        {"data\\model\\delegator.lws",
+         {txt::DelegatorSpan1, txt::DelegatorSpan2, txt::DelegatorSpan3, txt::DelegatorSpan4, txt::DelegatorArm1,
+          txt::DelegatorArm2, txt::DelegatorArm3, txt::DelegatorArmTip1, txt::DelegatorArmTip2, txt::DelegatorArmTip3}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");
