@@ -59,8 +59,9 @@ TEST_F(BeamFrigateTest, TheFrigateTurnsFiresItsBeamRecoilsAndLeaves) {
                 turned = f;
                 EXPECT_EQ(frigate->GetHitArea().Shapes().size(), 4u);
             }
-            if (turned == 0)
+            if (turned == 0) {
                 EXPECT_TRUE(frigate->GetHitArea().Shapes().empty());
+            }
         }
         EXPECT_GE(turned, c.earliestTurn) << c.type;
         EXPECT_EQ(frigate->GetState(), 2);

@@ -141,10 +141,12 @@ TEST_F(DarterTest, ThePathDarterComesDownHoversAndAttacksOrBreaksOff) {
         StepFor(*darter, 1500);
         EXPECT_TRUE(darter->IsDead());
         EXPECT_EQ(!Bullets().empty(), c.fires) << c.difficulty << " " << c.tag;
-        for (const EnemyBullet* bullet : Bullets())
+        for (const EnemyBullet* bullet : Bullets()) {
             EXPECT_EQ(bullet->GetType(), c.bulletType);
-        if (c.carrier != 0)
+        }
+        if (c.carrier != 0) {
             EXPECT_GT(darter->GetX(), 640.0f);
+        }
     }
 }
 

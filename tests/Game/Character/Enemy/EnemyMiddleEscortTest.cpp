@@ -142,8 +142,9 @@ TEST_F(MiddleEscortTest, AReleasedEscortDivesAttacksAndLeavesOrDestroysItself) {
         EXPECT_NEAR(escort->GetX(), 500.0f, 1.0f);
         for (int f = 0; f < 451; ++f)
             Step(*escort);
-        if (c.bullets > 0)
+        if (c.bullets > 0) {
             EXPECT_EQ(Bullets().size(), c.bullets) << c.difficulty;
+        }
         EXPECT_EQ(escort->IsKilled(), c.killsItself) << c.difficulty;
         EXPECT_EQ(escort->GetState(), c.killsItself ? -1 : 6);
         // A self-destroyed mode-3 escort sends its twenty swarm craft and lets its riders go.
@@ -173,13 +174,15 @@ TEST_F(MiddleEscortTest, TheDeathSwarmsByModeAndHoldAndTheWreck) {
         EXPECT_EQ(Phase(txt::EscortReleaseSuffix), 1);
         EXPECT_EQ(Scheduled(txt::KindSwarmSecond), c.swarms) << c.mode << " " << c.hold;
         const auto events = rig->session.script.Events();
-        if (!events.empty())
+        if (!events.empty()) {
             EXPECT_EQ(events.front().time - now, c.firstDelay);
+        }
         // Named after the wave its kills count on mode 0.
-        if (c.mode == "0" && c.swarms > 0)
+        if (c.mode == "0" && c.swarms > 0) {
             EXPECT_EQ(std::count(events.front().arguments.begin(), events.front().arguments.end(),
                                  Txt(txt::EscortWaveKills)),
                       1);
+        }
         // The wreck tumbles 30 frames, then goes; the remove-all signal does not take it early.
         SetCounter(Txt(txt::EscortRemoveAll), 1);
         EXPECT_EQ(StepFor(*escort, 100), 30);
