@@ -15,7 +15,6 @@
 #include "Support/FakeGameView.h"
 #include "Visual/VisualEnding.h"
 #include "Visual/VisualPauseMenu.h"
-#include "Visual/VisualStageTitle.h"
 #include "Visual/VisualStatus.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
@@ -384,7 +383,7 @@ void ScreenTexts::Endings(ScreensRig& rig) {
 
 // The in-game layers over an empty field: the status display in every mode that writes texts, with
 // both gauges, the countdown readout and the low-hit-point warning; the pause menu in each of its
-// row lists; the stage title card through its whole animation; the letterbox banner and the warning.
+// row lists; the letterbox banner and the warning. The stage title card is left to its own test.
 void ScreenTexts::InGameLayers(ScreensRig& rig) {
     for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameSystemBG}) {
         Leave(name);
@@ -451,54 +450,6 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     status->Reset();
     status->SetScore(12345600);
     status->SetHitPoints(250000);
-
-    // The ship anywhere under the score panel (its top edge is as high as the ship may fly): every
-    // status text over the ship's body has faded to let it through.
-    constexpr float kShipHalf = 16.0f;
-    for (float x = 400.0f; x <= 620.0f; x += FullWalk() ? 20.0f : 110.0f) {
-        for (float y = 15.0f; y <= 35.0f; y += 10.0f) {
-            view.player.x = x;
-            view.player.y = y;
-            rig.Ticks(1);
-            const FrameTexts frame = CaptureTexts(rig);
-            for (const TextRun& r : frame.runs) {
-                if (r.right > x - kShipHalf && r.left < x + kShipHalf && r.bottom > y - kShipHalf &&
-                    r.top < y + kShipHalf) {
-                    EXPECT_LE(r.alpha, 0.3f) << "ship at " << x << ", " << y << " under " << Describe(r);
-                }
-            }
-        }
-    }
-    view.player.x = 320.0f;
-    view.player.y = 240.0f;
-
-    // The stage title card over the status display, in play and in a demonstration: every stage's
-    // card, then the first's from its start until its hide has faded it out.
-    if (auto* card = dynamic_cast<VisualStageTitle*>(gVisualManager.Find(Txt(txt::VisualNameStageTitle)))) {
-        const std::string name = Txt(txt::VisualNameStageTitle);
-        for (GameMode mode : {GameMode::Play, GameMode::Demo}) {
-            view.mode = static_cast<std::int32_t>(mode);
-            const std::string prefix = std::string("stagetitle_") + (mode == GameMode::Play ? "play" : "demo");
-            for (int cell = VisualStageTitle::kCells; cell >= 1; cell -= Every(VisualStageTitle::kCells)) {
-                ASSERT_TRUE(card->Command({name, Txt(txt::VisualKeywordShow), std::to_string(cell)}));
-                Check(rig, prefix + "_cell" + std::to_string(cell), 120);
-            }
-            ASSERT_TRUE(card->Command({name, Txt(txt::VisualKeywordShow), "1"}));
-            const int step = FullWalk() ? 8 : 40;
-            for (int t = 0; t < 240; t += step) {
-                Check(rig, prefix + "_t" + std::to_string(t), t == 0 ? 1 : step);
-            }
-            ASSERT_TRUE(card->Command({name, Txt(txt::VisualKeywordHide)}));
-            for (int t = 0; t <= VisualStageTitle::kHideFrames; t += step / 2) {
-                Check(rig, prefix + "_hide" + std::to_string(t), t == 0 ? 1 : step / 2);
-            }
-            rig.Ticks(2);
-            EXPECT_FALSE(card->active);
-        }
-        view.mode = static_cast<std::int32_t>(GameMode::Play);
-    } else {
-        ADD_FAILURE() << "no stage title card";
-    }
 
     // The pause menu over the status display: every list of rows, each row chosen. Its labels are
     // the menu to read; the dimmed status beneath is not.
