@@ -12,6 +12,7 @@
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Support/GameProcess.h"
+#include "Support/GameRunFolder.h"
 #include "Support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
@@ -32,54 +33,9 @@ namespace {
 // The target for the start to the title, offscreen.
 constexpr double kTitleTargetSeconds = 0.35;
 
-fs::path BinaryFolder() {
-    const char* binDir = std::getenv("QF_BIN_DIR");
-    if (binDir != nullptr) {
-        return binDir;
-    }
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : self.parent_path();
-}
-
-bool HasDefaultArchives(const fs::path& folder) {
-    return fs::exists(folder / "data00.qmb") && fs::exists(folder / "quillfire");
-}
-
-// A fresh folder with links to the default archives, made the current directory while it lives.
-class RunFolder {
-public:
-    explicit RunFolder(const fs::path& bin) : old_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "qf-startbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        path_ = pattern;
-        std::error_code ec;
-        for (const fs::directory_entry& entry : fs::directory_iterator(bin, ec)) {
-            if (entry.path().extension() == ".qmb") {
-                fs::create_symlink(entry.path(), path_ / entry.path().filename(), ec);
-            }
-        }
-        fs::current_path(path_, ec);
-    }
-    ~RunFolder() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        if (!path_.empty()) {
-            fs::remove_all(path_, ec);
-        }
-    }
-    bool Made() const { return !path_.empty(); }
-
-private:
-    fs::path old_;
-    fs::path path_;
-};
-
 void BM_StartToTitle(benchmark::State& state) {
-    const fs::path bin = BinaryFolder();
-    if (!HasDefaultArchives(bin)) {
+    const fs::path bin = GameBinaryFolder();
+    if (!HasGameAndArchives(bin)) {
         state.SkipWithError(
             "the game and its default archives are not beside the benchmark (set QF_BIN_DIR)");
         return;
@@ -88,7 +44,7 @@ void BM_StartToTitle(benchmark::State& state) {
     double wall = 0.0;
     double cpu = 0.0;
     for (auto _ : state) {
-        RunFolder folder(bin);
+        GameRunFolder folder(bin);
         if (!folder.Made()) {
             state.SkipWithError("no temporary folder");
             return;
@@ -159,8 +115,8 @@ LoadFigures LoadOnce(const fs::path& bin) {
 }
 
 void BM_LoadingToTitle(benchmark::State& state) {
-    const fs::path bin = BinaryFolder();
-    if (!HasDefaultArchives(bin)) {
+    const fs::path bin = GameBinaryFolder();
+    if (!HasGameAndArchives(bin)) {
         state.SkipWithError("the default archives are not beside the benchmark (set QF_BIN_DIR)");
         return;
     }

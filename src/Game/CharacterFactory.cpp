@@ -10,6 +10,7 @@
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
+#include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
@@ -21,6 +22,13 @@
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
+#include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightCharger.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightDrone.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightEscort.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightGunner.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightLauncher.h"
+#include "Game/Character/Enemy/Knight/EnemyKnightPathFlyer.h"
 #include "Game/ModelTable.h"
 #include "Platform/Log.h"
 
@@ -55,14 +63,14 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindMiddleEscort, &CreateEnemyMiddleEscort},
         {txt::KindDarter, &EnemyDarter::Create},
         {txt::KindAttacker, &EnemyAttacker::Create},
-        {txt::KindMiddleBossEscorted, nullptr}, // CreateEnemyMiddleBossEscorted
-        {txt::KindBossKnight, nullptr},         // CreateEnemyBossKnight
-        {txt::KindKnightGunner, nullptr},       // CreateEnemyKnightGunner
-        {txt::KindKnightLauncher, nullptr},     // CreateEnemyKnightLauncher
-        {txt::KindKnightPathFlyer, nullptr},    // CreateEnemyKnightPathFlyer
-        {txt::KindKnightDrone, nullptr},        // CreateEnemyKnightDrone
-        {txt::KindKnightEscort, nullptr},       // CreateEnemyKnightEscort
-        {txt::KindKnightCharger, nullptr},      // CreateEnemyKnightCharger
+        {txt::KindMiddleBossEscorted, &CreateEnemyMiddleBossEscorted},
+        {txt::KindBossKnight, &CreateEnemyBossKnight},
+        {txt::KindKnightGunner, &CreateEnemyKnightGunner},
+        {txt::KindKnightLauncher, &CreateEnemyKnightLauncher},
+        {txt::KindKnightPathFlyer, &CreateEnemyKnightPathFlyer},
+        {txt::KindKnightDrone, &CreateEnemyKnightDrone},
+        {txt::KindKnightEscort, &CreateEnemyKnightEscort},
+        {txt::KindKnightCharger, &CreateEnemyKnightCharger},
         {txt::KindHeavyCarrier, nullptr},       // EnemyHeavyCarrier::Create
         {txt::KindMissileLauncher, nullptr},    // EnemyMissileLauncher::Create
         {txt::KindMothership, nullptr},         // EnemyMothership::Create

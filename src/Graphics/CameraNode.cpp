@@ -130,28 +130,29 @@ bool CameraNode::LocalToSpace(float* x, float* y, float* z, SceneSpace space) {
     return true;
 }
 
+void CameraNode::UpdateInverses() {
+    const plat::Matrix* sources[3] = {screenMatrix_.Get(), projection_.Get(), viewMatrix_.Get()};
+    for (int i = 0; i < 3; ++i)
+        inverses_[i].exists = plat::mat_inverse(*sources[i], inverses_[i].matrix);
+    inversesAt_ = placedAt_;
+}
+
 bool CameraNode::SpaceToLocal(float* x, float* y, float* z, SceneSpace space) {
     if (x == nullptr || y == nullptr || z == nullptr)
         return false;
+    if (inversesAt_ == 0 || placedAt_ != inversesAt_)
+        UpdateInverses();
     plat::Vec4 v{*x, *y, *z, 1.0f};
     const bool fromScreen = space == SceneSpace::Screen;
     const bool fromProjection = fromScreen || space == SceneSpace::Projection;
     const bool fromView = fromProjection || space == SceneSpace::View;
-    plat::Matrix inv;
-    if (fromScreen) {
-        if (!plat::mat_inverse(*screenMatrix_, inv))
+    const bool steps[3] = {fromScreen, fromProjection, fromView};
+    for (int i = 0; i < 3; ++i) {
+        if (!steps[i])
+            continue;
+        if (!inverses_[i].exists)
             return false;
-        v = plat::vec4_transform(v, inv);
-    }
-    if (fromProjection) {
-        if (!plat::mat_inverse(*projection_, inv))
-            return false;
-        v = plat::vec4_transform(v, inv);
-    }
-    if (fromView) {
-        if (!plat::mat_inverse(*viewMatrix_, inv))
-            return false;
-        v = plat::vec4_transform(v, inv);
+        v = plat::vec4_transform(v, inverses_[i].matrix);
     }
     if (v.w == 0.0f)
         return false;

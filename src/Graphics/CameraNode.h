@@ -37,7 +37,10 @@ public:
     bool SetFieldOfView(float degrees);
     bool UpdateViewportMatrices();
     void GetViewMatrix(plat::Matrix* out) const { *out = *viewMatrix_; }
-    void SetViewMatrix(const plat::Matrix& m) { viewMatrix_.Set(m); }
+    void SetViewMatrix(const plat::Matrix& m) {
+        viewMatrix_.Set(m);
+        NotePlacementChange();
+    }
     const plat::Matrix& GetProjection() const { return *projection_; }
     const plat::Matrix& GetScreenMatrix() const { return *screenMatrix_; }
     void SetLight(const plat::Vec3& direction, const Color& diffuse, const Color& ambient);
@@ -74,4 +77,13 @@ private:
     Color ambientColor_;
     std::map<std::string, RefPtr<BillboardGroup>> billboardGroups_;
     MatrixRef viewMatrix_;
+    // The inverses of the screen, projection and view matrices, made when one of them changes
+    // rather than at every placement from the screen.
+    struct Inverse {
+        plat::Matrix matrix;
+        bool exists = false;
+    };
+    void UpdateInverses();
+    Inverse inverses_[3];
+    std::uint64_t inversesAt_ = 0;
 };

@@ -23,7 +23,14 @@ std::uint64_t SceneNode::PlacementRevision() {
 }
 
 void SceneNode::NotePlacementChange() {
-    gPlacementRevision.fetch_add(1, std::memory_order_relaxed);
+    placedAt_ = gPlacementRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t SceneNode::NewestPlacement() const {
+    std::uint64_t newest = 0;
+    for (const SceneNode* n = this; n != nullptr; n = n->parent_)
+        newest = std::max(newest, n->placedAt_);
+    return newest;
 }
 
 SceneNode::SceneNode(const NodeDesc& desc) {
@@ -45,6 +52,7 @@ void SceneNode::Init(const NodeDesc& desc) {
     std::vector<SceneNode*>().swap(children_);
     localMatrix_.SetIdentity();
     NotePlacementChange();
+    screenAt_ = 0;
     colorFactor_ = Color(0.0f, 0.0f, 0.0f, 1.0f);
     breakFactor_ = 0.0f;
     drawable_ = nullptr;
@@ -94,6 +102,12 @@ bool SceneNode::Clear() {
     children_.clear();
     drawable_ = nullptr;
     return true;
+}
+
+// Out of line: inlined into a caller that has just made the node, the assignment of a literal
+// led the Release optimiser to a false overlap warning in the standard library's copy.
+void SceneNode::SetName(const char* name) {
+    name_ = name == nullptr ? "" : name;
 }
 
 bool SceneNode::SetTime(float time) {

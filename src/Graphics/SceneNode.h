@@ -45,7 +45,7 @@ public:
     // Identity and appearance.
     int GetId() const { return id_; }
     const std::string& GetName() const { return name_; }
-    void SetName(const char* name) { name_ = name == nullptr ? "" : name; }
+    void SetName(const char* name);
     float GetTime() const { return time_; }
     bool IsVisible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
@@ -119,7 +119,10 @@ public:
 
 protected:
     void RebuildLocalMatrix();
-    static void NotePlacementChange();
+    // Stamps this node's own placement (its local matrix, parent or, for a camera, its matrices).
+    void NotePlacementChange();
+    // The newest placement stamp on the way from this node up to its root.
+    std::uint64_t NewestPlacement() const;
 
     std::string name_;
     int id_ = -1;
@@ -133,6 +136,14 @@ protected:
     float breakFactor_ = 0.0f;
     bool visible_ = true;
     float time_ = 0.0f;
+    std::uint64_t placedAt_ = 0;
+
+private:
+    // The last screen position, good while nothing on the way to the root is placed anew: an
+    // anchor read several times in a frame is projected once.
+    std::uint64_t screenAt_ = 0;
+    float screen_[3] = {0.0f, 0.0f, 0.0f};
+    bool screenOk_ = false;
 };
 
 CameraNode* AsCameraNode(SceneNode* node);

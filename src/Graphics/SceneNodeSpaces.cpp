@@ -77,13 +77,18 @@ plat::Vec3 SceneNode::GetPositionVec(SceneSpace space) {
 bool SceneNode::GetScreenPosition(float* x, float* y, float* depth) {
     if (x == nullptr || y == nullptr)
         return false;
-    float p[3] = {0.0f, 0.0f, 0.0f};
-    const bool ok = LocalToSpace(&p[0], &p[1], &p[2], SceneSpace::Screen);
-    *x = p[0];
-    *y = p[1];
+    if (screenAt_ == 0 || NewestPlacement() > screenAt_) {
+        // Taken before the projection, so a placement made meanwhile on another thread is newer.
+        const std::uint64_t now = PlacementRevision();
+        screen_[0] = screen_[1] = screen_[2] = 0.0f;
+        screenOk_ = LocalToSpace(&screen_[0], &screen_[1], &screen_[2], SceneSpace::Screen);
+        screenAt_ = now;
+    }
+    *x = screen_[0];
+    *y = screen_[1];
     if (depth != nullptr)
-        *depth = p[2];
-    return ok;
+        *depth = screen_[2];
+    return screenOk_;
 }
 
 bool SceneNode::GetScreenPositionAndDepth(float* x, float* y, float* viewDepth) {

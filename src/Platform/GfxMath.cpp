@@ -54,22 +54,6 @@ Vec3 vec3_lerp(const Vec3& a, const Vec3& b, float t) {
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
 }
 
-Vec4 vec3_transform(const Vec3& v, const Matrix& m) {
-    Vec4 r;
-    r.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-    r.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-    r.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2];
-    r.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
-    return r;
-}
-
-Vec3 vec3_transform_coord(const Vec3& v, const Matrix& m) {
-    Vec4 r = vec3_transform(v, m);
-    if (r.w == 0.0f)
-        return {r.x, r.y, r.z};
-    return {r.x / r.w, r.y / r.w, r.z / r.w};
-}
-
 Vec3 vec3_transform_normal(const Vec3& v, const Matrix& m) {
     Vec3 r;
     r.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0];
@@ -93,15 +77,6 @@ Vec4 vec4_normalize(const Vec4& v) {
     if (!(len > 0.0f))
         return {0.0f, 0.0f, 0.0f, 0.0f};
     return {v.x / len, v.y / len, v.z / len, v.w / len};
-}
-
-Vec4 vec4_transform(const Vec4& v, const Matrix& m) {
-    Vec4 r;
-    r.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
-    r.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
-    r.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
-    r.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
-    return r;
 }
 
 // ---------------------------------------------------------------- matrices

@@ -90,20 +90,39 @@ float vec3_length_sq(const Vec3& v);
 // A zero vector stays zero.
 Vec3 vec3_normalize(const Vec3& v);
 Vec3 vec3_lerp(const Vec3& a, const Vec3& b, float t);
-// (x, y, z, 1)·M divided by the resulting w. A w of exactly 0 (a point at infinity) is left
-// undivided rather than turned into infinities.
-Vec3 vec3_transform_coord(const Vec3& v, const Matrix& m);
 // (x, y, z, 0)·M: directions, no translation.
 Vec3 vec3_transform_normal(const Vec3& v, const Matrix& m);
-// (x, y, z, 1)·M without division.
-Vec4 vec3_transform(const Vec3& v, const Matrix& m);
+// (x, y, z, 1)·M without division. Inline, as the projections of every anchored hit shape use it.
+inline Vec4 vec3_transform(const Vec3& v, const Matrix& m) {
+    Vec4 r;
+    r.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
+    r.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
+    r.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2];
+    r.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
+    return r;
+}
+// (x, y, z, 1)·M divided by the resulting w. A w of exactly 0 (a point at infinity) is left
+// undivided rather than turned into infinities.
+inline Vec3 vec3_transform_coord(const Vec3& v, const Matrix& m) {
+    const Vec4 r = vec3_transform(v, m);
+    if (r.w == 0.0f)
+        return {r.x, r.y, r.z};
+    return {r.x / r.w, r.y / r.w, r.z / r.w};
+}
 
 // --- 4-D vectors
 float vec4_dot(const Vec4& a, const Vec4& b);
 float vec4_length(const Vec4& v);
 // A zero vector stays zero.
 Vec4 vec4_normalize(const Vec4& v);
-Vec4 vec4_transform(const Vec4& v, const Matrix& m);
+inline Vec4 vec4_transform(const Vec4& v, const Matrix& m) {
+    Vec4 r;
+    r.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
+    r.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
+    r.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
+    r.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
+    return r;
+}
 
 // --- matrices
 Matrix mat_identity();

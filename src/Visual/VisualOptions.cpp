@@ -26,7 +26,7 @@ constexpr float kRight = 640.0f;
 constexpr float kBottom = 480.0f;
 constexpr float kDim = 0.3f;
 // Texts of the choices not taken stay readable: dimmer, not faint.
-constexpr float kDimText = 0.7f;
+constexpr float kDimText = 0.8f;
 // The item texts' blue, light enough to read on the blue backdrop.
 constexpr std::uint32_t kLabelBlue = 0xA0C8FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;

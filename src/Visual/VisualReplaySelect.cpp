@@ -32,7 +32,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Light enough to read on the panel, still plainly red.
 constexpr std::uint32_t kRed = 0xFF8080;
 constexpr std::uint32_t kGreen = 0x80FF00;
-constexpr std::uint32_t kOrange = 0xFF8000;
+// The labels' orange, light enough to read over the backdrop at any phase of its animation.
+constexpr std::uint32_t kOrange = 0xFFA64D;
 constexpr std::uint32_t kYellow = 0xFFFF00;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::int32_t kRateUnit = 10000;

@@ -288,6 +288,44 @@ TEST(GameMainLoaderTest, TheShippedAtlasesDrawEveryCellInsideItsEdges) {
     std::filesystem::current_path(previous);
 }
 
+// An item is drawn a quarter of its cell across at its smallest, about 10 pixels at 640 x 480. Seen
+// that small, each item picture is brightest in its middle: a hollow outline that small reads as an
+// empty frame or a missing picture, not as something to pick up.
+TEST(GameMainLoaderTest, TheShippedItemsAreBrightestInTheirMiddleAtTheirSmallestSize) {
+    const char* binDir = std::getenv("QF_BIN_DIR");
+    const std::filesystem::path bin = binDir != nullptr ? binDir : ".";
+    if (!std::filesystem::exists(bin / "data00.qmb"))
+        GTEST_SKIP() << "default archives not built here";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(bin);
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    const std::string bytes = ReadPacked("data\\visual\\picture\\AtlasC.png");
+    std::filesystem::current_path(previous);
+    plat::Image image;
+    ASSERT_TRUE(plat::image_decode(bytes.data(), bytes.size(), image));
+    ASSERT_EQ(image.format, plat::ImageFormat::A8R8G8B8);
+    // Blocks of 4 x 4 texels: one screen pixel each at a quarter of the 40-pixel cell.
+    constexpr int kBlock = 4;
+    constexpr int kBlocks = 10;
+    for (const int firstId : {500, 550}) {
+        for (int frame = 0; frame < 36; ++frame) {
+            const int left = 40 * (frame % 12);
+            const int top = 40 * (frame / 12) + (firstId == 550 ? 120 : 0);
+            int block[kBlocks][kBlocks] = {};
+            for (int y = 0; y < kBlock * kBlocks; ++y)
+                for (int x = 0; x < kBlock * kBlocks; ++x)
+                    block[y / kBlock][x / kBlock] +=
+                        image.levels[0].pixels[(static_cast<std::size_t>(top + y) * image.Width() + left + x) * 4 + 3];
+            int brightest = 0;
+            for (const auto& row : block)
+                for (const int b : row)
+                    brightest = std::max(brightest, b);
+            const int middle = std::min({block[4][4], block[4][5], block[5][4], block[5][5]});
+            EXPECT_GE(10 * middle, 9 * brightest) << "item image " << firstId + frame;
+        }
+    }
+}
+
 TEST(GameMainLoaderTest, AFailedAtlasStillRegistersItsRegionsWithoutATexture) {
     LoaderRig rig;
     ASSERT_FALSE(gGraphicsDevice.IsReady());

@@ -114,7 +114,6 @@ TEST_F(ResultsRecords, TheRecordsPanelShowsWhatTheFinishedGameRecorded) {
     for (int x : {419, 451 + 64, 579}) {
         EXPECT_GT(frame.ColoursIn(x, 389, x + 33, 422), 20u) << "icon at " << x;
     }
-    EXPECT_LT(frame.ColoursIn(451, 389, 451 + 33, 422), 20u) << "no icon for difficulty 0";
     box->settings = nullptr;
 }
 

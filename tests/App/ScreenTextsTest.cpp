@@ -61,8 +61,9 @@ public:
     ReplaySummary replay;
 };
 
-// The system screens in groups, each from a freshly loaded game.
-enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, InGame, Endings };
+// The system screens in groups, each from a freshly loaded game; the sizes that sample one case of
+// each walk take all groups from one game, since loading it costs more than their walks.
+enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, InGame, Endings, All };
 
 struct ScreenCase {
     bool english;
@@ -188,22 +189,22 @@ TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
     ScreensRig rig;
     rig.game.GetSettings().english = English();
     ASSERT_TRUE(rig.Load());
-    switch (GetParam().group) {
-    case ScreenGroup::TitleAndGameStart:
+    const ScreenGroup group = GetParam().group;
+    const auto runs = [group](ScreenGroup g) { return group == g || group == ScreenGroup::All; };
+    if (runs(ScreenGroup::TitleAndGameStart)) {
         TitleAndGameStart(rig);
-        break;
-    case ScreenGroup::Options:
+    }
+    if (runs(ScreenGroup::Options) && !HasFatalFailure()) {
         Options(rig);
-        break;
-    case ScreenGroup::ReplayAndResults:
+    }
+    if (runs(ScreenGroup::ReplayAndResults) && !HasFatalFailure()) {
         ReplayAndResults(rig);
-        break;
-    case ScreenGroup::InGame:
+    }
+    if (runs(ScreenGroup::InGame) && !HasFatalFailure()) {
         InGameLayers(rig);
-        break;
-    case ScreenGroup::Endings:
+    }
+    if (runs(ScreenGroup::Endings) && !HasFatalFailure()) {
         Endings(rig);
-        break;
     }
     EXPECT_GT(states_, FullWalk() ? 10 : 2);
 }
@@ -523,6 +524,10 @@ std::vector<ScreenCase> Cases() {
                                   ScreenGroup::InGame, ScreenGroup::Endings};
     for (bool english : {false, true}) {
         for (const auto& size : sizes) {
+            if (size[0] > 640) {
+                cases.push_back({english, size[0], size[1], ScreenGroup::All});
+                continue;
+            }
             for (ScreenGroup group : groups) {
                 cases.push_back({english, size[0], size[1], group});
             }
@@ -532,7 +537,7 @@ std::vector<ScreenCase> Cases() {
 }
 
 std::string LanguageSizeAndGroup(const ::testing::TestParamInfo<ScreenCase>& info) {
-    static const char* const kGroups[] = {"title", "options", "results", "ingame", "endings"};
+    static const char* const kGroups[] = {"title", "options", "results", "ingame", "endings", "all"};
     return std::string(info.param.english ? "English_" : "Japanese_") + std::to_string(info.param.width) + "x" +
            std::to_string(info.param.height) + "_" + kGroups[static_cast<int>(info.param.group)];
 }

@@ -394,8 +394,9 @@ CatchUp PlayFromLateInTheStage(Replay& replay, bool atOnce) {
         ++result.updates;
         EXPECT_LE(s.scriptTime - before, GameSession::kCatchUpFramesPerUpdate);
         // Nothing of the game moves while it catches up: no input read, no frame counted.
-        if (s.CatchingUp())
+        if (s.CatchingUp()) {
             EXPECT_EQ(replay.sections[0]->position, position);
+        }
         EXPECT_EQ(s.frameCounter, s.CatchingUp() ? 0 : counter);
     }
     EXPECT_EQ(s.scriptTime, replay.sections[0]->gameSeed.scriptTime);

@@ -1,8 +1,10 @@
 // The session's script side: commands, jumps, errors, spawning by kind key, fast-forward and the
 // stage files.
+#include "Data/BlockPoolSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
+#include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
 #include "Game/ScriptTestSupport.h"
@@ -62,6 +64,20 @@ Character* CreateX(const SpawnParameters& params) {
 Character* CreateY(const SpawnParameters&) {
     ++gKinds.createdY;
     return new TestEnemy;
+}
+
+// An enemy with what a real one holds in pooled blocks: a hit shape and curve keys.
+class ShapedEnemy : public Enemy {
+public:
+    ShapedEnemy() {
+        AddHitShape(0, kHitBox, -4.0f, -4.0f, 4.0f, 4.0f);
+        AddAnimationKey(0, 0.0f, 0.0f);
+        AddAnimationKey(10, 1.0f, 0.0f);
+    }
+};
+
+Character* CreateShaped(const SpawnParameters&) {
+    return new ShapedEnemy;
 }
 
 Character* CreatePlainCharacter(const SpawnParameters&) {
@@ -264,7 +280,7 @@ TEST_F(SessionScriptTest, SpawnCreatesByKindKeyAndNumbersTheEnemies) {
 
 TEST_F(SessionScriptTest, AKindWithoutAModelOrClassCreatesNothing) {
     LogCapture log;
-    const std::string notBuilt = Txt(txt::KindBossKnight);
+    const std::string notBuilt = Txt(txt::KindHomingBattleship);
     GiveModel(notBuilt);
     GiveModel("unknownkind");
     session.Load("Spawn " + KindY() + " a\nSpawn unknownkind b\nSpawn " + notBuilt + " c\nSpawn " + notBuilt +
@@ -459,6 +475,37 @@ TEST_F(SessionScriptTest, StagesLoadTheirSetupAndEventsFiles) {
     EXPECT_EQ(session->counters.Get("exit"), 1);
     EXPECT_FALSE(session->RunScriptFile("data\\script\\missing.txt", false));
     EXPECT_TRUE(session->RunScriptFile("data\\script\\game_exit.txt", true));
+}
+
+// The pools are reserved for the densest fight known; a later stage that spawns more in one frame
+// grows them, and everything spawned lives and is given back.
+TEST_F(SessionScriptTest, AStageDenserThanThePoolReservesGrowsThem) {
+    constexpr std::size_t kEnemies = 8000;
+    ScopedCreator shaped(KindX(), CreateShaped);
+    std::string events = "At 1\n";
+    for (std::size_t i = 0; i < kEnemies; ++i)
+        events += "Spawn " + KindX() + " e\n";
+    ScriptArchive archive({{"script\\stage1_setup.txt", "SetCounter setup 1"}, {"script\\stage1.txt", events}});
+    ASSERT_TRUE(archive.Ready());
+    GiveModel(KindX());
+    session->LoadStage(0);
+    const std::size_t enemySize = sizeof(ShapedEnemy);
+    const std::size_t enemiesBefore = GamePools().InUse(enemySize);
+    // More items than the pool holds, however far earlier tests grew it.
+    const std::size_t items = ScoreItem::PoolCapacity() + 1000;
+
+    Run(1);
+    for (std::size_t i = 0; i < items; ++i)
+        session->DropScoreItem(static_cast<float>(i % 640), 100.0f, 10, 0.0f, 0.0f, true, false, true);
+    ASSERT_EQ(session->enemies.size(), kEnemies);
+    ASSERT_EQ(session->scoreItems.size(), items);
+    EXPECT_EQ(GamePools().InUse(enemySize), enemiesBefore + kEnemies);
+    EXPECT_GE(ScoreItem::PoolCapacity(), items);
+    for (Enemy* enemy : session->enemies)
+        ASSERT_EQ(enemy->GetHitArea().Shapes().size(), 1u);
+
+    session->ClearObjects(false);
+    EXPECT_EQ(GamePools().InUse(enemySize), enemiesBefore);
 }
 
 } // namespace

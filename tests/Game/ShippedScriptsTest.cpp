@@ -38,7 +38,9 @@ protected:
                 FormatString(Txt(txt::ScriptStageSetupFormat), 1),
                 FormatString(Txt(txt::ScriptStageEventsFormat), 1),
                 FormatString(Txt(txt::ScriptStageSetupFormat), 2),
-                FormatString(Txt(txt::ScriptStageEventsFormat), 2)};
+                FormatString(Txt(txt::ScriptStageEventsFormat), 2),
+                FormatString(Txt(txt::ScriptStageSetupFormat), 3),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 3)};
     }
 };
 
@@ -71,10 +73,10 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
     plat::AudioDevice::SetManualMixing(false);
 }
 
-// A cleared first stage goes on to the second, and a cleared second to the third, which (not built
-// yet) ends the run after its first frame: the run counts as having reached it.
-TEST_F(ShippedScriptsTest, TheStagesRunOnToTheThirdWhichEndsTheRun) {
-    for (std::int32_t number : {1, 2}) {
+// A cleared stage goes on to the next, and a cleared third to the fourth, which (not built yet)
+// ends the run after its first frame: the run counts as having reached it.
+TEST_F(ShippedScriptsTest, TheStagesRunOnToTheFourthWhichEndsTheRun) {
+    for (std::int32_t number : {1, 2, 3}) {
         StageScript events;
         ASSERT_TRUE(events.Load(FormatString(Txt(txt::ScriptStageEventsFormat), number), 0, false));
         const ScriptEvent last = events.Events().back();
@@ -84,15 +86,19 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheThirdWhichEndsTheRun) {
             EXPECT_NE(e.kind, kScriptEndGame) << number << " line " << e.line;
     }
 
-    StageScript third;
-    ASSERT_TRUE(third.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 3), 0, false));
-    ASSERT_EQ(third.Events().size(), 1u);
-    EXPECT_EQ(third.Events()[0].kind, kScriptEndGame);
-    // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(third.Events()[0].time, 0);
-    StageScript thirdSetup;
-    ASSERT_TRUE(thirdSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 3), 0, false));
-    EXPECT_TRUE(thirdSetup.Events().empty());
+    // The full and the short form of the fourth stage.
+    for (const std::string& file : {FormatString(Txt(txt::ScriptStageEventsFormat), 4),
+                                    FormatString(Txt(txt::ScriptShortStageFormat), 4)}) {
+        StageScript fourth;
+        ASSERT_TRUE(fourth.Load(file, 0, false)) << file;
+        ASSERT_EQ(fourth.Events().size(), 1u) << file;
+        EXPECT_EQ(fourth.Events()[0].kind, kScriptEndGame) << file;
+        // Not at time 0, which runs inside the stage change itself.
+        EXPECT_GT(fourth.Events()[0].time, 0) << file;
+    }
+    StageScript fourthSetup;
+    ASSERT_TRUE(fourthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 4), 0, false));
+    EXPECT_TRUE(fourthSetup.Events().empty());
 }
 
 } // namespace

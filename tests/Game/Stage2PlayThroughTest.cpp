@@ -1,7 +1,7 @@
 // Stage 2 played headless by the autopilot that cannot be hurt, from a new game begun there: the middle
 // boss comes in its first form, docks into the harbour scene, comes back in its second and hands
 // the clock to 20000; the six-turret boss comes after the warning, hands it to 30000 and then
-// 40000; and the stage's end goes on to the third stage, whose stand-in ends the run.
+// 40000; and the stage's end goes on to the third stage.
 #include "Support/StageOneRun.h"
 
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kResultsScene = 4;
 // More than the stage can last when every fight runs to its time limit.
 constexpr int kMostFrames = 40000;
 
@@ -39,7 +38,7 @@ TEST(Stage2PlayThrough, TheMiddleBossAndTheSixTurretBossHandTheClockBackAndTheSt
     std::int32_t highestTime = 0;
     int frames = 0;
     int result = -1;
-    for (; frames < kMostFrames && result == -1; ++frames) {
+    for (; frames < kMostFrames && result == -1 && run.session.stage == 1; ++frames) {
         result = run.Frame();
         if (const auto* a = Find<EnemyMiddleBossStage1A>(run.session)) {
             firstForm = true;
@@ -58,9 +57,9 @@ TEST(Stage2PlayThrough, TheMiddleBossAndTheSixTurretBossHandTheClockBackAndTheSt
     // The second life was reached.
     EXPECT_GE(bossState, 11);
     EXPECT_GT(highestTime, EnemyBossSixTurrets::kSecondDeathTime);
-    // The run ended on the third stage, with the results.
+    // The run went on to the third stage.
     EXPECT_EQ(run.session.stage, 2);
-    EXPECT_EQ(result, kResultsScene);
+    EXPECT_EQ(result, -1);
     EXPECT_LT(frames, kMostFrames);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -218,6 +219,59 @@ TEST(SceneSpacesTest, KeepWorldReparentingBetweenCamerasKeepsTheViewPlacement) {
     node.SetParent(nullptr, false);
     holderA.SetParent(nullptr, false);
     holderB.SetParent(nullptr, false);
+}
+
+// A screen position read twice is worked out once; every change on the way up to the camera makes
+// the next read see the new place, exactly as a fresh projection gives it. Placing from the screen
+// after a camera change uses the changed camera.
+TEST(SceneSpacesTest, AScreenPositionReadAgainFollowsEveryChangeUpToTheCamera) {
+    const struct {
+        const char* change;
+        std::function<void(CameraNode&, SceneNode&, SceneNode&)> apply;
+    } cases[] = {
+        {"node moved", [](CameraNode&, SceneNode&, SceneNode& n) { n.SetPosition({0.5f, 0.25f, 1.0f}); }},
+        {"parent moved", [](CameraNode&, SceneNode& p, SceneNode&) { p.SetPosition({-1.0f, 0.5f, 6.0f}); }},
+        {"parent scaled", [](CameraNode&, SceneNode& p, SceneNode&) { p.SetUniformScale(3.0f); }},
+        {"parent rotated", [](CameraNode&, SceneNode& p, SceneNode&) { p.SetRotationAngles(0.3f, 0.2f, 0.1f); }},
+        {"view changed",
+         [](CameraNode& c, SceneNode&, SceneNode&) {
+             c.SetViewMatrix(plat::mat_look_at_lh({2.0f, 1.0f, -6.0f}, {0.0f, 0.0f, 3.0f}, {0.0f, 1.0f, 0.0f}));
+         }},
+        {"field of view changed", [](CameraNode& c, SceneNode&, SceneNode&) { c.SetFieldOfView(70.0f); }},
+        {"node moved up to the camera", [](CameraNode& c, SceneNode&, SceneNode& n) { n.SetParent(&c, false); }},
+        {"parent unlinked", [](CameraNode&, SceneNode& p, SceneNode&) { p.SetParent(nullptr, false); }},
+    };
+    for (const auto& c : cases) {
+        Rig r(640, 480);
+        r.parent.SetPosition({1.0f, -0.5f, 8.0f});
+        r.node.SetPosition({0.25f, 0.75f, 0.5f});
+        float x = 0.0f, y = 0.0f, d = 0.0f;
+        ASSERT_TRUE(r.node.GetScreenPosition(&x, &y, &d)) << c.change;
+        const float before[3] = {x, y, d};
+        c.apply(r.cam, r.parent, r.node);
+        float fresh[3] = {0.0f, 0.0f, 0.0f};
+        const bool ok = r.node.LocalToSpace(&fresh[0], &fresh[1], &fresh[2], SceneSpace::Screen);
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(r.node.GetScreenPosition(&x, &y, &d), ok) << c.change;
+            EXPECT_EQ(x, fresh[0]) << c.change;
+            EXPECT_EQ(y, fresh[1]) << c.change;
+            EXPECT_EQ(d, fresh[2]) << c.change;
+        }
+        EXPECT_TRUE(x != before[0] || y != before[1] || d != before[2]) << c.change;
+        r.node.SetParent(&r.parent, false);
+    }
+
+    Rig r(640, 480);
+    r.parent.SetPosition({0.0f, 0.0f, 10.0f});
+    ASSERT_TRUE(r.node.SetScreenPosition(200.0f, 100.0f, 0.99f));
+    r.cam.SetViewMatrix(plat::mat_look_at_lh({1.0f, 2.0f, -4.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    r.cam.SetFieldOfView(60.0f);
+    ASSERT_TRUE(r.node.SetScreenPosition(200.0f, 100.0f, 0.99f));
+    float x = 0.0f, y = 0.0f, d = 0.0f;
+    ASSERT_TRUE(r.node.GetScreenPosition(&x, &y, &d));
+    EXPECT_NEAR(x, 200.0f, 0.05f);
+    EXPECT_NEAR(y, 100.0f, 0.05f);
+    EXPECT_NEAR(d, 0.99f, 1e-4f);
 }
 
 } // namespace

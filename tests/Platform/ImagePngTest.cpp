@@ -59,7 +59,7 @@ struct PngSpec {
     int colour = 6;
     bool interlaced = false;
     // Rows to compress in place of the image's own (zeros of the right size).
-    std::vector<uint8_t> raw;
+    std::vector<uint8_t> raw{};
     // Splits the stream over this many image data chunks.
     int idatChunks = 1;
 };

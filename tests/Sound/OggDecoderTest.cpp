@@ -15,7 +15,7 @@ protected:
     void SetUp() override { TextTable::Unscramble(); }
 
     std::string Write(const std::vector<uint8_t>& bytes) {
-        const std::string path = dir.File("t" + std::to_string(counter++) + ".ogg");
+        const std::string path = dir.File(std::string("t").append(std::to_string(counter++)).append(".ogg"));
         WriteBytes(path, bytes);
         return path;
     }

@@ -179,7 +179,7 @@ protected:
 
     // Loads `frames` stereo 16-bit frames as the next bank and registers a cue of it.
     std::int32_t Bank(std::uint16_t polyphony, std::size_t frames = 64) {
-        const std::string path = dir.File("b" + std::to_string(sound.nextBank) + ".wav");
+        const std::string path = dir.File(std::string("b").append(std::to_string(sound.nextBank)).append(".wav"));
         WriteBytes(path, MakeWav(WavLayout{}, Pcm16Bytes(std::vector<int16_t>(frames * 2, 100))));
         SoundLoadRequest request;
         request.fileName = path.c_str();

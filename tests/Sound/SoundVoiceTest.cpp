@@ -28,7 +28,7 @@ protected:
     }
 
     std::string Wav(const WavLayout& layout, const std::vector<uint8_t>& data) {
-        const std::string path = dir.File("v" + std::to_string(counter++) + ".wav");
+        const std::string path = dir.File(std::string("v").append(std::to_string(counter++)).append(".wav"));
         WriteBytes(path, MakeWav(layout, data));
         return path;
     }

@@ -11,7 +11,7 @@ namespace {
 class WaveDecoderTest : public ::testing::Test {
 protected:
     std::string Write(const std::vector<uint8_t>& bytes) {
-        const std::string path = dir.File("t" + std::to_string(counter++) + ".wav");
+        const std::string path = dir.File(std::string("t").append(std::to_string(counter++)).append(".wav"));
         WriteBytes(path, bytes);
         return path;
     }

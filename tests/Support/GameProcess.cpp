@@ -1,6 +1,7 @@
 #include "Support/GameProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,15 @@ bool GameProcess::ReadUntil(const std::string& text) {
     return true;
 }
 
+bool GameProcess::ReadFor(int milliseconds) {
+    pollfd waiting{readFd_, POLLIN, 0};
+    const int ready = poll(&waiting, 1, milliseconds);
+    if (ready < 0) {
+        return false;
+    }
+    return ready == 0 || ReadSome();
+}
+
 int GameProcess::Finish() {
     while (ReadSome()) {
     }
@@ -114,6 +124,20 @@ double GameProcess::CpuSeconds() const {
     }
     const long perSecond = sysconf(_SC_CLK_TCK);
     return perSecond > 0 ? static_cast<double>(ticks) / static_cast<double>(perSecond) : -1.0;
+}
+
+long GameProcess::PeakResidentKb() const {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
 }
 
 bool GameProcess::ReadSome() {

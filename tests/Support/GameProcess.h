@@ -17,6 +17,8 @@ public:
     bool Started() const { return pid_ > 0; }
     // Reads the output until the text appears; false when the output ended first.
     bool ReadUntil(const std::string& text);
+    // Reads what the game writes for up to `milliseconds`; false once its output has ended.
+    bool ReadFor(int milliseconds);
     // Reads all output, then returns the exit status (-1000 when not a normal exit).
     int Finish();
     // The quit request of the system (SDL turns it into a quit message).
@@ -24,6 +26,8 @@ public:
     const std::string& Output() const { return output_; }
     // User and system CPU time the game (all its threads) has used so far; -1 when unknown.
     double CpuSeconds() const;
+    // The most resident memory the game has had so far, in kilobytes; -1 when unknown.
+    long PeakResidentKb() const;
 
 private:
     bool ReadSome();

@@ -247,6 +247,26 @@ TEST_F(QfdataSceneTest, ParentsResolveToTheSameItems) {
         EXPECT_NE(std::string::npos, lws.out.find(std::string(line) + "\n")) << line << "\n" << lws.out;
 }
 
+TEST_F(QfdataSceneTest, ItemsSharingANameAreToldApartByTheirHandles) {
+    const ToolRun run = Write("null Piece Piece1\n"
+                              "null Burst Burst1\n"
+                              "parent Piece1\n"
+                              "null Piece Piece2\n"
+                              "null Burst Burst2\n"
+                              "parent Piece2\n");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const ToolRun lws = RunQfdata({"lws", "out/scene.lws"});
+    ASSERT_EQ(0, lws.exitCode) << lws.err;
+    // The dump numbers the items that share a name, as the scene's readers do.
+    const char* expected[] = {"item 1 object parent 0 name Piece (1)", "item 2 object parent 1 name Burst (1)",
+                              "item 3 object parent 0 name Piece (2)", "item 4 object parent 3 name Burst (2)"};
+    for (const char* line : expected)
+        EXPECT_NE(std::string::npos, lws.out.find(std::string(line) + "\n")) << line << "\n" << lws.out;
+    const ToolRun clash = Write("null Piece Piece1\nnull Other Piece1\n");
+    EXPECT_NE(0, clash.exitCode);
+    EXPECT_NE(std::string::npos, clash.err.find("line 2: \"Piece1\" names two items")) << clash.err;
+}
+
 TEST_F(QfdataSceneTest, MalformedRecipesFailWithTheirLine) {
     ExpectRecipesFail(
         "scene", "bad.lws",
@@ -294,6 +314,8 @@ TEST_F(QfdataSceneTest, ShippedScenesLoadWithTheirObjects) {
          {"PlayerShipNode", "StageOneBossNode", "GridDetachableNode", "StageOneCamera", "BeaconLower",
           "BeaconUpper"},
          true},
+        {"model/knight.lws", {"KnightMountA", "KnightMountB", "KnightPiece4", "KnightChest"}, false},
+        {"scene/knightentry.lws", {"KnightEntryCamera", "KnightEntryNode", "PlayerShipNode"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

@@ -71,10 +71,10 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
 
 TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsChanged) {
     const std::string standIn = Temp("standin.qfrep");
-    const ToolRun record = Run({"--stage", "1", standIn, "--start", "3"});
+    const ToolRun record = Run({"--stage", "1", standIn, "--start", "4"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("stage 3: cleared at frame 1, score 0\n"), 0u) << record.out;
-    EXPECT_EQ(record.out.find("stage 2"), std::string::npos) << record.out;
+    EXPECT_EQ(record.out.find("stage 4: cleared at frame 1, score 0\n"), 0u) << record.out;
+    EXPECT_EQ(record.out.find("stage 3"), std::string::npos) << record.out;
 
     const ToolRun verified = Run({"--verify", standIn});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
@@ -115,9 +115,9 @@ TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
 }
 
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
-    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "4"});
+    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "5"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.find("stage 4: not cleared (no script) at frame 0\n"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("stage 5: not cleared (no script) at frame 0\n"), 0u) << run.out;
 }
 
 // The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
@@ -154,6 +154,10 @@ TEST_F(QfdemoForms, StageOneUntouchableIsClearedAndPlaysBack) {
 
 TEST_F(QfdemoForms, StageTwoUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 2);
+}
+
+TEST_F(QfdemoForms, StageThreeUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 3);
 }
 
 } // namespace

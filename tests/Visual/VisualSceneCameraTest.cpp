@@ -41,6 +41,10 @@ protected:
         ASSERT_TRUE(gVisualManager.Add(std::move(model)));
         SceneNode* root = gGraphicsDevice.GetNode(player->rootNode);
         ASSERT_NE(root, nullptr);
+        // Once an earlier test of the program has opened the shipped archives, the player's model
+        // loads the shipped ship, whose own ship node the stand-in would find before this one.
+        gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(player->shipNode));
+        player->shipNode = -1;
         ship = NewNamedNode(Txt(txt::PlayerShipNode), root);
         ship->SetPosition({0.3f, -0.2f, 0.0f});
 

@@ -129,7 +129,9 @@ private:
                 (scene_.items.empty() || (scene_.items.back().kind != LwsItemKind::Object &&
                                           scene_.items.back().kind != LwsItemKind::Bone)))
                 in.Error("bone \"" + item.name + "\" must follow its object or that object's bones");
-            Add(in, item.name, item);
+            // A second word is the item's handle, so that several items may share a displayed name.
+            const std::string handle = in.AtEnd() ? item.name : Name(in, "item handle");
+            Add(in, handle, item);
         } else {
             ItemStatement(in, word);
         }

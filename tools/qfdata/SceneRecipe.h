@@ -7,7 +7,8 @@
 // Items, in scene order (bones follow the object they belong to):
 //   object HANDLE FILE [LAYER]   an object file, relative to the scene's folder, "/" separated;
 //                                HANDLE names it inside the recipe only
-//   null NAME | light NAME | camera NAME | bone NAME
+//   null NAME | light NAME | camera NAME | bone NAME   each [HANDLE]: the name inside the recipe
+//                                when several items show the same NAME (the NAME by default)
 // Statements for the latest item:
 //   parent HANDLE_OR_NAME
 //   position X Y Z | rotation HEADING PITCH BANK (degrees) | scale S | scale X Y Z   keys at time 0

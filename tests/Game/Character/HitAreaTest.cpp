@@ -324,8 +324,9 @@ TEST(HitArea, KeptBoxesNeverChangeAnAnswer) {
         const std::int32_t expected = ShapeByShape(a, b);
         hits += expected != kHitNoId ? 1 : 0;
         ASSERT_EQ(a.HitTest(b, true), expected) << "round " << round;
-        if (expected != kHitNoId)
+        if (expected != kHitNoId) {
             ASSERT_TRUE(BoundsMeet(a.Bounds(), b.Bounds())) << "round " << round;
+        }
     }
     // The field is small enough for both answers to be common.
     EXPECT_GT(hits, 800);

@@ -3,6 +3,7 @@
 // the last token: a plain attacker that weaves across with a random row, or (tagged by a middle
 // escort) one riding the escort's mount that fires bending lasers until the escort lets it go; the
 // stage-index-2 form of the rider answers its death with reinforcements the escort's mode names.
+#include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
 #include "Game/Character/Enemy/HeldLaser.h"
 #include "Graphics/MotionTrack.h"
@@ -45,16 +46,42 @@ public:
     HeldLaser held;
 };
 
-class EnemyLaserAttacker : public Enemy {
+// What both riders share: the escort's name and the mount they ride until let go, one laser at a
+// time, and the path they fly once detached.
+class EnemyLaserRider : public Enemy {
+public:
+    ~EnemyLaserRider() override;
+
+    bool IsDetached() const { return detached; }
+    BendingLaser* GetLaser() const { return laser.held.Get(); }
+
+protected:
+    // Tokens 3 to 6: the escort's name, the mount's node id, the class value, the position index.
+    EnemyLaserRider(const SpawnParameters& params, const char* score);
+    // Copies the mount's transform; false (and gone, with no kill) once the mount is.
+    bool RideMount();
+    // The escort's counter with the suffix reads 1.
+    bool EscortSays(TextId suffix) const;
+    // Detached: the path restarts here, from the planar position and movement; that position.
+    plat::Vec3 LeaveMount();
+    // Gone at once with its cue and a burst of debris. True, for OnKilled.
+    bool Burst(TextId cue);
+
+    MotionTrack path;
+    std::string escortName;
+    std::int32_t mountNode = -1;
+    AttackerLaser laser;
+    bool detached = false;
+    std::int32_t positionIndex = 0;
+};
+
+class EnemyLaserAttacker : public EnemyLaserRider {
 public:
     explicit EnemyLaserAttacker(const SpawnParameters& params);
-    ~EnemyLaserAttacker() override;
     bool Update() override;
     bool OnKilled() override;
 
-    bool IsDetached() const { return detached; }
     float GetAim() const { return aim; }
-    BendingLaser* GetLaser() const { return laser.held.Get(); }
     std::int32_t GetVolleys() const { return volleys; }
 
 private:
@@ -62,29 +89,20 @@ private:
     void Aim();
     void Retreat();
 
-    MotionTrack path;
     float aim = 0.0f;
-    std::string escortName;
-    std::int32_t mountNode = -1;
-    AttackerLaser laser;
-    bool detached = false;
     std::int32_t volleys = 0;
     float retreatSpeed = 0.0f;
-    std::int32_t positionIndex = 0;
 };
 
-class EnemyLaserAttackerEscorted : public Enemy {
+class EnemyLaserAttackerEscorted : public EnemyLaserRider {
 public:
     explicit EnemyLaserAttackerEscorted(const SpawnParameters& params);
-    ~EnemyLaserAttackerEscorted() override;
     bool Update() override;
     bool OnKilled() override;
 
-    bool IsDetached() const { return detached; }
     float GetFacing() const { return facing; }
     float GetSpread() const { return spread; }
     std::int32_t GetLaserCount() const { return laserCount; }
-    BendingLaser* GetLaser() const { return laser.held.Get(); }
 
 private:
     void Release();
@@ -92,14 +110,8 @@ private:
     void Attack();
     void React();
 
-    MotionTrack path;
     float facing = 0.0f;
-    std::string escortName;
-    std::int32_t mountNode = -1;
-    AttackerLaser laser;
-    bool detached = false;
     std::int32_t laserCount = 0;
     std::int32_t reactionMode = 0;
-    std::int32_t positionIndex = 0;
     float spread = 0.0f;
 };

@@ -126,8 +126,7 @@ bool EnemyBossParticleTrail::Update() {
     if (state >= kCycleStart && state <= kPause && hitPoints <= kFinalHitPoints)
         SetState(kFinalApproach);
     // A destroyed boss keeps its wreck sequence even when the countdown ran out with it.
-    const bool playerAlive = gGameSession == nullptr || gGameSession->player == nullptr ||
-                             gGameSession->player->GetHitPoints() >= 0;
+    const bool playerAlive = enemykind::PlayerAlive();
     if (countdown == 0 && playerAlive && state < kLeaving && state != kDestroyed)
         TimeOut();
     AdvanceParticles(sceneParticles);

@@ -42,6 +42,10 @@ float PlayerY() {
     return gGameSession != nullptr && gGameSession->player != nullptr ? gGameSession->player->GetY() : 240.0f;
 }
 
+bool PlayerAlive() {
+    return gGameSession == nullptr || gGameSession->player == nullptr || gGameSession->player->GetHitPoints() >= 0;
+}
+
 bool PlayerHitFlag() {
     return gGameSession != nullptr && gGameSession->player != nullptr && gGameSession->player->hitFlag != 0;
 }

@@ -23,6 +23,8 @@ std::int32_t Counter(const std::string& counterName);
 float PlayerX();
 float PlayerY();
 bool PlayerHitFlag();
+// False while the player's hit points are negative (its death drift); true without a player.
+bool PlayerAlive();
 
 // The last element of the command, whatever its index; empty for an empty command.
 const std::string& LastToken(const SpawnParameters& params);
@@ -41,6 +43,10 @@ std::int32_t Number(const SpawnParameters& params, std::size_t n, std::int32_t f
 template <class T> T PerDifficulty(const std::array<T, 4>& values) {
     const std::int32_t d = Difficulty();
     return values[static_cast<std::size_t>(d >= 0 && d < 4 ? d : 0)];
+}
+// The same with the four values as arguments, as the kinds' tables list them (d0 / d1 / d2 / d3).
+template <class T> T D(T d0, T d1, T d2, T d3) {
+    return PerDifficulty<T>({d0, d1, d2, d3});
 }
 
 // Name, hit points, score and scale through the enemy's property keys, in that order.

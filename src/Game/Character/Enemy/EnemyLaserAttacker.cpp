@@ -16,17 +16,6 @@ namespace {
 
 constexpr float kFireFrames = 90.0f;
 
-// Leaves with no kill once its mount is gone: a freed node id may come back as someone else's.
-bool MountGone(Enemy& rider, std::int32_t mountNode) {
-    float x = 0.0f;
-    float y = 0.0f;
-    if (enemykind::NodeScreenPosition(mountNode, &x, &y))
-        return false;
-    rider.ClearHitArea();
-    rider.SetDead();
-    return true;
-}
-
 } // namespace
 
 void AttackerLaser::Make(Enemy& owner, std::int32_t positionIndex, float bendRate, const std::string& chargeCue) {
@@ -87,20 +76,54 @@ bool AttackerLaser::DropFinished(Enemy& owner) {
     return true;
 }
 
-EnemyLaserAttacker::EnemyLaserAttacker(const SpawnParameters& params) {
+EnemyLaserRider::EnemyLaserRider(const SpawnParameters& params, const char* score) {
     Initialize(params);
     SetProperty(Txt(txt::CharacterPropertyName), Txt(txt::KindAttacker));
     enemykind::SetHitPointsProperty(*this, 300);
-    SetProperty(Txt(txt::CharacterPropertyScore), "500");
+    SetProperty(Txt(txt::CharacterPropertyScore), score);
     escortName = params.tokens.size() > 3 ? params.tokens[3] : std::string();
     mountNode = enemykind::Number(params, 3, -1);
     positionIndex = enemykind::Number(params, 5);
     RefreshNode();
 }
 
-EnemyLaserAttacker::~EnemyLaserAttacker() {
+EnemyLaserRider::~EnemyLaserRider() {
     laser.held.Drop(*this, true);
 }
+
+bool EnemyLaserRider::RideMount() {
+    float x = 0.0f;
+    float y = 0.0f;
+    // Leaves with no kill once its mount is gone: a freed node id may come back as someone else's.
+    if (!enemykind::NodeScreenPosition(mountNode, &x, &y)) {
+        ClearHitArea();
+        SetDead();
+        return false;
+    }
+    CopyTransformFromNode(mountNode);
+    return true;
+}
+
+bool EnemyLaserRider::EscortSays(TextId suffix) const {
+    return enemykind::Counter(escortName + Txt(suffix)) == 1;
+}
+
+plat::Vec3 EnemyLaserRider::LeaveMount() {
+    detached = true;
+    path.SetTime(static_cast<float>(frame));
+    const plat::Vec3 p = GetPlanarPosition();
+    path.AddPositionTangentKey(0.0f, p, GetPlanarDelta());
+    return p;
+}
+
+bool EnemyLaserRider::Burst(TextId cue) {
+    SetDead();
+    PlaySound(Txt(cue));
+    BurstDebrisAtNode(10, 1, 0.35f, nodeId);
+    return true;
+}
+
+EnemyLaserAttacker::EnemyLaserAttacker(const SpawnParameters& params) : EnemyLaserRider(params, "500") {}
 
 bool EnemyLaserAttacker::Update() {
     if (detached) {
@@ -108,18 +131,17 @@ bool EnemyLaserAttacker::Update() {
         if (state != 3)
             SetPlanarPosition(path.GetPosition());
     } else {
-        if (MountGone(*this, mountNode))
+        if (!RideMount())
             return true;
-        CopyTransformFromNode(mountNode);
-        if (enemykind::Counter(escortName + Txt(txt::EscortWithdrawSuffix)) == 1 && laser.held.Get() != nullptr)
+        if (EscortSays(txt::EscortWithdrawSuffix) && laser.held.Get() != nullptr)
             laser.held.FadeAndStop(*this, 30);
-        if (enemykind::Counter(escortName + Txt(txt::EscortReleaseSuffix)) == 1)
+        if (EscortSays(txt::EscortReleaseSuffix))
             BreakAway();
     }
     laser.DropFinished(*this);
     switch (state) {
     case 0:
-        if (enemykind::Counter(escortName + Txt(txt::EscortEngagedSuffix)) == 1)
+        if (EscortSays(txt::EscortEngagedSuffix))
             SetState(1);
         break;
     case 1:
@@ -150,7 +172,6 @@ bool EnemyLaserAttacker::Update() {
 }
 
 void EnemyLaserAttacker::BreakAway() {
-    detached = true;
     SetState(2);
     if (BendingLaser* held = laser.held.Get()) {
         // Its escort destroyed, the laser goes with it; otherwise it is let down.
@@ -160,9 +181,7 @@ void EnemyLaserAttacker::BreakAway() {
             held->Stop();
         laser.held.FadeAndStop(*this, 30);
     }
-    path.SetTime(static_cast<float>(frame));
-    const plat::Vec3 p = GetPlanarPosition();
-    path.AddPositionTangentKey(0.0f, p, GetPlanarDelta());
+    const plat::Vec3 p = LeaveMount();
     const float d = enemykind::PlayerY() > position.y ? gGameRandom.NextFloat(0.5f, 1.0f)
                                                       : gGameRandom.NextFloat(1.0f, 1.5f);
     const float r = gGameRandom.NextFloat(80.0f, 100.0f);
@@ -200,26 +219,12 @@ void EnemyLaserAttacker::Retreat() {
 }
 
 bool EnemyLaserAttacker::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueLaserAttackerBurst));
-    BurstDebrisAtNode(10, 1, 0.35f, nodeId);
-    return true;
+    return Burst(txt::CueLaserAttackerBurst);
 }
 
-EnemyLaserAttackerEscorted::EnemyLaserAttackerEscorted(const SpawnParameters& params) {
-    Initialize(params);
-    SetProperty(Txt(txt::CharacterPropertyName), Txt(txt::KindAttacker));
-    enemykind::SetHitPointsProperty(*this, 300);
-    SetProperty(Txt(txt::CharacterPropertyScore), "1000");
-    escortName = params.tokens.size() > 3 ? params.tokens[3] : std::string();
-    mountNode = enemykind::Number(params, 3, -1);
+EnemyLaserAttackerEscorted::EnemyLaserAttackerEscorted(const SpawnParameters& params)
+    : EnemyLaserRider(params, "1000") {
     reactionMode = enemykind::Number(params, 4);
-    positionIndex = enemykind::Number(params, 5);
-    RefreshNode();
-}
-
-EnemyLaserAttackerEscorted::~EnemyLaserAttackerEscorted() {
-    laser.held.Drop(*this, true);
 }
 
 bool EnemyLaserAttackerEscorted::Update() {
@@ -227,17 +232,16 @@ bool EnemyLaserAttackerEscorted::Update() {
         path.SetTime(static_cast<float>(frame));
         SetPlanarPosition(path.GetPosition());
     } else {
-        if (MountGone(*this, mountNode))
+        if (!RideMount())
             return true;
-        CopyTransformFromNode(mountNode);
-        if (enemykind::Counter(escortName + Txt(txt::EscortReleaseSuffix)) == 1)
+        if (EscortSays(txt::EscortReleaseSuffix))
             Release();
     }
     if (laser.DropFinished(*this))
         ++laserCount;
     switch (state) {
     case 0:
-        if (enemykind::Counter(escortName + Txt(txt::EscortEngagedSuffix)) == 1)
+        if (EscortSays(txt::EscortEngagedSuffix))
             SetState(1);
         break;
     case 1:
@@ -274,15 +278,12 @@ bool EnemyLaserAttackerEscorted::Update() {
 }
 
 void EnemyLaserAttackerEscorted::Release() {
-    detached = true;
     SetState(3);
     if (BendingLaser* held = laser.held.Get()) {
         held->Vanish();
         laser.held.FadeAndStop(*this, 30);
     }
-    path.SetTime(static_cast<float>(frame));
-    const plat::Vec3 p = GetPlanarPosition();
-    path.AddPositionTangentKey(0.0f, p, GetPlanarDelta());
+    const plat::Vec3 p = LeaveMount();
     // The plain attacker's weave from its 30-frame key on, from where it was let go.
     const float y = p.y + static_cast<float>(gGameRandom.NextInt(-80, 80));
     EnemyAttacker::AddWeave(path, static_cast<float>(frame) + 30.0f, y);
@@ -330,9 +331,7 @@ void EnemyLaserAttackerEscorted::Attack() {
 }
 
 bool EnemyLaserAttackerEscorted::OnKilled() {
-    SetDead();
-    PlaySound(Txt(txt::CueAttackerBurst));
-    BurstDebrisAtNode(10, 1, 0.35f, nodeId);
+    Burst(txt::CueAttackerBurst);
     React();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
+#include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
@@ -9,6 +10,9 @@
 void EnemyKindTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
     rig = std::make_unique<GameObjectRig>();
+    // Each test draws the same numbers whichever tests ran before it (the rig puts the generator
+    // back afterwards).
+    gGameRandom.Seed(1);
     ASSERT_NE(rig->AddVisual<VisualWorld>(Txt(txt::VisualNameWorld)), nullptr);
 }
 

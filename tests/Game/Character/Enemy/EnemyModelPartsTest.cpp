@@ -3,6 +3,7 @@
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
+#include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -58,6 +59,16 @@ std::vector<std::string> SixTurretsNumbered() {
     return names;
 }
 
+std::vector<std::string> KnightNumbered() {
+    std::vector<std::string> names;
+    for (std::int32_t j = 1; j <= 4; ++j) {
+        names.push_back(EnemyBossKnight::LegPart(true, j));
+        names.push_back(EnemyBossKnight::LegPart(false, j));
+        names.push_back(EnemyBossKnight::PiecePart(j));
+    }
+    return names;
+}
+
 TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
     if (ShippedModelPaths(".").empty())
         GTEST_SKIP() << "default archives not built here";
@@ -106,9 +117,29 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
          {txt::FrigateHullPart1, txt::FrigateHullPart2, txt::FrigateHullPart3, txt::FrigateHullPart4,
           txt::FrigateHullPart5, txt::FrigateHullPart6, txt::FrigateCorePart, txt::FrigateMuzzlePart,
           txt::FrigateBarrelPart}},
+        {"data\\model\\knight.lws",
+         {txt::KnightCore, txt::KnightArmA1, txt::KnightArmA2, txt::KnightMountA, txt::KnightArmB1, txt::KnightArmB2,
+          txt::KnightMountB, txt::KnightChest, txt::KnightWaist, txt::KnightHeadA, txt::KnightHeadB,
+          txt::KnightMuzzleA, txt::KnightMuzzleB, txt::KnightOrbMount, txt::KnightBeamA, txt::KnightBeamABase,
+          txt::KnightBeamB, txt::KnightBeamBBase, txt::KnightBlastPointA, txt::KnightBlastPointB,
+          txt::KnightBlastPointC},
+         KnightNumbered()},
         {"data\\model\\middleescort.lws",
          {txt::MiddleEscortMountA, txt::MiddleEscortMountB, txt::MiddleEscortMountC, txt::MiddleEscortGun,
           txt::MiddleEscortTail}},
+        {"data\\model\\escortedboss.lws",
+         {txt::CarrierGunPart1, txt::CarrierGunPart2, txt::CarrierGunPart3, txt::CarrierGunPart4, txt::CarrierGunPart5,
+          txt::CarrierGunPart6, txt::CarrierGunPart7, txt::CarrierGunPart8, txt::CarrierGunPart9,
+          txt::CarrierArmTipPartA, txt::CarrierArmTipPartB, txt::CarrierPortPart, txt::CarrierBeamPart,
+          txt::CarrierBeamRootPart, txt::CarrierBeamSecondPart, txt::CarrierHullPart1, txt::CarrierHullPart2,
+          txt::CarrierHullPart3, txt::CarrierHullPart4, txt::FanMuzzlePart, txt::FanBasePart}},
+        {"data\\model\\knightgunner.lws", {txt::GunnerRear, txt::GunnerMuzzle, txt::GunnerTail}},
+        {"data\\model\\knightpod.lws", {txt::KnightPodRear, txt::KnightPodNose, txt::KnightPodFin}},
+        {"data\\model\\knightlauncher.lws", {txt::LauncherBase, txt::LauncherBody, txt::LauncherMuzzle}},
+        {"data\\model\\knightescort.lws", {txt::KnightEscortCore}},
+        {"data\\model\\knightcharger.lws",
+         {txt::KnightChargerHit1, txt::KnightChargerHit2, txt::KnightChargerHit3, txt::KnightChargerHit4,
+          txt::KnightChargerMuzzle, txt::KnightChargerBeamTail}},
     };
     for (const ModelParts& model : models) {
         const int id = gGraphicsDevice.LoadModel(model.file, "");
@@ -120,6 +151,18 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
             EXPECT_NE(root->FindByName(part.c_str()), nullptr) << model.file << ": " << part;
         gGraphicsDevice.DestroyNodeTree(root);
     }
+    // Each of the Knight's detachable pieces carries its burst point and its three wreck points.
+    const int knight = gGraphicsDevice.LoadModel("data\\model\\knight.lws", "");
+    SceneNode* root = gGraphicsDevice.GetNode(knight);
+    ASSERT_NE(root, nullptr);
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        SceneNode* piece = root->FindByName(EnemyBossKnight::PiecePart(k).c_str());
+        ASSERT_NE(piece, nullptr) << k;
+        EXPECT_NE(piece->FindByName(Txt(txt::KnightPieceBurst)), nullptr) << k;
+        for (std::int32_t w = 1; w <= 3; ++w)
+            EXPECT_NE(piece->FindByName((Txt(txt::BossWreckPrefix) + std::to_string(w)).c_str()), nullptr) << k;
+    }
+    gGraphicsDevice.DestroyNodeTree(root);
     gGraphicsDevice.Shutdown();
 }
 

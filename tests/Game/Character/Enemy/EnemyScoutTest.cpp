@@ -90,7 +90,8 @@ TEST_F(ScoutTest, TheScoutHeadsForThePlayerAndSpeedsUp) {
     EXPECT_NEAR(std::fmod(scout->CurveAt(40.0f).y, 2.0f), 0.0f, 1e-5f) << "straight left, at the player";
     Step(*scout);
     EXPECT_LT(scout->GetX(), 670.0f - 3.0f);
-    EXPECT_NEAR(scout->GetY(), 240.0f, 0.2f);
+    // Its heading strays by up to 0.03 half-turns: at most 3.5 sin(0.03 pi) = 0.33 off the row.
+    EXPECT_NEAR(scout->GetY(), 240.0f, 0.35f);
     // Touching it does not hurt; shots do.
     ASSERT_EQ(scout->GetHitArea().Shapes().size(), 1u);
     EXPECT_EQ(scout->GetHitArea().Shapes()[0].id, kShapeHarmless);

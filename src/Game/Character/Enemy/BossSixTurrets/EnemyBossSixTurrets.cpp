@@ -32,9 +32,7 @@ VisualSceneGraph* BodyScene() {
     return FindVisualAs<VisualSceneGraph>(txt::SixTurretsScene);
 }
 
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
+using enemykind::D;
 
 } // namespace
 
@@ -212,8 +210,7 @@ bool EnemyBossSixTurrets::Update() {
     }
     if (state >= 11 && state <= 16 && (destroyed == kTurrets || hitPoints <= 5000))
         SetState(17);
-    const bool playerAlive = gGameSession == nullptr || gGameSession->player == nullptr ||
-                             gGameSession->player->GetHitPoints() >= 0;
+    const bool playerAlive = enemykind::PlayerAlive();
     if (countdown == 0 && playerAlive && ((state >= 1 && state <= 8) || state >= 11))
         Kill();
     if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {

@@ -11,9 +11,7 @@
 
 namespace {
 
-template <class T> T D(T d0, T d1, T d2, T d3) {
-    return enemykind::PerDifficulty<T>({d0, d1, d2, d3});
-}
+using enemykind::D;
 
 void ShowNode(std::int32_t id, bool visible) {
     if (SceneNode* node = gGraphicsDevice.GetNode(id))
