@@ -90,6 +90,12 @@ ScreensRig::ScreensRig()
     auto scene = std::make_unique<SceneTitle>(&game.GetSettings(), services);
     title = scene.get();
     game.SetSceneTitle(std::move(scene));
+    programSettings_ = gSettings;
+    gSettings = &game.GetSettings();
+}
+
+ScreensRig::~ScreensRig() {
+    gSettings = programSettings_;
 }
 
 void ScreensRig::Ticks(int count) {

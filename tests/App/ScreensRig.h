@@ -41,7 +41,12 @@ float GridDistance(const Grid& a, const Grid& b);
 void Dump(const Frame& frame, const std::string& name);
 
 struct ScreensRig {
+    // The screens read the program's settings (the language among them): while the rig lives, its
+    // game's settings are the program's.
     ScreensRig();
+    ~ScreensRig();
+    ScreensRig(const ScreensRig&) = delete;
+    ScreensRig& operator=(const ScreensRig&) = delete;
     void Ticks(int count);
     // One tick with the button newly pressed, then one with it released.
     void Press(int button);
@@ -55,6 +60,9 @@ struct ScreensRig {
     RecordingSound sound;
     GameMain game;
     SceneTitle* title = nullptr;
+
+private:
+    Settings* programSettings_ = nullptr;
 };
 
 // The default archives (from QF_BIN_DIR, else the current folder, which it becomes while open) and
