@@ -9,10 +9,12 @@
 #include "ScreensRig.h"
 #include "Visual/VisualBanner.h"
 #include "Visual/VisualCaption.h"
+#include "Visual/VisualEnding.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualMessageBox.h"
 #include "Visual/VisualPauseMenu.h"
+#include "Visual/VisualReplaySelect.h"
 #include "Visual/VisualStageTitle.h"
 #include "Visual/VisualSystemBG.h"
 #include "Visual/VisualTitle.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -61,6 +64,16 @@ const SheetCase kSheets[] = {
      txt::VisualCaptionSheetEn},
     {"pause labels", txt::VisualNamePauseMenu, SlotOf(&VisualPauseMenu::labelTexture), txt::PauseMenuLabelsJa,
      txt::PauseMenuLabelsEn},
+    {"replay descriptions", txt::VisualNameReplaySelect, SlotOf(&VisualReplaySelect::descriptionTexture),
+     txt::VisualReplaySelectDescriptionsJa, txt::VisualReplaySelectDescriptionsEn},
+};
+
+// The ending loads its pictures when its scene starts it.
+const SheetCase kEndingSheets[] = {
+    {"ending cards", txt::VisualNameEnding, SlotOf(&VisualEnding::cardImage), txt::VisualEndingCardsJa,
+     txt::VisualEndingCardsEn},
+    {"ending pages", txt::VisualNameEnding, SlotOf(&VisualEnding::pageImage), txt::VisualEndingPagesJa,
+     txt::VisualEndingPagesEn},
 };
 
 class ScreenLanguages : public ::testing::TestWithParam<bool> {
@@ -82,12 +95,9 @@ std::string LoadedFrom(TextureSlot slot) {
     return gGraphicsDevice.PeekTexture(slot).name;
 }
 
-TEST_P(ScreenLanguages, EveryPictureOfWordsComesFromTheChosenLanguagesSheet) {
-    const bool english = GetParam();
-    ScreensRig rig;
-    rig.game.GetSettings().english = english;
-    ASSERT_TRUE(rig.Load());
-    for (const SheetCase& sheet : kSheets) {
+void ExpectFromChosenSheets(const SheetCase* sheets, size_t count, bool english) {
+    for (size_t i = 0; i < count; ++i) {
+        const SheetCase& sheet = sheets[i];
         SCOPED_TRACE(sheet.what);
         Visual* visual = gVisualManager.Find(Txt(sheet.visualName));
         ASSERT_NE(visual, nullptr);
@@ -98,6 +108,17 @@ TEST_P(ScreenLanguages, EveryPictureOfWordsComesFromTheChosenLanguagesSheet) {
         EXPECT_EQ(LoadedFrom(drawn), plat::PathLower(Txt(chosen)));
         EXPECT_NE(LoadedFrom(drawn), plat::PathLower(Txt(other)));
     }
+}
+
+TEST_P(ScreenLanguages, EveryPictureOfWordsComesFromTheChosenLanguagesSheet) {
+    const bool english = GetParam();
+    ScreensRig rig;
+    rig.game.GetSettings().english = english;
+    ASSERT_TRUE(rig.Load());
+    ExpectFromChosenSheets(kSheets, std::size(kSheets), english);
+    ASSERT_TRUE(rig.game.SwitchScene(3));
+    rig.Ticks(1);
+    ExpectFromChosenSheets(kEndingSheets, std::size(kEndingSheets), english);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreenLanguages, ::testing::Bool(),

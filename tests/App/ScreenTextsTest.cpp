@@ -52,13 +52,14 @@ public:
     int SubState() const override { return subState; }
     int SubStateFrames() const override { return 100; }
     void DescribeLoadedReplay(ReplaySummary& summary) const override { summary = replay; }
-    bool English() const override { return true; }
+    bool English() const override { return english; }
     int DefaultRateA(int) const override { return 10000; }
     int DefaultRateB(int) const override { return 10000; }
     int ProgramMinorVersion() const override { return 1; }
 
     int cursor = 0;
     int subState = 1;
+    bool english = true;
     ReplaySummary replay;
 };
 
@@ -329,6 +330,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     auto* replays = dynamic_cast<VisualReplaySelect*>(gVisualManager.Find(Txt(txt::VisualNameReplaySelect)));
     ASSERT_NE(replays, nullptr);
     LoadedReplayScene loaded;
+    loaded.english = English();
     replays->source = &loaded;
     for (int item = 0; item < VisualReplaySelect::kItems; item += Every(VisualReplaySelect::kItems)) {
         loaded.cursor = item;

@@ -92,9 +92,12 @@ ScreensRig::ScreensRig()
     game.SetSceneTitle(std::move(scene));
     programSettings_ = gSettings;
     gSettings = &game.GetSettings();
+    programView_ = gAppView;
+    gAppView = &view_;
 }
 
 ScreensRig::~ScreensRig() {
+    gAppView = programView_;
     gSettings = programSettings_;
 }
 
