@@ -211,7 +211,11 @@ GameMain::GameMain(const Services& services) : services_(services) {
     }
     sceneTitle_ = std::make_unique<SceneTitle>(settings_.get());
     sceneModeSelect_ = std::make_unique<SceneModeSelect>(settings_.get());
-    sceneReplay_ = std::make_unique<SceneReplay>();
+    // The replay screen reads this game's settings (its language, its default rates), not the
+    // program's.
+    SceneReplay::Services replayServices;
+    replayServices.settings = settings_.get();
+    sceneReplay_ = std::make_unique<SceneReplay>(replayServices);
     sceneEnding_ = std::make_unique<SceneEnding>();
     sceneRanking_ = std::make_unique<SceneRanking>();
     sceneOptions_ = std::make_unique<SceneOptions>(settings_.get());

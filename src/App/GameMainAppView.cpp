@@ -10,21 +10,21 @@ const SettingsView* GameMainAppView::ProgramSettings() const {
 }
 
 int GameMainAppView::VersionMajor() const {
-    return gGameMain.VersionMajor();
+    return game_.VersionMajor();
 }
 
 int GameMainAppView::VersionMinor() const {
-    return gGameMain.VersionMinor();
+    return game_.VersionMinor();
 }
 
 std::int32_t GameMainAppView::Stage() const {
-    return gGameMain.Session().stage;
+    return game_.Session().stage;
 }
 
 std::int32_t GameMainAppView::Counter(const std::string& name) const {
-    return gGameMain.Session().counters.Get(name);
+    return game_.Session().counters.Get(name);
 }
 
 const ReplaySceneView& GameMainAppView::ReplayScene() const {
-    return gGameMain.GetSceneReplay();
+    return game_.GetSceneReplay();
 }

@@ -26,7 +26,7 @@ RandomGenerator& gGameRandom = gGameMain.gameRandom;
 RandomGenerator& gEffectRandom = gGameMain.effectRandom;
 // --- global: the visuals' view of GameMain ---
 #include "App/GameMainAppView.h"
-GameMainAppView gGameMainAppView;
+GameMainAppView gGameMainAppView{gGameMain};
 const AppView* gAppView = &gGameMainAppView;
 // --- global: FrameProfiler ---
 #include "App/FrameProfiler.h"

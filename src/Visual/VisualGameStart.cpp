@@ -63,8 +63,11 @@ VisualGameStart::VisualGameStart() {
     groupMask = 0;
     const SettingsView* s = Config();
     const bool english = s == nullptr || s->English();
-    summaryTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualGameStartSummaryPicture), true);
-    itemTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualGameStartItemPicture), true);
+    // The item names and the summary's caption are words too: all three sheets follow the language.
+    summaryTexture = gGraphicsDevice.LoadTextureSharpAlpha(
+        Txt(english ? txt::VisualGameStartSummaryPictureEn : txt::VisualGameStartSummaryPictureJa), true);
+    itemTexture = gGraphicsDevice.LoadTextureSharpAlpha(
+        Txt(english ? txt::VisualGameStartItemPictureEn : txt::VisualGameStartItemPictureJa), true);
     descriptionTexture = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualGameStartTextPictureEn : txt::VisualGameStartTextPictureJa), true);
 }

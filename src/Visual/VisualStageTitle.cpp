@@ -2,6 +2,7 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/PolygonBatch.h"
 #include "Graphics/RenderStates.h"
@@ -40,6 +41,14 @@ const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 bool Refused(std::int32_t mode) {
     // Game over and leaving for the title or the results.
     return mode == 5 || mode == 6 || mode == 7;
+}
+
+// The card's words are pictures of text: the font set notes them for the screen tests (and leaves
+// them undrawn when a test asks to see what lies behind).
+bool NoteWords(TextureSlot sheet, float left, float top, float right, float bottom, float& x, float& y, float alpha,
+               const char* name) {
+    return gFontSet.NoteTextPicture(TextureRegion::FromEdges(sheet, left, top, right, bottom, 0.0f, 0.0f), x, y, 1.0f,
+                                    1.0f, alpha, name);
 }
 
 TexturedVertex Corner(float x, float y, std::uint32_t rgb, float alpha, float u, float v) {
@@ -171,6 +180,12 @@ void VisualStageTitle::DrawNameBand(int cell, float alpha) {
             cut(vHigh, cy1, ca1);
         const float cv0 = std::max(v0, vLow);
         const float cv1 = std::min(v1, vHigh);
+        // The name as it shows through this part of the window.
+        float noteX = 0.0f;
+        float noteY = kBandTop + cy0;
+        if (!gFontSet.NoteTextPicture(TextureRegion(nameSheet, 0.0f, 0.0f, kBandWidth, cy1 - cy0, 0.0f, 0.0f), noteX,
+                                      noteY, 1.0f, 1.0f, std::max(ca0, ca1), "stage name"))
+            continue;
         for (int pass = 0; pass < 2; ++pass) {
             // Black first, then white one pixel up and to the left.
             const float d = pass == 0 ? 0.0f : -1.0f;
@@ -217,13 +232,24 @@ bool VisualStageTitle::Draw() {
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kLayer);
     for (int i = 0; i < kPieces; ++i) {
         const float e = (0.8f - look.pieceAlpha[i]) * 10.0f;
-        sprites->AddSpriteRect(sheet, kPieceEdges[i], 244.0f, kPieceEdges[i + 1], 274.0f, kPieceEdges[i] - e, 235.0f - e,
-                               1.0f, 1.0f, 0.0f, 0.0f, 0.0f, look.pieceAlpha[i], kColorWhite, 0, 0.0f);
+        float x = kPieceEdges[i] - e;
+        float y = 235.0f - e;
+        if (NoteWords(sheet, kPieceEdges[i], 244.0f, kPieceEdges[i + 1], 274.0f, x, y, look.pieceAlpha[i], "stage word"))
+            sprites->AddSpriteRect(sheet, kPieceEdges[i], 244.0f, kPieceEdges[i + 1], 274.0f, x, y, 1.0f, 1.0f, 0.0f,
+                                   0.0f, 0.0f, look.pieceAlpha[i], kColorWhite, 0, 0.0f);
     }
-    if (known) {
-        sprites->AddSpriteRect(sheet, kNumberLeft[cell], 309.0f, kNumberRight[cell], 382.0f, 140.0f + kNumberOffset[cell],
-                               193.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, look.numberAlpha, look.numberTint, 0, 0.0f);
-        const float top = 160.0f + 17.0f * static_cast<float>(cell);
+    float numberX = 140.0f + (known ? kNumberOffset[cell] : 0.0f);
+    float numberY = 193.0f;
+    if (known && NoteWords(sheet, kNumberLeft[cell], 309.0f, kNumberRight[cell], 382.0f, numberX, numberY,
+                           look.numberAlpha, "stage number"))
+        sprites->AddSpriteRect(sheet, kNumberLeft[cell], 309.0f, kNumberRight[cell], 382.0f, numberX, numberY, 1.0f,
+                               1.0f, 0.0f, 0.0f, 0.0f, look.numberAlpha, look.numberTint, 0, 0.0f);
+    const float top = 160.0f + 17.0f * static_cast<float>(cell);
+    float subtitleX = 0.0f;
+    float subtitleY = 268.0f;
+    // The subtitle's two shadows go with it.
+    if (known && NoteWords(sheet, 175.0f, top, 375.0f, top + 13.0f, subtitleX, subtitleY, look.subtitleAlpha,
+                           "stage subtitle")) {
         for (int s = 2; s >= 0; --s) {
             const float d = static_cast<float>(s) * look.subtitleAlpha * 0.8f;
             sprites->AddSpriteRect(sheet, 175.0f, top, 375.0f, top + 13.0f, d, 268.0f + d, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,

@@ -15,6 +15,7 @@
 #include "Support/FakeGameView.h"
 #include "Visual/VisualEnding.h"
 #include "Visual/VisualPauseMenu.h"
+#include "Visual/VisualStageTitle.h"
 #include "Visual/VisualStatus.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
@@ -51,13 +52,14 @@ public:
     int SubState() const override { return subState; }
     int SubStateFrames() const override { return 100; }
     void DescribeLoadedReplay(ReplaySummary& summary) const override { summary = replay; }
-    bool English() const override { return true; }
+    bool English() const override { return english; }
     int DefaultRateA(int) const override { return 10000; }
     int DefaultRateB(int) const override { return 10000; }
     int ProgramMinorVersion() const override { return 1; }
 
     int cursor = 0;
     int subState = 1;
+    bool english = true;
     ReplaySummary replay;
 };
 
@@ -76,6 +78,8 @@ struct ScreenCase {
 constexpr float kMinContrast = 4.5f;
 // Fainter texts are fading in or out, or not shown at all.
 constexpr float kReadAlpha = 0.1f;
+// A stage title card's word piece once it has stopped sliding (below this it is still moving).
+constexpr float kSettledWordAlpha = 0.79f;
 
 // What the contrast rule leaves out: the backdrop's ticker (a pattern), the glow under the title's
 // menu items, and the stage grid's section lines (a chart of pictures and numbers under a pulsing
@@ -326,6 +330,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     auto* replays = dynamic_cast<VisualReplaySelect*>(gVisualManager.Find(Txt(txt::VisualNameReplaySelect)));
     ASSERT_NE(replays, nullptr);
     LoadedReplayScene loaded;
+    loaded.english = English();
     replays->source = &loaded;
     for (int item = 0; item < VisualReplaySelect::kItems; item += Every(VisualReplaySelect::kItems)) {
         loaded.cursor = item;
@@ -384,10 +389,16 @@ void ScreenTexts::Endings(ScreensRig& rig) {
 
 // The in-game layers over an empty field: the status display in every mode that writes texts, with
 // both gauges, the countdown readout and the low-hit-point warning; the pause menu in each of its
-// row lists; the letterbox banner and the warning. The stage title card is left to its own test.
+// row lists; the stage title card through its whole animation; the letterbox banner and the warning.
 void ScreenTexts::InGameLayers(ScreensRig& rig) {
     for (TextId name : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameSystemBG}) {
         Leave(name);
+    }
+    // Left waiting for the start button, the title would start a demonstration of its own after its
+    // idle time, with a real stage's popups and title card over the layers walked here; in its menu
+    // it waits.
+    if (rig.game.CurrentScene() == 0 && rig.title->SubState() == SceneTitle::kPressStart) {
+        rig.Press(kInputStart);
     }
     gVisualManager.FadeToPass(kPassGame, 0);
     FakeGameView view;
@@ -451,6 +462,59 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     status->Reset();
     status->SetScore(12345600);
     status->SetHitPoints(250000);
+
+    // The ship anywhere under the score panel (its top edge is as high as the ship may fly): every
+    // status text over the ship's body has faded to let it through.
+    constexpr float kShipHalf = 16.0f;
+    for (float x = 400.0f; x <= 620.0f; x += FullWalk() ? 20.0f : 110.0f) {
+        for (float y = 15.0f; y <= 35.0f; y += 10.0f) {
+            view.player.x = x;
+            view.player.y = y;
+            rig.Ticks(1);
+            const FrameTexts frame = CaptureTexts(rig);
+            for (const TextRun& r : frame.runs) {
+                if (r.right > x - kShipHalf && r.left < x + kShipHalf && r.bottom > y - kShipHalf &&
+                    r.top < y + kShipHalf) {
+                    EXPECT_LE(r.alpha, 0.3f) << "ship at " << x << ", " << y << " under " << Describe(r);
+                }
+            }
+        }
+    }
+    view.player.x = 320.0f;
+    view.player.y = 240.0f;
+
+    // The stage title card over the status display, in play and in a demonstration: every stage's
+    // card, then the first's from its start until its hide has faded it out.
+    if (auto* card = dynamic_cast<VisualStageTitle*>(gVisualManager.Find(Txt(txt::VisualNameStageTitle)))) {
+        const std::string name = Txt(txt::VisualNameStageTitle);
+        for (GameMode mode : {GameMode::Play, GameMode::Demo}) {
+            view.mode = static_cast<std::int32_t>(mode);
+            const std::string prefix = std::string("stagetitle_") + (mode == GameMode::Play ? "play" : "demo");
+            // The word's pieces slide in from the up-left as they fade in and back out as the card
+            // fades: the first crosses the left edge until it settles there.
+            const auto sliding = [](const TextRun& r) {
+                return r.text == "stage word" && r.alpha < kSettledWordAlpha;
+            };
+            for (int cell = VisualStageTitle::kCells; cell >= 1; cell -= Every(VisualStageTitle::kCells)) {
+                ASSERT_TRUE(card->Command({name, Txt(txt::VisualKeywordShow), std::to_string(cell)}));
+                Check(rig, prefix + "_cell" + std::to_string(cell), 120, sliding);
+            }
+            ASSERT_TRUE(card->Command({name, Txt(txt::VisualKeywordShow), "1"}));
+            const int step = FullWalk() ? 8 : 40;
+            for (int t = 0; t < 240; t += step) {
+                Check(rig, prefix + "_t" + std::to_string(t), t == 0 ? 1 : step, sliding);
+            }
+            ASSERT_TRUE(card->Command({name, Txt(txt::VisualKeywordHide)}));
+            for (int t = 0; t <= VisualStageTitle::kHideFrames; t += step / 2) {
+                Check(rig, prefix + "_hide" + std::to_string(t), t == 0 ? 1 : step / 2, sliding);
+            }
+            rig.Ticks(2);
+            EXPECT_FALSE(card->active);
+        }
+        view.mode = static_cast<std::int32_t>(GameMode::Play);
+    } else {
+        ADD_FAILURE() << "no stage title card";
+    }
 
     // The pause menu over the status display: every list of rows, each row chosen. Its labels are
     // the menu to read; the dimmed status beneath is not.

@@ -95,6 +95,15 @@ ScreensRig::ScreensRig()
     auto scene = std::make_unique<SceneTitle>(&game.GetSettings(), services);
     title = scene.get();
     game.SetSceneTitle(std::move(scene));
+    programSettings_ = gSettings;
+    gSettings = &game.GetSettings();
+    programView_ = gAppView;
+    gAppView = &view_;
+}
+
+ScreensRig::~ScreensRig() {
+    gAppView = programView_;
+    gSettings = programSettings_;
 }
 
 void ScreensRig::Ticks(int count) {

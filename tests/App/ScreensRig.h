@@ -2,6 +2,7 @@
 // The game's frame loop on the global device and visual manager with the default archives, for
 // tests that look at whole screens: stand-ins for input and sound, frames read back as pictures,
 // and QF_SCREEN_DUMP (a folder) to keep the frames a test looks at as PNG files.
+#include "App/GameMainAppView.h"
 #include "App/GameMainFakes.h"
 #include "App/SceneTitle.h"
 #include "Support/FakeClock.h"
@@ -41,7 +42,12 @@ float GridDistance(const Grid& a, const Grid& b);
 void Dump(const Frame& frame, const std::string& name);
 
 struct ScreensRig {
+    // The screens read the program's settings (the language among them), session and replay scene:
+    // while the rig lives, its game stands for the program's.
     ScreensRig();
+    ~ScreensRig();
+    ScreensRig(const ScreensRig&) = delete;
+    ScreensRig& operator=(const ScreensRig&) = delete;
     void Ticks(int count);
     // One tick with the button newly pressed, then one with it released.
     void Press(int button);
@@ -55,6 +61,11 @@ struct ScreensRig {
     RecordingSound sound;
     GameMain game;
     SceneTitle* title = nullptr;
+
+private:
+    GameMainAppView view_{game};
+    Settings* programSettings_ = nullptr;
+    const AppView* programView_ = nullptr;
 };
 
 // The default archives (from QF_BIN_DIR, else the current folder, which it becomes while open) and
