@@ -1,6 +1,7 @@
 // The fighter kind: the creator's choice by tags, stage, counters and type number, and the state
 // machines, shots and deaths of the numbered types 0-4.
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyFighterHoming.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
@@ -56,7 +57,7 @@ protected:
     std::int32_t model = -1;
 };
 
-enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper };
+enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper, Aimer, Tracker };
 
 Made KindOf(Character* c) {
     if (c == nullptr)
@@ -71,12 +72,17 @@ Made KindOf(Character* c) {
         return Made::Splitter;
     if (dynamic_cast<EnemyFighterSweeper*>(c))
         return Made::Sweeper;
+    if (dynamic_cast<EnemyFighterAimer*>(c))
+        return Made::Aimer;
+    if (dynamic_cast<EnemyFighterTracker*>(c))
+        return Made::Tracker;
     return Made::None;
 }
 
 TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
     const std::string swooper = Txt(txt::FighterSwooperTag);
     const std::string leader = Txt(txt::FighterLeaderTag);
+    const std::string aimer = Txt(txt::FighterAimerTag);
     struct Case {
         std::int32_t stage;
         std::int32_t difficulty;
@@ -97,8 +103,14 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
         {0, 0, {"0", "700", "0", "200", "-3"}, nullptr, Made::None},
         {0, 0, {"2", "700", "0", "300", "200", "-3"}, nullptr, Made::None},
         {0, 0, {}, nullptr, Made::None},
-        // Stage 5 places only trackers, whatever the type.
-        {5, 3, {"2", "700", "0", "300", "200", "-3", "2"}, nullptr, Made::None},
+        // Stage 5 places only trackers, whatever the type, until the counter stops them.
+        {5, 3, {"2", "700", "0", "300", "200", "-3", "2"}, nullptr, Made::Tracker},
+        {5, 0, {"0"}, nullptr, Made::Tracker},
+        {5, 0, {"0"}, "fightertrackerstop", Made::None},
+        // The aimer reads x, y and its velocity from token 2 on, on every stage.
+        {5, 1, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
+        {0, 0, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
+        {0, 0, {"600", "100", "-2", aimer}, nullptr, Made::None},
         // Tagged classes are decided before the stage and the type; they are not built yet.
         {0, 3, {"0", "700", "0", "200", "-3", "2", swooper}, nullptr, Made::None},
         {0, 3, {"0", "700", "0", "200", "-3", "2", leader}, nullptr, Made::None},
