@@ -95,7 +95,7 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
 EnemyFighterBase::~EnemyFighterBase() {
     if (!marked_)
         return;
-    if (auto* markers = FindVisualAs<VisualNodeMarkers>(txt::FighterMarkersVisual))
+    if (auto* markers = FindVisualAs<VisualNodeMarkers>(txt::MarkerVisualName))
         markers->RemoveMarker(nodeId);
 }
 
@@ -185,7 +185,7 @@ void EnemyFighterBase::LeaveField() {
 }
 
 void EnemyFighterBase::AddMarker() {
-    if (auto* markers = FindVisualAs<VisualNodeMarkers>(txt::FighterMarkersVisual)) {
+    if (auto* markers = FindVisualAs<VisualNodeMarkers>(txt::MarkerVisualName)) {
         const plat::Matrix placement =
             plat::mat_multiply(plat::mat_scaling(0.24f, 0.27f, 0.24f), plat::mat_translation(0.0f, 0.06f, 0.0f));
         markers->AddMarker(nodeId, &placement, 0.8f);

@@ -102,8 +102,17 @@ plat::Quat EnemyPathRaiderBase::LeanRotation(float lean) const {
     return Turned(baseRotation, {0.0f, 0.0f, -1.0f}, lean);
 }
 
-void EnemyPathRaiderBase::AddAxisShape() {
-    AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::AttackerNose), Txt(txt::AttackerTail), 10);
+void EnemyPathRaiderBase::Descend(std::int32_t frames, std::int32_t hitFrame) {
+    const std::int32_t f = stateFrames;
+    if (f == 1) {
+        KeysNow();
+        path.AddPositionTangentKey(static_cast<float>(frames), hover, {0.0f, 1.0f, 0.0f});
+        path.AddRotationKey(static_cast<float>(frames), baseRotation);
+    }
+    if (f == hitFrame)
+        AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::AttackerNose), Txt(txt::AttackerTail), 10);
+    if (f == frames)
+        SetState(1);
 }
 
 void EnemyPathRaiderBase::Tumble() {
@@ -169,15 +178,7 @@ bool EnemyPathRaider::Update() {
     const std::int32_t f = stateFrames;
     switch (state) {
     case 0:
-        if (f == 1) {
-            KeysNow();
-            path.AddPositionTangentKey(150.0f, hover, {0.0f, 1.0f, 0.0f});
-            path.AddRotationKey(150.0f, baseRotation);
-        }
-        if (f == 30)
-            AddAxisShape();
-        if (f == 150)
-            SetState(1);
+        Descend(150, 30);
         break;
     case 1:
         if (f == 1) {
@@ -242,15 +243,7 @@ bool EnemyPathRaiderHeavy::Update() {
     const std::int32_t f = stateFrames;
     switch (state) {
     case 0:
-        if (f == 1) {
-            KeysNow();
-            path.AddPositionTangentKey(90.0f, hover, {0.0f, 1.0f, 0.0f});
-            path.AddRotationKey(90.0f, baseRotation);
-        }
-        if (f == 60)
-            AddAxisShape();
-        if (f == 90)
-            SetState(1);
+        Descend(90, 60);
         break;
     case 1:
         if (f == 1) {

@@ -23,7 +23,8 @@ protected:
     // The path restarts here: this position, movement and rotation at offset 0.
     void KeysNow();
     plat::Quat LeanRotation(float lean) const;
-    void AddAxisShape();
+    // Down to the hover point over the frames; the axis takes shots from the hit frame on.
+    void Descend(std::int32_t frames, std::int32_t hitFrame);
     void Tumble();
     void Mark(float sx, float sy, float lift, float size);
 

@@ -9,8 +9,10 @@
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyAttacker.h"
 #include "Game/Character/Player.h"
+#include "Visual/VisualNodeMarkers.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -145,7 +147,7 @@ TEST_F(PathRaiderTest, TheWreckFiresAlongItsAxisOnTheHardDifficultiesAndTumblesA
         ClearFired();
         std::unique_ptr<Enemy> raider(dynamic_cast<Enemy*>(
             Make({"300", Txt(c.heavy ? txt::PathRaiderHeavyTag : txt::PathRaiderTag)})));
-        for (int f = 0; f < 100; ++f)
+        for (int f = 0; f < 150; ++f)
             Step(*raider);
         const float axis = raider->DirectionBetweenParts(Txt(txt::AttackerNose), Txt(txt::AttackerTail));
         raider->Die();
@@ -162,6 +164,35 @@ TEST_F(PathRaiderTest, TheWreckFiresAlongItsAxisOnTheHardDifficultiesAndTumblesA
         EXPECT_LE(StepFor(*raider, 400), 200);
         EXPECT_TRUE(raider->IsDead());
     }
+}
+
+// Keeps each marked node's last size.
+class MarkerSizes : public VisualNodeMarkers {
+public:
+    void AddMarker(std::int32_t node, const plat::Matrix*, float size) override { sizes[node] = size; }
+    void RemoveMarker(std::int32_t node) override { sizes.erase(node); }
+    std::map<std::int32_t, float> sizes;
+};
+
+// The raiders mark themselves on the one marker visual the player uses too.
+TEST_F(PathRaiderTest, ARaiderCarriesAMarkerThatSwellsAsItsWreckTumbles) {
+    auto* markers = rig->AddVisual<MarkerSizes>(Txt(txt::MarkerVisualName));
+    ASSERT_NE(markers, nullptr);
+    SetGame(3, 0);
+    auto raider = Take<EnemyPathRaider>(Make({"300", Txt(txt::PathRaiderTag)}));
+    const std::int32_t node = raider->GetNodeId();
+    EXPECT_EQ(markers->sizes, (std::map<std::int32_t, float>{{node, 0.7f}}));
+    for (int f = 0; f < 150; ++f)
+        Step(*raider);
+    raider->Die();
+    for (int f = 0; f < 70; ++f)
+        Step(*raider);
+    EXPECT_NEAR(markers->sizes[node], 0.8f, 1e-5f);
+    for (int f = 0; f < 30; ++f)
+        Step(*raider);
+    EXPECT_NEAR(markers->sizes[node], 0.9f, 1e-5f);
+    raider.reset();
+    EXPECT_TRUE(markers->sizes.empty());
 }
 
 } // namespace

@@ -42,7 +42,8 @@ TEST_F(PodTest, TheCreatorChoosesByStageAndRefusesWhatCannotRun) {
         {3, 2, {"100", "200", "1.5", "-0.5", "0.2"}, Made::None},
         {3, 2, {}, Made::None},
         {1, 2, {"300", "240", "0", "6"}, Made::Gun},
-        {5, 3, {"300", "240"}, Made::Gun},
+        {6, 3, {"300", "240", "5", "6"}, Made::Gun},
+        {6, 1, {"300", "240"}, Made::Gun},
         // No flash or hop time on difficulty 0: a gun pod there would never wake.
         {1, 0, {"300", "240", "0", "6"}, Made::None},
     };
