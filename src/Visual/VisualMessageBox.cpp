@@ -32,7 +32,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kConnectorColour = 0x2040FF;
 constexpr std::uint32_t kReplayNameColour = 0x80FF00;
 // Red, light enough to read on the panel.
-constexpr std::uint32_t kMessageColour = 0xFF8080;
+constexpr std::uint32_t kMessageColour = 0xFFA8A8;
 // The answer not under the cursor: dimmer, still readable.
 constexpr float kOtherAnswer = 0.7f;
 // With the registration panel the column needs more room than its usual places give: that panel moves up

@@ -48,7 +48,7 @@ constexpr float kNoLimit = 1.0e9f;
 constexpr std::uint32_t kCaption = 0x7090FF;
 constexpr std::uint32_t kCaptionLight = 0x90B0FF;
 constexpr std::uint32_t kMenuText = 0xA0C8FF;
-constexpr std::uint32_t kMenuSelected = 0xE0F0FF;
+constexpr std::uint32_t kMenuSelected = 0xF0F8FF;
 
 Color Tint(std::uint32_t rgb) {
     return Color(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,

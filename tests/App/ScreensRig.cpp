@@ -1,6 +1,7 @@
 #include "ScreensRig.h"
 
 #include "Data/PackArchiveSet.h"
+#include "Data/RandomGenerator.h"
 #include "Data/TweakTables.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
@@ -20,6 +21,10 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+
+namespace {
+constexpr std::uint32_t kEffectSeed = 20261215;
+}  // namespace
 
 Grid Frame::Cells() const {
     Grid grid{};
@@ -111,6 +116,11 @@ void ScreensRig::Press(int button) {
 bool ScreensRig::Load() {
     // What the loading thread reads before the loader runs.
     gTweakTables.ReloadAll();
+    // The backdrop starts its scroll and ticker at random places, and the generator is seeded from
+    // the clock at start-up: a fixed seed makes every run see the same backdrop under the texts.
+    // QF_SCREEN_SEED tries another backdrop.
+    const char* seed = std::getenv("QF_SCREEN_SEED");
+    gEffectRandom.Seed(seed != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : kEffectSeed);
     game.PrepareLoading();
     for (int call = 0; call < 200; ++call) {
         game.DrawLoadingScreen();
