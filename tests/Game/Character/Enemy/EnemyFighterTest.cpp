@@ -112,7 +112,7 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
         // The aimer reads x, y and its velocity from token 2 on, on every stage.
         {5, 1, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
         {0, 0, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
-        {0, 0, {"600", "100", "-2", aimer}, nullptr, Made::None},
+        {0, 0, {"600", "100", aimer}, nullptr, Made::None},
         // Tagged classes are decided before the stage and the type; they are not built yet.
         {0, 3, {"0", "700", "0", "200", "-3", "2", swooper}, nullptr, Made::None},
         {0, 3, {"0", "700", "0", "200", "-3", "2", leader}, nullptr, Made::None},

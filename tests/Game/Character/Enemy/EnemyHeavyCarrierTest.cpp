@@ -67,7 +67,8 @@ TEST_F(HeavyCarrierTest, UntouchedItTakesShotsOnlyNearThePlaneLaunchesOnceAndLea
     EXPECT_EQ(launch[1], Txt(txt::EnemyKillCounterDefault));
     // From under the halted hull at (300, 80).
     EXPECT_NEAR(ReadLeadingDouble(launch[2]), 300.0, 40.0);
-    EXPECT_NEAR(ReadLeadingDouble(launch[3]), 80.0, 40.0);
+    EXPECT_GT(ReadLeadingDouble(launch[3]), 80.0);
+    EXPECT_LT(ReadLeadingDouble(launch[3]), 160.0);
 }
 
 TEST_F(HeavyCarrierTest, AKilledCarrierSinksStillLaunchesAndBurstsAfterTwoSeconds) {

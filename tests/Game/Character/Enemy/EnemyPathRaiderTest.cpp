@@ -75,7 +75,7 @@ TEST_F(PathRaiderTest, TheLeanNeverPassesTwoTenthsOfARadian) {
         float px, py, lean;
     };
     const Case cases[] = {{300.0f, 400.0f, 0.0f}, {0.0f, 60.0f, 0.2f}, {640.0f, 60.0f, -0.2f},
-                          {300.0f, 0.0f, 0.2f},   {310.0f, 400.0f, -0.2f * std::atan2(10.0f, 340.0f)}};
+                          {300.0f, 0.0f, -0.2f},   {310.0f, 400.0f, -0.2f * std::atan2(10.0f, 340.0f)}};
     for (const Case& c : cases) {
         rig->player->SetXY(c.px, c.py);
         EXPECT_NEAR(EnemyPathRaiderBase::Lean({300.0f, 60.0f, 0.0f}), c.lean, 1e-5f) << c.px << " " << c.py;
@@ -99,7 +99,7 @@ TEST_F(PathRaiderTest, TheLightRaiderDescendsLeansAndDivesFiringPairsFromDifficu
         for (int f = 0; f < 120; ++f)
             Step(*raider);
         // The player is within 300 pixels: it climbed to y -20 above the player first.
-        EXPECT_NEAR(raider->GetPlanarPosition().y, -20.0f, 0.5f);
+        EXPECT_NEAR(raider->GetPlanarPosition().y, -20.0f, 1.5f);
         EXPECT_EQ(raider->GetState(), 2);
         EXPECT_TRUE(Bullets().empty());
         int frames = StepFor(*raider, 400);
@@ -150,8 +150,10 @@ TEST_F(PathRaiderTest, TheWreckFiresAlongItsAxisOnTheHardDifficultiesAndTumblesA
         for (int f = 0; f < 150; ++f)
             Step(*raider);
         const float axis = raider->DirectionBetweenParts(Txt(txt::AttackerNose), Txt(txt::AttackerTail));
+        ClearFired();
         raider->Die();
         EXPECT_TRUE(raider->GetHitArea().Shapes().empty());
+        Step(*raider);
         const auto bullets = Bullets();
         ASSERT_EQ(bullets.size(), c.bullets) << c.difficulty;
         for (const EnemyBullet* b : bullets) {

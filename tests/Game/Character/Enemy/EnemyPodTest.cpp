@@ -177,6 +177,9 @@ TEST_F(PodTest, AShotOrbPodLeavesAnOrbAlongItsVelocityNotItsPush) {
         float direction = 0.0f, length = 0.0f;
         XYToPolar(c.vx, c.vy, &direction, &length);
         EXPECT_FLOAT_EQ(orb->GetAngle(), direction);
+        // It grows for 5 frames at the pod, then flies at the pod's speed for good.
+        for (int f = 0; f < 10; ++f)
+            StepFired();
         EXPECT_FLOAT_EQ(orb->GetSpeed(), length);
         EXPECT_FLOAT_EQ(pod->GetScale().x, 0.0f);
         EXPECT_EQ(StepFor(*pod, 20), 7);
