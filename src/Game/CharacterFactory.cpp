@@ -11,10 +11,13 @@
 #include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyHeavyCarrier.h"
 #include "Game/Character/Enemy/EnemyHeavyLauncher.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
+#include "Game/Character/Enemy/EnemyMothership.h"
+#include "Game/Character/Enemy/EnemyPod.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemySmallCraft.h"
@@ -45,7 +48,7 @@ namespace {
 // the comment names the creator each row is for.
 std::vector<CharacterFactory::Entry>& Table() {
     static std::vector<CharacterFactory::Entry> table = {
-        {txt::KindPod, nullptr},                // EnemyPod::Create
+        {txt::KindPod, &EnemyPod::Create},
         {txt::KindMiddleBoss, &CreateEnemyMiddleBoss},
         {txt::KindMiddleBossSecond, &CreateEnemyMiddleBoss},
         {txt::KindStageSet, &EnemyStageSet::Create},
@@ -75,9 +78,9 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindKnightDrone, &CreateEnemyKnightDrone},
         {txt::KindKnightEscort, &CreateEnemyKnightEscort},
         {txt::KindKnightCharger, &CreateEnemyKnightCharger},
-        {txt::KindHeavyCarrier, nullptr},       // EnemyHeavyCarrier::Create
+        {txt::KindHeavyCarrier, &EnemyHeavyCarrier::Create},
         {txt::KindMissileLauncher, nullptr},    // EnemyMissileLauncher::Create
-        {txt::KindMothership, nullptr},         // EnemyMothership::Create
+        {txt::KindMothership, &EnemyMothership::Create},
         {txt::KindHeavyLauncher, &CreateEnemyHeavyLauncher},
         {txt::KindCraftHatch, nullptr},         // EnemyCraftHatch::Create
         {txt::KindSmallCraft, &EnemySmallCraft::Create},

@@ -4,6 +4,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/EnemyPathRaider.h"
 #include "Game/Character/HitShape.h"
 
 #include <new>
@@ -24,9 +25,9 @@ Character* EnemyAttacker::Create(const SpawnParameters& params) {
         if (last == Txt(txt::PathRaiderTag) || last == Txt(txt::PathRaiderHeavyTag)) {
             if (enemykind::Counter(Txt(txt::PathRaiderEnable)) <= 0)
                 return nullptr;
-            return enemykind::DeclineClassNotBuilt(
-                params, Txt(last == Txt(txt::PathRaiderTag) ? txt::AttackerClassPathRaider
-                                                            : txt::AttackerClassPathRaiderHeavy));
+            if (last == Txt(txt::PathRaiderTag))
+                return new (std::nothrow) EnemyPathRaider(params);
+            return new (std::nothrow) EnemyPathRaiderHeavy(params);
         }
         if (last == Txt(txt::LaserAttackerTag)) {
             // The escorts always send the mount and the index; a shorter command has nothing to ride.

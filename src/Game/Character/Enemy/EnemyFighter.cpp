@@ -1,4 +1,5 @@
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyFighterHoming.h"
 
 #include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
@@ -22,18 +23,20 @@ std::int32_t SingleShotInterval() {
     return enemykind::PerDifficulty<std::int32_t>({0, 15, 7, 3});
 }
 
-// Reads tokens 3 .. 3 + count - 1; false when one is missing.
-bool ReadValues(const SpawnParameters& params, std::size_t count, FighterValues* values) {
+// Reads tokens first .. first + count - 1; false when one is missing.
+bool ReadValues(const SpawnParameters& params, std::size_t count, std::size_t first, FighterValues* values) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (!enemykind::TokenFloat(params, 3 + i, &values->v[i]))
+        if (!enemykind::TokenFloat(params, first + i, &values->v[i]))
             return false;
     }
     return true;
 }
 
-template <class T> Character* MakeNumbered(const SpawnParameters& params, std::size_t count) {
+// The values of the numbered types start at token 3 (after the type), the aimer's at token 2.
+template <class T>
+Character* MakeNumbered(const SpawnParameters& params, std::size_t count, std::size_t first = 3) {
     FighterValues values;
-    if (!ReadValues(params, count, &values)) {
+    if (!ReadValues(params, count, first, &values)) {
         enemykind::LogCommandTooShort(params);
         return nullptr;
     }
@@ -58,11 +61,11 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
     if (last == Txt(txt::FighterCruiserTag))
         return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassCruiser));
     if (last == Txt(txt::FighterAimerTag))
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassAimer));
+        return MakeNumbered<EnemyFighterAimer>(params, 4, 2);
     if (enemykind::Stage() == kTrackerStage) {
         if (enemykind::Counter(Txt(txt::FighterTrackerStop)) != 0)
             return nullptr;
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassTracker));
+        return new (std::nothrow) EnemyFighterTracker(params);
     }
     if (params.tokens.size() < 3)
         return nullptr;

@@ -27,6 +27,8 @@ public:
 protected:
     // The type's own states for one frame.
     virtual void Fly() = 0;
+    // Gone without a kill once off the field.
+    virtual void LeaveField();
     void SetupCommon(TextId name, std::int32_t hitPoints, std::int32_t score, bool harmlessTips, float x, float y);
     // Decides whether the approach passed the level, moves by the vertical speed, and says so.
     bool Approach(float verticalSpeed, float level);
@@ -53,8 +55,6 @@ protected:
     float tumbleDrift = 0.0f;
 
 private:
-    void LeaveField();
-
     bool marked_ = false;
 };
 

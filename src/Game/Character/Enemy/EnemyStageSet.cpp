@@ -15,6 +15,16 @@ namespace {
 const TextId kFinRoots[3] = {txt::StageSetFinRoot1, txt::StageSetFinRoot2, txt::StageSetFinRoot3};
 const TextId kFinTips[3] = {txt::StageSetFinTip1, txt::StageSetFinTip2, txt::StageSetFinTip3};
 
+Character* CreateHeavy(const SpawnParameters& params) {
+    float y = 0.0f, goalX = 0.0f, goalY = 0.0f;
+    if (!enemykind::TokenFloat(params, 2, &y) || !enemykind::TokenFloat(params, 3, &goalX) ||
+        !enemykind::TokenFloat(params, 4, &goalY)) {
+        enemykind::LogCommandTooShort(params);
+        return nullptr;
+    }
+    return new (std::nothrow) EnemyStageSetHeavy(params, {750.0f, y, 0.0f}, {-3.0f, 0.0f, 0.0f}, {goalX, goalY, 0.0f});
+}
+
 } // namespace
 
 Character* EnemyStageSet::Create(const SpawnParameters& params) {
@@ -43,7 +53,7 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
         if (enemykind::LastToken(params) != Txt(txt::VariantTagA) ||
             enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
             return nullptr;
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassHeavy));
+        return CreateHeavy(params);
     case 5:
         return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassSplitter));
     case 2:
@@ -61,6 +71,12 @@ void EnemyStageSet::AddStandardHitArea(Enemy& unit) {
     unit.AddHitShapeAtPart(0, kHitCircle, Txt(txt::StageSetCore), 15, 0);
     for (int i = 0; i < 3; ++i)
         unit.AddHitShapeBetweenParts(0, kHitSegment, Txt(kFinRoots[i]), Txt(kFinTips[i]), 10);
+}
+
+void EnemyStageSet::AddWideHitArea(Enemy& unit) {
+    unit.AddHitShapeBetweenParts(0, kHitSegment, Txt(txt::StageSetCore), Txt(txt::StageSetGun), 30);
+    for (int i = 0; i < 3; ++i)
+        unit.AddHitShapeBetweenParts(0, kHitSegment, Txt(kFinRoots[i]), Txt(kFinTips[i]), 22);
 }
 
 EnemyStageSetBasic::EnemyStageSetBasic(const SpawnParameters& params) {

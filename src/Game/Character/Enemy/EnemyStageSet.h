@@ -1,11 +1,15 @@
 #pragma once
 // The stage-set unit: one model that plays a different role on each stage. Built here: the basic
 // unit that streams bullets to the left, the gunner that opens, fires bursts and leaves, and the
-// laser unit that comes out of the background and sweeps a green laser.
+// laser unit that comes out of the background and sweeps a green laser, and the heavy unit that
+// glides in, fires bending lasers from two fins (and a beam from its gun) and withdraws.
 #include "Game/Character/Enemy.h"
+#include "Data/ObjectRef.h"
 #include "Game/Character/Enemy/HeldLaser.h"
+#include "Game/Character/TimedBeam.h"
 #include "Graphics/MotionTrack.h"
 
+#include <array>
 #include <string>
 
 class EnemyStageSet {
@@ -13,6 +17,8 @@ public:
     static Character* Create(const SpawnParameters& params);
     // Gun to core, the core, and the three fins: the hit area of most units.
     static void AddStandardHitArea(Enemy& unit);
+    // Core to gun and the three fins, thicker: the hit area of the larger units.
+    static void AddWideHitArea(Enemy& unit);
 };
 
 class EnemyStageSetBasic : public Enemy {
@@ -74,4 +80,34 @@ private:
     bool chain = false;
     HeldLaser laser;
     std::int32_t finCounter = 0;
+};
+
+class EnemyStageSetHeavy : public Enemy {
+public:
+    // Start (750, y), its tangent (-3, 0) and the goal, from the creator.
+    EnemyStageSetHeavy(const SpawnParameters& params, const plat::Vec3& start, const plat::Vec3& startTangent,
+                       const plat::Vec3& goal);
+    ~EnemyStageSetHeavy() override;
+    bool Update() override;
+    bool OnKilled() override;
+
+    BendingLaser* GetLaser(std::size_t i) const { return lasers[i].Get(); }
+    TimedBeam* GetBeam() const { return beam.Get(); }
+
+private:
+    void Attack(const plat::Vec3& p, const plat::Vec3& v);
+    void MakeWeapons();
+    void SteerLasers();
+    void Fans();
+    void AimedLine();
+    void StopWeapons();
+    void DropWeapons(bool vanish);
+    void StopCue();
+
+    // The lasers of fins 2 and 3.
+    std::array<ObjectRef<BendingLaser>, 2> lasers;
+    ObjectRef<TimedBeam> beam;
+    MotionTrack path;
+    plat::Vec3 start, startTangent, goal;
+    std::int32_t cue = -1;
 };

@@ -1,11 +1,14 @@
 // The fighter kind: the creator's choice by tags, stage, counters and type number, and the state
-// machines, shots and deaths of the numbered types 0-4.
+// machines, shots and deaths of the numbered types 0-4; the aimer's steering, open right edge and
+// dying line, and the tracker's arrival side, attack rhythm and the replacement it calls.
 #include "Game/Character/Enemy/EnemyFighter.h"
+#include "Game/Character/Enemy/EnemyFighterHoming.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
+#include "Game/Character/Player.h"
 #include "Game/Character/Enemy/EnemyKind.h"
 #include "Game/Character/PlayerTestSupport.h"
 #include "Visual/VisualNodeMarkers.h"
@@ -57,7 +60,7 @@ protected:
     std::int32_t model = -1;
 };
 
-enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper };
+enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper, Aimer, Tracker };
 
 Made KindOf(Character* c) {
     if (c == nullptr)
@@ -72,12 +75,17 @@ Made KindOf(Character* c) {
         return Made::Splitter;
     if (dynamic_cast<EnemyFighterSweeper*>(c))
         return Made::Sweeper;
+    if (dynamic_cast<EnemyFighterAimer*>(c))
+        return Made::Aimer;
+    if (dynamic_cast<EnemyFighterTracker*>(c))
+        return Made::Tracker;
     return Made::None;
 }
 
 TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
     const std::string swooper = Txt(txt::FighterSwooperTag);
     const std::string leader = Txt(txt::FighterLeaderTag);
+    const std::string aimer = Txt(txt::FighterAimerTag);
     struct Case {
         std::int32_t stage;
         std::int32_t difficulty;
@@ -98,8 +106,14 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
         {0, 0, {"0", "700", "0", "200", "-3"}, nullptr, Made::None},
         {0, 0, {"2", "700", "0", "300", "200", "-3"}, nullptr, Made::None},
         {0, 0, {}, nullptr, Made::None},
-        // Stage 5 places only trackers, whatever the type.
-        {5, 3, {"2", "700", "0", "300", "200", "-3", "2"}, nullptr, Made::None},
+        // Stage 5 places only trackers, whatever the type, until the counter stops them.
+        {5, 3, {"2", "700", "0", "300", "200", "-3", "2"}, nullptr, Made::Tracker},
+        {5, 0, {"0"}, nullptr, Made::Tracker},
+        {5, 0, {"0"}, "fightertrackerstop", Made::None},
+        // The aimer reads x, y and its velocity from token 2 on, on every stage.
+        {5, 1, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
+        {0, 0, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
+        {0, 0, {"600", "100", aimer}, nullptr, Made::None},
         // Tagged classes are decided before the stage and the type; they are not built yet.
         {0, 3, {"0", "700", "0", "200", "-3", "2", swooper}, nullptr, Made::None},
         {0, 3, {"0", "700", "0", "200", "-3", "2", leader}, nullptr, Made::None},
@@ -360,6 +374,141 @@ TEST_F(FighterTest, MarkedTypesCarryAMarkerOnTheirNodeUntilTheyAreGone) {
         fighter.reset();
         EXPECT_TRUE(markers->nodes.empty());
     }
+}
+
+
+// The aimer and the tracker, made through the creator.
+class FighterHomingTest : public FighterTest {
+protected:
+    std::unique_ptr<EnemyFighterAimer> Aimer(float x, float y, float vx, float vy) {
+        return Take<EnemyFighterAimer>(EnemyFighter::Create(Command(
+            {std::to_string(x), std::to_string(y), std::to_string(vx), std::to_string(vy), Txt(txt::FighterAimerTag)},
+            "a")));
+    }
+    std::unique_ptr<EnemyFighterTracker> Tracker() {
+        SetGame(5, rig->session.difficulty);
+        return Take<EnemyFighterTracker>(EnemyFighter::Create(Command({"0"}, "t")));
+    }
+};
+
+TEST_F(FighterHomingTest, AnAimerLeftOfThePlayerOnlyTurnsAwayToTheLeft) {
+    SetGame(3, 1);
+    rig->player->SetXY(400.0f, 240.0f);
+    auto aimer = Aimer(300.0f, 100.0f, 2.0f, 1.0f);
+    ASSERT_NE(aimer, nullptr);
+    for (int f = 1; f <= 10; ++f) {
+        Step(*aimer);
+        EXPECT_NEAR(aimer->GetVelocity().x, 2.0f - 0.1f * static_cast<float>(f), 1e-5f);
+        EXPECT_FLOAT_EQ(aimer->GetVelocity().y, 1.0f);
+    }
+}
+
+TEST_F(FighterHomingTest, AnAimerRightOfThePlayerClosesOnItWithoutASpeedLimitAndNoRightBound) {
+    SetGame(3, 1);
+    rig->player->SetXY(100.0f, 240.0f);
+    auto aimer = Aimer(800.0f, 240.0f, 10.0f, 0.0f);
+    for (int f = 1; f <= 20; ++f)
+        Step(*aimer);
+    EXPECT_NEAR(aimer->GetVelocity().x, 8.0f, 1e-4f);
+    EXPECT_GT(aimer->GetX(), 900.0f);
+    EXPECT_FALSE(aimer->IsDead());
+    // It leaves at the left edge.
+    auto leaving = Aimer(-40.0f, 240.0f, -20.0f, 0.0f);
+    Step(*leaving);
+    EXPECT_TRUE(leaving->IsDead());
+    EXPECT_FALSE(leaving->IsKilled());
+}
+
+TEST_F(FighterHomingTest, AKilledAimerStringsBulletsAlongItsFlightOnDifficultyTwoOnly) {
+    struct Case {
+        std::int32_t difficulty;
+        std::size_t bullets;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 12}, Case{3, 0}}) {
+        SetGame(3, c.difficulty);
+        ClearFired();
+        rig->player->SetXY(100.0f, 400.0f);
+        auto aimer = Aimer(300.0f, 100.0f, 0.0f, -3.0f);
+        aimer->Die();
+        const plat::Vec3 v = aimer->GetVelocity();
+        EXPECT_EQ(StepFor(*aimer, 20), 5);
+        const auto bullets = Bullets();
+        ASSERT_EQ(bullets.size(), c.bullets) << c.difficulty;
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            const float f = static_cast<float>(i);
+            EXPECT_EQ(bullets[i]->GetType(), 212);
+            EXPECT_FLOAT_EQ(bullets[i]->GetHeading(), DirectionTo(0.0f, 0.0f, v.x, v.y));
+            EXPECT_NEAR(bullets[i]->GetLimit(), 4.0f + 4.0f * f / 11.0f, 1e-5f);
+            EXPECT_NEAR(bullets[i]->GetAcceleration(), 0.2f + 0.6f * f / 11.0f, 1e-5f);
+        }
+    }
+}
+
+TEST_F(FighterHomingTest, ATrackerComesInFromTheSideAwayFromThePlayer) {
+    struct Case {
+        float playerY, startY;
+    };
+    for (const Case& c : {Case{240.0f, 530.0f}, Case{241.0f, -50.0f}, Case{100.0f, 530.0f}}) {
+        rig->player->SetXY(320.0f, c.playerY);
+        auto tracker = Tracker();
+        ASSERT_NE(tracker, nullptr);
+        EXPECT_FLOAT_EQ(tracker->GetX(), 200.0f);
+        EXPECT_FLOAT_EQ(tracker->GetY(), c.startY);
+        for (int f = 0; f < 150; ++f)
+            Step(*tracker);
+        // Its far point lies 75 to 150 from (240, 240), away from the player.
+        const float d = std::hypot(tracker->GetX() - 240.0f, tracker->GetY() - 240.0f);
+        EXPECT_GE(d, 75.0f - 0.01f);
+        EXPECT_LE(d, 150.0f + 0.01f);
+        const float dot = (tracker->GetX() - 240.0f) * 80.0f + (tracker->GetY() - 240.0f) * (c.playerY - 240.0f);
+        EXPECT_LE(dot, 1e-2f);
+        EXPECT_EQ(tracker->GetState(), 1);
+    }
+}
+
+TEST_F(FighterHomingTest, ATrackersAttackByDifficulty) {
+    struct Case {
+        std::int32_t difficulty;
+        std::size_t bullets;
+        std::int32_t type;
+    };
+    rig->player->SetXY(320.0f, 400.0f);
+    for (const Case& c : {Case{0, 24, 233}, Case{1, 30, 233}, Case{2, 15, 47}, Case{3, 35, 47}}) {
+        SetGame(5, c.difficulty);
+        auto tracker = Tracker();
+        for (int f = 0; f < 150; ++f)
+            Step(*tracker);
+        ClearFired();
+        const float facing = tracker->GetFacing();
+        for (int f = 0; f < 90; ++f)
+            Step(*tracker);
+        EXPECT_EQ(tracker->GetState(), 2);
+        const auto bullets = Bullets();
+        ASSERT_EQ(bullets.size(), c.bullets) << c.difficulty;
+        for (const EnemyBullet* b : bullets) {
+            EXPECT_EQ(b->GetType(), c.type);
+            if (c.difficulty >= 2)
+                EXPECT_FLOAT_EQ(b->GetHeading(), facing);
+        }
+        // It hops for 60 frames, then attacks again.
+        for (int f = 0; f < 60; ++f)
+            Step(*tracker);
+        EXPECT_EQ(tracker->GetState(), 1);
+    }
+}
+
+TEST_F(FighterHomingTest, AKilledTrackerCallsItsReplacementEvenWhenStopped) {
+    SetGame(5, 1);
+    auto tracker = Tracker();
+    Step(*tracker);
+    SetCounter(Txt(txt::FighterTrackerStop), 1);
+    tracker->Die();
+    EXPECT_TRUE(tracker->IsDead());
+    const auto events = rig->session.script.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].time, rig->session.script.LastQueriedTime() + 30);
+    EXPECT_EQ(events[0].arguments, (std::vector<std::string>{Txt(txt::KindFighter), "t", "0"}));
+    EXPECT_EQ(EnemyFighter::Create(Params(model, events[0].arguments)), nullptr);
 }
 
 } // namespace

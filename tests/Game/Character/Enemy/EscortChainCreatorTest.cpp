@@ -29,7 +29,7 @@ std::string Made(Character* made) {
     for (const char* known : {"EnemyLaserAttackerEscorted", "EnemyLaserAttacker", "EnemyAttacker",
                               "EnemyDarterSmall", "EnemyDarterPath", "EnemyDarter", "EnemySmallCraftRing",
                               "EnemySmallCraft", "EnemyBeamFrigateEscort", "EnemyBeamFrigateHeavy",
-                              "EnemyBeamFrigate", "EnemyMiddleEscortStage2", "EnemyMiddleEscortStage5"}) {
+                              "EnemyBeamFrigate", "EnemyMiddleEscortStage2", "EnemyMiddleEscortStage5", "EnemyPathRaiderHeavy", "EnemyPathRaider"}) {
         const std::string k = known;
         if (name.size() >= k.size() && name.compare(name.size() - k.size(), k.size(), k) == 0)
             return k;
@@ -77,7 +77,8 @@ TEST_F(EscortChainCreatorTest, EachKindsCreatorDecidesByStageDifficultyTokensAnd
         {txt::KindAttacker, 2, 0, {}, {}, "EnemyAttacker"},
         {txt::KindAttacker, 1, 0, {raider}, {}, "none"},
         {txt::KindAttacker, 1, 0, {"0", heavy}, {{raiders, 0}}, "none"},
-        {txt::KindAttacker, 1, 0, {"0", raider}, {{raiders, 1}}, "none"},
+        {txt::KindAttacker, 1, 0, {"0", raider}, {{raiders, 1}}, "EnemyPathRaider"},
+        {txt::KindAttacker, 1, 0, {heavy}, {{raiders, 1}}, "EnemyPathRaiderHeavy"},
         {txt::KindAttacker, 2, 1, {child, "esc", node, "0", "1", laser}, {}, "EnemyLaserAttackerEscorted"},
         {txt::KindAttacker, 5, 1, {child, "esc", node, "0", "1", laser}, {}, "EnemyLaserAttacker"},
         {txt::KindAttacker, 0, 3, {child, "esc", node, "0", "1", laser}, {}, "EnemyLaserAttacker"},
