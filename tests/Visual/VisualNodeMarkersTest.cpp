@@ -12,6 +12,7 @@
 #include "Platform/GlDevice.h"
 #include "Support/GraphicsTestFiles.h"
 #include "Support/SceneTestDevice.h"
+#include "Support/WorldDrawTest.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
@@ -72,40 +73,17 @@ TEST(NodeMarkers, ANodeKeepsOneMarkerAndEveryAddDrawsOnePhase) {
     EXPECT_TRUE(markers.markers.empty());
 }
 
-class NodeMarkersDrawTest : public ::testing::Test {
+class NodeMarkersDrawTest : public WorldDrawTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
-        if (!device.hasDevice)
-            GTEST_SKIP() << "no window";
+        ASSERT_NO_FATAL_FAILURE(OpenWorld("marked"));
+        if (IsSkipped())
+            return;
         device.opener->AddData(Txt(txt::MarkerEffectFile), ShippedEffectSource("NodeMarker.fx"));
         device.opener->AddData("data\\visual\\marker\\NodeMarker.x",
                                ShippedEffectSource("../../visual/marker/NodeMarker.x"));
-        auto world = std::make_unique<VisualWorld>();
-        world->name = Txt(txt::VisualNameWorld);
-        camera = gGraphicsDevice.GetCamera(world->cameraIndex);
-        ASSERT_TRUE(gVisualManager.Add(std::move(world)));
-        SceneNode* node = NewNamedNode("marked", camera);
-        node->SetPosition({0.0f, 0.0f, 2.5f});
-        node->SetScreenXY(200.0f, 240.0f);
-        marked = node->GetId();
+        marked = node;
     }
-    void TearDown() override {
-        gVisualManager.Remove(Txt(txt::VisualNameWorld));
-        gGraphicsDevice.Shutdown();
-    }
-    std::uint32_t Draw(VisualNodeMarkers& markers, int x, int y) {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        markers.Draw();
-        std::vector<std::uint32_t> pixels;
-        dev->ReadBackBuffer(&pixels);
-        dev->EndScene();
-        return pixels[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFFu;
-    }
-    SceneTestDevice device;
-    CameraNode* camera = nullptr;
     std::int32_t marked = -1;
 };
 

@@ -13,6 +13,7 @@
 #include "Platform/GlDevice.h"
 #include "Support/GraphicsTestFiles.h"
 #include "Support/SceneTestDevice.h"
+#include "Support/WorldDrawTest.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
@@ -61,39 +62,15 @@ public:
     }
 };
 
-class SceneGraphDrawTest : public ::testing::Test {
+class SceneGraphDrawTest : public WorldDrawTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
-        if (!device.hasDevice)
-            GTEST_SKIP() << "no window";
+        ASSERT_NO_FATAL_FAILURE(OpenWorld("anchor"));
+        if (IsSkipped())
+            return;
         device.opener->AddData(Txt(txt::GraphEffectFile), ShippedEffectSource("XELGraph.fx"));
-        auto world = std::make_unique<VisualWorld>();
-        world->name = Txt(txt::VisualNameWorld);
-        camera = gGraphicsDevice.GetCamera(world->cameraIndex);
-        ASSERT_TRUE(gVisualManager.Add(std::move(world)));
-        SceneNode* node = NewNamedNode("anchor", camera);
-        node->SetPosition({0.0f, 0.0f, 2.5f});
-        node->SetScreenXY(200.0f, 240.0f);
-        anchor = node->GetId();
+        anchor = node;
     }
-    void TearDown() override {
-        gVisualManager.Remove(Txt(txt::VisualNameWorld));
-        gGraphicsDevice.Shutdown();
-    }
-    // The frame's brightness at a logical point.
-    std::uint32_t Draw(SceneGraphVisual& visual, int x, int y) {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        visual.Draw();
-        std::vector<std::uint32_t> pixels;
-        dev->ReadBackBuffer(&pixels);
-        dev->EndScene();
-        return pixels[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFFu;
-    }
-    SceneTestDevice device;
-    CameraNode* camera = nullptr;
     std::int32_t anchor = -1;
 };
 

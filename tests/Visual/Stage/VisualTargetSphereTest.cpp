@@ -12,6 +12,7 @@
 #include "Platform/GlDevice.h"
 #include "Support/GraphicsTestFiles.h"
 #include "Support/SceneTestDevice.h"
+#include "Support/WorldDrawTest.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
@@ -111,25 +112,14 @@ TEST(TargetSphere, ClearingTheTargetClearsTheTimeButKeepsShapesLevelAndOpacity) 
     EXPECT_FALSE(sphere.Draw());
 }
 
-class TargetSphereDrawTest : public ::testing::Test {
+class TargetSphereDrawTest : public WorldDrawTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
-        if (!device.hasDevice)
-            GTEST_SKIP() << "no window";
+        ASSERT_NO_FATAL_FAILURE(OpenWorld("target"));
+        if (IsSkipped())
+            return;
         device.opener->AddData(Txt(txt::TargetSphereEffectFileSM2), ShippedEffectSource("TargetSphere2.fx"));
-        auto world = std::make_unique<VisualWorld>();
-        world->name = Txt(txt::VisualNameWorld);
-        camera = gGraphicsDevice.GetCamera(world->cameraIndex);
-        ASSERT_TRUE(gVisualManager.Add(std::move(world)));
-        SceneNode* node = NewNamedNode("target", camera);
-        node->SetPosition({0.0f, 0.0f, 2.5f});
-        node->SetScreenXY(200.0f, 240.0f);
-        target.node = node->GetId();
-    }
-    void TearDown() override {
-        gVisualManager.Remove(Txt(txt::VisualNameWorld));
-        gGraphicsDevice.Shutdown();
+        target.node = node;
     }
     void AddShapes(std::size_t bytes) {
         for (int i = 0; i < 4; ++i)
@@ -139,19 +129,6 @@ protected:
                 device.opener->AddData(FormatString(Txt(txt::TargetSphereShapeFile), i, j), file);
             }
     }
-    // The frame's colour at a logical point.
-    std::uint32_t Draw(Sphere& sphere, int x, int y) {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        sphere.Draw();
-        std::vector<std::uint32_t> pixels;
-        dev->ReadBackBuffer(&pixels);
-        dev->EndScene();
-        return pixels[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFFu;
-    }
-    SceneTestDevice device;
-    CameraNode* camera = nullptr;
     Target target;
 };
 
