@@ -10,10 +10,13 @@
 #include "Game/Character/Enemy/EnemyCarrierModule.h"
 #include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
+#include "Game/Character/Enemy/EnemyEscortCarrier.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyHeavyCarrier.h"
+#include "Game/Character/Enemy/EnemyHeavyGunship.h"
 #include "Game/Character/Enemy/EnemyHeavyLauncher.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
+#include "Game/Character/Enemy/EnemyLaserGunship.h"
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
 #include "Game/Character/Enemy/EnemyMothership.h"
@@ -88,10 +91,10 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindCarrierModule, &CreateEnemyCarrierModule},
         {txt::KindBossDelegator, &CreateEnemyBossDelegator},
         {txt::KindCraftLauncher, nullptr},      // EnemyCraftLauncher::Create
-        {txt::KindHeavyGunship, nullptr},       // EnemyHeavyGunship::Create
-        {txt::KindLaserGunship, nullptr},       // EnemyLaserGunship::Create
-        {txt::KindLaserGunshipLaser, nullptr},  // EnemyLaserGunship::Create
-        {txt::KindEscortCarrier, nullptr},      // EnemyEscortCarrier::Create
+        {txt::KindHeavyGunship, &EnemyHeavyGunship::Create},
+        {txt::KindLaserGunship, &EnemyLaserGunship::Create},
+        {txt::KindLaserGunshipLaser, &EnemyLaserGunship::Create},
+        {txt::KindEscortCarrier, &EnemyEscortCarrier::Create},
         {txt::KindBossFormation, nullptr},      // CreateEnemyBossFormation
         {txt::KindFormationFighter, nullptr},   // CreateEnemyFormationFighter
         {txt::KindFormationLauncher, nullptr},  // CreateEnemyFormationLauncher

@@ -59,6 +59,7 @@ public:
     float GetProgress() const { return progress_; }
     float GetGlow() const { return glow_; }
     std::int32_t GetTrail() const { return trail_; }
+    const BendingLaserParams& GetParams() const { return params_; }
     // Bends that can be made: the bend count within the two lists.
     std::int32_t UsableBends() const;
 
