@@ -317,6 +317,8 @@ TEST_F(QfdataSceneTest, ShippedScenesLoadWithTheirObjects) {
         {"model/knight.lws", {"KnightMountA", "KnightMountB", "KnightPiece4", "KnightChest"}, false},
         {"scene/knightentry.lws", {"KnightEntryCamera", "KnightEntryNode", "PlayerShipNode"}, true},
         {"scene/launcheranchor.lws", {"LauncherAnchorCamera", "LauncherAnchorNode"}, true},
+        {"scene/carrieranchor.lws", {"CarrierAnchorCamera", "CarrierAnchorRight", "CarrierAnchorLeft"}, true},
+        {"model/lasergunship.lws", {"LaserGunshipTurret", "LaserGunshipMuzzle", "LaserGunshipFrame1"}, false},
         {"model/carrier.lws", {"TriCentre", "TriCornerA", "CarrierMount1", "CarrierMuzzle1"}, false},
     };
     for (const Case& c : cases) {

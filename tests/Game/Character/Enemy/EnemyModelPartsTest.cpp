@@ -79,6 +79,26 @@ std::vector<std::string> KnightNumbered() {
     return names;
 }
 
+// The two variants differ only in their turret.
+std::vector<TextId> LaserGunshipParts(TextId turret) {
+    return {turret,
+            txt::LaserGunshipMuzzle,
+            txt::LaserGunshipBarrelBase,
+            txt::LaserGunshipGlow,
+            txt::LaserGunshipHitStart1,
+            txt::LaserGunshipHitStart2,
+            txt::LaserGunshipHitStart3,
+            txt::LaserGunshipHitStart4,
+            txt::LaserGunshipHitEnd1,
+            txt::LaserGunshipHitEnd2,
+            txt::LaserGunshipHitEnd3,
+            txt::LaserGunshipHitEnd4,
+            txt::LaserGunshipFrame1,
+            txt::LaserGunshipFrame2,
+            txt::LaserGunshipFrame3,
+            txt::LaserGunshipFrame4};
+}
+
 TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
     if (ShippedModelPaths(".").empty())
         GTEST_SKIP() << "default archives not built here";
@@ -165,6 +185,17 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\heavylauncher.lws",
          {txt::MiddleEscortGun, txt::MiddleEscortTail, txt::LauncherKeelPartA, txt::LauncherKeelPartB},
          HeavyLauncherNumbered()},
+        {"data\\model\\escortcarrier.lws",
+         {txt::CarrierGunPart1, txt::CarrierGunPart2, txt::CarrierGunPart3, txt::CarrierGunPart4, txt::CarrierGunPart5,
+          txt::CarrierGunPart6, txt::CarrierGunPart7, txt::CarrierGunPart8, txt::CarrierGunPart9,
+          txt::CarrierArmTipPartA, txt::CarrierArmTipPartB, txt::CarrierPortPart, txt::CarrierBeamPart,
+          txt::CarrierBeamRootPart, txt::CarrierBeamSecondPart, txt::CarrierHullPart1, txt::CarrierHullPart2,
+          txt::CarrierHullPart3, txt::CarrierHullPart4, txt::FanMuzzlePart, txt::FanBasePart, txt::SpreadMuzzlePart}},
+        {"data\\model\\lasergunship.lws", LaserGunshipParts(txt::LaserGunshipTurret)},
+        {"data\\model\\lasergunshiplaser.lws", LaserGunshipParts(txt::LaserGunshipLaserTurret)},
+        {"data\\model\\heavygunship.lws",
+         {txt::GunshipBeamBasePart, txt::GunshipBeamMuzzlePart, txt::GunshipSegmentPart1, txt::GunshipSegmentPart2,
+          txt::GunshipGunPart, txt::GunshipHullPart1, txt::GunshipHullPart2}},
         {"data\\model\\delegator.lws",
          {txt::DelegatorSpan1, txt::DelegatorSpan2, txt::DelegatorSpan3, txt::DelegatorSpan4, txt::DelegatorArm1,
           txt::DelegatorArm2, txt::DelegatorArm3, txt::DelegatorArmTip1, txt::DelegatorArmTip2, txt::DelegatorArmTip3}},
