@@ -7,7 +7,6 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
-#include "Game/Character/HitShape.h"
 #include "Game/GameSession.h"
 #include "Game/VisualLookup.h"
 #include "Graphics/CameraNode.h"
@@ -116,19 +115,7 @@ void EnemyEscortCarrier::Setup(const SpawnParameters& params) {
 }
 
 void EnemyEscortCarrier::AddHitShapes() {
-    AddHitPolygonAtParts(0, kHitAnchoredPolygon,
-                         {Txt(txt::CarrierPortPart), Txt(txt::CarrierGunPart4), Txt(txt::CarrierBeamPart),
-                          Txt(txt::CarrierGunPart5)});
-    static constexpr TextId kSegments[11][2] = {
-        {txt::CarrierGunPart4, txt::CarrierGunPart3},    {txt::CarrierGunPart3, txt::CarrierGunPart2},
-        {txt::CarrierGunPart2, txt::CarrierGunPart1},    {txt::CarrierGunPart1, txt::CarrierArmTipPartA},
-        {txt::CarrierGunPart5, txt::CarrierGunPart6},    {txt::CarrierGunPart6, txt::CarrierGunPart7},
-        {txt::CarrierGunPart7, txt::CarrierGunPart8},    {txt::CarrierGunPart8, txt::CarrierGunPart9},
-        {txt::CarrierGunPart9, txt::CarrierArmTipPartB}, {txt::CarrierHullPart1, txt::CarrierHullPart2},
-        {txt::CarrierHullPart3, txt::CarrierHullPart4},
-    };
-    for (const auto& segment : kSegments)
-        AddHitShapeBetweenParts(0, kHitSegment, Txt(segment[0]), Txt(segment[1]), 10);
+    enemykind::AddCarrierHullHitShapes(*this);
 }
 
 bool EnemyEscortCarrier::Update() {
@@ -353,21 +340,9 @@ void EnemyEscortCarrier::Dying() {
 }
 
 void EnemyEscortCarrier::StartWreckPath() {
-    RestartAnimationCurve();
-    AddAnimationKey(60, 45.0f, 0.0f);
-    // The plain key's slope is worked out by the curve.
-    AddAnimationKey(40, 30.0f, -50000.0f);
-    AddAnimationKey(180, 60.0f, 0.0f);
-
     const float x = position.x;
     const float y = position.y;
-    float d = 0.0f;
-    if (y > 340.0f)
-        d = -75.0f;
-    else if (y < 140.0f)
-        d = 75.0f;
-    else
-        d = gGameRandom.NextFloat(-75.0f, 75.0f);
+    const float d = enemykind::StartCarrierWreck(*this, y);
 
     path.Clear();
     path.AddPositionTangentKey(0.0f, pathPosition, pathVelocity);

@@ -2,9 +2,11 @@
 
 #include "Data/KindNotBuilt.h"
 #include "Data/NumberText.h"
+#include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
+#include "Game/Character/HitShape.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
 #include "Graphics/GraphicsDevice.h"
@@ -110,6 +112,35 @@ void SetScaleProperty(Enemy& enemy, float scale) {
 
 void SetBossGauge(Enemy& enemy, bool on) {
     enemy.SetProperty(Txt(txt::EnemyPropertyHitGauge), Txt(on ? txt::EnemyFlagOn : txt::EnemyFlagOff));
+}
+
+void AddCarrierHullHitShapes(Character& hull) {
+    hull.AddHitPolygonAtParts(0, kHitAnchoredPolygon,
+                              {Txt(txt::CarrierPortPart), Txt(txt::CarrierGunPart4), Txt(txt::CarrierBeamPart),
+                               Txt(txt::CarrierGunPart5)});
+    static constexpr TextId kSegments[11][2] = {
+        {txt::CarrierGunPart4, txt::CarrierGunPart3},    {txt::CarrierGunPart3, txt::CarrierGunPart2},
+        {txt::CarrierGunPart2, txt::CarrierGunPart1},    {txt::CarrierGunPart1, txt::CarrierArmTipPartA},
+        {txt::CarrierGunPart5, txt::CarrierGunPart6},    {txt::CarrierGunPart6, txt::CarrierGunPart7},
+        {txt::CarrierGunPart7, txt::CarrierGunPart8},    {txt::CarrierGunPart8, txt::CarrierGunPart9},
+        {txt::CarrierGunPart9, txt::CarrierArmTipPartB}, {txt::CarrierHullPart1, txt::CarrierHullPart2},
+        {txt::CarrierHullPart3, txt::CarrierHullPart4},
+    };
+    for (const auto& segment : kSegments)
+        hull.AddHitShapeBetweenParts(0, kHitSegment, Txt(segment[0]), Txt(segment[1]), 10);
+}
+
+float StartCarrierWreck(Character& hull, float y) {
+    hull.RestartAnimationCurve();
+    hull.AddAnimationKey(60, 45.0f, 0.0f);
+    // The plain key's slope is worked out by the curve.
+    hull.AddAnimationKey(40, 30.0f, -50000.0f);
+    hull.AddAnimationKey(180, 60.0f, 0.0f);
+    if (y > 340.0f)
+        return -75.0f;
+    if (y < 140.0f)
+        return 75.0f;
+    return gGameRandom.NextFloat(-75.0f, 75.0f);
 }
 
 Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className) {

@@ -56,6 +56,15 @@ void SetHitPointsProperty(Enemy& enemy, std::int32_t hitPoints);
 void SetScaleProperty(Enemy& enemy, float scale);
 void SetBossGauge(Enemy& enemy, bool on);
 
+// The carrier hull's hit shapes (the escorted middle boss and the escort carrier share the hull's
+// part names): the quad through port, arm roots and beam muzzle, then eleven segments of width 10
+// along both arms and the hull's two lines.
+void AddCarrierHullHitShapes(Character& hull);
+// The carrier hull's wreck: its arms' animation from now (to 45, 30, then 60 by 180 frames) and
+// the vertical drift of its sinking path for a wreck at height y: down from high up, up from low
+// down, else drawn from the game generator within 75 either way.
+float StartCarrierWreck(Character& hull, float y);
+
 // A creator chose a class that is not built yet: said once per class name, the command's kind
 // reported as not built; null, for the creator to return.
 Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className);

@@ -2,11 +2,9 @@
 // change, its death and wreck, the time-limit exit and the escorts its wreck calls in.
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 
-#include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
-#include "Game/Character/HitShape.h"
 #include "Game/GameSession.h"
 
 #include <new>
@@ -71,19 +69,7 @@ EnemyMiddleBossEscorted::~EnemyMiddleBossEscorted() {
 }
 
 void EnemyMiddleBossEscorted::AddHitShapes() {
-    AddHitPolygonAtParts(0, kHitAnchoredPolygon,
-                         {Txt(txt::CarrierPortPart), Txt(txt::CarrierGunPart4), Txt(txt::CarrierBeamPart),
-                          Txt(txt::CarrierGunPart5)});
-    static constexpr TextId kSegments[11][2] = {
-        {txt::CarrierGunPart4, txt::CarrierGunPart3},    {txt::CarrierGunPart3, txt::CarrierGunPart2},
-        {txt::CarrierGunPart2, txt::CarrierGunPart1},    {txt::CarrierGunPart1, txt::CarrierArmTipPartA},
-        {txt::CarrierGunPart5, txt::CarrierGunPart6},    {txt::CarrierGunPart6, txt::CarrierGunPart7},
-        {txt::CarrierGunPart7, txt::CarrierGunPart8},    {txt::CarrierGunPart8, txt::CarrierGunPart9},
-        {txt::CarrierGunPart9, txt::CarrierArmTipPartB}, {txt::CarrierHullPart1, txt::CarrierHullPart2},
-        {txt::CarrierHullPart3, txt::CarrierHullPart4},
-    };
-    for (const auto& segment : kSegments)
-        AddHitShapeBetweenParts(0, kHitSegment, Txt(segment[0]), Txt(segment[1]), 10);
+    enemykind::AddCarrierHullHitShapes(*this);
 }
 
 void EnemyMiddleBossEscorted::RekeyFromHere() {
@@ -243,19 +229,9 @@ void EnemyMiddleBossEscorted::Death() {
         BurstDebrisAtNode(1, 1, 0.4f, nodeId);
     if (f == 1) {
         BurstDebrisAtNode(16, 0, 0.4f, nodeId);
-        RestartAnimationCurve();
-        AddAnimationKey(60, 45.0f, 0.0f);
-        AddAnimationKey(40, 30.0f, -50000.0f);
-        AddAnimationKey(180, 60.0f, 0.0f);
         const float x = pathPosition.x;
         const float y = pathPosition.y;
-        float d = 0.0f;
-        if (y > 340.0f)
-            d = -75.0f;
-        else if (y < 140.0f)
-            d = 75.0f;
-        else
-            d = gGameRandom.NextFloat(-75.0f, 75.0f);
+        const float d = enemykind::StartCarrierWreck(*this, y);
         Tumble({x - 100.0f, y + d / 2.0f, kBackDepth});
         path.AddPositionKey(70.0f, {x - 120.0f, y, kBackDepth});
         path.AddRotationKey(70.0f, MakeRotationAxis({1.0f, 1.0f, 0.0f}, kPi));
