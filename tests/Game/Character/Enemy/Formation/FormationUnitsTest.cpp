@@ -395,4 +395,74 @@ TEST_F(FormationUnitsTest, ALeaderOnDifficultyZeroNeverFires) {
     EXPECT_TRUE(RecordedSpawns().empty());
 }
 
+TEST_F(FormationUnitsTest, FighterCHoldsFortyFramesOnAPulseAndShortensItsIntervalTowardTheLevelsTarget) {
+    SetGame(4, 2);
+    auto fighter = Unit<EnemyFormationFighterC>(txt::KindFormationFighter, Txt(txt::Wave2Fighters),
+                                               {"c", SeatAt(500, 240), Txt(txt::TagFighterC)});
+    ASSERT_NE(fighter, nullptr);
+    Step(*fighter);
+    EXPECT_EQ(Bullets().size(), 9u) << "level 0 on difficulty 2: nine bullets on the first frame";
+    EXPECT_EQ(fighter->GetInterval(), 35);
+    // Two units of the wave down: level 2, whose target is 25, reached 3 frames a shot at most.
+    Set(txt::Wave2Beamers, 2);
+    std::vector<std::int32_t> intervals;
+    for (int shot = 0; shot < 4; ++shot) {
+        ClearFired();
+        while (Bullets().empty())
+            Step(*fighter);
+        intervals.push_back(fighter->GetInterval());
+        EXPECT_EQ(Bullets().size(), 7u);
+    }
+    EXPECT_EQ(intervals, (std::vector<std::int32_t>{32, 29, 26, 25}));
+    Set(txt::Wave2Signal, 1);
+    Step(*fighter);
+    Set(txt::Wave2Signal, 0);
+    EXPECT_EQ(fighter->GetState(), 1);
+    ClearFired();
+    StepFor(*fighter, 39);
+    EXPECT_TRUE(Bullets().empty());
+    EXPECT_EQ(fighter->GetState(), 1);
+    Step(*fighter);
+    EXPECT_EQ(fighter->GetState(), 0);
+    // Its death raises the pulse for the wave.
+    fighter->Kill();
+    EXPECT_EQ(Counter(txt::Wave2Signal), 1);
+}
+
+TEST_F(FormationUnitsTest, BeamerBsChainTurnsTowardThePlayerOnlyOnceTheWaveHasALevel) {
+    SetGame(4, 2);
+    rig->PlacePlayer(100.0f, 60.0f);
+    auto beamer =
+        Unit<EnemyFormationBeamerB>(txt::KindFormationBeamer, Txt(txt::Wave2Beamers), {"b", SeatAt(520, 240)});
+    ASSERT_NE(beamer, nullptr);
+    Step(*beamer);
+    ASSERT_NE(beamer->GetChain(), nullptr);
+    EXPECT_EQ(beamer->GetChainParams().spacing, 30.0f);
+    StepFor(*beamer, 30);
+    EXPECT_EQ(beamer->GetChainAngle(), 0.0f) << "level 0: the chain runs straight";
+    Set(txt::Wave2Cycles, 2);
+    Step(*beamer);
+    EXPECT_NEAR(std::fabs(beamer->GetChainAngle()), 0.0003f, 1e-6f);
+    EXPECT_FLOAT_EQ(beamer->GetChainParams().headSpeed, 1.1f);
+    beamer->Kill();
+    StepFor(*beamer, 80);
+    EXPECT_TRUE(beamer->IsDead());
+}
+
+TEST_F(FormationUnitsTest, AGuardsWreckBurstsInItsFourWindowsAndGoesAfterNinetyFrames) {
+    SetGame(4, 2);
+    auto guard = Unit<EnemyFormationGuardB>(txt::KindFormationGuard, Txt(txt::Wave2Guard), {"g", SeatAt(500, 240)});
+    const std::uint32_t gameDraws = gGameRandom.GetDrawCount();
+    guard->Kill();
+    EXPECT_EQ(gGameRandom.GetDrawCount(), gameDraws) << "the burst frames come from the effect generator";
+    const auto& frames = guard->GetBurstFrames();
+    const std::int32_t windows[4][2] = {{5, 12}, {20, 27}, {35, 42}, {50, 57}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(frames[static_cast<std::size_t>(i)], windows[i][0]);
+        EXPECT_LE(frames[static_cast<std::size_t>(i)], windows[i][1]);
+    }
+    EXPECT_EQ(StepFor(*guard, 200), 91);
+    EXPECT_TRUE(guard->IsDead());
+}
+
 } // namespace
