@@ -24,13 +24,6 @@ protected:
     std::int32_t Counter(TextId id) const { return rig->session.counters.Get(Txt(id)); }
     void Set(TextId id, std::int32_t value) { SetCounter(Txt(id), value); }
     std::string SeatAt(float x, float y) { return std::to_string(LaunchNode(x, y)); }
-    std::vector<std::vector<std::string>> SpawnsOf(TextId kind) const {
-        std::vector<std::vector<std::string>> out;
-        for (const auto& tokens : RecordedSpawns())
-            if (!tokens.empty() && tokens[0] == Txt(kind))
-                out.push_back(tokens);
-        return out;
-    }
     template <class T> std::vector<T*> Fired() const {
         std::vector<T*> out;
         for (const auto& object : fired)
