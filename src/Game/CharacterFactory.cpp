@@ -32,6 +32,12 @@
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
 #include "Game/Character/Enemy/Delegator/EnemyBossDelegator.h"
+#include "Game/Character/Enemy/Formation/EnemyBossFormation.h"
+#include "Game/Character/Enemy/Formation/EnemyFormationBeamer.h"
+#include "Game/Character/Enemy/Formation/EnemyFormationFighter.h"
+#include "Game/Character/Enemy/Formation/EnemyFormationGuard.h"
+#include "Game/Character/Enemy/Formation/EnemyFormationLauncher.h"
+#include "Game/Character/Enemy/Formation/EnemyFormationLeader.h"
 #include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightCharger.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightDrone.h"
@@ -95,12 +101,12 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindLaserGunship, &EnemyLaserGunship::Create},
         {txt::KindLaserGunshipLaser, &EnemyLaserGunship::Create},
         {txt::KindEscortCarrier, &EnemyEscortCarrier::Create},
-        {txt::KindBossFormation, nullptr},      // CreateEnemyBossFormation
-        {txt::KindFormationFighter, nullptr},   // CreateEnemyFormationFighter
-        {txt::KindFormationLauncher, nullptr},  // CreateEnemyFormationLauncher
-        {txt::KindFormationBeamer, nullptr},    // CreateEnemyFormationBeamer
-        {txt::KindFormationGuard, nullptr},     // CreateEnemyFormationGuard
-        {txt::KindFormationLeader, nullptr},    // CreateEnemyFormationLeader
+        {txt::KindBossFormation, &CreateEnemyBossFormation},
+        {txt::KindFormationFighter, &CreateEnemyFormationFighter},
+        {txt::KindFormationLauncher, &CreateEnemyFormationLauncher},
+        {txt::KindFormationBeamer, &CreateEnemyFormationBeamer},
+        {txt::KindFormationGuard, &CreateEnemyFormationGuard},
+        {txt::KindFormationLeader, &CreateEnemyFormationLeader},
         {txt::KindBossTwinUnits, nullptr},      // CreateEnemyBossTwinUnits
         {txt::KindBossTwinUnitA, nullptr},      // CreateEnemyBossTwinUnitA
         {txt::KindBossTwinUnitB, nullptr},      // CreateEnemyBossTwinUnitB

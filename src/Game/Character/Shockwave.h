@@ -37,6 +37,7 @@ public:
     void Vanish() override;
 
     bool IsCancelled() const { return cancelled; }
+    const ShockwaveParams& GetParams() const { return params; }
     // The sphere's mesh and its second instance (scene-node ids).
     std::int32_t GetSphereNode(int k) const { return k == 0 ? sphereNode : sphereCopyNode; }
     // The track's (x, y, radius) at a frame.

@@ -125,6 +125,14 @@ std::vector<std::vector<std::string>>& EnemyKindTest::RecordedSpawns() {
     return spawns;
 }
 
+std::vector<std::vector<std::string>> EnemyKindTest::SpawnsOf(TextId kindKey) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& tokens : RecordedSpawns())
+        if (!tokens.empty() && tokens[0] == Txt(kindKey))
+            out.push_back(tokens);
+    return out;
+}
+
 namespace {
 
 Character* RecordSpawn(const SpawnParameters& params) {

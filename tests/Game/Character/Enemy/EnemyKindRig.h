@@ -28,6 +28,8 @@ class EnemyKindTest : public ::testing::Test {
 public:
     // The commands the spawn recorders received, in order.
     static std::vector<std::vector<std::string>>& RecordedSpawns();
+    // Those of them for the kind.
+    static std::vector<std::vector<std::string>> SpawnsOf(TextId kindKey);
 
 protected:
     void SetUp() override;

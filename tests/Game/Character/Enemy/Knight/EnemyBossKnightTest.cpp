@@ -100,13 +100,6 @@ protected:
         StepUntilState(*knight, 23, 400);
         return knight;
     }
-    std::vector<std::vector<std::string>> SpawnsOf(TextId kind) const {
-        std::vector<std::vector<std::string>> out;
-        for (const auto& tokens : RecordedSpawns())
-            if (!tokens.empty() && tokens[0] == Txt(kind))
-                out.push_back(tokens);
-        return out;
-    }
     std::int32_t model = -1;
 };
 
