@@ -12,6 +12,7 @@
 #include "Game/CharacterFactory.h"
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
+#include "Graphics/SceneCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,10 @@ TEST_F(Stage4Script, EveryKindPlacedIsBuiltWithItsModelAndTheVisualsTheKindsLook
     // commands.
     EXPECT_EQ(Created(txt::VisualTypeNodeMarkers), Txt(txt::MarkerVisualName));
     EXPECT_EQ(Created(txt::VisualTypeTargetSphere), Txt(txt::DelegatorSphereName));
-    EXPECT_NE(Created(txt::VisualTypeScene, "data\\scene\\launcheranchor.lws"), "");
+    // A scene's camera takes its file's name: the launcher finds its anchor's camera by it.
+    const std::string anchorScene = "data\\scene\\launcheranchor.lws";
+    EXPECT_NE(Created(txt::VisualTypeScene, anchorScene), "");
+    EXPECT_EQ(SceneCamera::NameFromPath(anchorScene), Txt(txt::LauncherAnchorCamera));
     const std::string lastLife = Txt(txt::DelegatorLastLifeCommand);
     EXPECT_EQ(Created(txt::VisualTypeScene, "data\\scene\\stage4.lws"), lastLife.substr(0, lastLife.find(' ')));
 }
