@@ -40,7 +40,11 @@ protected:
                 FormatString(Txt(txt::ScriptStageSetupFormat), 2),
                 FormatString(Txt(txt::ScriptStageEventsFormat), 2),
                 FormatString(Txt(txt::ScriptStageSetupFormat), 3),
-                FormatString(Txt(txt::ScriptStageEventsFormat), 3)};
+                FormatString(Txt(txt::ScriptStageEventsFormat), 3),
+                FormatString(Txt(txt::ScriptStageSetupFormat), 4),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 4),
+                FormatString(Txt(txt::ScriptShortStageFormat), 4),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 5)};
     }
 };
 
@@ -73,32 +77,32 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
     plat::AudioDevice::SetManualMixing(false);
 }
 
-// A cleared stage goes on to the next, and a cleared third to the fourth, which (not built yet)
-// ends the run after its first frame: the run counts as having reached it.
-TEST_F(ShippedScriptsTest, TheStagesRunOnToTheFourthWhichEndsTheRun) {
-    for (std::int32_t number : {1, 2, 3}) {
+// A cleared stage goes on to the next, the fourth in both its forms, and a cleared fourth to the
+// fifth, which (not built yet) ends the run after its first frame: the run counts as having
+// reached it.
+TEST_F(ShippedScriptsTest, TheStagesRunOnToTheFifthWhichEndsTheRun) {
+    for (const std::string& file :
+         {FormatString(Txt(txt::ScriptStageEventsFormat), 1), FormatString(Txt(txt::ScriptStageEventsFormat), 2),
+          FormatString(Txt(txt::ScriptStageEventsFormat), 3), FormatString(Txt(txt::ScriptStageEventsFormat), 4),
+          FormatString(Txt(txt::ScriptShortStageFormat), 4)}) {
         StageScript events;
-        ASSERT_TRUE(events.Load(FormatString(Txt(txt::ScriptStageEventsFormat), number), 0, false));
+        ASSERT_TRUE(events.Load(file, 0, false)) << file;
         const ScriptEvent last = events.Events().back();
-        EXPECT_EQ(last.kind, kScriptNextStage) << number;
+        EXPECT_EQ(last.kind, kScriptNextStage) << file;
         EXPECT_GT(last.time, 0);
         for (const ScriptEvent& e : events.Events())
-            EXPECT_NE(e.kind, kScriptEndGame) << number << " line " << e.line;
+            EXPECT_NE(e.kind, kScriptEndGame) << file << " line " << e.line;
     }
 
-    // The full and the short form of the fourth stage.
-    for (const std::string& file : {FormatString(Txt(txt::ScriptStageEventsFormat), 4),
-                                    FormatString(Txt(txt::ScriptShortStageFormat), 4)}) {
-        StageScript fourth;
-        ASSERT_TRUE(fourth.Load(file, 0, false)) << file;
-        ASSERT_EQ(fourth.Events().size(), 1u) << file;
-        EXPECT_EQ(fourth.Events()[0].kind, kScriptEndGame) << file;
-        // Not at time 0, which runs inside the stage change itself.
-        EXPECT_GT(fourth.Events()[0].time, 0) << file;
-    }
-    StageScript fourthSetup;
-    ASSERT_TRUE(fourthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 4), 0, false));
-    EXPECT_TRUE(fourthSetup.Events().empty());
+    StageScript fifth;
+    ASSERT_TRUE(fifth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 5), 0, false));
+    ASSERT_EQ(fifth.Events().size(), 1u);
+    EXPECT_EQ(fifth.Events()[0].kind, kScriptEndGame);
+    // Not at time 0, which runs inside the stage change itself.
+    EXPECT_GT(fifth.Events()[0].time, 0);
+    StageScript fifthSetup;
+    ASSERT_TRUE(fifthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 5), 0, false));
+    EXPECT_TRUE(fifthSetup.Events().empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // qfdemo's forms as outside checks use them: a run from a stage along the route with a line for
 // each stage it leaves, and a replay played back through the game's playback with the game's
-// check of each section. The stage-3 stand-in ends the run on its first frame, which makes the
-// short runs here; stage 4 has no script yet.
+// check of each section. The stage-5 stand-in ends the run on its first frame; stage 6 has no
+// script yet.
 #include "Game/Replay.h"
 #include "Game/ReplayError.h"
 #include "Support/ShippedArchiveFolder.h"
@@ -71,10 +71,10 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
 
 TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsChanged) {
     const std::string standIn = Temp("standin.qfrep");
-    const ToolRun record = Run({"--stage", "1", standIn, "--start", "4"});
+    const ToolRun record = Run({"--stage", "1", standIn, "--start", "5"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("stage 4: cleared at frame 1, score 0\n"), 0u) << record.out;
-    EXPECT_EQ(record.out.find("stage 3"), std::string::npos) << record.out;
+    EXPECT_EQ(record.out.find("stage 5: cleared at frame 1, score 0\n"), 0u) << record.out;
+    EXPECT_EQ(record.out.find("stage 4"), std::string::npos) << record.out;
 
     const ToolRun verified = Run({"--verify", standIn});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
@@ -115,9 +115,9 @@ TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
 }
 
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
-    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "5"});
+    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "6"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.find("stage 5: not cleared (no script) at frame 0\n"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("stage 6: not cleared (no script) at frame 0\n"), 0u) << run.out;
 }
 
 // The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
@@ -158,6 +158,25 @@ TEST_F(QfdemoForms, StageTwoUntouchableOnTheHardestIsClearedAndPlaysBack) {
 
 TEST_F(QfdemoForms, StageThreeUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 3);
+}
+
+// Stage 4 in the form a new run plays, at each difficulty in an entry of its own: through the
+// heavy launcher's volleys, the middle boss and every life of the Delegator to its hand-back of the
+// clock and the stage's end.
+TEST_F(QfdemoForms, StageFourUntouchableOnEasyIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 0, 4);
+}
+
+TEST_F(QfdemoForms, StageFourUntouchableOnNormalIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 1, 4);
+}
+
+TEST_F(QfdemoForms, StageFourUntouchableOnHardIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 2, 4);
+}
+
+TEST_F(QfdemoForms, StageFourUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 4);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 #include "Visual/VisualScorePopups.h"
+#include "Visual/VisualStatus.h"
 #include "Visual/VisualWorld.h"
 
 #include <cstdlib>
@@ -230,4 +231,16 @@ StatusGaugeTarget Enemy::GaugeTarget() const {
     target.maximum = maxHitPoints;
     target.livesLeftIndex = lives - killCount - 1;
     return target;
+}
+
+void Enemy::ShowOnBossGauge() const {
+    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
+        const StatusGaugeTarget target = GaugeTarget();
+        status->SetTargetGauge(0, &target);
+    }
+}
+
+void Enemy::ShowBossGauge(bool on) {
+    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
+        status->ShowBossGauge(on ? 1 : 0);
 }

@@ -103,6 +103,11 @@ public:
     StatusGaugeTarget GaugeTarget() const;
 
 protected:
+    // A boss's hand-over to the status display: its first gauge copies this enemy as it is now, and
+    // the second gauge (the boss's bar) shows or hides. Without the display nothing happens.
+    void ShowOnBossGauge() const;
+    static void ShowBossGauge(bool on);
+
     std::vector<std::int32_t> arguments;
 
 private:

@@ -14,7 +14,6 @@
 #include "Sound/SoundManager.h"
 #include "Visual/VisualScene.h"
 #include "Visual/VisualScreenEffects.h"
-#include "Visual/VisualStatus.h"
 
 #include <new>
 #include <numbers>
@@ -104,11 +103,6 @@ plat::Vec3 EnemyBossParticleTrail::OwnWorldPosition() const {
     return at;
 }
 
-void EnemyBossParticleTrail::ShowBossGauge(bool on) {
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
-        status->ShowBossGauge(on ? 1 : 0);
-}
-
 bool EnemyBossParticleTrail::Update() {
     frameOrigin = OwnWorldPosition();
     track.SetTime(static_cast<float>(frame));
@@ -118,10 +112,7 @@ bool EnemyBossParticleTrail::Update() {
             SetRotation(track.GetRotation());
     }
     Act();
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-    }
+    ShowOnBossGauge();
     AdvanceParticles(worldParticles);
     if (state >= kCycleStart && state <= kPause && hitPoints <= kFinalHitPoints)
         SetState(kFinalApproach);
@@ -150,10 +141,7 @@ void EnemyBossParticleTrail::Act() {
     case kArrival:
         if (stateFrames == 300) {
             AddHitTriangles();
-            if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-                const StatusGaugeTarget target = GaugeTarget();
-                status->SetTargetGauge(0, &target);
-            }
+            ShowOnBossGauge();
             ShowBossGauge(true);
             SetProperty(Txt(txt::EnemyPropertyCountdown), std::to_string(kTimeLimit));
             SetState(kCycleStart);

@@ -109,7 +109,6 @@ private:
     void Emit();
     plat::Vec3 OwnWorldPosition() const;
     SceneNode* EntryNode() const;
-    void ShowBossGauge(bool on);
 
     std::int32_t particleTexture = -1;
     float depthBase = 0.0f;

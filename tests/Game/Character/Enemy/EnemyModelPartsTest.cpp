@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,39 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         EXPECT_NE(piece->FindByName(Txt(txt::KnightPieceBurst)), nullptr) << k;
         for (std::int32_t w = 1; w <= 3; ++w)
             EXPECT_NE(piece->FindByName((Txt(txt::BossWreckPrefix) + std::to_string(w)).c_str()), nullptr) << k;
+    }
+    gGraphicsDevice.DestroyNodeTree(root);
+    gGraphicsDevice.Shutdown();
+}
+
+// The stage-set unit's opening, frames 100 to 130, which the gunner and the heavy unit play: at 100
+// the fin tips are folded in toward the barrel's axis; at 130 they stand as at frame 0, where the
+// kinds that play no animation keep them.
+TEST(EnemyModelParts, TheStageSetUnitOpensItsFinsFromFrame100To130) {
+    if (ShippedModelPaths(".").empty())
+        GTEST_SKIP() << "default archives not built here";
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
+    SceneNode* root = gGraphicsDevice.GetNode(gGraphicsDevice.LoadModel("data\\model\\stageset.lws", ""));
+    ASSERT_NE(root, nullptr);
+    // A tip's distance from the barrel's axis (y) at an animation frame.
+    const auto reach = [root](TextId tip, float frame) {
+        root->SetTime(frame / 30.0f);
+        SceneNode* node = root->FindByName(Txt(tip));
+        EXPECT_NE(node, nullptr) << Txt(tip);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (node != nullptr)
+            node->GetWorldPosition(&x, &y, &z);
+        return std::hypot(x, z);
+    };
+    for (TextId tip : {txt::StageSetFinTip1, txt::StageSetFinTip2, txt::StageSetFinTip3}) {
+        const float open = reach(tip, 0.0f);
+        EXPECT_GT(open, 2.0f) << Txt(tip);
+        EXPECT_LT(reach(tip, 100.0f), 0.6f * open) << Txt(tip);
+        EXPECT_GT(reach(tip, 115.0f), reach(tip, 100.0f)) << Txt(tip);
+        EXPECT_NEAR(reach(tip, 130.0f), open, 0.01f) << Txt(tip);
     }
     gGraphicsDevice.DestroyNodeTree(root);
     gGraphicsDevice.Shutdown();

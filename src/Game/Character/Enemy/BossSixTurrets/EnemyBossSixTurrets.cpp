@@ -14,7 +14,6 @@
 #include "Sound/SoundManager.h"
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/VisualScreenEffects.h"
-#include "Visual/VisualStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,11 +99,8 @@ EnemyBossSixTurrets::EnemyBossSixTurrets(const SpawnParameters& params) {
     interval = 1;
     SetProperty(Txt(txt::EnemyPropertyLives), "2");
     SpawnTurrets();
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-        status->ShowBossGauge(1);
-    }
+    ShowOnBossGauge();
+    ShowBossGauge(true);
     RefreshNode();
 }
 
@@ -213,10 +209,7 @@ bool EnemyBossSixTurrets::Update() {
     const bool playerAlive = enemykind::PlayerAlive();
     if (countdown == 0 && playerAlive && ((state >= 1 && state <= 8) || state >= 11))
         Kill();
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-    }
+    ShowOnBossGauge();
     RefreshNode();
     return true;
 }
@@ -633,8 +626,7 @@ bool EnemyBossSixTurrets::OnKilled() {
     gVisualManager.SendCommand(Txt(txt::BossDeathCommandB));
     flight.AddPositionTangentKey(0.0f, position, {moved.x, moved.y, 0.0f});
     flight.AddPositionTangentKey(500.0f, {position.x, position.y, 150.0f}, {0.0f, 0.0f, 0.5f});
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
-        status->ShowBossGauge(0);
+    ShowBossGauge(false);
     gSoundManager.FadeMusic(600, 50);
     pose.AddPositionTangentKey(0.0f, {animTime, 0.0f, fade}, kStill);
     pose.AddPositionTangentKey(90.0f, {65.0f, 0.0f, fade}, kStill);

@@ -16,7 +16,6 @@
 #include "Visual/Stage/VisualTargetSphere.h"
 #include "Visual/VisualEffects.h"
 #include "Visual/VisualManager.h"
-#include "Visual/VisualStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,20 +148,8 @@ void EnemyBossDelegator::Setup() {
     offset.AddPositionTangentKeyAt(0.0f, kStill, kStill);
     SetState(0);
     SetAnimationTime(0.0f);
-    ShowOnGauge();
-    ShowSecondGauge(true);
-}
-
-void EnemyBossDelegator::ShowOnGauge() {
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-    }
-}
-
-void EnemyBossDelegator::ShowSecondGauge(bool on) {
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
-        status->ShowBossGauge(on ? 1 : 0);
+    ShowOnBossGauge();
+    ShowBossGauge(true);
 }
 
 void EnemyBossDelegator::Sparkles(std::int64_t value) {
@@ -332,7 +319,7 @@ bool EnemyBossDelegator::Update() {
             ClearHitArea();
             if (SparkBeam* b = beam.Get())
                 b->Vanish();
-            ShowSecondGauge(false);
+            ShowBossGauge(false);
             SetState(10);
             if (gGameSession != nullptr)
                 gGameSession->SetScriptTime(kScriptTimeAtEnd);
@@ -340,7 +327,7 @@ bool EnemyBossDelegator::Update() {
             Kill();
         }
     }
-    ShowOnGauge();
+    ShowOnBossGauge();
     RefreshNode();
     return true;
 }
@@ -352,7 +339,7 @@ void EnemyBossDelegator::Act(std::int32_t code) {
         if (f == 1) {
             ClearHitArea();
             StopAttachedAttacks();
-            ShowSecondGauge(false);
+            ShowBossGauge(false);
             gSoundManager.FadeMusic(450, 25);
         }
         if (f == 300) {

@@ -106,9 +106,6 @@ private:
     void AddHitShapes();
     void SetSphereShapes(std::int32_t code);
     VisualTargetSphere* Sphere() const;
-    // Its name and hit points on the status display's first target gauge.
-    void ShowOnGauge();
-    void ShowSecondGauge(bool on);
     void Sparkles(std::int64_t value);
     // Position keys cleared, then a key now at the track's place and velocity.
     void RestartPath();

@@ -16,7 +16,6 @@
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualScreenEffects.h"
-#include "Visual/VisualStatus.h"
 
 #include <algorithm>
 #include <new>
@@ -180,11 +179,6 @@ void EnemyBossKnight::ClearTrackFrom(const plat::Vec3& at, const plat::Vec3& tan
     track.AddPositionTangentKey(0.0f, at, tangent);
 }
 
-void EnemyBossKnight::ShowSecondGauge(bool on) {
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
-        status->ShowBossGauge(on ? 1 : 0);
-}
-
 bool EnemyBossKnight::Counted(const std::string& counter) {
     return GetCounter(counter) == 1;
 }
@@ -227,10 +221,7 @@ bool EnemyBossKnight::Update() {
         if (killCount == 0)
             SetState(9);
     }
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-    }
+    ShowOnBossGauge();
     RefreshNode();
     return true;
 }
@@ -379,7 +370,7 @@ bool EnemyBossKnight::OnKilled() {
     const float level = SnapToLevel(animationTime);
     RestartAnimationCurve();
     Key(300, level);
-    ShowSecondGauge(false);
+    ShowBossGauge(false);
     if (gGameSession != nullptr)
         gGameSession->SetScriptTime(kEndTime);
     return true;
@@ -404,7 +395,7 @@ void EnemyBossKnight::Leave() {
     track.AddRotationKey(165.0f, Yaw(kPi));
     track.AddRotationKey(185.0f, Yaw(1.35f * kPi));
     track.AddRotationKey(210.0f, Yaw(1.5f * kPi));
-    ShowSecondGauge(false);
+    ShowBossGauge(false);
     SetState(32);
     if (gGameSession != nullptr)
         gGameSession->SetScriptTime(kEndTime);

@@ -117,7 +117,6 @@ private:
     void RestartAt(float value);
     void Key(std::int32_t offset, float value, bool plain = false);
     void ClearTrackFrom(const plat::Vec3& at, const plat::Vec3& tangent);
-    void ShowSecondGauge(bool on);
     static bool Counted(const std::string& counter);
     static bool HasCounter(const std::string& counter);
     static bool FlyerGone(bool deployed, const std::string& killCounter);

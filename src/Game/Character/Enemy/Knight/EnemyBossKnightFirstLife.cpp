@@ -8,7 +8,6 @@
 #include "Game/Character/HomingTrailShot.h"
 #include "Game/VisualLookup.h"
 #include "Visual/VisualScene.h"
-#include "Visual/VisualStatus.h"
 
 #include <cmath>
 #include <numbers>
@@ -44,11 +43,8 @@ void EnemyBossKnight::StepFirstLife() {
         if (f == 40) {
             AddHitShapes();
             SetProperty(Txt(txt::EnemyPropertyCountdown), std::to_string(kFirstLifeCountdown));
-            if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-                const StatusGaugeTarget target = GaugeTarget();
-                status->SetTargetGauge(0, &target);
-            }
-            ShowSecondGauge(true);
+            ShowOnBossGauge();
+            ShowBossGauge(true);
             RestartAt(0.0f);
             SetState(2);
         }

@@ -270,4 +270,102 @@ TEST_F(DelegatorTest, HubDoubleLinesQueueFasterLaterShotsAndTheFirstFiresAtOnce)
     EXPECT_FLOAT_EQ(queued[3].angle, queued[2].angle + 1.0f);
 }
 
+TEST_F(DelegatorTest, TheLaserSweepMakesExactly267PairsAndGoesBackToTheHub) {
+    SetGame(3, 3);
+    Tune(60, 4000, 6000);
+    auto boss = MakeBoss();
+    // The third life on the hardest is attack code 5, the sweep.
+    for (std::int32_t life = 0; life < 2; ++life) {
+        ASSERT_TRUE(StepUntilState(*boss, 1, 400));
+        boss->Die();
+    }
+    ASSERT_TRUE(StepUntilState(*boss, 5, 800));
+    ClearFired();
+    int frames = 0;
+    while (boss->GetState() == 5 && frames < 2000) {
+        Step(*boss);
+        ++frames;
+    }
+    EXPECT_EQ(boss->GetState(), 1);
+    EXPECT_EQ(frames, 930);
+    const auto lasers = std::count_if(fired.begin(), fired.end(), [](const auto& object) {
+        return dynamic_cast<TrackLaser*>(object.get()) != nullptr;
+    });
+    EXPECT_EQ(lasers, 2 * 267);
+}
+
+TEST_F(DelegatorTest, TheSeedClockRunsOnSoTheSecondVisitOfTheSeedsNeverEnds) {
+    SetGame(3, 2);
+    Tune(60, 4000, 6000);
+    auto boss = MakeBoss();
+    // The fourth life on hard is attack code 3, the seeds.
+    for (std::int32_t life = 0; life < 3; ++life) {
+        ASSERT_TRUE(StepUntilState(*boss, 1, 400));
+        boss->Die();
+    }
+    ASSERT_TRUE(StepUntilState(*boss, 6, 800));
+    // The first visit launches seeds of the first kind and ends, seeds cleared, at clock 1020.
+    bool firstKind = false;
+    while (boss->GetState() == 6) {
+        Step(*boss);
+        for (const DelegatorSeed& seed : boss->Seeds())
+            firstKind = firstKind || seed.kind == 1;
+    }
+    EXPECT_TRUE(firstKind);
+    EXPECT_EQ(boss->GetState(), 1);
+    EXPECT_EQ(boss->GetSeedClock(), 1020);
+    EXPECT_TRUE(boss->Seeds().empty());
+    // The second visit starts where the clock stopped: straight to the endless pairs of the second
+    // kind, once its clock is past 1120.
+    ASSERT_TRUE(StepUntilState(*boss, 6, 400));
+    std::int32_t secondKind = 0;
+    for (int i = 0; i < 1500 && boss->GetState() == 6; ++i) {
+        Step(*boss);
+        for (const DelegatorSeed& seed : boss->Seeds()) {
+            EXPECT_NE(seed.kind, 1);
+            secondKind += seed.kind == 2 && seed.age == 1 && seed.generation == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(boss->GetState(), 6);
+    EXPECT_GT(boss->GetSeedClock(), 1020 + 1400);
+    EXPECT_GT(secondKind, 0);
+    EXPECT_EQ(secondKind % 2, 0);
+}
+
+TEST_F(DelegatorTest, TheArmsFireFromTheirSixPartsOnTheDifficultysIntervalAndNoBeamOnEasy) {
+    SetGame(3, 0);
+    Tune(60, 4000, 6000);
+    auto boss = MakeBoss();
+    // The last life on easy is attack code 4, the arms.
+    for (std::int32_t life = 0; life < 2; ++life) {
+        ASSERT_TRUE(StepUntilState(*boss, 1, 400));
+        boss->Die();
+    }
+    ASSERT_TRUE(StepUntilState(*boss, 7, 800));
+    std::vector<std::int32_t> volleyFrames;
+    std::size_t perVolley = 0;
+    while (boss->GetState() == 7) {
+        ClearFired();
+        Step(*boss);
+        // The hub's delayed shots may still be coming; the arms fire type 202.
+        const std::vector<EnemyBullet*> bullets = Bullets();
+        const auto arms = static_cast<std::size_t>(std::count_if(
+            bullets.begin(), bullets.end(), [](const EnemyBullet* b) { return b->GetType() == 202; }));
+        if (arms > 0) {
+            volleyFrames.push_back(boss->GetStateFrames());
+            perVolley = arms;
+        }
+        EXPECT_EQ(boss->Beam(), nullptr);
+    }
+    EXPECT_EQ(boss->GetState(), 1);
+    // Undamaged on its first visit: two bullets from each of the six arm parts, every 30 frames
+    // after the first 100.
+    EXPECT_EQ(perVolley, 12u);
+    ASSERT_FALSE(volleyFrames.empty());
+    EXPECT_EQ(volleyFrames.front(), 120);
+    for (std::size_t i = 1; i < volleyFrames.size(); ++i)
+        EXPECT_EQ(volleyFrames[i] - volleyFrames[i - 1], 30);
+    EXPECT_LT(volleyFrames.back(), 900);
+}
+
 } // namespace
