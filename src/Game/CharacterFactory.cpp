@@ -8,6 +8,7 @@
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/EnemyCarrier.h"
 #include "Game/Character/Enemy/EnemyCarrierModule.h"
+#include "Game/Character/Enemy/EnemyCraftLauncher.h"
 #include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
@@ -87,7 +88,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindCarrier, &CreateEnemyCarrier},
         {txt::KindCarrierModule, &CreateEnemyCarrierModule},
         {txt::KindBossDelegator, &CreateEnemyBossDelegator},
-        {txt::KindCraftLauncher, nullptr},      // EnemyCraftLauncher::Create
+        {txt::KindCraftLauncher, &EnemyCraftLauncher::Create},
         {txt::KindHeavyGunship, nullptr},       // EnemyHeavyGunship::Create
         {txt::KindLaserGunship, nullptr},       // EnemyLaserGunship::Create
         {txt::KindLaserGunshipLaser, nullptr},  // EnemyLaserGunship::Create
