@@ -176,7 +176,11 @@ TEST_F(TwinRotorTest, TheCountGoesDownOnceWhetherTheWreckExplodesOrTheMachineLea
 }
 
 TEST_F(TwinRotorTest, OnTheTopDifficultyTheWreckKeepsStoppingShotsAndNeverExplodes) {
-    auto rotor = Arrived(3);
+    // Far to the right, so that a scrolling ground cannot carry the wreck off within the test.
+    auto rotor = Make(3, 1500);
+    ASSERT_NE(rotor, nullptr);
+    for (int f = 0; f < 61; ++f)
+        Step(*rotor);
     rotor->Die();
     EXPECT_EQ(rotor->GetHitPoints(), 1);
     EXPECT_EQ(rotor->GetHitArea().Shapes().size(), 16u);
