@@ -8,6 +8,7 @@
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/EnemyCarrier.h"
 #include "Game/Character/Enemy/EnemyCarrierModule.h"
+#include "Game/Character/Enemy/EnemyCraftLauncher.h"
 #include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyEscortCarrier.h"
@@ -96,7 +97,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindCarrier, &CreateEnemyCarrier},
         {txt::KindCarrierModule, &CreateEnemyCarrierModule},
         {txt::KindBossDelegator, &CreateEnemyBossDelegator},
-        {txt::KindCraftLauncher, nullptr},      // EnemyCraftLauncher::Create
+        {txt::KindCraftLauncher, &EnemyCraftLauncher::Create},
         {txt::KindHeavyGunship, &EnemyHeavyGunship::Create},
         {txt::KindLaserGunship, &EnemyLaserGunship::Create},
         {txt::KindLaserGunshipLaser, &EnemyLaserGunship::Create},

@@ -6,7 +6,10 @@
 #include "Platform/Log.h"
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/Stage/VisualSceneGraphFlat.h"
+#include "Visual/Stage/VisualSceneLinked.h"
 #include "Visual/Stage/VisualTargetSphere.h"
+#include "Visual/Stage/VisualTrackedFloor.h"
+#include "Visual/Stage/VisualTurntable.h"
 #include "Visual/VisualBanner.h"
 #include "Visual/VisualBullets.h"
 #include "Visual/VisualCaption.h"
@@ -95,6 +98,12 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualNodeMarkers>(tokens);
     case 18:
         return std::make_unique<VisualTargetSphere>(tokens);
+    case 19:
+        return std::make_unique<VisualSceneLinked>(tokens);
+    case 20:
+        return std::make_unique<VisualTrackedFloor>(tokens);
+    case 21:
+        return std::make_unique<VisualTurntable>(tokens);
     case 26:
         return std::make_unique<VisualDarkness>(tokens);
     default:
