@@ -155,6 +155,7 @@ set(QF_MODEL_PICTURE_TABLE
     "sky.recipe scene/stage1"
     "waves.recipe scene/stage2"
     "harboursky.recipe scene/stage2"
+    "lanesky.recipe scene/stage3"
     "stardome.recipe model"
     "title-planet.recipe scene/title")
 
