@@ -540,7 +540,9 @@ void GameSession::DecideRoute() {
     case GameMode::Demo: {
         const std::int32_t outcome =
             HeaderOutcome(mode == GameMode::ReplayPlayback ? recordedReplay : &fileReplay);
-        fullStage4 = outcome != kOutcomeNoEnding ? 1 : 0;
+        // Every mode that records plays the full fourth stage, whatever way the run ends; a run
+        // cleared to the results played it in full too, and must be shown as it was played.
+        fullStage4 = 1;
         extraStage = outcome != kOutcomeFirstEnding ? 1 : 0;
         break;
     }

@@ -678,7 +678,7 @@ const RouteCase kRouteCases[] = {
     {"PracticeEasyNoExtra", GameMode::StagePractice, 0, 0, 7, 4, 1, 0},
     {"PracticeAllStagesExtra", GameMode::StagePractice, 1, 0, 7, 4, 1, 1},
     {"PracticeSixStagesNoExtra", GameMode::StagePractice, 1, 0, 6, 4, 1, 0},
-    {"PlaybackNoEndingShortStage4", GameMode::ReplayPlayback, 0, 0, 0, 3, 0, 1},
+    {"PlaybackClearedToResultsFullStage4", GameMode::ReplayPlayback, 0, 0, 0, 3, 1, 1},
     {"PlaybackFirstEndingNoExtra", GameMode::ReplayPlayback, 0, 0, 0, 1, 1, 0},
     {"PlaybackSecondEnding", GameMode::ReplayPlayback, 0, 0, 0, 2, 1, 1},
 };

@@ -4,6 +4,7 @@
 // models apart into falling, tumbling pieces. It draws nothing itself; the linked scene's camera
 // draws its nodes.
 #include "Platform/GfxMath.h"
+#include "Visual/Stage/FormationSeats.h"
 #include "Visual/Visual.h"
 #include "Visual/VisualScriptLine.h"
 
@@ -13,7 +14,7 @@
 
 class SceneNode;
 
-class VisualTurntable : public Visual {
+class VisualTurntable : public Visual, public FormationSeats {
 public:
     static constexpr int kModels = 4;
     static constexpr int kSeats = 19;
@@ -44,18 +45,18 @@ public:
     bool Command(const VisualCommand& command) override;
 
     // -1: the root; 0..3: model i; anything else 0.
-    virtual std::int32_t GetModelNode(std::int32_t index) const;
+    std::int32_t GetModelNode(std::int32_t index) const override;
     // -1: the root; 0..18: seat i (-1 when the model lacks it); anything else -1.
-    virtual std::int32_t GetSeatNode(std::int32_t index) const;
-    virtual void HideSeat(std::int32_t index);
+    std::int32_t GetSeatNode(std::int32_t index) const override;
+    void HideSeat(std::int32_t index) override;
     // The next quarter turn, unless one is running.
-    virtual void StartTurn();
+    void StartTurn() override;
     // Hangs the root on the linked scene's anchor and resets; `withoutLastWave` turns the centre
     // model the other way and hides seats 13 to 18.
-    virtual void Prepare(bool withoutLastWave);
+    void Prepare(bool withoutLastWave) override;
     // The table leaves the linked scene and is no longer drawn.
     virtual void Detach();
-    virtual void BreakApart();
+    void BreakApart() override;
 
     // Model i's file: the format with the letter 'a' + i.
     static std::string ModelFile(int i);
