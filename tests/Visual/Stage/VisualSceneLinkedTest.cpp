@@ -1,6 +1,7 @@
 // The scene view linked to the tracked floor: when the floor's phase lets it join and at what
 // scene time, what the join does with the floor and the tube, the steered spin, the looped
 // section and the finish, and what a reset undoes.
+#include "Support/TrackedFloorStandIn.h"
 #include "Visual/Stage/VisualSceneLinked.h"
 
 #include "Data/TextIds.h"
@@ -11,7 +12,6 @@
 #include "Support/FakeGameView.h"
 #include "Support/SceneTestDevice.h"
 #include "Visual/VisualManager.h"
-#include "Visual/VisualTrackedModels.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,6 @@
 namespace {
 
 using Linked = VisualSceneLinked;
-
-// The floor as the view sees it: a phase the test sets.
-class FloorStandIn : public VisualTrackedModels {
-public:
-    float GetPhase() const override { return phase; }
-    float GetTrackDepth() const override { return 5.25f; }
-    std::int32_t GetMainNode() const override { return -1; }
-    float phase = 0.0f;
-};
 
 // A linked view on a plain camera of its own holding the spin, tube and anchor nodes, with the
 // floor registered under its name while the test runs.
@@ -46,7 +37,8 @@ protected:
         tube = NewNamedNode(Txt(txt::LinkedRootParent), spin);
         view->Reset();
         view->speed = 0.0333333f;
-        auto stand = std::make_unique<FloorStandIn>();
+        auto stand = std::make_unique<TrackedFloorStandIn>();
+        stand->depth = 5.25f;
         stand->name = Txt(txt::VisualTypeTrackedModels);
         stand->Activate();
         floor = stand.get();
@@ -65,7 +57,7 @@ protected:
     FakeGameView game;
     ScopedGameView installed{&game};
     std::unique_ptr<Linked> view;
-    FloorStandIn* floor = nullptr;
+    TrackedFloorStandIn* floor = nullptr;
     SceneNode* spin = nullptr;
     SceneNode* tube = nullptr;
 };

@@ -1,11 +1,11 @@
 // The beam wheel: which spawn commands make one, its spokes and how they turn, what a charged
 // shot does on each difficulty, its end, and what it does with spokes that are gone.
+#include "Support/TrackedFloorStandIn.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/AttackRig.h"
 
 #include "Game/CharacterFactory.h"
 #include "Game/ModelTable.h"
-#include "Visual/VisualTrackedModels.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The tracked-models stage visual: a main node the test moves, at view depth 2.5.
-class TrackedModelsStandIn : public VisualTrackedModels {
-public:
-    float GetTrackDepth() const override { return 2.5f; }
-    std::int32_t GetMainNode() const override { return node; }
-    std::int32_t node = -1;
-};
 
 // A player attack object of a chosen kind.
 class TestShot : public AttackObject {
@@ -46,7 +38,7 @@ protected:
             gGraphicsDevice.GetNode(id)->SetParent(gGraphicsDevice.GetNode(model), false);
         }
         rig.session.models->entries[Txt(txt::KindBeamWheel)] = model;
-        tracked = rig.AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<TrackedModelsStandIn>());
+        tracked = rig.AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<TrackedFloorStandIn>());
         tracked->node = rig.AddNode(320.0f, 240.0f, "carrier");
     }
     void TearDown() override {
@@ -93,7 +85,7 @@ protected:
 
     AttackRig rig;
     std::int32_t model = -1;
-    TrackedModelsStandIn* tracked = nullptr;
+    TrackedFloorStandIn* tracked = nullptr;
     std::vector<std::unique_ptr<Character>> spokes;
 };
 

@@ -2,6 +2,7 @@
 // corner, the waves each pattern launches on each difficulty, the fan and aimed bullets, the
 // counter protocol, the withdrawal and the death that cancels its bullets; and the shipped models
 // of the launcher and the twin rotor with every part their classes use.
+#include "Support/TrackedFloorStandIn.h"
 #include "Game/Character/Enemy/EnemyCraftLauncher.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
@@ -14,19 +15,10 @@
 #include "Graphics/SceneNode.h"
 #include "Support/GlTestContext.h"
 #include "Support/ShippedModels.h"
-#include "Visual/VisualTrackedModels.h"
 
 #include <cmath>
 
 namespace {
-
-// The tracked floor as its riders see it: a main node under the stage camera.
-class FloorStandIn : public VisualTrackedModels {
-public:
-    float GetTrackDepth() const override { return 2.5f; }
-    std::int32_t GetMainNode() const override { return node; }
-    std::int32_t node = -1;
-};
 
 class CraftLauncherTest : public EnemyKindTest {
 protected:
@@ -67,7 +59,7 @@ protected:
 };
 
 TEST_F(CraftLauncherTest, TheCreatorPicksByStageTagBlockCounterAndCorner) {
-    auto* floor = rig->AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<FloorStandIn>());
+    auto* floor = rig->AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<TrackedFloorStandIn>());
     floor->node = LaunchNode(320.0f, 240.0f);
     struct Case {
         std::int32_t stage, difficulty, block;

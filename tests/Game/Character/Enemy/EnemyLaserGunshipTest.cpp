@@ -1,6 +1,7 @@
 // The laser gunship: which commands make one (difficulty tags, token count, the tracked floor it
 // rides), arming near the front, the slide and the hull's turn, the gun variant's volleys and
 // their range and screen limits, and the laser variant's single laser.
+#include "Support/TrackedFloorStandIn.h"
 #include "Game/Character/Enemy/EnemyLaserGunship.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
@@ -10,7 +11,6 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Visual/VisualTrackedModels.h"
 #include "Visual/VisualWorld.h"
 
 #include <cmath>
@@ -18,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The tracked floor: a main node at the stage camera's origin, at a depth the test sets.
-class FloorStandIn : public VisualTrackedModels {
-public:
-    float GetTrackDepth() const override { return depth; }
-    std::int32_t GetMainNode() const override { return node; }
-    float depth = 1.5f;
-    std::int32_t node = -1;
-};
 
 const TextId kTags[5] = {txt::EnemyTagDifficulty1, txt::EnemyTagDifficulty2, txt::EnemyTagDifficultyTop,
                          txt::EnemyTagDifficulty0, txt::KindLaserGunship};
@@ -66,9 +57,10 @@ protected:
         }
         return root;
     }
-    FloorStandIn* AddFloor() {
-        floor = rig->AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<FloorStandIn>());
+    TrackedFloorStandIn* AddFloor() {
+        floor = rig->AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<TrackedFloorStandIn>());
         const auto* world = dynamic_cast<VisualWorld*>(gVisualManager.Find(Txt(txt::VisualNameWorld)));
+        floor->depth = 1.5f;
         floor->node = gGraphicsDevice.CreateNode();
         gGraphicsDevice.GetNode(floor->node)->SetParent(gGraphicsDevice.GetCamera(world->cameraIndex), false);
         return floor;
@@ -100,7 +92,7 @@ protected:
 
     std::int32_t gunModel = -1;
     std::int32_t laserModel = -1;
-    FloorStandIn* floor = nullptr;
+    TrackedFloorStandIn* floor = nullptr;
 };
 
 TEST_F(LaserGunshipTest, CreatorDecisions) {

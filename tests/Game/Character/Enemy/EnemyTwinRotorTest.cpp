@@ -1,6 +1,7 @@
 // The twin rotor: its rise into the floor's scene, the blades and core it takes shots with, how hits
 // wind its rotors up and idling winds them down, the volleys while wound up, the live-machine
 // count it keeps, and its wreck on each difficulty.
+#include "Support/TrackedFloorStandIn.h"
 #include "Game/Character/Enemy/EnemyTwinRotor.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
@@ -11,16 +12,8 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 #include "Visual/VisualManager.h"
-#include "Visual/VisualTrackedModels.h"
 
 namespace {
-
-class FloorStandIn : public VisualTrackedModels {
-public:
-    float GetTrackDepth() const override { return 2.5f; }
-    std::int32_t GetMainNode() const override { return node; }
-    std::int32_t node = -1;
-};
 
 // A player shot of a chosen kind (1 the charged shot).
 class TestShot : public AttackObject {
@@ -49,7 +42,7 @@ protected:
                             {names[1][0], {0.3f, 0, 0}}, {names[1][1], {0.3f, 0, 0}},
                             {names[1][2], {0.5f, 0, 0}}, {names[1][3], {0.3f, 0.2f, 0}},
                             {names[1][4], {0.1f, 0, 0}}, {names[1][5], {0.3f, -0.2f, 0}}});
-        floor = rig->AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<FloorStandIn>());
+        floor = rig->AddVisual(Txt(txt::VisualTypeTrackedModels), std::make_unique<TrackedFloorStandIn>());
         floor->node = LaunchNode(320.0f, 240.0f);
         SetCounter(Txt(txt::ScoutTwinRotorCount), 0);
     }
@@ -69,7 +62,7 @@ protected:
     static std::int32_t Count() { return gGameSession->counters.Get(Txt(txt::ScoutTwinRotorCount)); }
 
     std::int32_t model = -1;
-    FloorStandIn* floor = nullptr;
+    TrackedFloorStandIn* floor = nullptr;
 };
 
 TEST_F(TwinRotorTest, ItRidesTheFloorAndTakesShotsFromItsArrivalFrame) {
