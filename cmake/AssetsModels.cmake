@@ -156,6 +156,7 @@ set(QF_MODEL_PICTURE_TABLE
     "waves.recipe scene/stage2"
     "harboursky.recipe scene/stage2"
     "lanesky.recipe scene/stage3"
+    "gatesky.recipe scene/stage4"
     "stardome.recipe model"
     "title-planet.recipe scene/title")
 
