@@ -24,7 +24,6 @@ constexpr std::size_t kHullYawToken = 4;
 constexpr std::size_t kMoveAngleToken = 6;
 constexpr std::size_t kMoveDistanceToken = 7;
 // The floor's track depth less this is its front.
-constexpr float kFrontOffset = 0.3f;
 constexpr float kViewDepthOffset = 2.5f;
 constexpr float kGunRange = 280.0f;
 
@@ -84,7 +83,7 @@ bool EnemyLaserGunship::FrontDepth(float* depth) const {
     const VisualTrackedModels* floor = Floor();
     if (floor == nullptr)
         return false;
-    *depth = floor->GetTrackDepth() - kFrontOffset;
+    *depth = floor->GetRideDepth();
     return true;
 }
 
