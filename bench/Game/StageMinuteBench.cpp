@@ -10,188 +10,58 @@
 // out what other programs on the machine cost a frame (median, 99.9th percentile and worst). Every
 // playback must repeat the recorded game frame by frame (the state digests agree). Needs the built
 // archives in the current folder and a GL window.
-#include "Support/GameStateDigest.h"
-#include "Support/StageOneRun.h"
+#include "Support/StageRecording.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::int32_t kHardest = 3;
-constexpr std::size_t kMinute = 60 * 60;
-// Far more than the stage lasts with its boss's time limit.
-constexpr int kMostFrames = 40000;
 constexpr int kPlaybacks = 5;
 constexpr double kTargetMs = 2.0;
 
 // The stages built so far, by the player's number.
 constexpr int kBuiltStages[] = {1, 2, 3, 4};
 
-struct FrameSample {
-    double seconds = 0.0;
-    std::size_t load = 0;
-    std::int32_t scriptTime = 0;
-    std::int32_t stage = 0;
-    std::uint64_t digest = 0;
-};
-
-// Runs until the game leaves its scene (or the bound).
-void RunFrames(StageOneRun& run, std::vector<FrameSample>& frames) {
-    int result = -1;
-    for (int f = 0; f < kMostFrames && result == -1; ++f) {
-        FrameSample sample;
-        result = run.Frame(&sample.seconds);
-        sample.load = run.Load();
-        sample.scriptTime = run.session.scriptTime;
-        sample.stage = run.session.stage;
-        sample.digest = GameStateDigest(run.session);
-        frames.push_back(sample);
-    }
-}
-
-// The frames played in the stage the run began at.
-std::size_t StageFrames(const std::vector<FrameSample>& frames) {
-    const auto other = std::find_if(frames.begin(), frames.end(),
-                                    [&](const FrameSample& f) { return f.stage != frames.front().stage; });
-    return static_cast<std::size_t>(other - frames.begin());
-}
-
-// Runs `body` in a child process and returns what it wrote; false when the child failed. The
-// parent never opens a window, so each child starts from the same fresh process.
-bool InChild(const std::function<bool(std::vector<std::uint8_t>&)>& body, std::vector<std::uint8_t>& out) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::vector<std::uint8_t> bytes;
-        bool ok = body(bytes);
-        for (std::size_t done = 0; ok && done < bytes.size();) {
-            const ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
-            ok = n > 0;
-            done += ok ? static_cast<std::size_t>(n) : 0;
-        }
-        _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
-    out.clear();
-    std::uint8_t buffer[65536];
-    for (ssize_t n = 0; child > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    close(fds[0]);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void PutFrames(const std::vector<FrameSample>& frames, std::vector<std::uint8_t>& bytes) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + frames.size() * sizeof(FrameSample));
-    std::memcpy(bytes.data() + at, frames.data(), frames.size() * sizeof(FrameSample));
-}
-
-std::vector<FrameSample> TakeFrames(const std::uint8_t* data, std::size_t size) {
-    std::vector<FrameSample> frames(size / sizeof(FrameSample));
-    std::memcpy(frames.data(), data, frames.size() * sizeof(FrameSample));
-    return frames;
-}
-
-// The encoded recording (after its length) and the recorded frames of a run begun at `stage` (an
-// index).
-bool Record(std::int32_t stage, std::vector<std::uint8_t>& bytes) {
-    Replay replay;
-    std::vector<FrameSample> frames;
-    {
-        StageOneRun run;
-        if (!run.Start(kHardest, &replay, stage))
-            return false;
-        RunFrames(run, frames);
-    }
-    std::vector<std::uint8_t> file;
-    if (replay.Encode(file) != 0)
-        return false;
-    const std::uint64_t length = file.size();
-    bytes.resize(sizeof length);
-    std::memcpy(bytes.data(), &length, sizeof length);
-    bytes.insert(bytes.end(), file.begin(), file.end());
-    PutFrames(frames, bytes);
-    return true;
-}
-
 bool PlayBack(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bytes) {
     Replay replay;
     if (replay.Decode(file.data(), file.size()) != 0)
         return false;
-    std::vector<FrameSample> frames;
+    std::vector<StageFrameSample> frames;
     {
         StageOneRun run;
         if (!run.StartPlayback(replay))
             return false;
-        RunFrames(run, frames);
+        RunStageFrames(run, frames);
     }
     PutFrames(frames, bytes);
     return true;
 }
 
-// The first frame of the minute with the most objects on the field among the first `count`, frame by
-// frame.
-std::size_t DensestMinute(const std::vector<FrameSample>& frames, std::size_t count, std::size_t* objects) {
-    std::size_t sum = 0;
-    for (std::size_t i = 0; i < kMinute; ++i)
-        sum += frames[i].load;
-    std::size_t best = sum;
-    std::size_t first = 0;
-    for (std::size_t i = kMinute; i < count; ++i) {
-        sum += frames[i].load;
-        sum -= frames[i - kMinute].load;
-        if (sum > best) {
-            best = sum;
-            first = i + 1 - kMinute;
-        }
-    }
-    *objects = best;
-    return first;
-}
-
 void BM_StageDensestMinute(benchmark::State& state) {
     const auto stage = static_cast<std::int32_t>(state.range(0) - 1);
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t length = 0;
-    const auto record = [stage](std::vector<std::uint8_t>& out) { return Record(stage, out); };
-    if (!InChild(record, bytes) || bytes.size() < sizeof length) {
+    StageRecording recording;
+    if (!RecordStage(stage, recording)) {
         state.SkipWithError("no built archives or no GL window here, or the recording failed");
         return;
     }
-    std::memcpy(&length, bytes.data(), sizeof length);
-    if (length > bytes.size() - sizeof length) {
-        state.SkipWithError("the recording came back cut short");
-        return;
-    }
-    const std::vector<std::uint8_t> file(bytes.begin() + sizeof length,
-                                         bytes.begin() + sizeof length + length);
-    const std::size_t framesAt = sizeof length + length;
-    const std::vector<FrameSample> recorded = TakeFrames(bytes.data() + framesAt, bytes.size() - framesAt);
-    const std::size_t stageFrames = recorded.empty() ? 0 : StageFrames(recorded);
-    if (stageFrames < kMinute) {
+    const std::vector<std::uint8_t>& file = recording.file;
+    const std::vector<StageFrameSample>& recorded = recording.frames;
+    const std::size_t stageFrames = recording.stageFrames;
+    if (stageFrames < kMinuteFrames) {
         state.SkipWithError("the stage ended within a minute");
         return;
     }
     std::size_t objects = 0;
     const std::size_t first = DensestMinute(recorded, stageFrames, &objects);
-    const std::size_t end = first + kMinute;
+    const std::size_t end = first + kMinuteFrames;
+    std::vector<std::uint8_t> bytes;
 
     for (auto _ : state) {
         // Each frame's least time over the playbacks, for the whole stage.
@@ -201,11 +71,11 @@ void BM_StageDensestMinute(benchmark::State& state) {
         std::vector<double> passWorstAt;
         for (int pass = 0; pass < kPlaybacks; ++pass) {
             const auto body = [&file](std::vector<std::uint8_t>& out) { return PlayBack(file, out); };
-            if (!InChild(body, bytes)) {
+            if (!InChildProcess(body, bytes)) {
                 state.SkipWithError("the recording does not play back");
                 return;
             }
-            const std::vector<FrameSample> played = TakeFrames(bytes.data(), bytes.size());
+            const std::vector<StageFrameSample> played = TakeFrames(bytes.data(), bytes.size());
             // A playback leaves on the frame its input runs out, which may be the last or the one before.
             frames = std::min(frames, played.size());
             if (frames < end) {
@@ -252,7 +122,7 @@ void BM_StageDensestMinute(benchmark::State& state) {
         state.counters["worst_one_pass_at_script_time"] = passWorstAt[medianPass];
         state.counters["x_target_2ms"] = passWorst[medianPass] * 1e3 / kTargetMs;
         state.counters["mean_ms"] = total / static_cast<double>(times.size()) * 1e3;
-        state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinute);
+        state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinuteFrames);
         state.counters["from_script_time"] = recorded[first].scriptTime;
         state.counters["worst_at_script_time"] = recorded[worst].scriptTime;
         state.counters["stage_frames"] = static_cast<double>(stageFrames);

@@ -42,18 +42,29 @@ void main() {
 }
 )";
 
-const char* const kFragmentSource = R"(#version 330 core
+// The fixed-function stage as a fragment shader. Compiled once per combination of the stage's
+// operations, its texture and its alpha test, which are then constants: a software rasteriser
+// runs every branch of a shader for every pixel unless the compiler can drop it. The general form,
+// with those read from uniforms, stands in when a combination cannot be compiled.
+const char* const kFragmentBody = R"(
 in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;
+uniform vec4 uTFactor;
+uniform float uAlphaRef;
+out vec4 oColor;
+#ifndef HAS_TEX
 uniform int uHasTex;
 uniform ivec3 uColorStage;
 uniform ivec3 uAlphaStage;
-uniform vec4 uTFactor;
 uniform int uAlphaTest;
 uniform int uAlphaFunc;
-uniform float uAlphaRef;
-out vec4 oColor;
+#define HAS_TEX uHasTex
+#define COLOR_STAGE uColorStage
+#define ALPHA_STAGE uAlphaStage
+#define ALPHA_TEST uAlphaTest
+#define ALPHA_FUNC uAlphaFunc
+#endif
 vec4 arg(int a, vec4 tex) {
     if (a == 2) return tex;
     if (a == 3) return uTFactor;
@@ -81,16 +92,18 @@ bool passes(int f, float a, float r) {
     return true;
 }
 void main() {
-    vec4 tex = uHasTex != 0 ? texture(uTex, vUv) : vec4(1.0);
+    ivec3 colorStage = COLOR_STAGE;
+    ivec3 alphaStage = ALPHA_STAGE;
+    vec4 tex = HAS_TEX != 0 ? texture(uTex, vUv) : vec4(1.0);
     vec4 c;
-    if (uColorStage.x == 1) {
+    if (colorStage.x == 1) {
         c = vColor;
     } else {
-        c.rgb = combine(uColorStage.x, arg(uColorStage.y, tex), arg(uColorStage.z, tex)).rgb;
-        c.a = combine(uAlphaStage.x, arg(uAlphaStage.y, tex), arg(uAlphaStage.z, tex)).a;
+        c.rgb = combine(colorStage.x, arg(colorStage.y, tex), arg(colorStage.z, tex)).rgb;
+        c.a = combine(alphaStage.x, arg(alphaStage.y, tex), arg(alphaStage.z, tex)).a;
     }
     c = clamp(c, 0.0, 1.0);
-    if (uAlphaTest != 0 && !passes(uAlphaFunc, floor(c.a * 255.0 + 0.5), uAlphaRef))
+    if (ALPHA_TEST != 0 && !passes(ALPHA_FUNC, floor(c.a * 255.0 + 0.5), uAlphaRef))
         discard;
     oColor = c;
 }
@@ -292,32 +305,12 @@ GlResult GlDevice::Initialise(SDL_Window* window, const GlPresentParams& params,
     params_ = params;
 
     std::string log;
-    unsigned vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, &log);
-    unsigned fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, kFragmentSource, &log) : 0;
-    if (vs == 0 || fs == 0) {
-        if (vs != 0)
-            glDeleteShader(vs);
+    if (!BuildFixedProgram("", general_, &log)) {
         if (error != nullptr)
             *error = log;
         return kGlNotAvailable;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        if (error != nullptr)
-            *error = "link failed";
-        return kGlNotAvailable;
-    }
-    for (int i = 0; i < kUniformCount; ++i)
-        uniform_[i] = glGetUniformLocation(program_, kUniformNames[i]);
-    glUseProgram(program_);
-    glUniform1i(uniform_[uTex], 0);
+    glUseProgram(general_.program);
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -349,7 +342,9 @@ GlDevice::~GlDevice() {
         glDeleteBuffers(1, &scratchIndices_);
         glDeleteSamplers(kGlSamplerCount, samplers_);
         glDeleteVertexArrays(1, &vertexArray_);
-        glDeleteProgram(program_);
+        glDeleteProgram(general_.program);
+        for (const auto& [key, fixed] : fixedPrograms_)
+            glDeleteProgram(fixed.program);
     }
 }
 
@@ -754,27 +749,101 @@ void GlDevice::ApplyPipelineState() {
         glUseProgram(programOverride_);
         return;
     }
-    glUseProgram(program_);
-    glUniform1i(uniform_[uPreTransformed], (fvf_ & kGlFvfXyzRhw) != 0 ? 1 : 0);
-    glUniform4f(uniform_[uViewport], static_cast<float>(v.x), static_cast<float>(v.y),
-                static_cast<float>(v.width), static_cast<float>(v.height));
-    GlMatrix wvp = Multiply(Multiply(state_.transforms[0], state_.transforms[1]), state_.transforms[2]);
-    glUniformMatrix4fv(uniform_[uWvp], 1, GL_FALSE, wvp.data());
-    glUniform1i(uniform_[uHasTex], state_.textures[0] ? 1 : 0);
     const auto& st = state_.stage[0];
-    glUniform3i(uniform_[uColorStage], static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::ColorOp)]),
-                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::ColorArg1)]),
-                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::ColorArg2)]));
-    glUniform3i(uniform_[uAlphaStage], static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::AlphaOp)]),
-                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::AlphaArg1)]),
-                static_cast<GLint>(st[static_cast<uint32_t>(GlStageState::AlphaArg2)]));
+    const auto S = [&st](GlStageState which) { return static_cast<int32_t>(st[static_cast<uint32_t>(which)]); };
+    FixedKey key{};
+    key[0] = state_.textures[0] ? 1 : 0;
+    key[1] = R(GlRenderState::AlphaTestEnable) != 0 ? 1 : 0;
+    // What cannot change the picture is left out of the key, so that fewer programs are made.
+    key[2] = key[1] != 0 ? static_cast<int32_t>(R(GlRenderState::AlphaFunc)) : 0;
+    key[3] = S(GlStageState::ColorOp);
+    if (key[3] != 1) {
+        key[4] = S(GlStageState::ColorArg1);
+        key[5] = S(GlStageState::ColorArg2);
+        key[6] = S(GlStageState::AlphaOp);
+        key[7] = S(GlStageState::AlphaArg1);
+        key[8] = S(GlStageState::AlphaArg2);
+    }
+    const FixedProgram& fixed = FixedProgramFor(key);
+    const int* u = fixed.uniform;
+    glUseProgram(fixed.program);
+    glUniform1i(u[uPreTransformed], (fvf_ & kGlFvfXyzRhw) != 0 ? 1 : 0);
+    glUniform4f(u[uViewport], static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.width),
+                static_cast<float>(v.height));
+    GlMatrix wvp = Multiply(Multiply(state_.transforms[0], state_.transforms[1]), state_.transforms[2]);
+    glUniformMatrix4fv(u[uWvp], 1, GL_FALSE, wvp.data());
+    // Absent from a specialised program (location -1, which GL ignores).
+    glUniform1i(u[uHasTex], key[0]);
+    glUniform3i(u[uColorStage], S(GlStageState::ColorOp), S(GlStageState::ColorArg1), S(GlStageState::ColorArg2));
+    glUniform3i(u[uAlphaStage], S(GlStageState::AlphaOp), S(GlStageState::AlphaArg1), S(GlStageState::AlphaArg2));
+    glUniform1i(u[uAlphaTest], key[1]);
+    glUniform1i(u[uAlphaFunc], static_cast<GLint>(R(GlRenderState::AlphaFunc)));
     uint32_t tf = R(GlRenderState::TextureFactor);
-    glUniform4f(uniform_[uTFactor], static_cast<float>((tf >> 16) & 0xFF) / 255.0f,
+    glUniform4f(u[uTFactor], static_cast<float>((tf >> 16) & 0xFF) / 255.0f,
                 static_cast<float>((tf >> 8) & 0xFF) / 255.0f, static_cast<float>(tf & 0xFF) / 255.0f,
                 static_cast<float>((tf >> 24) & 0xFF) / 255.0f);
-    glUniform1i(uniform_[uAlphaTest], R(GlRenderState::AlphaTestEnable) != 0 ? 1 : 0);
-    glUniform1i(uniform_[uAlphaFunc], static_cast<GLint>(R(GlRenderState::AlphaFunc)));
-    glUniform1f(uniform_[uAlphaRef], static_cast<float>(R(GlRenderState::AlphaRef) & 0xFF));
+    glUniform1f(u[uAlphaRef], static_cast<float>(R(GlRenderState::AlphaRef) & 0xFF));
+}
+
+bool GlDevice::BuildFixedProgram(const std::string& defines, FixedProgram& out, std::string* log) {
+    const std::string fragment = "#version 330 core\n" + defines + kFragmentBody;
+    unsigned vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, log);
+    unsigned fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), log) : 0;
+    if (vs == 0 || fs == 0) {
+        if (vs != 0)
+            glDeleteShader(vs);
+        return false;
+    }
+    const unsigned program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        if (log != nullptr)
+            *log = "link failed";
+        return false;
+    }
+    out.program = program;
+    for (int i = 0; i < kUniformCount; ++i)
+        out.uniform[i] = glGetUniformLocation(program, kUniformNames[i]);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glUseProgram(program);
+    glUniform1i(out.uniform[uTex], 0);
+    glUseProgram(static_cast<GLuint>(current));
+    return true;
+}
+
+const GlDevice::FixedProgram& GlDevice::FixedProgramFor(const FixedKey& key) {
+    if (lastFixed_ != nullptr && lastFixedKey_ == key)
+        return *lastFixed_;
+    auto found = fixedPrograms_.find(key);
+    if (found == fixedPrograms_.end()) {
+        const auto define = [](const char* name, const std::string& value) {
+            return "#define " + std::string(name) + " " + value + "\n";
+        };
+        const auto three = [](int32_t a, int32_t b, int32_t c) {
+            return "ivec3(" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) + ")";
+        };
+        const std::string defines = define("HAS_TEX", std::to_string(key[0])) +
+                                    define("ALPHA_TEST", std::to_string(key[1])) +
+                                    define("ALPHA_FUNC", std::to_string(key[2])) +
+                                    define("COLOR_STAGE", three(key[3], key[4], key[5])) +
+                                    define("ALPHA_STAGE", three(key[6], key[7], key[8]));
+        FixedProgram made;
+        // A combination the driver refuses is drawn by the general program, with the same result.
+        if (!BuildFixedProgram(defines, made, nullptr))
+            made = general_;
+        found = fixedPrograms_.emplace(key, made).first;
+    }
+    lastFixedKey_ = key;
+    lastFixed_ = &found->second;
+    return found->second;
 }
 
 GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices,

@@ -11,6 +11,8 @@
 #include "Platform/GlTypes.h"
 #include "Platform/Window.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,9 +179,19 @@ private:
     unsigned scratchVertices_ = 0;
     unsigned scratchIndices_ = 0;
     unsigned samplers_[kGlSamplerCount] = {0, 0};
-    unsigned program_ = 0;
+    // The fixed-function stage's programs: the general one, and one per combination met.
+    struct FixedProgram {
+        unsigned program = 0;
+        int uniform[16] = {};
+    };
+    using FixedKey = std::array<int32_t, 9>;
+    bool BuildFixedProgram(const std::string& defines, FixedProgram& out, std::string* log);
+    const FixedProgram& FixedProgramFor(const FixedKey& key);
+    FixedProgram general_;
+    std::map<FixedKey, FixedProgram> fixedPrograms_;
+    FixedKey lastFixedKey_{};
+    const FixedProgram* lastFixed_ = nullptr;
     unsigned programOverride_ = 0;
-    int uniform_[24] = {};
     uint32_t drawCalls_ = 0;
 };
 

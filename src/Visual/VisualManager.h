@@ -29,6 +29,9 @@ public:
         void (*endSection)(const char* name) = nullptr;
         // Whether the profiler's overlay (layer 9) is shown.
         bool (*overlayShown)() = nullptr;
+        // Around each visual's drawing, for a measurement of where a frame's fill goes.
+        void (*beginVisual)(const Visual& visual) = nullptr;
+        void (*endVisual)(const Visual& visual) = nullptr;
     };
 
     // Texture slots of the two pass render targets, created by the application before loading.

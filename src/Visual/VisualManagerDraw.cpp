@@ -169,7 +169,13 @@ bool VisualManager::DrawPasses(bool renderToTextures) {
         for (std::size_t i = 0; i < visuals.size(); ++i) {
             Visual* visual = visuals[i].get();
             if (visual != nullptr && visual->pass == p && visual->active) {
+                if (hooks.beginVisual != nullptr) {
+                    hooks.beginVisual(*visual);
+                }
                 visual->Draw();
+                if (hooks.endVisual != nullptr) {
+                    hooks.endVisual(*visual);
+                }
             }
         }
         gGraphicsDevice.EndScene();

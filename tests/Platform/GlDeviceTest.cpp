@@ -149,6 +149,47 @@ TEST_F(GlDeviceTest, AlphaOnlyTextureTintsWithTheVertexColour) {
     EXPECT_EQ(0xFF000000u, Pixel(0, 0));
 }
 
+// Each operation of the texture stage, side by side in one scene, so that the programs made for
+// each combination are also switched between: texel 0x60/0x40/0x20, vertex colour 0x30/0x80/0x10,
+// texture factor 0x20/0x20/0xF0.
+struct StageCase {
+    uint32_t colorOp;
+    uint32_t arg1;
+    uint32_t arg2;
+    uint32_t expected;
+};
+
+TEST_F(GlDeviceTest, EveryStageOperationCombinesItsArguments) {
+    const uint32_t texel = 0xFF604020u;
+    auto tex = MakeTexture(GlFormat::A8R8G8B8, 1, 1, &texel, 4);
+    dev->SetTexture(0, tex);
+    dev->SetRenderState(GlRenderState::TextureFactor, 0xFF2020F0u);
+    const StageCase cases[] = {
+        {kGlTopDisable, kGlTaTexture, kGlTaDiffuse, 0xFF308010u},
+        {kGlTopSelectArg1, kGlTaTexture, kGlTaDiffuse, 0xFF604020u},
+        {kGlTopSelectArg2, kGlTaTexture, kGlTaDiffuse, 0xFF308010u},
+        {kGlTopSelectArg1, kGlTaTFactor, kGlTaDiffuse, 0xFF2020F0u},
+        {kGlTopModulate, kGlTaTexture, kGlTaDiffuse, 0xFF122002u},
+        {kGlTopModulate2x, kGlTaTexture, kGlTaDiffuse, 0xFF244004u},
+        {kGlTopAdd, kGlTaTexture, kGlTaDiffuse, 0xFF90C030u},
+        {kGlTopAddSigned, kGlTaTexture, kGlTaDiffuse, 0xFF114000u},
+        {kGlTopSubtract, kGlTaTexture, kGlTaDiffuse, 0xFF300010u},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        dev->SetTextureStageState(0, GlStageState::ColorOp, cases[i].colorOp);
+        dev->SetTextureStageState(0, GlStageState::ColorArg1, cases[i].arg1);
+        dev->SetTextureStageState(0, GlStageState::ColorArg2, cases[i].arg2);
+        const float x = static_cast<float>(i) * 4.0f;
+        Draw(GlTestQuad(x, 0, x + 4.0f, 4.0f, 0xFF308010u));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint32_t got = Pixel(static_cast<int>(i) * 4 + 2, 2);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(Channel(cases[i].expected, shift), Channel(got, shift), 1)
+                << "case " << i << " got " << std::hex << got;
+    }
+}
+
 TEST_F(GlDeviceTest, CounterClockwiseCullingRemovesTrianglesTurningLeftOnScreen) {
     ASSERT_EQ(kGlCullCcw, dev->GetRenderState(GlRenderState::CullMode));
     GlTestVertex cw[3] = {

@@ -11,6 +11,8 @@
 #include "Support/LivePort.h"
 #include "Visual/VisualManager.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -66,8 +68,9 @@ bool StageOneRun::Open() {
     started_ = true;
     DisplaySettings display;
     display.window = GlTestContext::Window();
-    display.width = 640;
-    display.height = 480;
+    display.width = width_;
+    display.height = height_;
+    SDL_SetWindowSize(display.window, static_cast<int>(width_), static_cast<int>(height_));
     if (!gGraphicsDevice.CreateDevice(display))
         return false;
     gTweakTables.ReloadAll();
@@ -144,6 +147,19 @@ int StageOneRun::Frame(double* updateSeconds) {
     if (session.scriptTime > 0)
         gVisualManager.Update(true, 0);
     return result;
+}
+
+void StageOneRun::SetScreenSize(std::uint32_t width, std::uint32_t height) {
+    width_ = width;
+    height_ = height;
+}
+
+bool StageOneRun::Draw() {
+    // In play the game's pass is drawn straight to the back buffer; the pass textures serve only
+    // while the passes cross-fade, and this run has none.
+    gVisualManager.passTexturesValid = true;
+    gVisualManager.fading = false;
+    return gVisualManager.Draw(true, true);
 }
 
 std::size_t StageOneRun::Load() const {

@@ -28,6 +28,11 @@ public:
     // game's result: -1 to stay), then the visuals. `updateSeconds` gets the thread CPU time of the session's
     // update alone.
     int Frame(double* updateSeconds = nullptr);
+    // The back buffer (and the hidden window) of a run not yet started; 640 x 480 unless set.
+    void SetScreenSize(std::uint32_t width, std::uint32_t height);
+    // The frame's drawing and present, as the game's loop draws a frame of play; false when it
+    // cannot be drawn.
+    bool Draw();
     // Everything on the field: enemies, enemy-side objects, player shots and score items.
     std::size_t Load() const;
     // The input word of a frame, from the frame number and what the session shows.
@@ -51,6 +56,8 @@ private:
     bool StartSession(Replay* replay);
 
     GameSession* previous_;
+    std::uint32_t width_ = 640;
+    std::uint32_t height_ = 480;
     std::int32_t frame_ = 0;
     bool started_ = false;
     bool playback_ = false;

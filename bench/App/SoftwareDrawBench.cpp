@@ -1,0 +1,207 @@
+// Drawing on Mesa's software rasteriser (llvmpipe), where a player without a working GPU driver
+// plays: stage 1's densest minute on the hardest difficulty, recorded by the autopilot (as
+// BM_StageDensestMinute records it) and played back at a window size (640 x 480 and
+// 1600 x 1200), each frame updated and drawn as the game's loop draws a frame of play, unthrottled.
+// Each frame waits for the rasteriser to finish, so that a frame's cost is all of its fill.
+// Figures: drawn_fps (frames a second the process can draw) and cpu_ms_per_frame (CPU of every
+// thread, the rasteriser's included), against 60 frames a second and 16 ms at 640 x 480 and
+// 30 frames a second at 1600 x 1200. Every 20th frame is measured a second way, each visual's
+// drawing and the present apart (waiting for the rasteriser around each): the cpu_ms_<visual>
+// counters are their mean CPU (all threads) per frame, where the fill goes; CPU rather than
+// elapsed time, so that a busy machine moves them less. The rasteriser's threads are 8 unless
+// LP_NUM_THREADS says otherwise. Needs the built archives in the current folder (run from
+// build-rel/bin).
+#include "Support/StageRecording.h"
+#include "Visual/VisualManager.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSmallWidth = 640;
+constexpr double kSmallTargetFps = 60.0;
+constexpr double kSmallTargetCpuMs = 16.0;
+constexpr double kLargeTargetFps = 30.0;
+// Frames drawn before the minute, so that textures and buffers met first are made already.
+constexpr std::size_t kWarmUpFrames = 120;
+constexpr std::size_t kBreakdownEvery = 20;
+constexpr const char* kPresentSection = "present";
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The per-visual measurement: the rasteriser is drained before and after each piece.
+std::map<std::string, double>* gBreakdown = nullptr;
+double gPieceStart = 0.0;
+
+void BeginPiece() {
+    glFinish();
+    gPieceStart = ProcessSeconds();
+}
+
+void EndPiece(const std::string& name) {
+    glFinish();
+    (*gBreakdown)[name] += ProcessSeconds() - gPieceStart;
+}
+
+void BeginSection(const char* name) {
+    if (std::string(name) == kPresentSection)
+        BeginPiece();
+}
+
+void EndSection(const char* name) {
+    if (std::string(name) == kPresentSection)
+        EndPiece(name);
+}
+
+void BeginVisual(const Visual&) { BeginPiece(); }
+void EndVisual(const Visual& visual) { EndPiece(visual.name); }
+
+struct DrawResult {
+    std::size_t frames = 0;
+    double wall = 0.0;
+    double cpu = 0.0;
+    std::size_t sampled = 0;
+    std::map<std::string, double> breakdown;
+    bool matched = true;
+};
+
+// In the child: plays the recording back at the size, drawing from a little before the minute.
+bool PlayAndDraw(const StageRecording& recording, std::size_t first, std::size_t end, std::uint32_t width,
+                 std::uint32_t height, std::vector<std::uint8_t>& bytes) {
+    setenv("LP_NUM_THREADS", "8", 0);
+    Replay replay;
+    if (replay.Decode(recording.file.data(), recording.file.size()) != 0)
+        return false;
+    DrawResult result;
+    {
+        StageOneRun run;
+        run.SetScreenSize(width, height);
+        if (!run.StartPlayback(replay))
+            return false;
+        const std::size_t drawFrom = first > kWarmUpFrames ? first - kWarmUpFrames : 0;
+        for (std::size_t f = 0; f < end; ++f) {
+            const bool measured = f >= first;
+            const bool sampled = measured && (f - first) % kBreakdownEvery == 0;
+            if (sampled) {
+                gBreakdown = &result.breakdown;
+                gVisualManager.hooks.beginVisual = BeginVisual;
+                gVisualManager.hooks.endVisual = EndVisual;
+                gVisualManager.hooks.beginSection = BeginSection;
+                gVisualManager.hooks.endSection = EndSection;
+                ++result.sampled;
+            }
+            const double wall = WallSeconds();
+            const double cpu = ProcessSeconds();
+            if (run.Frame() != -1)
+                return false;
+            if (f >= drawFrom) {
+                run.Draw();
+                glFinish();
+            }
+            if (measured && !sampled) {
+                result.wall += WallSeconds() - wall;
+                result.cpu += ProcessSeconds() - cpu;
+                ++result.frames;
+            }
+            gVisualManager.hooks = {};
+            result.matched = result.matched && run.session.scriptTime == recording.frames[f].scriptTime;
+        }
+    }
+    std::ostringstream out;
+    out.precision(17);
+    out << result.frames << ' ' << result.wall << ' ' << result.cpu << ' ' << result.sampled << ' '
+        << (result.matched ? 1 : 0) << '\n';
+    for (const auto& [name, seconds] : result.breakdown)
+        out << name << ' ' << seconds << '\n';
+    const std::string text = out.str();
+    bytes.assign(text.begin(), text.end());
+    return true;
+}
+
+const StageRecording* StageOneRecording() {
+    static StageRecording recording;
+    static bool tried = false;
+    static bool made = false;
+    if (!tried) {
+        tried = true;
+        made = RecordStage(0, recording) && recording.stageFrames >= kMinuteFrames;
+    }
+    return made ? &recording : nullptr;
+}
+
+void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const std::uint32_t height = width * 3 / 4;
+    const StageRecording* recording = StageOneRecording();
+    if (recording == nullptr) {
+        state.SkipWithError("no built archives or no GL window here, or the recording failed");
+        return;
+    }
+    std::size_t objects = 0;
+    const std::size_t first = DensestMinute(recording->frames, recording->stageFrames, &objects);
+    const std::size_t end = first + kMinuteFrames;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        const auto body = [&](std::vector<std::uint8_t>& out) {
+            return PlayAndDraw(*recording, first, end, width, height, out);
+        };
+        if (!InChildProcess(body, bytes)) {
+            state.SkipWithError("the recording does not play back and draw here");
+            return;
+        }
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        DrawResult result;
+        int matched = 0;
+        in >> result.frames >> result.wall >> result.cpu >> result.sampled >> matched;
+        std::string name;
+        double seconds = 0.0;
+        while (in >> name >> seconds)
+            result.breakdown[name] = seconds;
+        if (matched == 0 || result.frames == 0) {
+            state.SkipWithError("the playback left the recording");
+            return;
+        }
+        state.SetIterationTime(result.wall);
+        const double fps = static_cast<double>(result.frames) / result.wall;
+        const double cpuMs = result.cpu / static_cast<double>(result.frames) * 1e3;
+        state.counters["drawn_fps"] = fps;
+        state.counters["cpu_ms_per_frame"] = cpuMs;
+        state.counters["wall_ms_per_frame"] = result.wall / static_cast<double>(result.frames) * 1e3;
+        if (width <= kSmallWidth) {
+            state.counters["x_target_60fps"] = kSmallTargetFps / fps;
+            state.counters["x_target_16ms"] = cpuMs / kSmallTargetCpuMs;
+        } else {
+            state.counters["x_target_30fps"] = kLargeTargetFps / fps;
+        }
+        for (const auto& [piece, total] : result.breakdown)
+            state.counters["cpu_ms_" + piece] = total / static_cast<double>(result.sampled) * 1e3;
+        state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinuteFrames);
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        state.counters["lp_threads"] = threads != nullptr ? std::atof(threads) : 8.0;
+    }
+}
+BENCHMARK(BM_SoftwareDrawDensestMinute)
+    ->Arg(640)
+    ->Arg(1600)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
