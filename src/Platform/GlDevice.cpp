@@ -811,11 +811,9 @@ bool GlDevice::BuildFixedProgram(const std::string& defines, FixedProgram& out, 
     out.program = program;
     for (int i = 0; i < kUniformCount; ++i)
         out.uniform[i] = glGetUniformLocation(program, kUniformNames[i]);
-    GLint current = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    // Left in use: the callers choose their program next (the one in use before may be gone).
     glUseProgram(program);
     glUniform1i(out.uniform[uTex], 0);
-    glUseProgram(static_cast<GLuint>(current));
     return true;
 }
 
