@@ -38,7 +38,7 @@ constexpr int kPlaybacks = 5;
 constexpr double kTargetMs = 2.0;
 
 // The stages built so far, by the player's number.
-constexpr int kBuiltStages[] = {1, 2, 3, 4};
+constexpr int kBuiltStages[] = {1, 2, 3, 4, 5};
 
 struct FrameSample {
     double seconds = 0.0;
