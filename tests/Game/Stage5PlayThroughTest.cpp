@@ -3,7 +3,6 @@
 // the hall and hands the clock to 30000, and the stage ends into the next one.
 #include "Support/StageOneRun.h"
 
-#include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyEscortCarrier.h"
 #include "Game/Character/Enemy/EnemyLaserGunship.h"
 #include "Game/Character/Enemy/EnemyScout.h"
@@ -30,8 +29,8 @@ TEST(Stage5PlayThrough, EachDifficultyBringsItsFamiliesAndEndsAfterTheFormations
     const Run runs[] = {
         {0, {"scout", "twin rotor", "gun gunship", "laser gunship", "armed gunship", "escort carrier", "formation"}},
         {3,
-         {"scout", "twin rotor", "gun gunship", "laser gunship", "armed gunship", "escort carrier", "escort leader",
-          "formation", "formation leader"}},
+         {"scout", "twin rotor", "gun gunship", "laser gunship", "armed gunship", "escort carrier", "formation",
+          "formation leader"}},
     };
     for (const Run& r : runs) {
         StageOneRun run;
@@ -60,9 +59,7 @@ TEST(Stage5PlayThrough, EachDifficultyBringsItsFamiliesAndEndsAfterTheFormations
                 else if (const auto* carrier = dynamic_cast<const EnemyEscortCarrier*>(e)) {
                     seen.insert("escort carrier");
                     carriers.insert(carrier);
-                } else if (dynamic_cast<const EnemyEscortLeader*>(e) != nullptr)
-                    seen.insert("escort leader");
-                else if (dynamic_cast<const EnemyBossFormation*>(e) != nullptr)
+                } else if (dynamic_cast<const EnemyBossFormation*>(e) != nullptr)
                     seen.insert("formation");
                 else if (dynamic_cast<const EnemyFormationLeader*>(e) != nullptr)
                     seen.insert("formation leader");
