@@ -20,19 +20,19 @@
 
 namespace {
 
-struct Run {
+struct Difficulty {
     std::int32_t difficulty;
     std::set<std::string> families;
 };
 
 TEST(Stage5PlayThrough, EachDifficultyBringsItsFamiliesAndEndsAfterTheFormationsHandBack) {
-    const Run runs[] = {
+    const Difficulty runs[] = {
         {0, {"scout", "twin rotor", "gun gunship", "laser gunship", "armed gunship", "escort carrier", "formation"}},
         {3,
          {"scout", "twin rotor", "gun gunship", "laser gunship", "armed gunship", "escort carrier", "formation",
           "formation leader"}},
     };
-    for (const Run& r : runs) {
+    for (const Difficulty& r : runs) {
         StageOneRun run;
         if (!run.Start(r.difficulty, nullptr, 4))
             GTEST_SKIP() << "no built archives or no GL window here";
