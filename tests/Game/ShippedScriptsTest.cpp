@@ -3,6 +3,7 @@
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Game/CharacterFactory.h"
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
 #include "Platform/AudioDevice.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,9 @@ protected:
                 FormatString(Txt(txt::ScriptStageSetupFormat), 4),
                 FormatString(Txt(txt::ScriptStageEventsFormat), 4),
                 FormatString(Txt(txt::ScriptShortStageFormat), 4),
-                FormatString(Txt(txt::ScriptStageEventsFormat), 5)};
+                FormatString(Txt(txt::ScriptStageSetupFormat), 5),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 5),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 6)};
     }
 };
 
@@ -77,14 +81,14 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
     plat::AudioDevice::SetManualMixing(false);
 }
 
-// A cleared stage goes on to the next, the fourth in both its forms, and a cleared fourth to the
-// fifth, which (not built yet) ends the run after its first frame: the run counts as having
+// A cleared stage goes on to the next, the fourth in both its forms, and a cleared fifth to the
+// sixth, which (not built yet) ends the run after its first frame: the run counts as having
 // reached it.
-TEST_F(ShippedScriptsTest, TheStagesRunOnToTheFifthWhichEndsTheRun) {
+TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhichEndsTheRun) {
     for (const std::string& file :
          {FormatString(Txt(txt::ScriptStageEventsFormat), 1), FormatString(Txt(txt::ScriptStageEventsFormat), 2),
           FormatString(Txt(txt::ScriptStageEventsFormat), 3), FormatString(Txt(txt::ScriptStageEventsFormat), 4),
-          FormatString(Txt(txt::ScriptShortStageFormat), 4)}) {
+          FormatString(Txt(txt::ScriptShortStageFormat), 4), FormatString(Txt(txt::ScriptStageEventsFormat), 5)}) {
         StageScript events;
         ASSERT_TRUE(events.Load(file, 0, false)) << file;
         const ScriptEvent last = events.Events().back();
@@ -94,15 +98,64 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheFifthWhichEndsTheRun) {
             EXPECT_NE(e.kind, kScriptEndGame) << file << " line " << e.line;
     }
 
-    StageScript fifth;
-    ASSERT_TRUE(fifth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 5), 0, false));
-    ASSERT_EQ(fifth.Events().size(), 1u);
-    EXPECT_EQ(fifth.Events()[0].kind, kScriptEndGame);
+    StageScript sixth;
+    ASSERT_TRUE(sixth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 6), 0, false));
+    ASSERT_EQ(sixth.Events().size(), 1u);
+    EXPECT_EQ(sixth.Events()[0].kind, kScriptEndGame);
     // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(fifth.Events()[0].time, 0);
-    StageScript fifthSetup;
-    ASSERT_TRUE(fifthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 5), 0, false));
-    EXPECT_TRUE(fifthSetup.Events().empty());
+    EXPECT_GT(sixth.Events()[0].time, 0);
+    StageScript sixthSetup;
+    ASSERT_TRUE(sixthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 6), 0, false));
+    EXPECT_TRUE(sixthSetup.Events().empty());
+}
+
+// Stage 5's events spawn only kinds the factory builds, each under a model alias its setup
+// registers, and command only visuals that its setup creates or that every game has; the setup's
+// own models name factory kinds, so a typo in either file would silently create nothing.
+TEST_F(ShippedScriptsTest, TheFifthStageSpawnsOnlyRegisteredKindsAndCommandsVisualsItHas) {
+    std::set<std::string> factoryKinds;
+    for (const CharacterFactory::Entry& entry : CharacterFactory::Entries())
+        if (entry.create != nullptr)
+            factoryKinds.insert(Txt(entry.key));
+
+    StageScript setup;
+    ASSERT_TRUE(setup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 5), 0, false));
+    std::set<std::string> models;
+    std::set<std::string> visuals = {Txt(txt::VisualNameStageTitle), Txt(txt::VisualNameWarning)};
+    for (const ScriptEvent& e : setup.Events()) {
+        ASSERT_FALSE(e.arguments.empty()) << "line " << e.line;
+        if (e.kind == kScriptModel) {
+            models.insert(e.arguments[0]);
+            EXPECT_TRUE(factoryKinds.count(e.arguments[0]) == 1 || e.arguments[0] == "ship" ||
+                        e.arguments[0] == "itema" || e.arguments[0] == "itemb")
+                << "setup line " << e.line << ": " << e.arguments[0];
+        } else if (e.kind == kScriptVisualCreate) {
+            ASSERT_GE(e.arguments.size(), 2u) << "line " << e.line;
+            visuals.insert(e.arguments[1]);
+        }
+    }
+    for (TextId needed : {txt::FormationTurntable, txt::PlayerSceneView4, txt::VisualTypeTrackedModels})
+        EXPECT_EQ(visuals.count(Txt(needed)), 1u) << Txt(needed);
+
+    StageScript events;
+    ASSERT_TRUE(events.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 5), 0, false));
+    std::set<std::string> spawned;
+    for (const ScriptEvent& e : events.Events()) {
+        if (e.kind == kScriptSpawn || e.kind == kScriptSpawnAlways) {
+            ASSERT_FALSE(e.arguments.empty()) << "line " << e.line;
+            spawned.insert(e.arguments[0]);
+            EXPECT_EQ(factoryKinds.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
+            EXPECT_EQ(models.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
+        } else if (e.kind == kScriptVisualCommand) {
+            ASSERT_GE(e.arguments.size(), 2u) << "line " << e.line;
+            // Earlier stages' views are switched off by name whether or not this run made them.
+            if (e.arguments[1] != Txt(txt::VisualKeywordDeactivate))
+                EXPECT_EQ(visuals.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
+        }
+    }
+    for (TextId kind : {txt::KindScout, txt::KindCraftLauncher, txt::KindLaserGunship, txt::KindLaserGunshipLaser,
+                        txt::KindEscortCarrier, txt::KindBossFormation})
+        EXPECT_EQ(spawned.count(Txt(kind)), 1u) << Txt(kind);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Stage 4 played headless by the autopilot that cannot be hurt, in both of its forms, from a new
 // game begun there: every family comes, the riding heavy launcher reaches the player's plane and
 // fires its volleys on the script clock, the middle boss and the Delegator come, the Delegator
-// hands the clock to 50000, and the stage ends into the next one (whose stand-in ends the run).
+// hands the clock to 50000, and the stage ends into the next one.
 // The short form is the one a recording without an ending plays back; here it is chosen directly.
 #include "Support/StageOneRun.h"
 

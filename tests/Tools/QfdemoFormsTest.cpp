@@ -1,6 +1,6 @@
 // qfdemo's forms as outside checks use them: a run from a stage along the route with a line for
 // each stage it leaves, and a replay played back through the game's playback with the game's
-// check of each section. The stage-5 stand-in ends the run on its first frame; stage 6 has no
+// check of each section. The stage-6 stand-in ends the run on its first frame; stage 7 has no
 // script yet.
 #include "Game/Replay.h"
 #include "Game/ReplayError.h"
@@ -71,10 +71,10 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
 
 TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsChanged) {
     const std::string standIn = Temp("standin.qfrep");
-    const ToolRun record = Run({"--stage", "1", standIn, "--start", "5"});
+    const ToolRun record = Run({"--stage", "1", standIn, "--start", "6"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("stage 5: cleared at frame 1, score 0\n"), 0u) << record.out;
-    EXPECT_EQ(record.out.find("stage 4"), std::string::npos) << record.out;
+    EXPECT_EQ(record.out.find("stage 6: cleared at frame 1, score 0\n"), 0u) << record.out;
+    EXPECT_EQ(record.out.find("stage 5"), std::string::npos) << record.out;
 
     const ToolRun verified = Run({"--verify", standIn});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
@@ -115,9 +115,9 @@ TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
 }
 
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
-    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "6"});
+    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "7"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.find("stage 6: not cleared (no script) at frame 0\n"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("stage 7: not cleared (no script) at frame 0\n"), 0u) << run.out;
 }
 
 // The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
@@ -177,6 +177,24 @@ TEST_F(QfdemoForms, StageFourUntouchableOnHardIsClearedAndPlaysBack) {
 
 TEST_F(QfdemoForms, StageFourUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 4);
+}
+
+// Stage 5 likewise: over the deck, through the escort carriers and every wave of the formation
+// to its hand-back of the clock and the stage's end.
+TEST_F(QfdemoForms, StageFiveUntouchableOnEasyIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 0, 5);
+}
+
+TEST_F(QfdemoForms, StageFiveUntouchableOnNormalIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 1, 5);
+}
+
+TEST_F(QfdemoForms, StageFiveUntouchableOnHardIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 2, 5);
+}
+
+TEST_F(QfdemoForms, StageFiveUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 5);
 }
 
 } // namespace
