@@ -6,6 +6,7 @@
 #include "Game/Character/Enemy/EnemyMissileLauncher.h"
 
 #include "Game/Character/Enemy/EnemyCraftHatch.h"
+#include "Game/Character/Enemy/EnemyKind.h"
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/NumberText.h"
@@ -17,6 +18,7 @@
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -154,14 +156,18 @@ TEST_F(MissileLauncherTest, MissilesStepAlongTheRailAndEachLeavesAScoreItem) {
         while (launcher->GetState() != 2)
             Step(*launcher);
         std::vector<std::int32_t> frames;
-        float ax = 0, ay = 0, bx = 0, by = 0;
-        ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherRailPartA), &ax, &ay));
-        ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherRailPartB), &bx, &by));
+        // Where the rail's ends stood at each launch: the launcher slides as it fires.
+        std::vector<std::array<float, 4>> rails;
         while (launcher->GetState() == 2) {
             const std::size_t before = SpawnsOf(txt::KindTrailMissile).size();
             Step(*launcher);
-            if (SpawnsOf(txt::KindTrailMissile).size() != before)
-                frames.push_back(launcher->GetState() == 2 ? launcher->GetStateFrames() : -1);
+            if (SpawnsOf(txt::KindTrailMissile).size() == before)
+                continue;
+            frames.push_back(launcher->GetState() == 2 ? launcher->GetStateFrames() : -1);
+            std::array<float, 4> r{};
+            ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherRailPartA), &r[0], &r[1]));
+            ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherRailPartB), &r[2], &r[3]));
+            rails.push_back(r);
         }
         EXPECT_EQ(frames, c.frames) << c.difficulty;
         EXPECT_EQ(launcher->GetMissileCount(), static_cast<std::int32_t>(c.frames.size()));
@@ -171,10 +177,11 @@ TEST_F(MissileLauncherTest, MissilesStepAlongTheRailAndEachLeavesAScoreItem) {
         for (std::size_t i = 0; i < missiles.size(); ++i) {
             ASSERT_EQ(missiles[i].size(), 5u);
             EXPECT_EQ(missiles[i][1], Txt(txt::SeekerPodTag));
-            // The launcher stands still while it attacks: the rail's ends stay put.
+            // The first starts at rail end B, each next a tenth of the way further towards A.
             const double g = 0.1 * static_cast<double>(i % 10);
-            EXPECT_NEAR(ReadLeadingDouble(missiles[i][2]), g * ax + (1 - g) * bx, 0.01);
-            EXPECT_NEAR(ReadLeadingDouble(missiles[i][3]), g * ay + (1 - g) * by, 0.01);
+            const auto& r = rails[i];
+            EXPECT_NEAR(ReadLeadingDouble(missiles[i][2]), g * r[0] + (1 - g) * r[2], 0.01);
+            EXPECT_NEAR(ReadLeadingDouble(missiles[i][3]), g * r[1] + (1 - g) * r[3], 0.01);
         }
     }
 }
@@ -194,11 +201,11 @@ TEST_F(MissileLauncherTest, TheWreckDriftsOnWithLooksOnlyFromTheEffectGeneratorA
     EXPECT_NEAR(std::hypot(launcher->GetDriftA().x, launcher->GetDriftA().y), 0.0035f, 1e-5f);
     SceneNode* half = gGraphicsDevice.GetNode(launcher->FindPart(Txt(txt::LauncherHalfPartA)));
     ASSERT_NE(half, nullptr);
-    const plat::Vec3 start = half->GetPosition();
+    const plat::Vec3 start = half->GetPositionVec(SceneSpace::World);
     for (int f = 1; f < EnemyMissileLauncher::kWreckFrames; ++f)
         Step(*launcher);
     EXPECT_FALSE(launcher->IsDead());
-    EXPECT_NE(half->GetPosition().y, start.y);
+    EXPECT_NE(half->GetPositionVec(SceneSpace::World).y, start.y);
     EXPECT_NE(launcher->GetPosition().x, before.x);
     Step(*launcher);
     EXPECT_TRUE(launcher->IsDead());
@@ -250,6 +257,7 @@ TEST_F(MissileLauncherTest, TheHatchTakesOverTheCarriersHatchRisesAndReleasesIts
         float x = 0, y = 0;
         ASSERT_TRUE(enemykind::NodeScreenPosition(hatchNode, &x, &y));
         EXPECT_NEAR(x, hx, 0.01f);
+        EXPECT_NEAR(y, hy, 0.01f);
         for (int f = 1; f < EnemyCraftHatch::kReleaseFrame; ++f)
             Step(*hatch);
         EXPECT_TRUE(SpawnsOf(txt::KindSmallCraft).empty());
@@ -273,7 +281,6 @@ TEST_F(MissileLauncherTest, AHatchShotDownAtFrame59ReleasesNothing) {
     for (int f = 1; f < EnemyCraftHatch::kReleaseFrame; ++f)
         Step(*hatch);
     hatch->Die();
-    Step(*hatch);
     EXPECT_TRUE(hatch->IsDead());
     EXPECT_FALSE(hatch->IsLaunched());
     EXPECT_TRUE(SpawnsOf(txt::KindSmallCraft).empty());

@@ -40,9 +40,9 @@ protected:
         while (unit.GetState() != 1)
             Step(unit);
         while (unit.GetState() == 1) {
-            const std::size_t before = fired.size();
+            const std::size_t before = Bullets().size();
             Step(unit);
-            if (fired.size() != before && unit.GetState() == 1)
+            if (Bullets().size() != before && unit.GetState() == 1)
                 frames.push_back(unit.GetStateFrames());
         }
         return frames;

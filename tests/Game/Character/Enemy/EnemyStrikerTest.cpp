@@ -145,7 +145,7 @@ TEST_F(StrikerTest, TheEnteringStrikersAimIsClampedToTheUpperLeftQuarter) {
                 headings.push_back(bullet->GetHeading());
         ASSERT_EQ(headings.size(), 5u);
         for (std::size_t i = 1; i < headings.size(); ++i)
-            EXPECT_NEAR(std::fabs(headings[i] - headings[i - 1]), 0.04f * 3.14159265f, 1e-3f);
+            EXPECT_NEAR(std::fabs(headings[i] - headings[i - 1]), 0.04f, 1e-5f);
     }
 }
 
