@@ -10,11 +10,13 @@
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/NumberText.h"
+#include "Data/PackArchiveSet.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Support/ShippedModels.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
@@ -328,6 +330,51 @@ TEST_F(MissileLauncherTest, TheCarriersDeletionLeavesTheTakenHatchAndTheHatchFre
     Step(*hatch);
     hatch.reset();
     EXPECT_EQ(gGraphicsDevice.GetNode(hatchNode), nullptr);
+}
+
+// The shipped models as their classes turn them: the launcher's nose and missiles lead to the
+// left, its halves drift apart, and the carrier's hatch rides above its keel, so that it rises clear.
+TEST_F(MissileLauncherTest, TheShippedModelsFaceTheWayTheirClassesFlyAndFire) {
+    if (ShippedModelPaths(".").empty())
+        GTEST_SKIP() << "default archives not built here";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    const std::int32_t launcherFile = gGraphicsDevice.LoadModel("data\\model\\missilelauncher.lws", "");
+    const std::int32_t carrierFile = gGraphicsDevice.LoadModel("data\\model\\hatchcarrier.lws", "");
+    ASSERT_NE(gGraphicsDevice.GetNode(launcherFile), nullptr);
+    ASSERT_NE(gGraphicsDevice.GetNode(carrierFile), nullptr);
+    SetGame(2, 3);
+    auto launcher = Take<EnemyMissileLauncher>(
+        EnemyMissileLauncher::Create(Params(launcherFile, {Txt(txt::KindMissileLauncher), "l", "240"})));
+    ASSERT_NE(launcher, nullptr);
+    while (launcher->GetState() != 2)
+        Step(*launcher);
+    const float aim = launcher->DirectionBetweenParts(Txt(txt::LauncherAimPart), Txt(txt::LauncherRailPartA));
+    EXPECT_NEAR(std::fmod(aim + 3.0f, 2.0f) - 1.0f, 0.0f, 0.1f);
+    float nose = 0, back = 0, y = 0, upper = 0, lower = 0;
+    ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherFramePart1), &nose, &y));
+    ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherFramePart2), &back, &lower));
+    ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherFramePart3), &back, &upper));
+    EXPECT_LT(nose, back);
+    // Half A sits on the side drift A takes it to.
+    launcher->Die();
+    float ay = 0, by = 0;
+    ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherHalfPartA), &back, &ay));
+    for (int f = 0; f < 30; ++f)
+        Step(*launcher);
+    ASSERT_TRUE(launcher->GetPartXY(Txt(txt::LauncherHalfPartA), &back, &by));
+    EXPECT_EQ(by > ay, lower > upper);
+
+    SetGame(5, 1);
+    auto carrier = Take<EnemyHatchCarrier>(EnemyMissileLauncher::Create(
+        Params(carrierFile, {Txt(txt::KindMissileLauncher), "c", "240", Txt(txt::EnemyTagDifficulty1)})));
+    ASSERT_NE(carrier, nullptr);
+    Step(*carrier);
+    float hatchY = 0, keelY = 0, x = 0;
+    ASSERT_TRUE(carrier->GetPartXY(Txt(txt::CraftHatchPart), &x, &hatchY));
+    ASSERT_TRUE(carrier->GetPartXY(Txt(txt::LauncherFramePart1), &x, &keelY));
+    EXPECT_LT(hatchY, keelY - 20.0f);
+    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(launcherFile));
+    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(carrierFile));
 }
 
 } // namespace

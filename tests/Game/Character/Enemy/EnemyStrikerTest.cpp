@@ -5,7 +5,10 @@
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
+#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Support/ShippedModels.h"
 
 #include <cmath>
 
@@ -234,6 +237,32 @@ TEST_F(StrikerTest, ASmallStrikerAboveThePlayerVeersUpAndOneBelowVeersDown) {
         EXPECT_EQ(small->GetFrame(), 240);
         EXPECT_NEAR(small->GetY(), c.down ? 290.0f : 190.0f, 0.5f) << c.playerY;
     }
+}
+
+// The shipped model as the classes turn it: the nose leads to the left, and the swinging striker
+// has turned it to the right by the time it fires.
+TEST_F(StrikerTest, TheShippedModelLeadsWithItsNose) {
+    if (ShippedModelPaths(".").empty())
+        GTEST_SKIP() << "default archives not built here";
+    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    const std::int32_t file = gGraphicsDevice.LoadModel("data\\model\\striker.lws", "");
+    ASSERT_NE(gGraphicsDevice.GetNode(file), nullptr);
+    SetGame(2, 1);
+    const auto noseToTail = [](Enemy& striker) {
+        float nose = 0, tail = 0, y = 0;
+        EXPECT_TRUE(striker.GetPartXY(Txt(txt::GunshipHullPart1), &nose, &y));
+        EXPECT_TRUE(striker.GetPartXY(Txt(txt::GunshipHullPart2), &tail, &y));
+        return tail - nose;
+    };
+    auto entering = Take<EnemyStriker>(EnemyStriker::Create(Params(file, {Txt(txt::KindStriker), "s", "0", "240"})));
+    ASSERT_NE(entering, nullptr);
+    Step(*entering);
+    EXPECT_GT(noseToTail(*entering), 40.0f);
+    auto swinging = Take<EnemyStriker>(EnemyStriker::Create(Params(file, {Txt(txt::KindStriker), "s", "1", "240"})));
+    ASSERT_NE(swinging, nullptr);
+    Run(*swinging, 300);
+    EXPECT_LT(noseToTail(*swinging), -40.0f);
+    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(file));
 }
 
 } // namespace
