@@ -8,6 +8,7 @@
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/EnemyCarrier.h"
 #include "Game/Character/Enemy/EnemyCarrierModule.h"
+#include "Game/Character/Enemy/EnemyCraftHatch.h"
 #include "Game/Character/Enemy/EnemyCraftLauncher.h"
 #include "Game/Character/Enemy/EnemyDarter.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
@@ -20,13 +21,16 @@
 #include "Game/Character/Enemy/EnemyLaserGunship.h"
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
+#include "Game/Character/Enemy/EnemyMissileLauncher.h"
 #include "Game/Character/Enemy/EnemyMothership.h"
 #include "Game/Character/Enemy/EnemyPod.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemySmallCraft.h"
+#include "Game/Character/Enemy/EnemySniper.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/Enemy/EnemyStageSet.h"
+#include "Game/Character/Enemy/EnemyStriker.h"
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
@@ -65,13 +69,13 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindTrailMissile, &EnemyTrailMissile::Create},
         {txt::KindReplicator, &CreateEnemyReplicator},
         {txt::KindInterceptor, &EnemyInterceptor::Create},
-        {txt::KindSniper, nullptr},             // EnemySniper::Create
+        {txt::KindSniper, &EnemySniper::Create},
         {txt::KindFighter, &EnemyFighter::Create},
         {txt::KindEscort, &EnemyEscort::Create},
         {txt::KindSwarm, &EnemySwarm::Create},
         {txt::KindSwarmSecond, &EnemySwarm::Create},
         {txt::KindBossParticleTrail, &CreateEnemyBossParticleTrail},
-        {txt::KindStriker, nullptr},            // EnemyStriker::Create
+        {txt::KindStriker, &EnemyStriker::Create},
         {txt::KindBossSixTurrets, &CreateEnemyBossSixTurrets},
         {txt::KindBossTurret, &CreateEnemyBossTurret},
         {txt::KindLaserBattleship, nullptr},    // EnemyLaserBattleship::Create
@@ -89,10 +93,10 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindKnightEscort, &CreateEnemyKnightEscort},
         {txt::KindKnightCharger, &CreateEnemyKnightCharger},
         {txt::KindHeavyCarrier, &EnemyHeavyCarrier::Create},
-        {txt::KindMissileLauncher, nullptr},    // EnemyMissileLauncher::Create
+        {txt::KindMissileLauncher, &EnemyMissileLauncher::Create},
         {txt::KindMothership, &EnemyMothership::Create},
         {txt::KindHeavyLauncher, &CreateEnemyHeavyLauncher},
-        {txt::KindCraftHatch, nullptr},         // EnemyCraftHatch::Create
+        {txt::KindCraftHatch, &EnemyCraftHatch::Create},
         {txt::KindSmallCraft, &EnemySmallCraft::Create},
         {txt::KindCarrier, &CreateEnemyCarrier},
         {txt::KindCarrierModule, &CreateEnemyCarrierModule},

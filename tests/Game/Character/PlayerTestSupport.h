@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,11 +97,13 @@ private:
 // cues played can be read back by name.
 class CueLog {
 public:
-    CueLog() : savedCues_(std::move(gSoundManager.cues)), savedOpen_(gSoundManager.isOpen) {
-        const TextId names[] = {txt::PlayerCueHit,        txt::PlayerCueDeath,       txt::PlayerCueLife,
-                                txt::ChargeCueStart,      txt::ChargeCueFull,        txt::ChargeCueLoop,
-                                txt::ChargeCueFullLoop,   txt::ChargeCueLaunchSmall, txt::ChargeCueLaunchMedium,
-                                txt::ChargeCueLaunchLarge};
+    CueLog()
+        : CueLog({txt::PlayerCueHit, txt::PlayerCueDeath, txt::PlayerCueLife, txt::ChargeCueStart,
+                  txt::ChargeCueFull, txt::ChargeCueLoop, txt::ChargeCueFullLoop, txt::ChargeCueLaunchSmall,
+                  txt::ChargeCueLaunchMedium, txt::ChargeCueLaunchLarge}) {}
+    // Only the named cues are defined.
+    explicit CueLog(std::initializer_list<TextId> names)
+        : savedCues_(std::move(gSoundManager.cues)), savedOpen_(gSoundManager.isOpen) {
         gSoundManager.cues.clear();
         for (const TextId name : names) {
             // The voice's volume tells the cue apart; its bank -1 keeps it silent.

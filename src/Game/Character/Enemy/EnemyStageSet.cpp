@@ -3,6 +3,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/Character/Enemy/EnemyStageSetSplitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,12 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
             return nullptr;
         return CreateHeavy(params);
     case 5:
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::StageSetClassSplitter));
+        // Number 2 is the unit's height.
+        if (params.tokens.size() < 4) {
+            enemykind::LogCommandTooShort(params);
+            return nullptr;
+        }
+        return new (std::nothrow) EnemyStageSetSplitter(params);
     case 2:
     case 4:
     case 6:

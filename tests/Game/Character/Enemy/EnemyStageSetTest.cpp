@@ -2,6 +2,7 @@
 // stream and break-up, the gunner's timed states, bursts and animation, and the heavy unit's
 // weapons by difficulty, fan speeds and withdrawal.
 #include "Game/Character/Enemy/EnemyStageSet.h"
+#include "Game/Character/Enemy/EnemyStageSetSplitter.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
@@ -35,7 +36,7 @@ protected:
     std::int32_t model = -1;
 };
 
-enum class Made { None, Basic, Gunner, Laser };
+enum class Made { None, Basic, Gunner, Laser, Splitter };
 
 TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
     const std::string hard = Txt(txt::EnemyTagDifficulty2);
@@ -66,9 +67,11 @@ TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
         {1, 0, {"1"}, Made::None},
         {1, 1, {"1", "2", "3", "100"}, Made::Laser},
         {1, 3, {"1", "2", "3", "100", Txt(txt::StageSetChainTag)}, Made::Laser},
-        // The heavy and splitter units are not built: their stages create nothing.
+        // The heavy unit is no class of this table.
         {3, 0, {"1", "2", "3", Txt(txt::VariantTagA)}, Made::None},
-        {5, 0, {"1", "2"}, Made::None},
+        // Stage 5: the splitter, from a command that gives its height.
+        {5, 0, {"1", "2"}, Made::Splitter},
+        {5, 3, {"1"}, Made::None},
     };
     for (const Case& c : cases) {
         SetGame(c.stage, c.difficulty);
@@ -80,6 +83,8 @@ TEST_F(StageSetTest, TheCreatorDecidesByStageTagAndCounter) {
             kind = Made::Gunner;
         else if (dynamic_cast<EnemyStageSetLaser*>(made))
             kind = Made::Laser;
+        else if (dynamic_cast<EnemyStageSetSplitter*>(made))
+            kind = Made::Splitter;
         EXPECT_EQ(kind, c.made) << c.stage << "/" << c.difficulty << " " << c.arguments.back();
         delete made;
     }
