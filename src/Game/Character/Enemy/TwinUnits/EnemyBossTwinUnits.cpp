@@ -18,7 +18,6 @@
 #include "Visual/Visual.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualScreenEffects.h"
-#include "Visual/VisualStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +49,7 @@ EnemyBossTwinUnits::EnemyBossTwinUnits(const SpawnParameters& params) {
 EnemyBossTwinUnits::~EnemyBossTwinUnits() {
     if (SparkBeam* b = beam.Get())
         b->SetDead();
-    ShowSecondGauge(false);
+    ShowBossGauge(false);
     if (deathSound != -1)
         StopSound(deathSound);
     // The rig must not go on tinting by a node id that is about to be freed and reused.
@@ -76,19 +75,7 @@ void EnemyBossTwinUnits::Setup() {
     SetProperty(Txt(txt::EnemyPropertyLives), "4");
     enemykind::SetHitPointsProperty(*this, 10500);
     volleyDelay = volleyCountdown = 0;
-    ShowSecondGauge(true);
-}
-
-void EnemyBossTwinUnits::ShowOnGauge() {
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus)) {
-        const StatusGaugeTarget target = GaugeTarget();
-        status->SetTargetGauge(0, &target);
-    }
-}
-
-void EnemyBossTwinUnits::ShowSecondGauge(bool on) {
-    if (VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus))
-        status->ShowBossGauge(on ? 1 : 0);
+    ShowBossGauge(true);
 }
 
 void EnemyBossTwinUnits::SetCentreEffect() {
@@ -260,7 +247,7 @@ bool EnemyBossTwinUnits::Update() {
     StepPhase(timeline, &h);
     if (state >= 1 && state <= 8)
         SetHitPoints(h);
-    ShowOnGauge();
+    ShowOnBossGauge();
     if (((state >= 9 && state <= 11) || state >= 14) && countdown == 0 && enemykind::PlayerAlive())
         Kill();
     if (nodeId != -1)
@@ -420,5 +407,5 @@ void EnemyBossTwinUnits::FinalDeath() {
     SetPhase(-1);
     if (gGameSession != nullptr)
         gGameSession->SetScriptTime(kEndTime);
-    ShowSecondGauge(false);
+    ShowBossGauge(false);
 }

@@ -79,8 +79,6 @@ private:
     void SpawnSpriteShotLine(std::int32_t side, const plat::Vec3& along, float spacing, std::int32_t count,
                              float offset, float direction, float speed, std::int32_t level, const ShotLine& line);
     bool SideNode(std::int32_t side, plat::Vec3* at);
-    void ShowOnGauge();
-    void ShowSecondGauge(bool on);
     void SetCentreEffect();
 
     ObjectRef<SparkBeam> beam;

@@ -246,6 +246,23 @@ TEST_F(TwinUnitTest, DeathsSpeedUpOrReverseTheSpin) {
     EXPECT_FLOAT_EQ(timeline->spinTarget, -1.0f * (2.0f * -0.0013f - 0.006f));
 }
 
+TEST_F(TwinUnitTest, AFallingGunDrawsItsFallFromTheGameGeneratorAlone) {
+    const std::int32_t mount = LaunchNode(300.0f, 240.0f);
+    std::vector<float> falls[2];
+    for (int run = 0; run < 2; ++run) {
+        gGameRandom.Seed(7);
+        gEffectRandom.Seed(100 + run);
+        auto gun = UnitA(mount, 1);
+        gun->Kill();
+        falls[run].assign(gun->GetFallMotion(), gun->GetFallMotion() + 4);
+        for (float value : falls[run]) {
+            EXPECT_GE(value, -0.5f);
+            EXPECT_LT(value, 0.5f);
+        }
+    }
+    EXPECT_EQ(falls[0], falls[1]) << "the debris' looks must not change the fall";
+}
+
 TEST_F(TwinUnitTest, PodsTiltTowardsThePlayerWithinTheirLimits) {
     float tilt = EnemyBossTwinUnitB::kStartTilt;
     for (int i = 0; i < 1000; ++i)
