@@ -50,6 +50,9 @@
 #include "Game/Character/Enemy/Knight/EnemyKnightGunner.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightLauncher.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightPathFlyer.h"
+#include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitA.h"
+#include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitB.h"
+#include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnits.h"
 #include "Game/ModelTable.h"
 #include "Platform/Log.h"
 
@@ -112,9 +115,9 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindFormationBeamer, &CreateEnemyFormationBeamer},
         {txt::KindFormationGuard, &CreateEnemyFormationGuard},
         {txt::KindFormationLeader, &CreateEnemyFormationLeader},
-        {txt::KindBossTwinUnits, nullptr},      // CreateEnemyBossTwinUnits
-        {txt::KindBossTwinUnitA, nullptr},      // CreateEnemyBossTwinUnitA
-        {txt::KindBossTwinUnitB, nullptr},      // CreateEnemyBossTwinUnitB
+        {txt::KindBossTwinUnits, &CreateEnemyBossTwinUnits},
+        {txt::KindBossTwinUnitA, &CreateEnemyBossTwinUnitA},
+        {txt::KindBossTwinUnitB, &CreateEnemyBossTwinUnitB},
         {txt::KindSeekerPod, nullptr},          // EnemySeekerPod::Create
         {txt::KindSeeker, nullptr},             // EnemySeeker::Create
         {txt::KindBeamScout, nullptr},          // EnemyBeamScout::Create
