@@ -8,9 +8,13 @@
 #include "Graphics/LineBatch.h"
 #include "Graphics/RenderStates.h"
 #include "Graphics/SpriteBatch.h"
+#include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
 #include "Platform/GlTypes.h"
+#include "Visual/AppView.h"
 #include "Visual/GameView.h"
+#include "Visual/LayerDrawing.h"
+#include "Visual/SettingsView.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,6 +50,20 @@ VisualWarning::VisualWarning() {
 VisualWarning::~VisualWarning() {
     if (warningTexture >= 0)
         gGraphicsDevice.ReleaseTexture(warningTexture);
+    if (linesTexture >= 0)
+        gGraphicsDevice.ReleaseTexture(linesTexture);
+}
+
+bool VisualWarning::English() const {
+    const SettingsView* s = settings != nullptr ? settings : TheAppView().ProgramSettings();
+    return s == nullptr || s->English();
+}
+
+std::size_t VisualWarning::Characters(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+    return n;
 }
 
 void VisualWarning::Reset() {
@@ -163,11 +181,19 @@ VisualWarning::Look VisualWarning::CurrentLook() const {
 std::string VisualWarning::TypedLine(const std::string* lines, int index, std::int32_t t) {
     float budget = static_cast<float>(t - 55) * 10.0f / 9.0f;
     for (int i = 0; i < index; ++i)
-        budget -= static_cast<float>(lines[i].size());
+        budget -= static_cast<float>(Characters(lines[i]));
     if (budget <= 0.0f)
         return Txt(txt::TweakDefaultText);
+    // Whole characters: a Japanese one is several bytes.
     const auto shown = static_cast<std::size_t>(budget);
-    return lines[index].substr(0, shown);
+    const std::string& line = lines[index];
+    std::size_t end = 0;
+    for (std::size_t n = 0; end < line.size() && n < shown; ++n) {
+        ++end;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0u) == 0x80u)
+            ++end;
+    }
+    return line.substr(0, end);
 }
 
 const TweakTable* VisualWarning::Tuning() {
@@ -180,16 +206,23 @@ void VisualWarning::LoadTexts() {
     const GameView* game = GetGameView();
     const std::int32_t stage = game != nullptr ? game->Stage() : 0;
     const TweakTable* table = Tuning();
-    if (table == nullptr || stage == textStage_)
+    const bool english = English();
+    if (table == nullptr || (stage == textStage_ && english == textEnglish_))
         return;
     textStage_ = stage;
+    textEnglish_ = english;
+    if (!english && linesTexture < 0)
+        linesTexture = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualWarningLinesJa), true);
     char key[64];
-    std::snprintf(key, sizeof key, Txt(txt::VisualWarningTitleKey), stage + 1);
+    std::snprintf(key, sizeof key, Txt(english ? txt::VisualWarningTitleKey : txt::VisualWarningTitleKeyJa),
+                  stage + 1);
     title_ = table->GetString(key);
-    std::snprintf(key, sizeof key, Txt(txt::VisualWarningSubtitleKey), stage + 1);
+    std::snprintf(key, sizeof key,
+                  Txt(english ? txt::VisualWarningSubtitleKey : txt::VisualWarningSubtitleKeyJa), stage + 1);
     subtitle_ = table->GetString(key);
     for (int i = 0; i < kBodyLines; ++i) {
-        std::snprintf(key, sizeof key, Txt(txt::VisualWarningBodyKey), stage + 1, i);
+        std::snprintf(key, sizeof key, Txt(english ? txt::VisualWarningBodyKey : txt::VisualWarningBodyKeyJa),
+                      stage + 1, i);
         body_[i] = table->GetString(key);
     }
 }
@@ -243,8 +276,23 @@ void VisualWarning::DrawBand(const Look& look) {
     RenderStates::SetDestBlend(plat::kGlBlendInvSrcAlpha);
 }
 
+void VisualWarning::DrawLinePicture(int row, std::size_t characters, float x, float y, float scaleX,
+                                    float scaleY, float alpha, const char* text) const {
+    if (linesTexture < 0 || characters == 0)
+        return;
+    const float top = kLineRowPitch * static_cast<float>(7 * textStage_ + row);
+    const TextureRegion region = TextureRegion::FromEdges(
+        linesTexture, 0.0f, top, kLineCell * static_cast<float>(characters), top + kLineRowPitch, 0.0f, 0.0f);
+    if (gFontSet.NoteTextPicture(region, x, y, scaleX, scaleY, alpha, text))
+        DrawRegionNow(region, x, y, scaleX, scaleY, 0.0f, alpha, kColorWhite);
+}
+
 void VisualWarning::DrawTexts(const Look& look) {
     LoadTexts();
+    if (!textEnglish_) {
+        DrawTextsJapanese(look);
+        return;
+    }
     const float t = static_cast<float>(phaseFrame);
     const float g = look.g;
     const float o = (t > 90.0f || phase == kBandClosing) ? 1.0f : std::sin(t * kPi / 180.0f);
@@ -297,4 +345,42 @@ bool VisualWarning::Draw() {
     }
     RenderStates::SetDepthTest(true);
     return true;
+}
+
+void VisualWarning::DrawTextsJapanese(const Look& look) {
+    // The English layout with the rows of the picture in place of the faces: the title twice the
+    // cell, the subtitle a quarter larger, the body lines a little smaller to keep their spacing.
+    const float t = static_cast<float>(phaseFrame);
+    const float g = look.g;
+    const float o = (t > 90.0f || phase == kBandClosing) ? 1.0f : std::sin(t * kPi / 180.0f);
+    const float e = 1.5f - t / 50.0f;
+    RenderStates::SetLodBias(5.0f * (1.0f - g));
+    const float titleX = 50.0f + 500.0f * (1.0f - o);
+    const float titleY = 240.0f - 38.0f * g;
+    const float titleScaleX = 2.0f * g * (3.0f - 2.0f * o);
+    const std::size_t titleCharacters = Characters(title_);
+    DrawLinePicture(0, titleCharacters, titleX + e, titleY + e, titleScaleX, 2.0f * o * g, 0.3f,
+                    title_.c_str());
+    DrawLinePicture(0, titleCharacters, titleX, titleY, titleScaleX, 2.0f * o * g, 1.0f, title_.c_str());
+
+    const std::size_t subtitleCharacters = Characters(subtitle_);
+    const float width = kLineCell * static_cast<float>(subtitleCharacters) * 1.25f;
+    const float subtitleX = 580.0f - width - 500.0f * (1.0f - o);
+    const float subtitleY = 240.0f + 10.0f * g;
+    const float subtitleScaleX = (2.0f - o) * g * 1.25f;
+    DrawLinePicture(1, subtitleCharacters, subtitleX - e / 2.0f, subtitleY - e / 2.0f, subtitleScaleX,
+                    1.25f * o * g, 0.3f, subtitle_.c_str());
+    DrawLinePicture(1, subtitleCharacters, subtitleX, subtitleY, subtitleScaleX, 1.25f * o * g, 1.0f,
+                    subtitle_.c_str());
+    RenderStates::SetLodBias(0.0f);
+
+    if (phase != kShown)
+        return;
+    for (int i = 0; i < kBodyLines; ++i) {
+        const std::string line = TypedLine(body_, i, phaseFrame);
+        DrawLinePicture(2 + i, Characters(line), 300.0f,
+                        240.0f - 0.08f * t + 15.0f * static_cast<float>(i) * g, 0.75f, 0.75f * g,
+                        0.4f * g * o, line.c_str());
+    }
+    RenderStates::SetDestBlend(plat::kGlBlendInvSrcAlpha);
 }

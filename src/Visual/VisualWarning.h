@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class SettingsView;
 class TweakTable;
 
 class VisualWarning : public Visual {
@@ -52,12 +53,22 @@ public:
     // The body line `index` as typed out by frame `t` of the shown phase: the budget runs through
     // the five lines in order; a line not reached is the default text.
     static std::string TypedLine(const std::string* lines, int index, std::int32_t t);
+    // Characters (UTF-8 code points) of a text.
+    static std::size_t Characters(const std::string& text);
+
+    // In Japanese the lines are rows of this picture: stage s (0-based), line l (0 title, 1
+    // subtitle, 2.. body) at row 7 s + l, each character one em of the face wide.
+    static constexpr float kLineRowPitch = 18.0f;
+    static constexpr float kLineCell = 13.0f;
 
     TextureSlot warningTexture = -1;
     std::int32_t phase = kIdle;
     std::int32_t phaseFrame = 0;
     float stripeScroll = 0.0f;
     bool invertBlend = false;
+    // The settings read; the program's when null.
+    const SettingsView* settings = nullptr;
+    TextureSlot linesTexture = -1;
 
 private:
     // The tuning section, once the tuning tables are there.
@@ -66,9 +77,15 @@ private:
     void LoadTexts();
     void DrawBand(const Look& look);
     void DrawTexts(const Look& look);
+    void DrawTextsJapanese(const Look& look);
+    bool English() const;
+    // Line `row` of the stage's rows in the picture, its first `characters` characters, at (x, y).
+    void DrawLinePicture(int row, std::size_t characters, float x, float y, float scaleX, float scaleY,
+                         float alpha, const char* text) const;
 
     const TweakTable* tuning_ = nullptr;
     std::int32_t textStage_ = -1;
+    bool textEnglish_ = true;
     std::string title_;
     std::string subtitle_;
     std::string body_[kBodyLines];

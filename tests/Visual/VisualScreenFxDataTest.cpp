@@ -2,6 +2,7 @@
 // in the default archives: pictures of the sizes their rectangles assume, in both languages where
 // they hold words, the darkness effects with their parameters, the warning's tuning texts, and
 // texts that stay on the screen.
+#include "App/Settings.h"
 #include "Data/PackArchiveSet.h"
 #include "Data/PackFileSystem.h"
 #include "Data/TextIds.h"
@@ -38,6 +39,7 @@ const Picture kPictures[] = {
     {txt::VisualStageTitleNamesJa, 256, 512},        {txt::VisualStageTitleNamesEn, 256, 512},
     {txt::VisualBannerPictureJa, 512, 64},           {txt::VisualBannerPictureEn, 512, 64},
     {txt::VisualCaptionSheetJa, 512, 512},           {txt::VisualCaptionSheetEn, 512, 512},
+    {txt::VisualWarningLinesJa, 512, 1024},
 };
 
 bool OnScreen(const TextRun& r) {
@@ -111,25 +113,39 @@ TEST_F(VisualScreenFxData, WarningTextsOfEveryStageStayOnTheScreen) {
         static const TextId kFonts[] = {txt::FontDescription05, txt::FontDescription06, txt::FontDescription07};
         ASSERT_EQ(gFontSet.Load(Txt(kFonts[font - 5]), font), font);
     }
+    Settings settings;
     VisualWarning warning;
+    warning.settings = &settings;
     const TweakTable* tuning = gTweakTables.ForSourceFile("VisualWarning.cpp");
-    for (std::int32_t stage = 0; stage < 8; ++stage) {
-        for (const char* key : {"title%d", "subtitle%d"}) {
-            char name[32];
-            std::snprintf(name, sizeof name, key, stage + 1);
-            EXPECT_FALSE(tuning->GetString(name).empty()) << name;
-        }
-        game.stage = stage;
-        for (std::int32_t t : {100, 600}) {
-            warning.phase = VisualWarning::kShown;
-            warning.phaseFrame = t;
-            const std::vector<TextRun> runs = Texts([&] { warning.Draw(); });
-            // Title and its ghost, subtitle and its ghost, then the body lines typed so far.
-            ASSERT_GE(runs.size(), 5u) << "stage " << stage;
-            EXPECT_EQ(runs.size(), t == 600 ? 9u : runs.size());
-            for (const TextRun& r : runs)
-                EXPECT_TRUE(OnScreen(r)) << "stage " << stage << " t " << t << ": " << Describe(r);
-            EXPECT_TRUE(runs[1].bottom <= runs[3].top) << "title above the subtitle";
+    for (const bool english : {true, false}) {
+        settings.english = english;
+        for (std::int32_t stage = 0; stage < 8; ++stage) {
+            for (const char* key : {"title%d", "subtitle%d", "titleja%d", "subtitleja%d"}) {
+                char name[32];
+                std::snprintf(name, sizeof name, key, stage + 1);
+                EXPECT_FALSE(tuning->GetString(name).empty()) << name;
+            }
+            game.stage = stage;
+            for (std::int32_t t : {100, 600}) {
+                warning.phase = VisualWarning::kShown;
+                warning.phaseFrame = t;
+                const std::vector<TextRun> runs = Texts([&] { warning.Draw(); });
+                // Title and its ghost, subtitle and its ghost, then the body lines typed so far.
+                ASSERT_GE(runs.size(), 5u) << "stage " << stage;
+                EXPECT_EQ(runs.size(), t == 600 ? 9u : runs.size());
+                for (const TextRun& r : runs) {
+                    EXPECT_TRUE(OnScreen(r)) << "stage " << stage << " t " << t << ": " << Describe(r);
+                    // Japanese chosen, every line is Japanese: no ASCII letter in it, and it fits
+                    // the picture's row.
+                    if (!english) {
+                        EXPECT_EQ(r.text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+                            << Describe(r);
+                        EXPECT_LE(VisualWarning::Characters(r.text) * VisualWarning::kLineCell, 512.0f)
+                            << Describe(r);
+                    }
+                }
+                EXPECT_TRUE(runs[1].bottom <= runs[3].top) << "title above the subtitle";
+            }
         }
     }
 }

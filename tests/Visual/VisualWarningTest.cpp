@@ -175,4 +175,29 @@ TEST_F(VisualWarningDraw, EveryPhaseLeavesTheDepthTestOn) {
     }
 }
 
+TEST(VisualWarning, AJapaneseLineIsTypedByWholeCharacters) {
+    // The budget counts characters, not bytes: a Japanese character is three.
+    const std::string lines[VisualWarning::kBodyLines] = {"ABC", "\xe7\x9b\xae\xe6\xa8\x99", "D", "", ""};
+    struct Case {
+        int index;
+        std::int32_t t;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {0, 55, Txt(txt::TweakDefaultText)},
+        {0, 57, "AB"},
+        {0, 100, "ABC"},
+        // Three characters spent on the first line: the second shows one whole Japanese character,
+        // never a part of one.
+        {1, 59, "\xe7\x9b\xae"},
+        {1, 60, "\xe7\x9b\xae\xe6\xa8\x99"},
+        {2, 59, Txt(txt::TweakDefaultText)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VisualWarning::TypedLine(lines, c.index, c.t), c.shown) << c.index << " " << c.t;
+    EXPECT_EQ(VisualWarning::Characters("\xe7\x9b\xae\xe6\xa8\x99"
+                                        "A"),
+              3u);
+}
+
 } // namespace

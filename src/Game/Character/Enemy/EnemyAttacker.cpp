@@ -21,15 +21,16 @@ constexpr std::size_t kRiderTokens = 7;
 
 Character* EnemyAttacker::Create(const SpawnParameters& params) {
     if (params.tokens.size() > 2) {
-        const std::string& last = enemykind::LastToken(params);
-        if (last == Txt(txt::PathRaiderTag) || last == Txt(txt::PathRaiderHeavyTag)) {
-            if (enemykind::Counter(Txt(txt::PathRaiderEnable)) <= 0)
+        const std::string& raider = enemykind::KindTag(params);
+        if (raider == Txt(txt::PathRaiderTag) || raider == Txt(txt::PathRaiderHeavyTag)) {
+            if (enemykind::Counter(Txt(txt::PathRaiderEnable)) <= 0 ||
+                !enemykind::AllowedAtLeast(params, enemykind::Difficulty()))
                 return nullptr;
-            if (last == Txt(txt::PathRaiderTag))
+            if (raider == Txt(txt::PathRaiderTag))
                 return new (std::nothrow) EnemyPathRaider(params);
             return new (std::nothrow) EnemyPathRaiderHeavy(params);
         }
-        if (last == Txt(txt::LaserAttackerTag)) {
+        if (enemykind::LastToken(params) == Txt(txt::LaserAttackerTag)) {
             // The escorts always send the mount and the index; a shorter command has nothing to ride.
             if (params.tokens.size() < kRiderTokens) {
                 enemykind::LogCommandTooShort(params);

@@ -25,7 +25,7 @@ VisualScreenEffects* ScreenEffects() {
 } // namespace
 
 Character* CreateEnemyCarrier(const SpawnParameters& params) {
-    if (enemykind::Stage() != 3)
+    if (enemykind::Stage() != 3 || !enemykind::AllowedAtLeast(params, enemykind::Difficulty()))
         return nullptr;
     return new (std::nothrow) EnemyCarrier(params);
 }

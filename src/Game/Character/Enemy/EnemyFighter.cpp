@@ -60,8 +60,9 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
     }
     if (last == Txt(txt::FighterCruiserTag))
         return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassCruiser));
-    if (last == Txt(txt::FighterAimerTag))
-        return MakeNumbered<EnemyFighterAimer>(params, 4, 2);
+    if (enemykind::KindTag(params) == Txt(txt::FighterAimerTag))
+        return enemykind::AllowedAtLeast(params, difficulty) ? MakeNumbered<EnemyFighterAimer>(params, 4, 2)
+                                                             : nullptr;
     if (enemykind::Stage() == kTrackerStage) {
         if (enemykind::Counter(Txt(txt::FighterTrackerStop)) != 0)
             return nullptr;

@@ -17,6 +17,8 @@ constexpr float kPlainKey = -50000.0f;
 Character* EnemyHeavyCarrier::Create(const SpawnParameters& params) {
     if (enemykind::Stage() == kCarrierStage && enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
         return nullptr;
+    if (!enemykind::AllowedAtLeast(params, enemykind::Difficulty()))
+        return nullptr;
     return new (std::nothrow) EnemyHeavyCarrier(params);
 }
 

@@ -38,6 +38,8 @@ std::int32_t FindAnchor() {
 } // namespace
 
 Character* CreateEnemyHeavyLauncher(const SpawnParameters& params) {
+    if (!enemykind::AllowedAtLeast(params, enemykind::Difficulty()))
+        return nullptr;
     if (params.tokens.size() > 1 && params.tokens[1] == Txt(txt::HeavyLauncherRidingName)) {
         // Without its anchor it would hang where it was made, out of reach, holding its children.
         const std::int32_t anchor = FindAnchor();
@@ -48,7 +50,7 @@ Character* CreateEnemyHeavyLauncher(const SpawnParameters& params) {
         return new (std::nothrow) EnemyHeavyLauncher(params, anchor);
     }
     // The crossing class needs its height.
-    if (params.tokens.size() < 3) {
+    if (enemykind::TokensBeforeDifficultyTag(params) < 3) {
         enemykind::LogCommandTooShort(params);
         return nullptr;
     }

@@ -68,6 +68,26 @@ bool AllowedAtLeast(const SpawnParameters& params, std::int32_t difficulty) {
     return true;
 }
 
+namespace {
+
+bool IsMinimumSenseTag(const std::string& token) {
+    return token == Txt(txt::EnemyTagDifficultyTop) || token == Txt(txt::EnemyTagDifficulty2) ||
+           token == Txt(txt::EnemyTagDifficulty1);
+}
+
+} // namespace
+
+std::size_t TokensBeforeDifficultyTag(const SpawnParameters& params) {
+    const std::size_t n = params.tokens.size();
+    return n > 0 && IsMinimumSenseTag(params.tokens.back()) ? n - 1 : n;
+}
+
+const std::string& KindTag(const SpawnParameters& params) {
+    static const std::string none;
+    const std::size_t n = TokensBeforeDifficultyTag(params);
+    return n == 0 ? none : params.tokens[n - 1];
+}
+
 bool AllowedExactly(const SpawnParameters& params, std::int32_t difficulty) {
     static const TextId tags[4] = {txt::EnemyTagDifficulty0, txt::EnemyTagDifficulty1, txt::EnemyTagDifficulty2,
                                    txt::EnemyTagDifficulty3};

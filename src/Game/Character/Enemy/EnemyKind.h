@@ -32,6 +32,11 @@ const std::string& LastToken(const SpawnParameters& params);
 bool AllowedAtLeast(const SpawnParameters& params, std::int32_t difficulty);
 // Exact sense: only a difficulty tag equal to the difficulty allows.
 bool AllowedExactly(const SpawnParameters& params, std::int32_t difficulty);
+// The variant tag of a kind whose command may end in a minimum-sense difficulty tag after it: the
+// token before such a tag, else the last token.
+const std::string& KindTag(const SpawnParameters& params);
+// The command's length without such a trailing difficulty tag.
+std::size_t TokensBeforeDifficultyTag(const SpawnParameters& params);
 // More than four tokens and token 2 the child marker.
 bool IsChildCommand(const SpawnParameters& params);
 // Token `index` read as a decimal number (atof rule); false when the command is too short.

@@ -36,7 +36,7 @@ void EnemyPathRaiderBase::Setup(const SpawnParameters& params) {
     k = 0.75f;
     baseRotation = MakeRotationAxis({1.0f, 0.0f, 0.0f}, -kPi / 2.0f);
     path.SetTime(0.0f);
-    const bool placed = params.tokens.size() > 3;
+    const bool placed = enemykind::TokensBeforeDifficultyTag(params) > 3;
     if (heavy) {
         float y = 60.0f;
         float x = 0.0f;

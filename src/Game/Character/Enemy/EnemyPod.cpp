@@ -31,6 +31,8 @@ std::int32_t VolleyFrames() {
 
 Character* EnemyPod::Create(const SpawnParameters& params) {
     if (enemykind::Stage() == kOrbPodStage) {
+        if (!enemykind::AllowedAtLeast(params, enemykind::Difficulty()))
+            return nullptr;
         // Six decimals from token 2: start, velocity, push. A shorter command is a script fault;
         // it makes nothing rather than stopping the game.
         float v[6];

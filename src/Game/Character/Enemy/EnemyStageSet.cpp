@@ -51,8 +51,9 @@ Character* EnemyStageSet::Create(const SpawnParameters& params) {
         }
         return new (std::nothrow) EnemyStageSetLaser(params);
     case 3:
-        if (enemykind::LastToken(params) != Txt(txt::VariantTagA) ||
-            enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0)
+        if (enemykind::KindTag(params) != Txt(txt::VariantTagA) ||
+            enemykind::Counter(Txt(txt::StageSetCarrierPresent)) != 0 ||
+            !enemykind::AllowedAtLeast(params, difficulty))
             return nullptr;
         return CreateHeavy(params);
     case 5:
