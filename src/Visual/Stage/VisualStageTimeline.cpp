@@ -436,11 +436,13 @@ bool VisualStageTimeline::Update() {
 
     const GameView* view = GetGameView();
     const std::int32_t fade = view != nullptr ? view->Counter(Txt(txt::TimelineFade)) : 0;
+    // 1 fades out, 0 (or no counter) back in, any other value holds the fade where it is.
     if (fade == 1)
         fadeStep = -kFadeStep;
     else if (fade == 0)
         fadeStep = kFadeStep;
-    fadeAlpha = std::clamp(fadeAlpha + fadeStep, 0.0f, 1.0f);
+    if (fade == 0 || fade == 1)
+        fadeAlpha = std::clamp(fadeAlpha + fadeStep, 0.0f, 1.0f);
     SetFadeNodes(fadeAlpha);
 
     drifts = {std::sin(0.0048332196f * time) * 0.15f, std::sin(0.0027318199f * time) * 0.1f,

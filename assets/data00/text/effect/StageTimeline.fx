@@ -72,7 +72,7 @@ in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.y * 9.0 + PhaseAngle + TimelineDrift.x * 12.0);
     vec3 tint = vec3(0.55, 0.42, 1.0);
-    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band), vColor.a * 0.9 * PhaseBlend);
+    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -96,7 +96,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.y * 9.0 + PhaseAngle);
-    vec4 c = vec4(vColor.rgb * vec3(0.7, 0.45, 1.0) * band * EchoAlpha * PhaseBlend * 0.35, 1.0);
+    vec4 c = vec4(vColor.rgb * vec3(0.7, 0.45, 1.0) * band * EchoAlpha * PhaseBlend * 0.15, 1.0);
     xelOutput(c);
 }
 END
@@ -117,7 +117,7 @@ in vec4 vLit;
 in vec3 vPos;
 in float vLight;
 void main() {
-    vec4 c = vec4(vLit.rgb * vec3(0.85, 0.8, 1.0), vLit.a * PhaseBlend);
+    vec4 c = vec4(0.75 * vLit.rgb * vec3(0.85, 0.8, 1.0), vLit.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -141,7 +141,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float pulse = 0.6 + 0.4 * sin(PhaseAngle * 4.0);
-    vec4 c = vec4(vColor.rgb * vec3(0.9, 0.6, 1.0) * pulse * PhaseBlend * xelTFactor.a, 1.0);
+    vec4 c = vec4(vColor.rgb * vec3(0.9, 0.6, 1.0) * pulse * 0.6 * PhaseBlend * xelTFactor.a, 1.0);
     xelOutput(c);
 }
 END
@@ -164,7 +164,7 @@ in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.x * 7.0 - PhaseAngle + TimelineDrift.y * 12.0);
     vec3 tint = vec3(1.0, 0.62, 0.3);
-    vec4 c = vec4(vColor.rgb * tint * (0.5 + 0.5 * band), vColor.a * 0.9 * PhaseBlend);
+    vec4 c = vec4(vColor.rgb * tint * (0.5 + 0.5 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -208,7 +208,7 @@ in vec4 vLit;
 in vec3 vPos;
 in float vLight;
 void main() {
-    vec4 c = vec4(vLit.rgb * vec3(1.0, 0.85, 0.7), vLit.a * PhaseBlend);
+    vec4 c = vec4(0.75 * vLit.rgb * vec3(1.0, 0.85, 0.7), vLit.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -232,7 +232,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float pulse = 0.5 + 0.5 * sin(PhaseAngle * 4.0 + TimelineNoise.x * 0.5);
-    vec4 c = vec4(vColor.rgb * (0.4 + 0.4 * pulse + TimelineLevel) * PhaseBlend * xelTFactor.a, 1.0);
+    vec4 c = vec4(vColor.rgb * (0.25 + 0.25 * pulse + TimelineLevel) * PhaseBlend * xelTFactor.a, 1.0);
     xelOutput(c);
 }
 END
@@ -255,7 +255,7 @@ in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.z * 9.0 + PhaseAngle + TimelineDrift.z * 12.0);
     vec3 tint = vec3(0.3, 0.85, 0.9);
-    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band), vColor.a * 0.9 * PhaseBlend);
+    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -279,7 +279,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.z * 9.0 + PhaseAngle);
-    vec4 c = vec4(vColor.rgb * vec3(0.3, 0.9, 0.95) * band * EchoAlpha * PhaseBlend * 0.35, 1.0);
+    vec4 c = vec4(vColor.rgb * vec3(0.3, 0.9, 0.95) * band * EchoAlpha * PhaseBlend * 0.15, 1.0);
     xelOutput(c);
 }
 END
@@ -300,7 +300,7 @@ in vec4 vLit;
 in vec3 vPos;
 in float vLight;
 void main() {
-    vec4 c = vec4(vLit.rgb * vec3(0.75, 0.95, 1.0), vLit.a * PhaseBlend);
+    vec4 c = vec4(0.75 * vLit.rgb * vec3(0.75, 0.95, 1.0), vLit.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -325,7 +325,7 @@ in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(length(vPos) * 5.0 - PhaseAngle * 2.0 + TimelineDrift.w * 12.0);
     vec3 tint = vec3(1.0, 0.3, 0.35) * (1.0 + min(RampLevel, 10.0) * 0.05);
-    vec4 c = vec4(vColor.rgb * tint * (0.5 + 0.5 * band), vColor.a * 0.9 * PhaseBlend);
+    vec4 c = vec4(vColor.rgb * tint * (0.5 + 0.5 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -349,7 +349,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(length(vPos) * 5.0 - PhaseAngle * 2.0);
-    vec4 c = vec4(vColor.rgb * vec3(1.0, 0.35, 0.4) * band * EchoAlpha * PhaseBlend * 0.35, 1.0);
+    vec4 c = vec4(vColor.rgb * vec3(1.0, 0.35, 0.4) * band * EchoAlpha * PhaseBlend * 0.15, 1.0);
     xelOutput(c);
 }
 END
@@ -371,7 +371,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     vec3 tint = mix(vec3(1.0), TintColor.rgb, 0.5);
-    vec4 c = vec4(vLit.rgb * vec3(1.0, 0.8, 0.8) * tint, vLit.a * PhaseBlend);
+    vec4 c = vec4(0.75 * vLit.rgb * vec3(1.0, 0.8, 0.8) * tint, vLit.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -396,7 +396,7 @@ in float vLight;
 void main() {
     float flicker = 0.85 + 0.15 * TimelineNoise.y;
     float band = 0.5 + 0.5 * sin(vPos.y * 12.0 + PhaseAngle * 3.0);
-    vec4 c = vec4(vColor.rgb * vec3(1.0, 0.92, 0.7) * (0.5 + 0.5 * band) * flicker, vColor.a * 0.9 * PhaseBlend);
+    vec4 c = vec4(vColor.rgb * vec3(1.0, 0.92, 0.7) * (0.5 + 0.5 * band) * flicker * 0.3, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -419,7 +419,7 @@ in vec4 vLit;
 in vec3 vPos;
 in float vLight;
 void main() {
-    vec4 c = vec4(vLit.rgb * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vLit.a * PhaseBlend);
+    vec4 c = vec4(0.75 * vLit.rgb * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vLit.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -443,7 +443,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float shade = vLight * vLight;
-    vec3 lit = vColor.rgb * (0.35 + 0.9 * shade);
+    vec3 lit = 0.75 * vColor.rgb * (0.35 + 0.9 * shade);
     vec4 c = vec4(lit * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vColor.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
