@@ -94,6 +94,11 @@ bool EchoesShort(std::int32_t state) {
     return state >= 0 && state <= 2;
 }
 
+// The states seen from the side with the rolling up vector.
+bool SideState(std::int32_t state) {
+    return state == 9 || (state >= 11 && state <= 14);
+}
+
 } // namespace
 
 VisualStageTimeline::VisualStageTimeline(const VisualScriptLine&) {
@@ -542,6 +547,16 @@ VisualStageTimeline::CameraPose VisualStageTimeline::CameraFor(const CameraInput
     const float ca = std::cos(a);
     const float sa = std::sin(a);
     CameraPose pose;
+    if (SideState(in.state) || in.state == -1) {
+        const float v = in.roll;
+        pose.eye = {0.9f * ca, 0.0f, 0.9f * sa};
+        pose.at = {0.45f * std::cos(a - kSideYaw), 0.0f, 0.45f * std::sin(a - kSideYaw)};
+        pose.up = {-sa * std::sin(v), std::cos(v), ca * std::sin(v)};
+        pose.lookYaw = -kSideYaw;
+        pose.values = {-kSideYaw, 0.9f, 0.0f};
+        pose.setsValues = true;
+        return pose;
+    }
     switch (in.state) {
     case 1: {
         const float n = static_cast<float>(std::max(1, in.trailCount));
@@ -593,21 +608,6 @@ VisualStageTimeline::CameraPose VisualStageTimeline::CameraFor(const CameraInput
         pose.up = {-sa, 0.0f, ca};
         pose.setsLookYaw = false;
         break;
-    case 9:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case -1: {
-        const float v = in.roll;
-        pose.eye = {0.9f * ca, 0.0f, 0.9f * sa};
-        pose.at = {0.45f * std::cos(a - kSideYaw), 0.0f, 0.45f * std::sin(a - kSideYaw)};
-        pose.up = {-sa * std::sin(v), std::cos(v), ca * std::sin(v)};
-        pose.lookYaw = -kSideYaw;
-        pose.values = {-kSideYaw, 0.9f, 0.0f};
-        pose.setsValues = true;
-        break;
-    }
     default:
         pose.eye = {2.0f * ca, 0.0f, 2.0f * sa};
         pose.at = {ca, 0.0f, sa};
@@ -639,17 +639,12 @@ void VisualStageTimeline::PlaceCamera() {
     case 3:
         rollAngle = kFifthPi;
         break;
-    case 9:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-        rollAngle += rollSpeed;
-        break;
     case -1:
         rollAngle = in.p.x;
         break;
     default:
+        if (SideState(state))
+            rollAngle += rollSpeed;
         break;
     }
     in.roll = rollAngle;
