@@ -7,6 +7,7 @@
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/Stage/VisualSceneLinked.h"
+#include "Visual/Stage/VisualStageTimeline.h"
 #include "Visual/Stage/VisualTargetSphere.h"
 #include "Visual/Stage/VisualTrackedFloor.h"
 #include "Visual/Stage/VisualTurntable.h"
@@ -104,6 +105,8 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualTrackedFloor>(tokens);
     case 21:
         return std::make_unique<VisualTurntable>(tokens);
+    case 22:
+        return std::make_unique<VisualStageTimeline>(tokens);
     case 26:
         return std::make_unique<VisualDarkness>(tokens);
     default:
