@@ -7,7 +7,7 @@
 #include "Graphics/MatrixRef.h"
 #include "Graphics/MotionTrack.h"
 #include "Platform/GfxMath.h"
-#include "Visual/StageTimelineState.h"
+#include "Visual/StageTimelineRig.h"
 #include "Visual/Visual.h"
 #include "Visual/VisualScriptLine.h"
 
@@ -22,7 +22,7 @@ class CameraNode;
 class Effect;
 class SceneNode;
 
-class VisualStageTimeline : public Visual, public StageTimelineState {
+class VisualStageTimeline : public Visual, public StageTimelineRig {
 public:
     static constexpr int kParts = 10;
     static constexpr int kUnitBodies = 2;
@@ -106,19 +106,23 @@ public:
     bool Command(const VisualCommand& command) override;
 
     // What the twin-unit boss calls.
-    virtual std::int32_t GetAnchorNodeId() const;
-    virtual void SetBoundNode(std::int32_t id);
-    virtual void SetStateFor(std::int32_t state, std::int32_t duration);
-    virtual void SetState(std::int32_t state);
+    std::int32_t GetAnchorNodeId() const override;
+    void SetBoundNode(std::int32_t id) override;
+    void SetStateFor(std::int32_t state, std::int32_t duration) override;
+    void SetState(std::int32_t state) override;
     std::int32_t GetState() const override;
-    virtual void AddSpinTarget(float delta, float frames);
-    virtual void ReverseSpin(float frames);
-    virtual void RestoreSpin(float frames);
-    virtual void SetRollSpeed(float value);
-    virtual void SetFlash(float value);
-    virtual void SetEffectLevel(float value);
-    virtual void ShowUnitParts(bool firstUnit, bool visible);
-    virtual void SetSpinTarget(float target, float frames);
+    void AddSpinTarget(float delta, float frames);
+    void ReverseSpin(float frames) override;
+    void RestoreSpin(float frames) override;
+    void SetRollSpeed(float value) override;
+    void SetFlash(float value) override;
+    void SetEffectLevel(float value) override;
+    void ShowUnitParts(bool firstUnit, bool visible) override;
+    void SetSpinTarget(float target, float frames) override;
+    float GetOrbitAngle() const override { return angle; }
+    float GetSpinSpeed() const override { return spinSpeed; }
+    float GetSpinTarget() const override { return spinTarget; }
+    float GetSpinHome() const override { return spinHome; }
 
     // The camera of a state; pure, so that the formulas can be checked on their own.
     static CameraPose CameraFor(const CameraInputs& in);

@@ -113,7 +113,8 @@ void EnemyBossTwinUnits::UpdateSpinPhase(const TimelineRig& timeline) {
         }
     }
     if (Count(txt::TwinUnitA) == 6 && Count(txt::TwinUnitB) == 12) {
-        SetCounter(Txt(txt::TwinSecondFormDown), 1);
+        // The second form down: the snipers its phase sends stop coming.
+        SetCounter(Txt(txt::SniperStop), 1);
         Kill();
     }
 }

@@ -126,7 +126,7 @@ TEST_F(TwinBossTest, FightsThroughEveryPhaseAndHandsTheClockBack) {
     Set(txt::TwinUnitB, 12);
     Step(*boss);
     EXPECT_EQ(boss->GetState(), 7);
-    EXPECT_EQ(Counter(txt::TwinSecondFormDown), 1);
+    EXPECT_EQ(Counter(txt::SniperStop), 1);
     // Life 3: the clock at 30000, the boss's own 20000 hit points from phase 9.
     EXPECT_EQ(StepsUntil(*boss, 8), 150);
     EXPECT_EQ(rig->session.scriptTime, EnemyBossTwinUnits::kOwnLifeTime);
