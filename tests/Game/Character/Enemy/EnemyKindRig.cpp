@@ -26,6 +26,18 @@ void EnemyKindTest::TearDown() {
     gGraphicsDevice.Shutdown();
 }
 
+std::int32_t EnemyKindTest::BuildStageSetModel() {
+    return BuildModel({{txt::StageSetGun, {0, 3.3f, 0}},
+                       {txt::StageSetCore, {0, 0, 0}},
+                       {txt::StageSetGlow, {0, 3.6f, 0}},
+                       {txt::StageSetFinRoot1, {0.7f, -0.3f, 0}},
+                       {txt::StageSetFinTip1, {2.6f, -2.0f, 0}},
+                       {txt::StageSetFinRoot2, {-0.35f, -0.3f, -0.6f}},
+                       {txt::StageSetFinTip2, {-1.3f, -2.0f, -2.25f}},
+                       {txt::StageSetFinRoot3, {-0.35f, -0.3f, 0.6f}},
+                       {txt::StageSetFinTip3, {-1.3f, -2.0f, 2.25f}}});
+}
+
 std::int32_t EnemyKindTest::BuildModel(std::initializer_list<PartPlace> parts) {
     const std::int32_t root = gGraphicsDevice.CreateNode();
     for (const PartPlace& part : parts) {

@@ -37,6 +37,8 @@ protected:
 
     // A model root with one child node per part at its local place; not under any camera.
     std::int32_t BuildModel(std::initializer_list<PartPlace> parts);
+    // The stage-set units' model: the gun up the screen, core, glow and three fins, root to tip.
+    std::int32_t BuildStageSetModel();
     // Registers a model under the kind key, so that spawn commands of the kind reach its creator.
     void RegisterModel(TextId kindKey, std::int32_t model);
     // A node under the stage camera at a screen position: a launch point of another model.

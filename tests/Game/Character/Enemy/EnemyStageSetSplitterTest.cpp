@@ -18,15 +18,7 @@ class SplitterTest : public EnemyKindTest {
 protected:
     void SetUp() override {
         EnemyKindTest::SetUp();
-        model = BuildModel({{txt::StageSetGun, {0, 3.3f, 0}},
-                            {txt::StageSetCore, {0, 0, 0}},
-                            {txt::StageSetGlow, {0, 3.6f, 0}},
-                            {txt::StageSetFinRoot1, {0.7f, -0.3f, 0}},
-                            {txt::StageSetFinTip1, {2.6f, -2.0f, 0}},
-                            {txt::StageSetFinRoot2, {-0.35f, -0.3f, -0.6f}},
-                            {txt::StageSetFinTip2, {-1.3f, -2.0f, -2.25f}},
-                            {txt::StageSetFinRoot3, {-0.35f, -0.3f, 0.6f}},
-                            {txt::StageSetFinTip3, {-1.3f, -2.0f, 2.25f}}});
+        model = BuildStageSetModel();
     }
     std::unique_ptr<EnemyStageSetSplitter> Make(std::int32_t difficulty, std::int32_t respawn, const char* y) {
         SetGame(5, difficulty);

@@ -18,15 +18,7 @@ class StageSetTest : public EnemyKindTest {
 protected:
     void SetUp() override {
         EnemyKindTest::SetUp();
-        model = BuildModel({{txt::StageSetGun, {0, 3.3f, 0}},
-                            {txt::StageSetCore, {0, 0, 0}},
-                            {txt::StageSetGlow, {0, 3.6f, 0}},
-                            {txt::StageSetFinRoot1, {0.7f, -0.3f, 0}},
-                            {txt::StageSetFinTip1, {2.6f, -2.0f, 0}},
-                            {txt::StageSetFinRoot2, {-0.35f, -0.3f, -0.6f}},
-                            {txt::StageSetFinTip2, {-1.3f, -2.0f, -2.25f}},
-                            {txt::StageSetFinRoot3, {-0.35f, -0.3f, 0.6f}},
-                            {txt::StageSetFinTip3, {-1.3f, -2.0f, 2.25f}}});
+        model = BuildStageSetModel();
     }
     SpawnParameters Command(std::vector<std::string> arguments) {
         std::vector<std::string> tokens = {Txt(txt::KindStageSet), "unit"};
