@@ -12,7 +12,11 @@
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
 #include "Game/Character/Enemy/EnemySmallCraft.h"
+#include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/Character/EnemyBullet.h"
+
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +115,22 @@ TEST(Stage3PlayThrough, TheEscortChainAndTheEscortedMiddleBossComeAndGoBeforeThe
                     volleyRight, fanLeft, fanRight);
         std::printf("difficulty %d: the warning at run frame %d\n", difficulty, frames);
     }
+}
+
+// The stage's setup makes the Knight's entry scene: the Knight, placed as the script places it,
+// finds that scene's camera by its name and follows the entry node in.
+TEST(Stage3PlayThrough, TheKnightFindsItsEntrySceneInTheShippedData) {
+    StageOneRun run;
+    if (!run.Start(1, nullptr, 2))
+        GTEST_SKIP() << "no built archives or no GL window here";
+    run.Frame();
+    ASSERT_TRUE(run.session.SpawnNow({Txt(txt::KindBossKnight), Txt(txt::KindBossKnight)}, true));
+    const EnemyBossKnight* knight = nullptr;
+    for (const Enemy* e : run.session.enemies)
+        if (const auto* k = dynamic_cast<const EnemyBossKnight*>(e))
+            knight = k;
+    ASSERT_NE(knight, nullptr);
+    EXPECT_NE(knight->GetEntryNode(), -1);
 }
 
 } // namespace

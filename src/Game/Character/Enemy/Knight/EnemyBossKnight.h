@@ -60,6 +60,8 @@ public:
     // The time-out of the second life: it turns about and flies off to the right.
     void Leave();
 
+    // The node of the entry scene the Knight follows in (-1 when the stage has no such scene).
+    std::int32_t GetEntryNode() const { return entryNode; }
     std::int32_t GetCycleCounter() const { return cycleCounter; }
     std::int32_t GetPassCounter() const { return passCounter; }
     std::int32_t GetReturnCode() const { return returnCode; }
