@@ -48,7 +48,9 @@ protected:
                 FormatString(Txt(txt::ScriptShortStageFormat), 4),
                 FormatString(Txt(txt::ScriptStageSetupFormat), 5),
                 FormatString(Txt(txt::ScriptStageEventsFormat), 5),
-                FormatString(Txt(txt::ScriptStageEventsFormat), 6)};
+                FormatString(Txt(txt::ScriptStageSetupFormat), 6),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 6),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 7)};
     }
 };
 
@@ -81,10 +83,11 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
     plat::AudioDevice::SetManualMixing(false);
 }
 
-// A cleared stage goes on to the next, the fourth in both its forms, and a cleared fifth to the
-// sixth, which (not built yet) ends the run after its first frame: the run counts as having
-// reached it.
-TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhichEndsTheRun) {
+// A cleared stage goes on to the next, the fourth in both its forms, up to the sixth, the last of
+// a normal run: its end earns the first ending, then goes on (only the extra route lets NextStage
+// leave the sixth stage) or ends the run. The seventh (not built yet) ends the run after its first
+// frame: the run counts as having reached it.
+TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToTheSeventh) {
     for (const std::string& file :
          {FormatString(Txt(txt::ScriptStageEventsFormat), 1), FormatString(Txt(txt::ScriptStageEventsFormat), 2),
           FormatString(Txt(txt::ScriptStageEventsFormat), 3), FormatString(Txt(txt::ScriptStageEventsFormat), 4),
@@ -100,26 +103,49 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhichEndsTheRun) {
 
     StageScript sixth;
     ASSERT_TRUE(sixth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 6), 0, false));
-    ASSERT_EQ(sixth.Events().size(), 1u);
-    EXPECT_EQ(sixth.Events()[0].kind, kScriptEndGame);
+    const std::vector<ScriptEvent>& e = sixth.Events();
+    ASSERT_GE(e.size(), 3u);
+    const std::size_t n = e.size();
+    EXPECT_EQ(e[n - 3].kind, kScriptSetCounter);
+    EXPECT_EQ(e[n - 3].arguments, (std::vector<std::string>{Txt(txt::CounterFirstEnding), "1"}));
+    EXPECT_EQ(e[n - 2].kind, kScriptNextStage);
+    EXPECT_EQ(e[n - 1].kind, kScriptEndGame);
+    EXPECT_TRUE(e[n - 3].time == e[n - 1].time && e[n - 2].time == e[n - 1].time);
+    // After the boss's last hand-back, while its rig is still breaking up (600 frames): on the
+    // extra route the leaving boss is carried over into the next stage.
+    EXPECT_GT(e[n - 1].time, 50000);
+    EXPECT_LT(e[n - 1].time, 50600);
+
+    StageScript seventh;
+    ASSERT_TRUE(seventh.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 7), 0, false));
+    ASSERT_EQ(seventh.Events().size(), 1u);
+    EXPECT_EQ(seventh.Events()[0].kind, kScriptEndGame);
     // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(sixth.Events()[0].time, 0);
-    StageScript sixthSetup;
-    ASSERT_TRUE(sixthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 6), 0, false));
-    EXPECT_TRUE(sixthSetup.Events().empty());
+    EXPECT_GT(seventh.Events()[0].time, 0);
+    StageScript seventhSetup;
+    ASSERT_TRUE(seventhSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 7), 0, false));
+    EXPECT_TRUE(seventhSetup.Events().empty());
 }
 
-// Stage 5's events spawn only kinds the factory builds, each under a model alias its setup
+// A built stage's events spawn only kinds the factory builds, each under a model alias its setup
 // registers, and command only visuals that its setup creates or that every game has; the setup's
 // own models name factory kinds, so a typo in either file would silently create nothing.
-TEST_F(ShippedScriptsTest, TheFifthStageSpawnsOnlyRegisteredKindsAndCommandsVisualsItHas) {
+struct BuiltStage {
+    int stage;
+    std::vector<TextId> visuals; // what the setup must create
+    std::vector<TextId> spawned; // the families the events must place
+    std::vector<TextId> models;  // kinds placed by other kinds, which need their models too
+};
+
+void ExpectRegisteredKindsAndVisuals(const BuiltStage& c) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage));
     std::set<std::string> factoryKinds;
     for (const CharacterFactory::Entry& entry : CharacterFactory::Entries())
         if (entry.create != nullptr)
             factoryKinds.insert(Txt(entry.key));
 
     StageScript setup;
-    ASSERT_TRUE(setup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 5), 0, false));
+    ASSERT_TRUE(setup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), c.stage), 0, false));
     std::set<std::string> models;
     std::set<std::string> visuals = {Txt(txt::VisualNameStageTitle), Txt(txt::VisualNameWarning)};
     for (const ScriptEvent& e : setup.Events()) {
@@ -134,11 +160,13 @@ TEST_F(ShippedScriptsTest, TheFifthStageSpawnsOnlyRegisteredKindsAndCommandsVisu
             visuals.insert(e.arguments[1]);
         }
     }
-    for (TextId needed : {txt::FormationTurntable, txt::PlayerSceneView4, txt::VisualTypeTrackedModels})
+    for (TextId needed : c.visuals)
         EXPECT_EQ(visuals.count(Txt(needed)), 1u) << Txt(needed);
+    for (TextId needed : c.models)
+        EXPECT_EQ(models.count(Txt(needed)), 1u) << Txt(needed);
 
     StageScript events;
-    ASSERT_TRUE(events.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 5), 0, false));
+    ASSERT_TRUE(events.Load(FormatString(Txt(txt::ScriptStageEventsFormat), c.stage), 0, false));
     std::set<std::string> spawned;
     for (const ScriptEvent& e : events.Events()) {
         if (e.kind == kScriptSpawn || e.kind == kScriptSpawnAlways) {
@@ -153,9 +181,26 @@ TEST_F(ShippedScriptsTest, TheFifthStageSpawnsOnlyRegisteredKindsAndCommandsVisu
                 EXPECT_EQ(visuals.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
         }
     }
-    for (TextId kind : {txt::KindScout, txt::KindCraftLauncher, txt::KindLaserGunship, txt::KindLaserGunshipLaser,
-                        txt::KindEscortCarrier, txt::KindBossFormation})
+    for (TextId kind : c.spawned)
         EXPECT_EQ(spawned.count(Txt(kind)), 1u) << Txt(kind);
+}
+
+TEST_F(ShippedScriptsTest, TheBuiltStagesSpawnOnlyRegisteredKindsAndCommandVisualsTheyHave) {
+    const BuiltStage stages[] = {
+        {5,
+         {txt::FormationTurntable, txt::PlayerSceneView4, txt::VisualTypeTrackedModels},
+         {txt::KindScout, txt::KindCraftLauncher, txt::KindLaserGunship, txt::KindLaserGunshipLaser,
+          txt::KindEscortCarrier, txt::KindBossFormation},
+         {}},
+        {6,
+         {txt::StageTimelineVisualName},
+         {txt::KindStriker, txt::KindMissileLauncher, txt::KindStageSet, txt::KindMiddleEscort, txt::KindReplicator,
+          txt::KindBossTwinUnits},
+         {txt::KindCraftHatch, txt::KindSmallCraft, txt::KindAttacker, txt::KindBossTwinUnitA,
+          txt::KindBossTwinUnitB, txt::KindFighter, txt::KindSniper, txt::KindSpriteShot}},
+    };
+    for (const BuiltStage& c : stages)
+        ExpectRegisteredKindsAndVisuals(c);
 }
 
 } // namespace

@@ -37,6 +37,10 @@ public:
     std::size_t Load() const;
     // The input word of a frame, from the frame number and what the session shows.
     static std::uint32_t InputWord(std::int32_t frame);
+    // The endings seen that a run started afterwards finds in the records (none unless set).
+    void SetEndingsSeen(std::uint32_t bits) { host_.settings.endingsSeen = bits; }
+    // The ending the run ended with (0 the first, 1 the second), -1 while none.
+    std::int32_t EndingKind() const { return host_.endingKind; }
 
     GameSession session;
 
@@ -46,8 +50,9 @@ private:
         RunStartSettings RunStart() const override { return settings; }
         void CountCreditUsed() override {}
         void AddPlayTime(std::int32_t) override {}
-        void SetEndingKind(std::int32_t) override {}
+        void SetEndingKind(std::int32_t kind) override { endingKind = kind; }
         RunStartSettings settings;
+        std::int32_t endingKind = -1;
     };
 
     Host host_;

@@ -197,4 +197,22 @@ TEST_F(QfdemoForms, StageFiveUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 5);
 }
 
+// Stage 6 likewise: the guards' waves, the replicator chain, every life of the twin-unit boss to
+// its last hand-back of the clock, and the run's end in the ending it earned.
+TEST_F(QfdemoForms, StageSixUntouchableOnEasyIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 0, 6);
+}
+
+TEST_F(QfdemoForms, StageSixUntouchableOnNormalIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 1, 6);
+}
+
+TEST_F(QfdemoForms, StageSixUntouchableOnHardIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 2, 6);
+}
+
+TEST_F(QfdemoForms, StageSixUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 6);
+}
+
 } // namespace
