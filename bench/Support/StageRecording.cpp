@@ -80,8 +80,10 @@ bool RecordStage(std::int32_t stage, StageRecording& out) {
             if (!run.Start(kHardestDifficulty, &replay, stage))
                 return false;
             RunStageFrames(run, frames);
-            // The recording ends with the stage, as a run lost there ends.
-            run.session.RecordOutcome(kOutcomeGameOver);
+            // The recording ends with the stage, as a run lost there ends; a run that the stage's
+            // script ended has stored its outcome, which decides the route its playback takes.
+            if (run.session.mode == GameMode::Play)
+                run.session.RecordOutcome(kOutcomeGameOver);
         }
         std::vector<std::uint8_t> file;
         if (replay.Encode(file) != 0)
