@@ -115,9 +115,9 @@ TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
 }
 
 TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
-    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "7"});
+    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "8"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.find("stage 7: not cleared (no script) at frame 0\n"), 0u) << run.out;
+    EXPECT_EQ(run.out.find("stage 8: not cleared (no script) at frame 0\n"), 0u) << run.out;
 }
 
 // The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
