@@ -799,6 +799,32 @@ TEST_F(ShippedAuraTest, MissingModelGroupsOrEffectSkipWhatNeedsThem) {
     exercise(bare);
 }
 
+// A stage's aura goes with its camera, its model and its two dial pictures, so that stage after
+// stage leaves nothing behind.
+TEST_F(ShippedAuraTest, ItsEndFreesItsCameraModelAndPictures) {
+    const std::int32_t camera = aura->cameraIndex;
+    const std::int32_t model = aura->modelNode;
+    const std::int32_t ring = aura->ringC[1];
+    const TextureSlot ends = aura->dialEnds;
+    const TextureSlot strip = aura->dialStrip;
+    ASSERT_NE(gGraphicsDevice.GetCamera(camera), nullptr);
+    ASSERT_NE(gGraphicsDevice.GetNode(model), nullptr);
+    aura.reset();
+    EXPECT_EQ(gGraphicsDevice.GetCamera(camera), nullptr);
+    EXPECT_EQ(gGraphicsDevice.GetNode(model), nullptr);
+    EXPECT_EQ(gGraphicsDevice.GetNode(ring), nullptr);
+    EXPECT_TRUE(gGraphicsDevice.GetTexture(ends).IsEmpty());
+    EXPECT_TRUE(gGraphicsDevice.GetTexture(strip).IsEmpty());
+    // A model that never hung under a camera goes too.
+    const std::int32_t loose = gGraphicsDevice.LoadModel(Txt(txt::AuraModel), Txt(txt::AuraModelPath));
+    ASSERT_NE(gGraphicsDevice.GetNode(loose), nullptr);
+    {
+        Aura held(loose);
+        gGraphicsDevice.GetNode(loose)->SetParent(nullptr, false);
+    }
+    EXPECT_EQ(gGraphicsDevice.GetNode(loose), nullptr);
+}
+
 TEST_F(ShippedAuraTest, WithoutItsEffectTheOverlaysStillDraw) {
     gGraphicsDevice.RegisterEffect(Txt(txt::AuraEffect), "data\\text\\effect\\NoSuchAura.fx");
     EXPECT_FALSE(gGraphicsDevice.GetEffect(Txt(txt::AuraEffect)));
