@@ -8,6 +8,7 @@
 #include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/Stage/VisualSceneLinked.h"
 #include "Visual/Stage/VisualStageTimeline.h"
+#include "Visual/Stage/VisualTargetAura.h"
 #include "Visual/Stage/VisualTargetSphere.h"
 #include "Visual/Stage/VisualTrackedFloor.h"
 #include "Visual/Stage/VisualTurntable.h"
@@ -107,6 +108,8 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualTurntable>(tokens);
     case 22:
         return std::make_unique<VisualStageTimeline>(tokens);
+    case 25:
+        return std::make_unique<VisualTargetAura>(tokens);
     case 26:
         return std::make_unique<VisualDarkness>(tokens);
     default:
