@@ -50,6 +50,7 @@
 #include "Game/Character/Enemy/Knight/EnemyKnightGunner.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightLauncher.h"
 #include "Game/Character/Enemy/Knight/EnemyKnightPathFlyer.h"
+#include "Game/Character/Enemy/ThreeForms/EnemyBossThreeForms.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitA.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitB.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnits.h"
@@ -125,7 +126,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindMiddlePlayer, nullptr},       // CreateEnemyMiddlePlayer
         {txt::KindSpriteDrone, nullptr},        // EnemySpriteDrone::Create
         {txt::KindDasher, nullptr},             // EnemyDasher::Create
-        {txt::KindBossThreeForms, nullptr},     // CreateEnemyBossThreeForms
+        {txt::KindBossThreeForms, &CreateEnemyBossThreeForms},
         {txt::KindSpriteBurst, nullptr},        // EnemySpriteBurst::Create
         {txt::KindSpriteShot, &EnemySpriteShot::Create},
         {txt::KindLightOrb, nullptr},           // EnemyLightOrb::Create

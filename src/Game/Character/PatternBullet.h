@@ -15,6 +15,8 @@ public:
     void Draw2D() override;
     bool IsOffScreen() override;
 
+    // Frames the bullet's pattern time runs behind (negative) or ahead of its age.
+    void SetTimeOffset(float frames) { timeOffset_ = frames; }
     void Freeze();
     void Release();
     bool IsSpent() const;
