@@ -7,8 +7,10 @@
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/Stage/VisualSceneLinked.h"
+#include "Visual/Stage/VisualSceneVariant.h"
 #include "Visual/Stage/VisualStageTimeline.h"
 #include "Visual/Stage/VisualTargetSphere.h"
+#include "Visual/Stage/VisualTileWall.h"
 #include "Visual/Stage/VisualTrackedFloor.h"
 #include "Visual/Stage/VisualTurntable.h"
 #include "Visual/VisualBanner.h"
@@ -107,6 +109,10 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualTurntable>(tokens);
     case 22:
         return std::make_unique<VisualStageTimeline>(tokens);
+    case 23:
+        return std::make_unique<VisualTileWall>(tokens);
+    case 24:
+        return std::make_unique<VisualSceneVariant>(tokens);
     case 26:
         return std::make_unique<VisualDarkness>(tokens);
     default:
