@@ -28,6 +28,10 @@
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemySmallCraft.h"
 #include "Game/Character/Enemy/EnemySniper.h"
+#include "Game/Character/Enemy/EnemyLightOrb.h"
+#include "Game/Character/Enemy/EnemySlowTrap.h"
+#include "Game/Character/Enemy/EnemySpriteBurst.h"
+#include "Game/Character/Enemy/EnemySpriteDrone.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/Enemy/EnemyStageSet.h"
 #include "Game/Character/Enemy/EnemyStriker.h"
@@ -124,15 +128,15 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindBeamScout, nullptr},          // EnemyBeamScout::Create
         {txt::KindMiddlePodReleaser, nullptr},  // CreateEnemyMiddlePodReleaser
         {txt::KindMiddlePlayer, nullptr},       // CreateEnemyMiddlePlayer
-        {txt::KindSpriteDrone, nullptr},        // EnemySpriteDrone::Create
+        {txt::KindSpriteDrone, &EnemySpriteDrone::Create},
         {txt::KindDasher, nullptr},             // EnemyDasher::Create
         {txt::KindBossThreeForms, &CreateEnemyBossThreeForms},
-        {txt::KindSpriteBurst, nullptr},        // EnemySpriteBurst::Create
+        {txt::KindSpriteBurst, &EnemySpriteBurst::Create},
         {txt::KindSpriteShot, &EnemySpriteShot::Create},
-        {txt::KindLightOrb, nullptr},           // EnemyLightOrb::Create
+        {txt::KindLightOrb, &EnemyLightOrb::Create},
         {txt::KindScout, &EnemyScout::Create},
         {txt::KindBeamWheel, &EnemyBeamWheel::Create},
-        {txt::KindSlowTrap, nullptr},           // CreateEnemySlowTrap
+        {txt::KindSlowTrap, &EnemySlowTrap::Create},
     };
     return table;
 }

@@ -7,9 +7,11 @@
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/Stage/VisualSceneLinked.h"
+#include "Visual/Stage/VisualSceneVariant.h"
 #include "Visual/Stage/VisualStageTimeline.h"
 #include "Visual/Stage/VisualTargetAura.h"
 #include "Visual/Stage/VisualTargetSphere.h"
+#include "Visual/Stage/VisualTileWall.h"
 #include "Visual/Stage/VisualTrackedFloor.h"
 #include "Visual/Stage/VisualTurntable.h"
 #include "Visual/VisualBanner.h"
@@ -108,6 +110,10 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualTurntable>(tokens);
     case 22:
         return std::make_unique<VisualStageTimeline>(tokens);
+    case 23:
+        return std::make_unique<VisualTileWall>(tokens);
+    case 24:
+        return std::make_unique<VisualSceneVariant>(tokens);
     case 25:
         return std::make_unique<VisualTargetAura>(tokens);
     case 26:

@@ -119,7 +119,7 @@ void EnemyBossThreeForms::UpdateFormOne() {
                 arguments.AddInt(0).AddInt(x).AddInt(y);
                 Spawn(Txt(txt::KindSlowTrap), Txt(txt::MinionInstance), arguments);
             }
-            PlaySound(Txt(txt::SlowTrapCue));
+            PlaySound(Txt(txt::ThreeFormsSlowTrapCue));
         }
         if (f >= 90) {
             SetState(8);
