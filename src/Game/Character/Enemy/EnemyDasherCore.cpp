@@ -20,6 +20,17 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 const Color kSparkTint(128.0f / 255.0f, 0.0f, 128.0f / 255.0f, 1.0f);
 
+// Added light: one x source plus source alpha x destination; off puts ordinary blending back.
+void Additive(DasherDrawDevice& device, bool on) {
+    if (on) {
+        device.SetRenderState(plat::GlRenderState::SrcBlend, plat::kGlBlendOne);
+        device.SetRenderState(plat::GlRenderState::DestBlend, plat::kGlBlendSrcAlpha);
+    } else {
+        device.SetRenderState(plat::GlRenderState::DestBlend, plat::kGlBlendInvSrcAlpha);
+        device.SetRenderState(plat::GlRenderState::SrcBlend, plat::kGlBlendSrcAlpha);
+    }
+}
+
 constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return (r << 16) | (g << 8) | b;
 }
@@ -68,17 +79,14 @@ void EnemyDasherCore::QueueRing(float radius) {
 
 void EnemyDasherCore::DrawWith(DasherDrawDevice& device) {
     using Batch = DasherDrawDevice::Batch;
-    using plat::GlRenderState;
     const float r = GetRadius();
     const float x = position.x;
     const float y = position.y;
 
     QueueRing(r);
-    device.SetRenderState(GlRenderState::SrcBlend, plat::kGlBlendOne);
-    device.SetRenderState(GlRenderState::DestBlend, plat::kGlBlendSrcAlpha);
+    Additive(device, true);
     device.Draw(Batch::Polygons, kLayer);
-    device.SetRenderState(GlRenderState::DestBlend, plat::kGlBlendInvSrcAlpha);
-    device.SetRenderState(GlRenderState::SrcBlend, plat::kGlBlendSrcAlpha);
+    Additive(device, false);
     device.Clear(Batch::Polygons, kLayer);
 
     const RefPtr<TriangleBatch> disc = gGraphicsDevice.GetTriangleBatch(kLayer);
@@ -101,10 +109,8 @@ void EnemyDasherCore::DrawWith(DasherDrawDevice& device) {
                                0.0f);
         }
     }
-    device.SetRenderState(GlRenderState::SrcBlend, plat::kGlBlendOne);
-    device.SetRenderState(GlRenderState::DestBlend, plat::kGlBlendSrcAlpha);
+    Additive(device, true);
     device.Draw(Batch::SpriteGroups, kLayer);
-    device.SetRenderState(GlRenderState::DestBlend, plat::kGlBlendInvSrcAlpha);
-    device.SetRenderState(GlRenderState::SrcBlend, plat::kGlBlendSrcAlpha);
+    Additive(device, false);
     device.Clear(Batch::SpriteGroups, kLayer);
 }

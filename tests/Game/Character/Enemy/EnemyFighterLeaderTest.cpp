@@ -21,11 +21,7 @@ class FighterLeaderTest : public EnemyKindTest {
 protected:
     void SetUp() override {
         EnemyKindTest::SetUp();
-        model = BuildModel({{txt::FighterTipA, {0, -1.2f, 0}},
-                            {txt::FighterTipB, {0, 1.2f, 0}},
-                            {txt::FighterTipC, {0, 0, 1.2f}},
-                            {txt::FighterTipD, {0, 0, -1.2f}},
-                            {txt::FighterCore, {0, 0, 0}}});
+        model = BuildFighterModel();
     }
     std::unique_ptr<EnemyFighterLeader> Make(std::vector<std::string> numbers, const std::string& name = "lead") {
         std::vector<std::string> tokens = {Txt(txt::KindFighter), name};

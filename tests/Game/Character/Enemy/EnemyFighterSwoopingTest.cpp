@@ -20,11 +20,7 @@ class FighterSwoopingTest : public EnemyKindTest {
 protected:
     void SetUp() override {
         EnemyKindTest::SetUp();
-        model = BuildModel({{txt::FighterTipA, {0, -1.2f, 0}},
-                            {txt::FighterTipB, {0, 1.2f, 0}},
-                            {txt::FighterTipC, {0, 0, 1.2f}},
-                            {txt::FighterTipD, {0, 0, -1.2f}},
-                            {txt::FighterCore, {0, 0, 0}}});
+        model = BuildFighterModel();
     }
     std::unique_ptr<EnemyFighterSwooper> Swooper(const char* mode, const char* x, const char* y) {
         return Take<EnemyFighterSwooper>(EnemyFighterSwooper::Create(

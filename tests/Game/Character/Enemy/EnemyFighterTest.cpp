@@ -28,11 +28,7 @@ class FighterTest : public EnemyKindTest {
 protected:
     void SetUp() override {
         EnemyKindTest::SetUp();
-        model = BuildModel({{txt::FighterTipA, {0, -1.2f, 0}},
-                            {txt::FighterTipB, {0, 1.2f, 0}},
-                            {txt::FighterTipC, {0, 0, 1.2f}},
-                            {txt::FighterTipD, {0, 0, -1.2f}},
-                            {txt::FighterCore, {0, 0, 0}}});
+        model = BuildFighterModel();
     }
 
     SpawnParameters Command(std::vector<std::string> arguments, const std::string& name = "f") {
