@@ -11,6 +11,7 @@
 #include "Game/Character/Enemy/EnemyCraftHatch.h"
 #include "Game/Character/Enemy/EnemyCraftLauncher.h"
 #include "Game/Character/Enemy/EnemyDarter.h"
+#include "Game/Character/Enemy/EnemyDasher.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
 #include "Game/Character/Enemy/EnemyEscortCarrier.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
@@ -26,6 +27,8 @@
 #include "Game/Character/Enemy/EnemyPod.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/EnemyScout.h"
+#include "Game/Character/Enemy/EnemySeeker.h"
+#include "Game/Character/Enemy/EnemySeekerPod.h"
 #include "Game/Character/Enemy/EnemySmallCraft.h"
 #include "Game/Character/Enemy/EnemySniper.h"
 #include "Game/Character/Enemy/EnemyLightOrb.h"
@@ -123,13 +126,13 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindBossTwinUnits, &CreateEnemyBossTwinUnits},
         {txt::KindBossTwinUnitA, &CreateEnemyBossTwinUnitA},
         {txt::KindBossTwinUnitB, &CreateEnemyBossTwinUnitB},
-        {txt::KindSeekerPod, nullptr},          // EnemySeekerPod::Create
-        {txt::KindSeeker, nullptr},             // EnemySeeker::Create
+        {txt::KindSeekerPod, &EnemySeekerPod::Create},
+        {txt::KindSeeker, &EnemySeeker::Create},
         {txt::KindBeamScout, nullptr},          // EnemyBeamScout::Create
         {txt::KindMiddlePodReleaser, nullptr},  // CreateEnemyMiddlePodReleaser
         {txt::KindMiddlePlayer, nullptr},       // CreateEnemyMiddlePlayer
         {txt::KindSpriteDrone, &EnemySpriteDrone::Create},
-        {txt::KindDasher, nullptr},             // EnemyDasher::Create
+        {txt::KindDasher, &EnemyDasher::Create},
         {txt::KindBossThreeForms, &CreateEnemyBossThreeForms},
         {txt::KindSpriteBurst, &EnemySpriteBurst::Create},
         {txt::KindSpriteShot, &EnemySpriteShot::Create},

@@ -1,5 +1,7 @@
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyFighterHoming.h"
+#include "Game/Character/Enemy/EnemyFighterLeader.h"
+#include "Game/Character/Enemy/EnemyFighterSwooping.h"
 
 #include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
@@ -49,17 +51,16 @@ Character* EnemyFighter::Create(const SpawnParameters& params) {
     const std::string& last = enemykind::LastToken(params);
     const std::int32_t difficulty = enemykind::Difficulty();
     if (last == Txt(txt::FighterSwooperTag))
-        return difficulty >= 1 ? enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassSwooper))
-                               : nullptr;
+        return EnemyFighterSwooper::Create(params);
     if (last == Txt(txt::FighterLeaderTag)) {
         if (enemykind::Counter(Txt(txt::FighterLeaderStop)) > 0)
             return nullptr;
         if (params.tokens.size() >= 2 && params.tokens[1] == Txt(txt::FighterLeaderTopName) && difficulty != 3)
             return nullptr;
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassLeader));
+        return EnemyFighterLeader::Create(params);
     }
     if (last == Txt(txt::FighterCruiserTag))
-        return enemykind::DeclineClassNotBuilt(params, Txt(txt::FighterClassCruiser));
+        return EnemyFighterCruiser::Create(params);
     if (enemykind::KindTag(params) == Txt(txt::FighterAimerTag))
         return enemykind::AllowedAtLeast(params, difficulty) ? MakeNumbered<EnemyFighterAimer>(params, 4, 2)
                                                              : nullptr;

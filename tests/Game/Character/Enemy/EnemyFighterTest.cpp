@@ -3,6 +3,8 @@
 // dying line, and the tracker's arrival side, attack rhythm and the replacement it calls.
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyFighterHoming.h"
+#include "Game/Character/Enemy/EnemyFighterLeader.h"
+#include "Game/Character/Enemy/EnemyFighterSwooping.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
@@ -26,11 +28,7 @@ class FighterTest : public EnemyKindTest {
 protected:
     void SetUp() override {
         EnemyKindTest::SetUp();
-        model = BuildModel({{txt::FighterTipA, {0, -1.2f, 0}},
-                            {txt::FighterTipB, {0, 1.2f, 0}},
-                            {txt::FighterTipC, {0, 0, 1.2f}},
-                            {txt::FighterTipD, {0, 0, -1.2f}},
-                            {txt::FighterCore, {0, 0, 0}}});
+        model = BuildFighterModel();
     }
 
     SpawnParameters Command(std::vector<std::string> arguments, const std::string& name = "f") {
@@ -60,7 +58,7 @@ protected:
     std::int32_t model = -1;
 };
 
-enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper, Aimer, Tracker };
+enum class Made { None, Straight, Wanderer, Gunner, Splitter, Sweeper, Aimer, Tracker, Swooper, Leader, Cruiser };
 
 Made KindOf(Character* c) {
     if (c == nullptr)
@@ -79,6 +77,12 @@ Made KindOf(Character* c) {
         return Made::Aimer;
     if (dynamic_cast<EnemyFighterTracker*>(c))
         return Made::Tracker;
+    if (dynamic_cast<EnemyFighterSwooper*>(c))
+        return Made::Swooper;
+    if (dynamic_cast<EnemyFighterLeader*>(c))
+        return Made::Leader;
+    if (dynamic_cast<EnemyFighterCruiser*>(c))
+        return Made::Cruiser;
     return Made::None;
 }
 
@@ -86,6 +90,7 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
     const std::string swooper = Txt(txt::FighterSwooperTag);
     const std::string leader = Txt(txt::FighterLeaderTag);
     const std::string aimer = Txt(txt::FighterAimerTag);
+    const std::string cruiser = Txt(txt::FighterCruiserTag);
     struct Case {
         std::int32_t stage;
         std::int32_t difficulty;
@@ -114,9 +119,17 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
         {5, 1, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
         {0, 0, {"600", "100", "-2", "1", aimer}, nullptr, Made::Aimer},
         {0, 0, {"600", "100", aimer}, nullptr, Made::None},
-        // Tagged classes are decided before the stage and the type; they are not built yet.
-        {0, 3, {"0", "700", "0", "200", "-3", "2", swooper}, nullptr, Made::None},
-        {0, 3, {"0", "700", "0", "200", "-3", "2", leader}, nullptr, Made::None},
+        // Tagged classes are decided before the stage and the type.
+        {5, 3, {"0", "300", "200", swooper}, nullptr, Made::Swooper},
+        {0, 1, {"2", "300", "239", swooper}, nullptr, Made::Swooper},
+        {0, 0, {"0", "300", "200", swooper}, nullptr, Made::None},
+        {0, 3, {"0", "300", swooper}, nullptr, Made::None},
+        {5, 0, {"320", "240", "700", "120", "0", "3", "180", "30", "90", "5", leader}, nullptr, Made::Leader},
+        {0, 2, {"320", "240", "700", "120", "0", "3", "180", "30", "90", "5", leader}, "fighterleaderstop",
+         Made::None},
+        {0, 2, {"320", "240", "700", "120", "0", "3", "180", "30", "90", leader}, nullptr, Made::None},
+        {5, 0, {"240", cruiser}, nullptr, Made::Cruiser},
+        {0, 0, {cruiser}, nullptr, Made::None},
     };
     for (const Case& c : cases) {
         SetGame(c.stage, c.difficulty);
@@ -135,18 +148,18 @@ void HearNotBuilt(const std::string& key) {
     gNotBuilt.push_back(key);
 }
 
-// A class that is not built yet reports the command's kind; a command its rules decline does not.
-TEST_F(FighterTest, OnlyAClassNotBuiltReportsTheKindAsNotBuilt) {
+// Every class is built: a command the rules decline, or one that is made, reports nothing.
+TEST_F(FighterTest, NoClassReportsTheKindAsNotBuilt) {
     const kinds::NotBuiltListener before = kinds::SetNotBuiltListener(HearNotBuilt);
     gNotBuilt.clear();
     const std::string swooper = Txt(txt::FighterSwooperTag);
     SetGame(0, 0);
-    EXPECT_EQ(EnemyFighter::Create(Command({"0", "700", "0", "200", "-3", "2", swooper})), nullptr);
+    EXPECT_EQ(EnemyFighter::Create(Command({"0", "300", "200", swooper})), nullptr);
     EXPECT_EQ(EnemyFighter::Create(Command({"5", "700", "0", "200", "-3", "2"})), nullptr);
-    EXPECT_TRUE(gNotBuilt.empty());
     SetGame(0, 1);
-    EXPECT_EQ(EnemyFighter::Create(Command({"0", "700", "0", "200", "-3", "2", swooper})), nullptr);
-    EXPECT_EQ(gNotBuilt, (std::vector<std::string>{Txt(txt::KindFighter)}));
+    delete EnemyFighter::Create(Command({"0", "300", "200", swooper}));
+    delete EnemyFighter::Create(Command({"240", Txt(txt::FighterCruiserTag)}));
+    EXPECT_TRUE(gNotBuilt.empty());
     kinds::SetNotBuiltListener(before);
 }
 

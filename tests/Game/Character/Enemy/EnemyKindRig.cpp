@@ -38,6 +38,14 @@ std::int32_t EnemyKindTest::BuildStageSetModel() {
                        {txt::StageSetFinTip3, {-1.3f, -2.0f, 2.25f}}});
 }
 
+std::int32_t EnemyKindTest::BuildFighterModel() {
+    return BuildModel({{txt::FighterTipA, {0, -1.2f, 0}},
+                       {txt::FighterTipB, {0, 1.2f, 0}},
+                       {txt::FighterTipC, {0, 0, 1.2f}},
+                       {txt::FighterTipD, {0, 0, -1.2f}},
+                       {txt::FighterCore, {0, 0, 0}}});
+}
+
 std::int32_t EnemyKindTest::BuildModel(std::initializer_list<PartPlace> parts) {
     const std::int32_t root = gGraphicsDevice.CreateNode();
     for (const PartPlace& part : parts) {

@@ -39,6 +39,9 @@ protected:
     std::int32_t BuildModel(std::initializer_list<PartPlace> parts);
     // The stage-set units' model: the gun up the screen, core, glow and three fins, root to tip.
     std::int32_t BuildStageSetModel();
+    // The fighter's model: tips A and B down and up the screen, C and D toward and away from the
+    // camera, the core between them.
+    std::int32_t BuildFighterModel();
     // Registers a model under the kind key, so that spawn commands of the kind reach its creator.
     void RegisterModel(TextId kindKey, std::int32_t model);
     // A node under the stage camera at a screen position: a launch point of another model.
