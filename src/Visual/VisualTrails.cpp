@@ -1,5 +1,6 @@
 #include "Visual/VisualTrails.h"
 
+#include "Data/GameDirection.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSpreadUnit = 0.002f;
 constexpr float kSizeUnit = 0.2f;
-
-// The game's direction unit: half-turns with an offset of one.
-plat::Vec3 PolarToVec3(float direction, float length) {
-    const float a = (direction + 1.0f) * kPi;
-    return {std::cos(a) * length, std::sin(a) * length, 0.0f};
-}
 
 void SetDepthTest(bool on) {
     if (plat::GlDevice* d = gGraphicsDevice.GetDevice())

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kViewDepthOffset = 2.5f;
 constexpr float kNodeScaleInverse = 2.857143f;
 constexpr float kFramesToSeconds = 0.033333335f;
@@ -544,20 +543,6 @@ float DirectionTo(float x1, float y1, float x2, float y2) {
         return 1.0f;
     }
     return static_cast<float>(std::atan2(dy, dx) / 3.141592653589793 + 1.0);
-}
-
-void PolarToXY(float direction, float length, float* x, float* y) {
-    const float radians = (direction + 1.0f) * kPi;
-    if (x != nullptr)
-        *x = std::cos(radians) * length;
-    if (y != nullptr)
-        *y = std::sin(radians) * length;
-}
-
-plat::Vec3 PolarToVec3(float direction, float length) {
-    plat::Vec3 v;
-    PolarToXY(direction, length, &v.x, &v.y);
-    return v;
 }
 
 void XYToPolar(float x, float y, float* direction, float* length) {

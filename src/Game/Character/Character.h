@@ -7,6 +7,7 @@
 // Coordinates: x, y in logical pixels, z a depth in the same scale (0 = the player's plane). A
 // node is placed at view depth z x 0.0043147905 + 2.5. Directions are half-turns offset by one:
 // radians = (d + 1) x pi, so 1.0 is +x, 0.5 up and 1.5 down.
+#include "Data/GameDirection.h"
 #include "Data/ObjectRef.h"
 #include "Game/Character/CurveKey.h"
 #include "Game/Character/HitArea.h"
@@ -198,8 +199,6 @@ protected:
 
 // Free helpers of the game's direction unit.
 float DirectionTo(float x1, float y1, float x2, float y2);
-void PolarToXY(float direction, float length, float* x, float* y);
-plat::Vec3 PolarToVec3(float direction, float length);
 void XYToPolar(float x, float y, float* direction, float* length);
 plat::Vec3 ScreenToPlanar(const plat::Vec3& p);
 // Opaque 0xFFRRGGBB; channels above 254 (and negative ones, read unsigned) become 255.

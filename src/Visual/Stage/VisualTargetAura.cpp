@@ -1,5 +1,6 @@
 #include "Visual/Stage/VisualTargetAura.h"
 
+#include "Data/GameDirection.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -247,8 +248,9 @@ void VisualTargetAura::PulsedRing(std::int32_t count, char* group, int* number) 
 }
 
 plat::Vec2 VisualTargetAura::Polar(float direction, float length) {
-    const float radians = (direction + 1.0f) * kPi;
-    return {std::cos(radians) * length, std::sin(radians) * length};
+    plat::Vec2 v;
+    PolarToXY(direction, length, &v.x, &v.y);
+    return v;
 }
 
 void VisualTargetAura::SetTarget(AuraTarget* value) {
