@@ -12,7 +12,6 @@
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -20,12 +19,12 @@
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
 #include "Graphics/SceneInstance.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -68,17 +67,10 @@ std::int32_t FirstTimeOf(const std::vector<ScriptEvent>& events, std::int32_t ki
     return -1;
 }
 
-bool ArchivesHere() {
-    return std::filesystem::exists("data00.qmb") && std::filesystem::exists("data01.qmb") &&
-           std::filesystem::exists("data02.qmb");
-}
-
 class Stage2Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ArchivesHere())
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         events = LoadEvents(FormatString(Txt(txt::ScriptStageEventsFormat), 2));
         setup = LoadEvents(FormatString(Txt(txt::ScriptStageSetupFormat), 2));
         ASSERT_FALSE(events.empty());
@@ -256,9 +248,7 @@ const StageClass kStageClasses[] = {
 class Stage2Census : public EnemyKindTest {
 protected:
     void SetUp() override {
-        if (!ArchivesHere())
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         EnemyKindTest::SetUp();
         const std::string none = Txt(txt::ScriptNoFile);
         for (const ScriptEvent& e :

@@ -11,10 +11,10 @@
 #include "Sound/SoundManager.h"
 #include "Sound/StreamingVoice.h"
 #include "Sound/WaveDecoder.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,10 +38,7 @@ std::string MusicPath(const std::string& name) {
 class ShippedSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data01.qmb")) {
-            GTEST_SKIP() << "default archives not built here";
-        }
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         plat::AudioDevice::SetManualMixing(true);
     }
     void TearDown() override { plat::AudioDevice::SetManualMixing(false); }

@@ -1,5 +1,4 @@
 // The shipped enemy models carry every part their classes look up by name.
-#include "Data/PackArchiveSet.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/EnemyCarrier.h"
@@ -12,9 +11,8 @@
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +99,7 @@ std::vector<TextId> LaserGunshipParts(TextId turret) {
 }
 
 TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     const ModelParts models[] = {
         {"data\\model\\fighter.lws",
@@ -241,11 +235,7 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
 // the fin tips are folded in toward the barrel's axis; at 130 they stand as at frame 0, where the
 // kinds that play no animation keep them.
 TEST(EnemyModelParts, TheStageSetUnitOpensItsFinsFromFrame100To130) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     SceneNode* root = gGraphicsDevice.GetNode(gGraphicsDevice.LoadModel("data\\model\\stageset.lws", ""));
     ASSERT_NE(root, nullptr);
