@@ -6,6 +6,7 @@
 
 #include "Data/GameDirection.h"
 #include "Data/RandomGenerator.h"
+#include "Game/Character/Enemy/EnemySpriteDrone.h"
 #include "Game/TokenList.h"
 #include "Visual/VisualTrails.h"
 
@@ -194,12 +195,14 @@ TEST_F(MiddlePlayerTest, RevivalsPerDifficultyThenTheFinalKillJumpsTheClockAtOnc
 TEST_F(MiddlePlayerTest, TheFinalKillTakesOtherEnemiesAndEveryObjectWithIt) {
     auto rival = Make(0);
     ToPhase(*rival, 0);
-    auto other = Make(0);
-    rig->session.enemies.push_back(other.release());
+    const std::string drone = Txt(txt::KindSpriteDrone);
+    rig->session.enemies.push_back(dynamic_cast<Enemy*>(
+        EnemySpriteDrone::Create(Params(BuildModel({}), {drone, "drone", "0", "0", "0", "300", "200"}))));
     auto* shot = new FakePlayerShot(0, 100, 100);
     rig->session.playerShots.push_back(shot);
     rival->Die();
     EXPECT_TRUE(rig->session.enemies.front()->IsKilled());
+    EXPECT_EQ(shot->vanished, 1);
 }
 
 TEST_F(MiddlePlayerTest, TheSecondKillSwapsTheShellsAndLaterRevivalsUseTheSecondPieces) {
@@ -387,15 +390,17 @@ TEST_F(MiddlePlayerTest, TheApproachHoldsToTheLineAndReleasesOnceThePlayerIsWith
     auto rival = Make(3);
     rig->PlacePlayer(100.0f, 240.0f);
     ToPhase(*rival, 2);
+    Step(*rival);
     ASSERT_EQ(rival->GetState(), 2);
+    const plat::Vec3 home = rival->GetHome();
     SetCounter(Txt(txt::DashCharge), 299);
     StepFor(*rival, 10);
     EXPECT_EQ(rival->GetState(), 2);
     // Straight out from home toward the player, and the aim point is the ship.
-    EXPECT_NEAR(rival->GetY(), 240.0f, 1e-3f);
-    EXPECT_LT(rival->GetX(), 610.0f);
+    EXPECT_NEAR(Rival::LineDistance(rival->GetX(), rival->GetY(), home.x, home.y, 100.0f, 240.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(rival->GetX(), home.x - 10.0f * 1.6666666f, 0.1f);
     EXPECT_EQ(Counter(txt::DashTargetX), static_cast<std::int32_t>(rival->GetX()));
-    EXPECT_EQ(Counter(txt::DashTargetY), 240);
+    EXPECT_EQ(Counter(txt::DashTargetY), static_cast<std::int32_t>(rival->GetY()));
     EXPECT_EQ(Counter(txt::DashRelease), 0);
     SetCounter(Txt(txt::DashCharge), 300);
     Step(*rival);
@@ -449,11 +454,14 @@ TEST_F(MiddlePlayerTest, InTheLastPhaseAChargedShotReleasesTheDashersAndOneClose
     EXPECT_NEAR(rival->GetX(), from.x, 1e-3f);
     EXPECT_NEAR(rival->GetY(), from.y - (20.0f + 42.0f - 5.0f), 1e-3f);
     EXPECT_EQ(rival->GetPiecesNode(), rival->FindPart(Txt(txt::MiddlePlayerPiecesB)));
+    // Placed on the screen along the jump; the ship's turn at the end of the frame carries them
+    // a few pixels with it.
     for (std::int32_t i = 0; i < Rival::kPieces; ++i) {
         float px = 0.0f, py = 0.0f, depth = 0.0f;
         ASSERT_TRUE(rival->PieceNode(i)->GetScreenPosition(&px, &py, &depth));
-        EXPECT_NEAR(px, from.x, 0.1f) << i;
-        EXPECT_NEAR(py, from.y + (rival->GetY() - from.y) * static_cast<float>(i) / 9.0f, 0.1f) << i;
+        EXPECT_NEAR(px, from.x, 3.0f) << i;
+        EXPECT_NEAR(py, from.y + (rival->GetY() - from.y) * static_cast<float>(i) / 9.0f, 3.0f) << i;
+        EXPECT_NEAR(rival->PieceNode(i)->GetColor()->a, 1.0f, 1e-6f) << i;
     }
     // The afterimages fade over 45 frames, then the weave goes on.
     StepFor(*rival, 44);

@@ -19,7 +19,9 @@ class FakePlayerShot : public AttackObject {
 public:
     FakePlayerShot(std::int32_t kind, float x, float y) : kind_(kind) { SetXY(x, y); }
     std::int32_t GetShotKind() const override { return kind_; }
-    void Vanish() override {}
+    void Vanish() override { ++vanished; }
+
+    int vanished = 0;
 
 private:
     std::int32_t kind_;
