@@ -41,6 +41,7 @@
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
+#include "Game/Character/Enemy/MiddlePlayer/EnemyMiddlePlayer.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
 #include "Game/Character/Enemy/Delegator/EnemyBossDelegator.h"
@@ -130,7 +131,7 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindSeeker, &EnemySeeker::Create},
         {txt::KindBeamScout, nullptr},          // EnemyBeamScout::Create
         {txt::KindMiddlePodReleaser, nullptr},  // CreateEnemyMiddlePodReleaser
-        {txt::KindMiddlePlayer, nullptr},       // CreateEnemyMiddlePlayer
+        {txt::KindMiddlePlayer, &CreateEnemyMiddlePlayer},
         {txt::KindSpriteDrone, &EnemySpriteDrone::Create},
         {txt::KindDasher, &EnemyDasher::Create},
         {txt::KindBossThreeForms, &CreateEnemyBossThreeForms},
