@@ -147,7 +147,8 @@ TEST_F(ShippedSoundTest, EveryDefinitionNamesAWavThatLoadsAndSounds) {
         EXPECT_EQ(sound.cues.count(cue), 1u) << cue;
     }
     // Cues whose handles are kept and faded or stopped later hold a looping voice.
-    for (const char* cue : {"LaserGunshipFire", "KnightChargerBeam", "SparkFire", "TrailGiantEngine"}) {
+    for (const char* cue : {"LaserGunshipFire", "KnightChargerBeam", "SparkFire", "TrailGiantEngine", "BeamScoutCharge",
+                            "BeamScoutBeam", "BattleshipLaserCharge", "BattleshipLaserFire"}) {
         ASSERT_EQ(sound.cues.count(cue), 1u) << cue;
         EXPECT_EQ(sound.cues.at(cue).front().loop, 1) << cue;
     }

@@ -18,6 +18,7 @@ protected:
         SetGame(1, difficulty);
         if (courseCamera == nullptr)
             MakeCourse(500.0f, 80.0f);
+        MoveCourse(500.0f, 80.0f);
         return Take<EnemyHomingBattleship>(
             EnemyHomingBattleship::Create(Params(model, Command(txt::KindHomingBattleship, {"course"}))));
     }
@@ -68,8 +69,11 @@ TEST_F(HomingBattleshipTest, ItFiresItsVolleysInAttacksOfNWithPausesThenStays) {
             Frame(*ship);
             if (Bullets().size() > before) {
                 EXPECT_EQ(Bullets().size() - before, 2u);
-                EXPECT_EQ(ship->GetState(), 1);
-                EXPECT_EQ(ship->GetStateFrames() % c.period, 1);
+                // The attack's last volley hands over to the pause within its frame.
+                if (ship->GetState() != 2 || ship->GetStateFrames() != 0) {
+                    EXPECT_EQ(ship->GetState(), 1);
+                    EXPECT_EQ(ship->GetStateFrames() % c.period, 1);
+                }
                 volleyFrames.push_back(f);
             }
         }

@@ -20,8 +20,10 @@ class LaserBattleshipTest : public BattleshipTest {
 protected:
     std::unique_ptr<EnemyLaserBattleship> Make(std::int32_t difficulty, const std::string& side = "1") {
         SetGame(1, difficulty);
+        // Far enough left for the aft turrets to be on the field too.
         if (courseCamera == nullptr)
-            MakeCourse(500.0f, 400.0f);
+            MakeCourse(450.0f, 400.0f);
+        MoveCourse(450.0f, 400.0f);
         return Take<EnemyLaserBattleship>(
             EnemyLaserBattleship::Create(Params(model, Command(txt::KindLaserBattleship, {"course", side, "0.5"}))));
     }

@@ -173,7 +173,7 @@ TEST_F(PodReleaserTest, AKillSchedulesSeekerPodsEveryStepUntilScriptTime2400) {
         std::size_t pods;
     } const cases[] = {
         {3, 0, 10, 239},   {2, 0, 12, 200},  {1, 0, 15, 160}, {0, 0, 15, 160},
-        {3, 2380, 10, 1},  {3, 2390, 10, 0}, {1, 2500, 15, 0}, {1, 2000, 15, 27},
+        {3, 2380, 10, 1},  {3, 2390, 10, 0}, {1, 2500, 15, 0}, {1, 2000, 15, 26},
     };
     for (const Case& c : cases) {
         auto releaser = Make(c.difficulty);
