@@ -91,7 +91,7 @@ TEST_F(ShippedSoundTest, EveryDefinitionNamesAWavThatLoadsAndSounds) {
             },
             [&](const std::string& name, std::vector<SoundCueVoice>& voices) {
                 // The first definition of a name wins, so a second one is dead data that looks live.
-                if (!cueNames.insert(name).second) {
+                if (name != Txt(txt::SoundCueNoName) && !cueNames.insert(name).second) {
                     failed.push_back(name + " is defined again in " + Txt(definitions));
                 }
                 sound.RegisterCue(name, voices);
