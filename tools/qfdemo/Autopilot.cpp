@@ -148,8 +148,11 @@ void Autopilot::Decide(const GameSession& session) {
             aimed = true;
         }
     }
+    // While the ship cannot be hurt for the whole look-ahead, what the enemy side fires is nothing
+    // to dodge: it holds the aim, also on units that sit behind a screen of their own bullets.
+    const bool shielded = player->invulnerableFrames > kLookAhead;
     for (const Character* object : session.enemyObjects) {
-        if (object->IsDead())
+        if (shielded || object->IsDead())
             continue;
         // A beam's source may sit beyond the field's edge while the beam crosses it.
         if (IsWide(object->GetHitArea(), object->GetX(), object->GetY()))

@@ -12,6 +12,7 @@
 #include "Graphics/Effect.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Platform/GfxMath.h"
 #include "Platform/GlDevice.h"
 #include "Support/FakeGameView.h"
 #include "Support/SceneTestDevice.h"
@@ -572,6 +573,55 @@ TEST_F(ShippedTimelineTest, TheBreakUpFliesEveryPartOffBurstsItOnceAndAResetPuts
     }
     EXPECT_TRUE(InA(Txt(txt::TimelineUnitCore1))->IsVisible());
     EXPECT_TRUE(InA(FormatString(Txt(txt::TimelineGroupAFormat), 1, 1))->IsVisible());
+}
+
+// The boss's second group rides the second unit's mounts, drawn at their depth and scale, while
+// the camera looks straight down from close above the centre and turns with the orbit: all the
+// way round, every mount stays on the field, a unit one across on it stays a unit's size on the
+// screen, and neither a mount nor a halo's rim comes near the eye.
+TEST_F(ShippedTimelineTest, FromTheTopViewTheSecondUnitsMountsStayOnTheFieldAtAUnitsSizeAndTheRigClearOfTheEye) {
+    constexpr float kNearest = 0.2f;
+    constexpr float kLargestUnit = 160.0f;
+    constexpr float kEdge = 16.0f;
+    const float pixelsPerSlope = 240.0f / std::tan(0.39269908f);
+    timeline->SetState(6);
+    for (int step = 0; step < 24; ++step) {
+        timeline->angle = 6.2831853f * static_cast<float>(step) / 24.0f;
+        Run(1);
+        ASSERT_EQ(timeline->GetState(), 6);
+        for (int j = 1; j <= Timeline::kGroupA + Timeline::kGroupB; ++j) {
+            const std::string name = j <= Timeline::kGroupA
+                                         ? FormatString(Txt(txt::TimelineGroupAFormat), 2, j)
+                                         : FormatString(Txt(txt::TimelineGroupBFormat), 2, j - Timeline::kGroupA);
+            SceneNode* mount = InA(name);
+            ASSERT_NE(mount, nullptr) << name;
+            float x = 0.0f, y = 0.0f, depth = 0.0f;
+            ASSERT_TRUE(mount->GetScreenPositionAndDepth(&x, &y, &depth)) << name;
+            // At the edge a mount may pass a few pixels out while the unit's body still shows.
+            EXPECT_TRUE(x >= -kEdge && x <= 640.0f + kEdge && y >= -kEdge && y <= 480.0f + kEdge)
+                << name << " at step " << step << ": " << x << ", " << y;
+            const float z = mount->GetPositionVec(SceneSpace::View).z;
+            EXPECT_GT(z, kNearest) << name << " at step " << step;
+            float sx = 0.0f, sy = 0.0f, sz = 0.0f;
+            ASSERT_TRUE(mount->GetWorldScale(&sx, &sy, &sz));
+            EXPECT_LT(sx / z * pixelsPerSlope, kLargestUnit) << name << " at step " << step;
+        }
+        // A halo's rim reaches as far from its node as the halo's radius, scaled as the node is.
+        for (TextId fade : {txt::TimelineFadeNode1, txt::TimelineFadeNode2}) {
+            SceneNode* node = InA(Txt(fade));
+            ASSERT_NE(node, nullptr);
+            SceneNode* camera = gGraphicsDevice.GetCamera(timeline->cameraIndex);
+            plat::Matrix world = node->GetLocalMatrix();
+            for (SceneNode* up = node->GetParent(); up != nullptr && up != camera; up = up->GetParent())
+                world = plat::mat_multiply(world, up->GetLocalMatrix());
+            for (int k = 0; k < 32; ++k) {
+                const float t = 6.2831853f * static_cast<float>(k) / 32.0f;
+                const plat::Vec3 rim =
+                    plat::vec3_transform_coord({0.5f * std::cos(t), 0.5f * std::sin(t), 0.0f}, world);
+                EXPECT_LT(rim.y, 0.32f - kNearest) << Txt(fade) << " " << k;
+            }
+        }
+    }
 }
 
 TEST_F(ShippedTimelineTest, EveryLookDrawsTheRigInTheMiddleOverTheBackdropAndTheLastStateNothing) {

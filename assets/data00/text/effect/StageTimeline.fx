@@ -187,7 +187,8 @@ in vec4 vLit;
 in vec3 vPos;
 in float vLight;
 void main() {
-    vec4 c = vec4(vec3(1.0, 0.9, 0.75) * clamp(TimelineFlash, 0.0, 1.0) * PhaseBlend * 0.6, 1.0);
+    // A glow over the whole backdrop, kept faint enough that bullets still stand out on it.
+    vec4 c = vec4(vec3(1.0, 0.9, 0.75) * clamp(TimelineFlash, 0.0, 1.0) * PhaseBlend * 0.22, 1.0);
     xelOutput(c);
 }
 END
