@@ -1,0 +1,55 @@
+effect 1
+# The sky sphere's layers: each a squashed sphere seen from inside, so its ceiling and floor run
+# away to the horizon. The cloud picture scrolls by the shared offset and repeats twice across a
+# layer; the clouds thin out towards the horizon, so the far layers do not shimmer. The ceilings
+# always show; the factor is how much of the floors (a sea of clouds below) shows, so a stage can
+# keep its own ground. Blended over what is behind, without depth.
+
+param float4x4 skyMatrix
+param float4 skyOffset = 0 0 0 0
+param float skyFactor = 0
+param texture skyTexture
+annotate skyTexture File "data\visual\picture\SkyClouds.png"
+
+shader SkyVS <<END
+uniform mat4 skyMatrix;
+uniform vec4 skyOffset;
+out vec2 vUv;
+out float vDepth;
+out float vFloor;
+void main() {
+    vec4 p = skyMatrix * vec4(aPos.xyz, 1.0);
+    gl_Position = xelToClip(p);
+    vUv = aUv * 2.0 + skyOffset.xy;
+    vDepth = p.w;
+    vFloor = aPos.y < 0.0 ? 1.0 : 0.0;
+}
+END
+
+shader SkyFS <<END
+uniform sampler2D skyTexture;
+uniform float skyFactor;
+in vec2 vUv;
+in float vDepth;
+in float vFloor;
+void main() {
+    // fract keeps the repeat whatever addressing the sampler was left with; the gradients of the
+    // unwrapped coordinates keep the seam out of the level-of-detail choice.
+    vec4 tex = textureGrad(skyTexture, fract(vUv), dFdx(vUv), dFdy(vUv));
+    float near = 1.0 - smoothstep(4.0, 11.0, vDepth);
+    float shown = mix(1.0, clamp(skyFactor, 0.0, 1.0), step(0.5, vFloor));
+    xelOutput(vec4(tex.rgb, tex.a * near * shown));
+}
+END
+
+technique SkyLayers
+pass
+vertex SkyVS
+fragment SkyFS
+state CullMode 1
+state ZEnable 0
+state ZWriteEnable 0
+state AlphaTestEnable 0
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend 6
