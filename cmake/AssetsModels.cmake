@@ -208,7 +208,7 @@ set(QF_MODEL_TABLE
     "model driftwall.recipe scene/drift/wall.lwo"
     "model drifthaze.recipe scene/drift/haze.lwo"
     "scene drift-scene.recipe scene/drift.lws"
-    "scene stage8-scene.recipe scene/stage8.lws")
+    "scene particlescamera-scene.recipe scene/ParticlesCamera.lws")
 
 # Images the models and scenes name, drawn from the recipes in assets/models/textures. One line
 # per picture: the recipe and the folder under data02 it is drawn into. Objects loaded through a

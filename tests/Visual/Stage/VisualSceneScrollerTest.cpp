@@ -6,6 +6,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,10 @@ TEST(VisualSceneScroller, TheAccelerationRampsUpOverAHundredTwentyFramesThenHold
 
 TEST_F(SceneScrollerTest, WithoutItsSceneItKeepsItsStateRunsAndDrawsNothing) {
     EXPECT_EQ(scroller->groupMask, kVisualGroupStage);
-    EXPECT_TRUE(scroller->Objects().empty()) << "no models, no objects";
     EXPECT_EQ(scroller->SceneNodeNamed(Txt(txt::ScrollerGroupNode)), nullptr);
+    SceneNode* group = gGraphicsDevice.GetNode(scroller->GroupNode());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetParent(), nullptr) << "the field hangs nowhere";
     scroller->Reset();
     EXPECT_TRUE(scroller->recycling);
     EXPECT_EQ(scroller->fadeAlpha, 1.0f);

@@ -1,6 +1,6 @@
 // The model conveyor and the dimmed scene: the groups' slides and jumps at the default rate, the
 // pulse's cycle, advancing at once, the fades and their arguments, the light by level, the
-// stop and reset of the loop, doing without its models; and the dimmed scene's light by time.
+// stop and reset of the loop; and the dimmed scene's light by time.
 #include "Visual/Stage/VisualSceneDimmed.h"
 #include "Visual/Stage/VisualSpinningModels.h"
 
@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<VisualSpinningModels> models;
 };
 
-TEST_F(SpinningModelsTest, WithoutItsModelsTheEmptyGroupsHangInTheAssemblyUnderTheOwnCamera) {
+TEST_F(SpinningModelsTest, TheGroupsHangInTheAssemblyUnderTheOwnCamera) {
     EXPECT_EQ(models->groupMask, kVisualGroupStage);
     SceneNode* assembly = gGraphicsDevice.GetNode(models->AssemblyNode());
     ASSERT_NE(assembly, nullptr);
@@ -50,10 +50,7 @@ TEST_F(SpinningModelsTest, WithoutItsModelsTheEmptyGroupsHangInTheAssemblyUnderT
         SceneNode* group = gGraphicsDevice.GetNode(models->GroupNode(g));
         ASSERT_NE(group, nullptr) << g;
         EXPECT_EQ(group->GetParent(), assembly) << g;
-        EXPECT_TRUE(group->GetChildren().empty()) << g;
     }
-    for (int i = 0; i < VisualSpinningModels::kGlowNodes; ++i)
-        EXPECT_EQ(models->GlowNode(i), -1) << i;
     EXPECT_TRUE(models->looping);
     EXPECT_FLOAT_EQ(models->scrollRate.value, 0.005f);
 }
@@ -120,7 +117,7 @@ TEST_F(SpinningModelsTest, AdvancingSlidesEachGroupByTheRemainderOfItsRepeatWith
     ASSERT_TRUE(Send({Txt(txt::AdvanceModels), "10"}));
     SceneNode* assembly = gGraphicsDevice.GetNode(models->AssemblyNode());
     const plat::Quat turned = assembly->GetRotation();
-    EXPECT_NEAR(std::abs(turned.x), std::sin(0.025f), 1e-5f) << "a twentieth of a radian";
+    EXPECT_NEAR(std::abs(turned.x), std::sin(0.05f), 1e-5f) << "a tenth of a radian, as a quaternion";
     models->Reset();
     EXPECT_EQ(assembly->GetRotation(), turned);
 }
@@ -153,7 +150,9 @@ TEST_F(SpinningModelsTest, FadesNeedTheirArgumentsAndTheLevelWarmsTheLight) {
         EXPECT_NEAR(light.diffuse.r, c.diffuseR, 1e-6f) << c.level;
         EXPECT_NEAR(light.diffuse.g, c.diffuseG, 1e-6f) << c.level;
         EXPECT_NEAR(light.ambient.r, c.ambientR, 1e-6f) << c.level;
-        EXPECT_TRUE(models->OwnCamera()->BillboardGroups().empty()) << "no glow nodes, no glows";
+        // Glows are queued only with a level (and the first model's glow nodes).
+        EXPECT_EQ(models->OwnCamera()->BillboardGroups().empty(), c.level == 0.0f || models->GlowNode(0) == -1)
+            << c.level;
     }
 }
 

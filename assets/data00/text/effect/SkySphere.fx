@@ -1,9 +1,9 @@
 effect 1
 # The sky sphere's layers: each a squashed sphere seen from inside, so its ceiling and floor run
-# away to the horizon. The cloud picture scrolls by the shared offset and repeats twice across a
-# layer; the clouds thin out towards the horizon, so the far layers do not shimmer. The ceilings
-# always show; the factor is how much of the floors (a sea of clouds below) shows, so a stage can
-# keep its own ground. Blended over what is behind, without depth.
+# away to the horizon. The cloud picture scrolls by the shared offset and repeats four times each
+# way across a layer; the clouds thin out towards the horizon, so the far layers do not shimmer.
+# The ceilings always show; the factor is how much of the floors (a sea of clouds below) shows, so
+# a stage can keep its own ground. Blended over what is behind, without depth.
 
 param float4x4 skyMatrix
 param float4 skyOffset = 0 0 0 0
@@ -20,7 +20,7 @@ out float vFloor;
 void main() {
     vec4 p = skyMatrix * vec4(aPos.xyz, 1.0);
     gl_Position = xelToClip(p);
-    vUv = aUv * 2.0 + skyOffset.xy;
+    vUv = (aUv + skyOffset.xy) * 4.0;
     vDepth = p.w;
     vFloor = aPos.y < 0.0 ? 1.0 : 0.0;
 }
@@ -33,9 +33,11 @@ in vec2 vUv;
 in float vDepth;
 in float vFloor;
 void main() {
-    // fract keeps the repeat whatever addressing the sampler was left with; the gradients of the
-    // unwrapped coordinates keep the seam out of the level-of-detail choice.
-    vec4 tex = textureGrad(skyTexture, fract(vUv), dFdx(vUv), dFdy(vUv));
+    // Mirrored at every repeat, whatever addressing the sampler was left with, so the picture's
+    // edges meet themselves; the gradients of the unfolded coordinates keep the folds out of the
+    // level-of-detail choice.
+    vec2 folded = 1.0 - abs(fract(vUv * 0.5) * 2.0 - 1.0);
+    vec4 tex = textureGrad(skyTexture, folded, dFdx(vUv), dFdy(vUv));
     float near = 1.0 - smoothstep(4.0, 11.0, vDepth);
     float shown = mix(1.0, clamp(skyFactor, 0.0, 1.0), step(0.5, vFloor));
     xelOutput(vec4(tex.rgb, tex.a * near * shown));
