@@ -2,7 +2,6 @@
 // backdrop (gradient with rising light, the sky sphere's cloud layers, the scene whose camera the
 // falling glints share, and the glints) drawn layer by layer, the model conveyor with its glow
 // nodes, the scrolling field on its scene, and the dimmed scene's light.
-#include "Data/PackArchiveSet.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -11,9 +10,8 @@
 #include "Graphics/SceneNode.h"
 #include "Platform/GlDevice.h"
 #include "Support/FakeGameView.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 #include "Visual/Stage/VisualParticles.h"
 #include "Visual/Stage/VisualSceneDimmed.h"
 #include "Visual/Stage/VisualSceneScroller.h"
@@ -72,11 +70,7 @@ std::vector<std::string> Words(const std::string& line) {
 class StageBackdropData : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (ShippedModelPaths(".").empty())
-            GTEST_SKIP() << "default archives not built here";
-        if (GlTestContext::Window() == nullptr)
-            GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
         auto world = std::make_unique<VisualWorld>();
         world->name = Txt(txt::VisualNameWorld);
