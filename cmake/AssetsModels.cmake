@@ -207,7 +207,19 @@ set(QF_MODEL_TABLE
     "model title-planet.recipe scene/title/planet.lwo"
     "model title-ring.recipe scene/title/ring.lwo"
     "model title-moon.recipe scene/title/moon.lwo"
-    "scene title-scene.recipe scene/Earth_title.lws")
+    "scene title-scene.recipe scene/Earth_title.lws"
+    "model conveyora.recipe model/conveyora.lwo"
+    "scene conveyora-scene.recipe model/conveyora.lws"
+    "model conveyorb.recipe model/conveyorb.lwo"
+    "model conveyorc.recipe model/conveyorc.lwo"
+    "model driftrock.recipe model/driftrock.lwo"
+    "model driftshard.recipe model/driftshard.lwo"
+    "model driftbuoy.recipe model/driftbuoy.lwo"
+    "model driftwreck.recipe model/driftwreck.lwo"
+    "model driftwall.recipe scene/drift/wall.lwo"
+    "model drifthaze.recipe scene/drift/haze.lwo"
+    "scene drift-scene.recipe scene/drift.lws"
+    "scene particlescamera-scene.recipe scene/ParticlesCamera.lws")
 
 # Images the models and scenes name, drawn from the recipes in assets/models/textures. One line
 # per picture: the recipe and the folder under data02 it is drawn into. Objects loaded through a

@@ -1,13 +1,17 @@
 // The two factories: the built-in visuals, made batch by batch while loading, and the stage
 // visuals that stage-script lines create.
-#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
-#include "Platform/Log.h"
+#include "Visual/Stage/VisualParticles.h"
+#include "Visual/Stage/VisualRisingParticles.h"
+#include "Visual/Stage/VisualSceneDimmed.h"
 #include "Visual/Stage/VisualSceneGraph.h"
 #include "Visual/Stage/VisualSceneGraphFlat.h"
 #include "Visual/Stage/VisualSceneLinked.h"
+#include "Visual/Stage/VisualSceneScroller.h"
 #include "Visual/Stage/VisualSceneVariant.h"
+#include "Visual/Stage/VisualSkySphere.h"
+#include "Visual/Stage/VisualSpinningModels.h"
 #include "Visual/Stage/VisualStageTimeline.h"
 #include "Visual/Stage/VisualTargetAura.h"
 #include "Visual/Stage/VisualTargetSphere.h"
@@ -73,7 +77,7 @@ constexpr TextId kScriptTypes[] = {
 };
 constexpr std::size_t kScriptTypeCount = sizeof kScriptTypes / sizeof kScriptTypes[0];
 
-// A new stage visual of the kind at `index`, or null for a kind that is not built yet.
+// A new stage visual of the kind at `index`.
 std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLine& tokens) {
     switch (index) {
     case 0:
@@ -92,12 +96,24 @@ std::unique_ptr<Visual> MakeScriptVisual(std::size_t index, const VisualScriptLi
         return std::make_unique<VisualS1Back>(tokens);
     case 7:
         return std::make_unique<VisualSceneCones>(tokens);
+    case 8:
+        return std::make_unique<VisualParticles>(tokens);
+    case 9:
+        return std::make_unique<VisualSkySphere>(tokens);
     case 10:
         return std::make_unique<VisualSceneGraphFlat>(tokens);
     case 11:
         return std::make_unique<VisualSceneGraph>(tokens);
     case 12:
         return std::make_unique<VisualSceneGlow>(tokens);
+    case 13:
+        return std::make_unique<VisualSpinningModels>(tokens);
+    case 14:
+        return std::make_unique<VisualSceneDimmed>(tokens);
+    case 15:
+        return std::make_unique<VisualSceneScroller>(tokens);
+    case 16:
+        return std::make_unique<VisualRisingParticles>(tokens);
     case 17:
         return std::make_unique<VisualNodeMarkers>(tokens);
     case 18:
@@ -233,12 +249,6 @@ bool VisualManager::CreateFromScript(const VisualScriptLine& tokens) {
     }
     std::unique_ptr<Visual> visual = MakeScriptVisual(kind, tokens);
     if (!visual) {
-        static bool logged[kScriptTypeCount] = {};
-        if (!logged[kind]) {
-            logged[kind] = true;
-            log_notice(Txt(txt::VisualLogKindNotBuilt), tokens[0].c_str());
-        }
-        kinds::ReportNotBuilt(tokens[0]);
         return false;
     }
     visual->OnDeviceReset();

@@ -130,8 +130,6 @@ TEST_F(BuiltIns, ScriptVisualsNeedAFreeNameAndAKnownBuiltKind) {
     EXPECT_FALSE(manager.CreateFromScript({fader, "taken"}));
     EXPECT_TRUE(log.empty()) << "the visual holding the name is untouched";
     EXPECT_FALSE(manager.CreateFromScript({"no-such-kind", "fresh"}));
-    // A kind whose visual is not built yet creates nothing either.
-    EXPECT_FALSE(manager.CreateFromScript({Txt(txt::VisualTypeSkySphere), Txt(txt::VisualTypeSkySphere)}));
     EXPECT_EQ(manager.visuals.size(), 1u);
 
     ASSERT_TRUE(manager.CreateFromScript({fader, "fresh", "ignored"}));

@@ -1,5 +1,6 @@
 effect 1
-# The tracked floor's tiles: the lit, fogged drawing with a slow swell running across the tiles.
+# The stage objects (the tracked floor's tiles, the scrolling field): the lit, fogged drawing with a
+# slow swell running across them.
 # xelTime grows by one every 120 frames; xelStrength is the swell's height in model units (0 holds
 # the tiles still). Matrices are row-vector matrices (m * v in GLSL applies v·M).
 
@@ -80,3 +81,17 @@ state ZWriteEnable xelZWriteEnable
 state AlphaBlendEnable 1
 state SrcBlend 5
 state DestBlend xelDestBlend
+
+# The scrolling field's overlay: the same fogged drawing laid over the field additively, without
+# writing depth, so the haze brightens what is behind it and hides nothing.
+technique ScrollerOverlay
+annotate ScrollerOverlay Override "TransformLightFog"
+pass
+vertex SwellVS
+fragment FogFS
+state CullMode 1
+state ZEnable xelZEnable
+state ZWriteEnable 0
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend 2
