@@ -4,6 +4,7 @@
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyAttacker.h"
 #include "Game/Character/Enemy/EnemyBeamFrigate.h"
+#include "Game/Character/Enemy/EnemyBeamScout.h"
 #include "Game/Character/Enemy/EnemyBeamWheel.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/EnemyCarrier.h"
@@ -18,10 +19,13 @@
 #include "Game/Character/Enemy/EnemyHeavyCarrier.h"
 #include "Game/Character/Enemy/EnemyHeavyGunship.h"
 #include "Game/Character/Enemy/EnemyHeavyLauncher.h"
+#include "Game/Character/Enemy/EnemyHomingBattleship.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
+#include "Game/Character/Enemy/EnemyLaserBattleship.h"
 #include "Game/Character/Enemy/EnemyLaserGunship.h"
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
+#include "Game/Character/Enemy/EnemyMiddlePodReleaser.h"
 #include "Game/Character/Enemy/EnemyMissileLauncher.h"
 #include "Game/Character/Enemy/EnemyMothership.h"
 #include "Game/Character/Enemy/EnemyPod.h"
@@ -41,6 +45,7 @@
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
+#include "Game/Character/Enemy/MiddlePlayer/EnemyMiddlePlayer.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossTurret.h"
 #include "Game/Character/Enemy/Delegator/EnemyBossDelegator.h"
@@ -89,8 +94,8 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindStriker, &EnemyStriker::Create},
         {txt::KindBossSixTurrets, &CreateEnemyBossSixTurrets},
         {txt::KindBossTurret, &CreateEnemyBossTurret},
-        {txt::KindLaserBattleship, nullptr},    // EnemyLaserBattleship::Create
-        {txt::KindHomingBattleship, nullptr},   // EnemyHomingBattleship::Create
+        {txt::KindLaserBattleship, &EnemyLaserBattleship::Create},
+        {txt::KindHomingBattleship, &EnemyHomingBattleship::Create},
         {txt::KindBeamFrigate, &EnemyBeamFrigate::Create},
         {txt::KindMiddleEscort, &CreateEnemyMiddleEscort},
         {txt::KindDarter, &EnemyDarter::Create},
@@ -128,9 +133,9 @@ std::vector<CharacterFactory::Entry>& Table() {
         {txt::KindBossTwinUnitB, &CreateEnemyBossTwinUnitB},
         {txt::KindSeekerPod, &EnemySeekerPod::Create},
         {txt::KindSeeker, &EnemySeeker::Create},
-        {txt::KindBeamScout, nullptr},          // EnemyBeamScout::Create
-        {txt::KindMiddlePodReleaser, nullptr},  // CreateEnemyMiddlePodReleaser
-        {txt::KindMiddlePlayer, nullptr},       // CreateEnemyMiddlePlayer
+        {txt::KindBeamScout, &EnemyBeamScout::Create},
+        {txt::KindMiddlePodReleaser, &CreateEnemyMiddlePodReleaser},
+        {txt::KindMiddlePlayer, &CreateEnemyMiddlePlayer},
         {txt::KindSpriteDrone, &EnemySpriteDrone::Create},
         {txt::KindDasher, &EnemyDasher::Create},
         {txt::KindBossThreeForms, &CreateEnemyBossThreeForms},

@@ -280,7 +280,9 @@ TEST_F(SessionScriptTest, SpawnCreatesByKindKeyAndNumbersTheEnemies) {
 
 TEST_F(SessionScriptTest, AKindWithoutAModelOrClassCreatesNothing) {
     LogCapture log;
+    // A kind as it stands before its creator is built.
     const std::string notBuilt = Txt(txt::KindHomingBattleship);
+    const ScopedCreator unbuilt(notBuilt, nullptr);
     GiveModel(notBuilt);
     GiveModel("unknownkind");
     session.Load("Spawn " + KindY() + " a\nSpawn unknownkind b\nSpawn " + notBuilt + " c\nSpawn " + notBuilt +

@@ -1,5 +1,4 @@
 // The script files of the default data set, read from the built archives.
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -8,11 +7,11 @@
 #include "Game/StageScript.h"
 #include "Platform/AudioDevice.h"
 #include "Sound/SoundManager.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,10 +25,7 @@ const char* const kMusicOrder[] = {"title",  "game01",  "game02",  "game03", "ga
 class ShippedScriptsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data01.qmb")) {
-            GTEST_SKIP() << "default archives not built here";
-        }
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
     }
 
     static std::vector<std::string> Files() {

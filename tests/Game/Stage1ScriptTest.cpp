@@ -8,7 +8,6 @@
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -16,13 +15,13 @@
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
 #include "Visual/VisualManager.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -115,9 +114,7 @@ std::int32_t BossTakeover(const std::vector<ScriptEvent>& events) {
 class Stage1Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data01.qmb"))
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         events = StageEvents();
         setup = SetupEvents();
         ASSERT_FALSE(events.empty());
@@ -265,9 +262,7 @@ const StageClass kStageClasses[] = {
 class Stage1Census : public EnemyKindTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data01.qmb"))
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         EnemyKindTest::SetUp();
         // Every alias as an empty model: the census counts classes, not parts.
         const std::string none = Txt(txt::ScriptNoFile);

@@ -2,30 +2,33 @@
 // name, what each difficulty meets on stage index 1, and how the timeline meets the clock that the
 // middle boss and the six-turret boss hand back.
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
+#include "Game/Character/Enemy/EnemyBeamScout.h"
 #include "Game/Character/Enemy/EnemyEscort.h"
+#include "Game/Character/Enemy/EnemyHomingBattleship.h"
 #include "Game/Character/Enemy/EnemyFighter.h"
 #include "Game/Character/Enemy/EnemyInterceptor.h"
 #include "Game/Character/Enemy/EnemyKindRig.h"
+#include "Game/Character/Enemy/EnemyLaserBattleship.h"
 #include "Game/Character/Enemy/EnemyScout.h"
 #include "Game/Character/Enemy/EnemyStageSet.h"
 #include "Game/Character/Enemy/EnemySwarm.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/CharacterFactory.h"
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
+#include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneInstance.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -68,17 +71,10 @@ std::int32_t FirstTimeOf(const std::vector<ScriptEvent>& events, std::int32_t ki
     return -1;
 }
 
-bool ArchivesHere() {
-    return std::filesystem::exists("data00.qmb") && std::filesystem::exists("data01.qmb") &&
-           std::filesystem::exists("data02.qmb");
-}
-
 class Stage2Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ArchivesHere())
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         events = LoadEvents(FormatString(Txt(txt::ScriptStageEventsFormat), 2));
         setup = LoadEvents(FormatString(Txt(txt::ScriptStageSetupFormat), 2));
         ASSERT_FALSE(events.empty());
@@ -250,16 +246,28 @@ const StageClass kStageClasses[] = {
     {"aimed missile", &Is<EnemyTrailMissileAimed>},
     {"laser interceptor", &Is<EnemyInterceptorLaser>},
     {"wanderer", &Is<EnemyFighterWanderer>},
+    {"beam scout", &Is<EnemyBeamScout>},
+    {"laser battleship", &Is<EnemyLaserBattleship>},
+    {"homing battleship", &Is<EnemyHomingBattleship>},
 };
+
+// The families a difficulty may go without: the scouts on the easiest, the beam scout below hard.
+bool MetOn(const std::string& family, std::int32_t difficulty) {
+    if (family == "scout")
+        return difficulty > 0;
+    if (family == "beam scout")
+        return difficulty > 1;
+    return true;
+}
 
 // The enemies each difficulty meets on stage index 1: every wave command through the factory.
 class Stage2Census : public EnemyKindTest {
 protected:
     void SetUp() override {
-        if (!ArchivesHere())
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         EnemyKindTest::SetUp();
+        // The warships sail the nodes of the scene the stage's setup creates.
+        ASSERT_GE(gGraphicsDevice.LoadScene("data\\scene\\battleshipcourse.lws", "data\\scene"), 0);
         const std::string none = Txt(txt::ScriptNoFile);
         for (const ScriptEvent& e :
              OfKind(LoadEvents(FormatString(Txt(txt::ScriptStageSetupFormat), 2)), kScriptModel))
@@ -304,8 +312,7 @@ TEST_F(Stage2Census, EveryDifficultyMeetsEveryFamilyAndTheHarderMeetMore) {
         int total = 0;
         for (const StageClass& c : kStageClasses) {
             const auto found = made.find(c.name);
-            const bool needed = std::string(c.name) != "scout" || d > 0;
-            if (needed) {
+            if (MetOn(c.name, d)) {
                 EXPECT_TRUE(found != made.end() && found->second > 0) << c.name << " on difficulty " << d;
             }
             if (found != made.end())

@@ -3,18 +3,17 @@
 // out the middle section and the Knight's hand-backs of the clock.
 #include "Game/Character/Enemy/EnemyMiddleBossEscorted.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/CharacterFactory.h"
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,9 +29,7 @@ std::vector<ScriptEvent> LoadEvents(const std::string& file) {
 class Stage3Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data02.qmb"))
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         events = LoadEvents(FormatString(Txt(txt::ScriptStageEventsFormat), 3));
         setup = LoadEvents(FormatString(Txt(txt::ScriptStageSetupFormat), 3));
         ASSERT_FALSE(events.empty());

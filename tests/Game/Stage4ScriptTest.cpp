@@ -5,7 +5,6 @@
 #include "Game/Character/Enemy/EnemyHeavyLauncher.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -13,11 +12,11 @@
 #include "Game/ScriptTestSupport.h"
 #include "Game/StageScript.h"
 #include "Graphics/SceneCamera.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,9 +40,7 @@ constexpr std::int32_t kLongestDelegatorFight = 300 + 6 * (3660 + 90 + 90) + 300
 class Stage4Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data02.qmb"))
-            GTEST_SKIP() << "default archives not built here";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         setup = LoadEvents(FormatString(Txt(txt::ScriptStageSetupFormat), 4));
         forms = {LoadEvents(FormatString(Txt(txt::ScriptStageEventsFormat), 4)),
                  LoadEvents(FormatString(Txt(txt::ScriptShortStageFormat), 4))};

@@ -1,5 +1,4 @@
 #include "Graphics/SceneCamera.h"
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
@@ -8,12 +7,12 @@
 #include "Graphics/SceneInstance.h"
 #include "LightWave/LwFileOpen.h"
 #include "Platform/GlDevice.h"
-#include "Support/GlTestContext.h"
 #include "Support/GraphicsTestFiles.h"
 #include "Support/LwDiskOpener.h"
 #include "Support/LwoWriter.h"
 #include "Support/PlatformTestFolder.h"
 #include "Support/SceneTestDevice.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -347,11 +346,7 @@ TEST_F(SceneCameraTest, AMissingBackgroundImageLeavesNoSlot) {
 // The default data set's stage scene (beside the test programs when the archives are built)
 // draws through a scene camera and plays as a scene instance with its skinned beacon.
 TEST(ShippedSceneTest, StageSceneDrawsThroughASceneCameraAndPlaysAsAnInstance) {
-    if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data02.qmb"))
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(kW, kH));
 
     const char* path = "data\\scene\\stage1.lws";

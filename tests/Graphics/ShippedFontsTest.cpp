@@ -1,4 +1,3 @@
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
@@ -6,14 +5,13 @@
 #include "Graphics/SpriteBatch.h"
 #include "Platform/GlDevice.h"
 #include "Support/BatchTestDevice.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,11 +20,7 @@ namespace {
 // The sixteen fonts of the default data set load, in their places, with
 // textures, and draw text in the text colour.
 TEST(ShippedFontsTest, EveryFontLoadsAndDrawsText) {
-    if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data03.qmb"))
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
     const TextId names[16] = {
         txt::FontDescription00, txt::FontDescription01, txt::FontDescription02, txt::FontDescription03,
@@ -73,11 +67,7 @@ TEST(ShippedFontsTest, EveryFontLoadsAndDrawsText) {
 // The small fonts (3, 4 and 5) as the engine draws them: every letter and digit shows at least
 // five rows, and the shapes that small faces tend to merge stay apart.
 TEST(ShippedFontsTest, SmallFontsKeepTheirGlyphsReadable) {
-    if (!std::filesystem::exists("data00.qmb"))
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
     const TextId names[3] = {txt::FontDescription03, txt::FontDescription04, txt::FontDescription05};
     const std::string glyphs = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";

@@ -1,14 +1,12 @@
-#include "Data/PackArchiveSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneCamera.h"
 #include "Platform/GlDevice.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,11 +58,7 @@ TextureRef GroundTexture(SceneNode* ground) {
 class ShippedTexturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data02.qmb"))
-            GTEST_SKIP() << "default archives not built here";
-        if (GlTestContext::Window() == nullptr)
-            GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(kW, kH));
         started_ = true;
         // A material in slot 0 draws untextured; in the game the start-up's pictures hold the

@@ -11,10 +11,10 @@
 #include "Sound/SoundManager.h"
 #include "Sound/StreamingVoice.h"
 #include "Sound/WaveDecoder.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,10 +38,7 @@ std::string MusicPath(const std::string& name) {
 class ShippedSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb") || !std::filesystem::exists("data01.qmb")) {
-            GTEST_SKIP() << "default archives not built here";
-        }
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         plat::AudioDevice::SetManualMixing(true);
     }
     void TearDown() override { plat::AudioDevice::SetManualMixing(false); }
@@ -64,6 +61,7 @@ TEST_F(ShippedSoundTest, EveryDefinitionNamesAWavThatLoadsAndSounds) {
     ASSERT_TRUE(sound.Open(nullptr));
     std::vector<std::string> failed;
     std::set<std::string> checked;
+    std::set<std::string> cueNames;
     const TextId definitionFiles[] = {txt::SoundDefinition1, txt::SoundDefinition2, txt::SoundDefinition3,
                                       txt::SoundDefinition4, txt::SoundDefinition5, txt::SoundDefinition6,
                                       txt::SoundDefinition7, txt::SoundDefinition8};
@@ -92,6 +90,10 @@ TEST_F(ShippedSoundTest, EveryDefinitionNamesAWavThatLoadsAndSounds) {
                 return bank;
             },
             [&](const std::string& name, std::vector<SoundCueVoice>& voices) {
+                // The first definition of a name wins, so a second one is dead data that looks live.
+                if (name != Txt(txt::SoundCueNoName) && !cueNames.insert(name).second) {
+                    failed.push_back(name + " is defined again in " + Txt(definitions));
+                }
                 sound.RegisterCue(name, voices);
             });
         char line[SoundDefinitionFile::kLineBuffer];
@@ -147,7 +149,8 @@ TEST_F(ShippedSoundTest, EveryDefinitionNamesAWavThatLoadsAndSounds) {
         EXPECT_EQ(sound.cues.count(cue), 1u) << cue;
     }
     // Cues whose handles are kept and faded or stopped later hold a looping voice.
-    for (const char* cue : {"LaserGunshipFire", "KnightChargerBeam", "SparkFire", "TrailGiantEngine"}) {
+    for (const char* cue : {"LaserGunshipFire", "KnightChargerBeam", "SparkFire", "TrailGiantEngine", "BeamScoutCharge",
+                            "BeamScoutBeam", "BattleshipLaserCharge", "BattleshipLaserFire"}) {
         ASSERT_EQ(sound.cues.count(cue), 1u) << cue;
         EXPECT_EQ(sound.cues.at(cue).front().loop, 1) << cue;
     }

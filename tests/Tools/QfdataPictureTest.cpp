@@ -10,6 +10,7 @@
 #include "Platform/Image.h"
 #include "Support/ArchiveWriter.h"
 #include "Support/ToolRunner.h"
+#include "Support/ShippedData.h"
 
 namespace fs = std::filesystem;
 
@@ -271,9 +272,7 @@ std::string ReadShipped(const char* name) {
 
 // The packed default data set beside the test programs holds the pictures drawn from the recipes.
 TEST(QfdataPictureShippedTest, DefaultDataHoldsThePlaceholderAndTheLoadingPicture) {
-    if (!fs::exists("data00.qmb") || !fs::exists("data03.qmb"))
-        GTEST_SKIP() << "default archives not built here";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
     plat::Image image;
     const std::string placeholder = ReadShipped("data\\visual\\system\\NullImage.dds");
     ASSERT_TRUE(plat::image_decode(placeholder.data(), placeholder.size(), image));

@@ -1,4 +1,3 @@
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/Effect.h"
@@ -6,10 +5,9 @@
 #include "Graphics/SceneNode.h"
 #include "Platform/GlDevice.h"
 #include "Support/FakeGameView.h"
-#include "Support/GlTestContext.h"
 #include "Support/LayerTestDevice.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 #include "Visual/VisualPlayerModel.h"
 #include "Visual/VisualScoreItems.h"
 #include "Visual/VisualWeapon.h"
@@ -85,11 +83,7 @@ TEST_F(VisualLayerEffects, EachCompilesWithTheTechniquesAndParameterItsLayerName
 // aura, the item models, the glow and spark pictures and the effects. The ship faces the right of
 // the screen (its red tail fin is behind the middle of its picture).
 TEST(VisualLayerShippedData, LoadsAndTheShipFacesRight) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
     FakeGameView view;
     ScopedGameView installed(&view);

@@ -1,14 +1,12 @@
 // The shipped stage-1 scene and the stage visuals' models carry every node their code looks up by
 // name.
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +17,7 @@ namespace {
 class VisualStageData : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (ShippedModelPaths(".").empty())
-            GTEST_SKIP() << "default archives not built here";
-        if (GlTestContext::Window() == nullptr)
-            GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     }
     void TearDown() override { gGraphicsDevice.Shutdown(); }

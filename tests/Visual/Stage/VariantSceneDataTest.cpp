@@ -1,16 +1,14 @@
 // The shipped variant scenes and the tile wall, made by the setup-script lines a stage uses: each
 // scene's file name selects its mode and carries the nodes that mode moves, and the wall follows
 // its camera's drift and moves the wall scene's offset node at its jumps.
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 #include "Support/FakeGameView.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 #include "Visual/Stage/VisualSceneVariant.h"
 #include "Visual/Stage/VisualTileWall.h"
 #include "Visual/VisualManager.h"
@@ -36,11 +34,7 @@ const char* const kSetupScript =
 class VariantSceneData : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (ShippedModelPaths(".").empty())
-            GTEST_SKIP() << "default archives not built here";
-        if (GlTestContext::Window() == nullptr)
-            GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
         std::istringstream lines(kSetupScript);
         std::string line;

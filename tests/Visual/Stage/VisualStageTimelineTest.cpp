@@ -4,7 +4,6 @@
 // scenes or nodes are missing.
 #include "Visual/Stage/VisualStageTimeline.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/RandomGenerator.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
@@ -15,9 +14,8 @@
 #include "Graphics/SceneNode.h"
 #include "Platform/GlDevice.h"
 #include "Support/FakeGameView.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 #include "Visual/StageTimelineState.h"
 #include "Visual/VisualManager.h"
 
@@ -469,11 +467,7 @@ TEST_F(TimelineTest, TheSetupLinesMakeTheTimelineTheGameReadsOverTheBackdrop) {
 class ShippedTimelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (ShippedModelPaths(".").empty())
-            GTEST_SKIP() << "default archives not built here";
-        if (GlTestContext::Window() == nullptr)
-            GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
         timeline = std::make_unique<Timeline>(VisualScriptLine{Txt(txt::VisualTypeStageTimeline), "t"});
         ASSERT_NE(timeline->cameraIndex, -1);

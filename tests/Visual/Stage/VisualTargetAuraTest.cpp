@@ -4,7 +4,6 @@
 // effect, the drawing with real GL, the stage-7 setup lines and what it does without its data.
 #include "Visual/Stage/VisualTargetAura.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -15,9 +14,8 @@
 #include "Platform/GlDevice.h"
 #include "Sound/SoundManager.h"
 #include "Support/FakeGameView.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 #include "Visual/VisualManager.h"
 
 #include <gtest/gtest.h>
@@ -569,11 +567,7 @@ TEST(AuraReadOuts, TheAimingLineNarrowsItsConeTurnsWhiteAtTheEndAndFades) {
 class ShippedAuraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (ShippedModelPaths(".").empty())
-            GTEST_SKIP() << "default archives not built here";
-        if (GlTestContext::Window() == nullptr)
-            GTEST_SKIP() << "no window";
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
         auto world = std::make_unique<Visual>();
         world->name = Txt(txt::VisualNameWorld);

@@ -2,15 +2,13 @@
 // root, the tiles and the extra model, the commands, and the shipped models it loads.
 #include "Visual/Stage/VisualTrackedFloor.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -191,11 +189,7 @@ TEST_F(VisualTrackedFloorTest, AResetPutsBackTheTracksTheGridAndTheFlags) {
 }
 
 TEST(VisualTrackedFloorData, TheShippedFloorModelsLoad) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     {
         Floor floor(VisualScriptLine{"trackedmodels", "trackedmodels"});

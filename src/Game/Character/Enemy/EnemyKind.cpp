@@ -14,6 +14,7 @@
 
 #include "Platform/Log.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -170,6 +171,12 @@ Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* class
     if (!params.tokens.empty())
         kinds::ReportNotBuilt(params.tokens[0]);
     return nullptr;
+}
+
+void BreakApart(Enemy& wreck, float factor, float rate) {
+    const float s = std::sin(static_cast<float>(wreck.GetStateFrames()) * rate);
+    Character::SetTreeBreakFactor(wreck.GetNodeId(), factor * s);
+    wreck.SetOpacity(1.0f - s);
 }
 
 void LogCommandTooShort(const SpawnParameters& params) {

@@ -70,6 +70,10 @@ void AddCarrierHullHitShapes(Character& hull);
 // down, else drawn from the game generator within 75 either way.
 float StartCarrierWreck(Character& hull, float y);
 
+// A wreck's break-up at its state frame s: the model's break factor `factor` x sin(s x `rate`) and
+// the opacity 1 - sin(s x `rate`).
+void BreakApart(Enemy& wreck, float factor, float rate);
+
 // A creator chose a class that is not built yet: said once per class name, the command's kind
 // reported as not built; null, for the creator to return.
 Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className);

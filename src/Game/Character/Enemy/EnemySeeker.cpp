@@ -44,9 +44,7 @@ bool EnemySeeker::Update() {
     if (position.x < -50.0f || position.y < -50.0f || position.y >= 530.0f || position.x >= 690.0f)
         SetDead();
     if (state == -1) {
-        const float f = std::sin(static_cast<float>(stateFrames) * 0.031415928f);
-        SetTreeBreakFactor(nodeId, 6.0f * f);
-        SetOpacity(1.0f - f);
+        enemykind::BreakApart(*this, 6.0f, 0.031415928f);
         if (stateFrames == kBreakFrames)
             SetDead();
     }

@@ -41,9 +41,7 @@ bool EnemySeekerPod::Update() {
     if (position.x < -50.0f)
         SetDead();
     if (state == -1) {
-        const float k = std::sin(static_cast<float>(stateFrames) * std::numbers::pi_v<float> / 100.0f);
-        SetTreeBreakFactor(nodeId, 2.0f * k);
-        SetOpacity(1.0f - k);
+        enemykind::BreakApart(*this, 2.0f, std::numbers::pi_v<float> / 100.0f);
         if (stateFrames == kBreakFrames)
             SetDead();
     }

@@ -5,15 +5,14 @@
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/SceneNode.h"
 #include "Visual/VisualScene.h"
+#include "Support/ShippedData.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -39,10 +38,8 @@ struct ScreenBox {
 class BossParticleTrailStageTest : public EnemyKindTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb"))
-            GTEST_SKIP() << "default archives not built here";
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         EnemyKindTest::SetUp();
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
         const int index = gGraphicsDevice.LoadScene("data\\scene\\stage1.lws", "data\\scene");
         ASSERT_GE(index, 0);
         scene = gGraphicsDevice.GetCamera(index);

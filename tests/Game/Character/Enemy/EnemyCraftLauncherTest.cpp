@@ -9,12 +9,10 @@
 #include "Game/Character/Enemy/EnemyTwinRotor.h"
 
 #include "Data/NumberText.h"
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <cmath>
 
@@ -213,11 +211,7 @@ TEST_F(CraftLauncherTest, AKilledLauncherCancelsTheBulletsItStamped) {
 }
 
 TEST(CraftLauncherModels, TheShippedLauncherAndTwinRotorHaveEveryPartTheirClassesUse) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     struct Model {
         const char* file;

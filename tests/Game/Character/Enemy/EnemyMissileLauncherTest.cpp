@@ -10,13 +10,12 @@
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/NumberText.h"
-#include "Data/PackArchiveSet.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
@@ -335,9 +334,7 @@ TEST_F(MissileLauncherTest, TheCarriersDeletionLeavesTheTakenHatchAndTheHatchFre
 // The shipped models as their classes turn them: the launcher's nose and missiles lead to the
 // left, its halves drift apart, and the carrier's hatch rides above its keel, so that it rises clear.
 TEST_F(MissileLauncherTest, TheShippedModelsFaceTheWayTheirClassesFlyAndFire) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
     const std::int32_t launcherFile = gGraphicsDevice.LoadModel("data\\model\\missilelauncher.lws", "");
     const std::int32_t carrierFile = gGraphicsDevice.LoadModel("data\\model\\hatchcarrier.lws", "");
     ASSERT_NE(gGraphicsDevice.GetNode(launcherFile), nullptr);

@@ -1,10 +1,12 @@
 // The shipped enemy models carry every part their classes look up by name.
-#include "Data/PackArchiveSet.h"
 #include "Game/Character/Enemy/EnemyBossParticleTrail.h"
 #include "Game/Character/Enemy/BossSixTurrets/EnemyBossSixTurrets.h"
 #include "Game/Character/Enemy/EnemyCarrier.h"
 #include "Game/Character/Enemy/EnemyCarrierModule.h"
+#include "Game/Character/Enemy/EnemyBattleship.h"
 #include "Game/Character/Enemy/EnemyHeavyLauncher.h"
+#include "Game/Character/Enemy/EnemyLaserBattleship.h"
+#include "Game/Character/Enemy/EnemyMiddlePodReleaser.h"
 #include "Game/Character/Enemy/EnemyReplicator.h"
 #include "Game/Character/Enemy/Knight/EnemyBossKnight.h"
 #include "Game/Character/Enemy/MiddleBoss/EnemyMiddleBoss.h"
@@ -12,9 +14,8 @@
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,31 @@ std::vector<std::string> KnightNumbered() {
     return names;
 }
 
+std::vector<std::string> BattleshipNumbered() {
+    std::vector<std::string> names;
+    for (std::int32_t n = 1; n <= 8; ++n)
+        names.push_back(EnemyBattleship::HullPart(n));
+    for (std::int32_t n = 0; n < 10; ++n)
+        names.push_back(EnemyBattleship::BlastPart(n));
+    for (std::int32_t side = 0; side < 2; ++side)
+        for (std::int32_t j = 0; j < 4; ++j)
+            names.push_back(EnemyLaserBattleship::MuzzlePart(side, j));
+    return names;
+}
+
+std::vector<std::string> PodReleaserNumbered() {
+    std::vector<std::string> names;
+    for (std::int32_t k = 1; k <= EnemyMiddlePodReleaser::kLinks; ++k) {
+        names.push_back(EnemyMiddlePodReleaser::LinkFirstPart(k));
+        names.push_back(EnemyMiddlePodReleaser::LinkSecondPart(k));
+    }
+    for (std::int32_t k = 1; k <= 4; ++k)
+        names.push_back(EnemyMiddlePodReleaser::LauncherPart(k));
+    names.push_back(EnemyMiddlePodReleaser::GunPart(1));
+    names.push_back(EnemyMiddlePodReleaser::GunPart(2));
+    return names;
+}
+
 // The two variants differ only in their turret.
 std::vector<TextId> LaserGunshipParts(TextId turret) {
     return {turret,
@@ -101,11 +127,7 @@ std::vector<TextId> LaserGunshipParts(TextId turret) {
 }
 
 TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     const ModelParts models[] = {
         {"data\\model\\fighter.lws",
@@ -208,6 +230,15 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
         {"data\\model\\heavygunship.lws",
          {txt::GunshipBeamBasePart, txt::GunshipBeamMuzzlePart, txt::GunshipSegmentPart1, txt::GunshipSegmentPart2,
           txt::GunshipGunPart, txt::GunshipHullPart1, txt::GunshipHullPart2}},
+        {"data\\model\\beamscout.lws", {txt::BeamScoutBodyPart, txt::BeamScoutEmitterPart, txt::BeamScoutGunPart}},
+        {"data\\model\\battleship.lws",
+         {txt::BattleshipAxisPart1, txt::BattleshipAxisPart2, txt::BattleshipTurretPart1, txt::BattleshipTurretPart2,
+          txt::BattleshipTurretPart3, txt::BattleshipTurretPart4, txt::HomingLauncherMuzzle1, txt::HomingLauncherBase1,
+          txt::HomingLauncherMuzzle2, txt::HomingLauncherBase2},
+         BattleshipNumbered()},
+        {"data\\model\\podreleaser.lws",
+         {txt::PodReleaserCorePart, txt::PodReleaserTrailPart, txt::PodReleaserAxisPartA, txt::PodReleaserAxisPartB},
+         PodReleaserNumbered()},
         {"data\\model\\delegator.lws",
          {txt::DelegatorSpan1, txt::DelegatorSpan2, txt::DelegatorSpan3, txt::DelegatorSpan4, txt::DelegatorArm1,
           txt::DelegatorArm2, txt::DelegatorArm3, txt::DelegatorArmTip1, txt::DelegatorArmTip2, txt::DelegatorArmTip3}},
@@ -241,11 +272,7 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
 // the fin tips are folded in toward the barrel's axis; at 130 they stand as at frame 0, where the
 // kinds that play no animation keep them.
 TEST(EnemyModelParts, TheStageSetUnitOpensItsFinsFromFrame100To130) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     SceneNode* root = gGraphicsDevice.GetNode(gGraphicsDevice.LoadModel("data\\model\\stageset.lws", ""));
     ASSERT_NE(root, nullptr);

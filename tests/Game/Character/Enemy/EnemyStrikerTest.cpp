@@ -5,10 +5,9 @@
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <cmath>
 
@@ -242,9 +241,7 @@ TEST_F(StrikerTest, ASmallStrikerAboveThePlayerVeersUpAndOneBelowVeersDown) {
 // The shipped model as the classes turn it: the nose leads to the left, and the swinging striker
 // has turned it to the right by the time it fires.
 TEST_F(StrikerTest, TheShippedModelLeadsWithItsNose) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
     const std::int32_t file = gGraphicsDevice.LoadModel("data\\model\\striker.lws", "");
     ASSERT_NE(gGraphicsDevice.GetNode(file), nullptr);
     SetGame(2, 1);

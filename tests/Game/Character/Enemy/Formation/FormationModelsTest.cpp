@@ -2,15 +2,13 @@
 // quarters with their seats, shield edges, broken-quarter mounts and wreck points.
 #include "Game/Character/Enemy/Formation/EnemyFormationLeader.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +53,7 @@ std::vector<std::string> Quarter(std::vector<std::string> seats, bool wreckPoint
 }
 
 TEST(FormationModels, EveryShippedFormationModelHasThePartsThatAreLookedUp) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     std::vector<std::string> pieces;
     for (int j = 0; j < 16; ++j)

@@ -1,13 +1,11 @@
 // The shipped models of the twin-unit boss and its units carry every part their classes look up.
-#include "Data/PackArchiveSet.h"
 #include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +32,7 @@ std::vector<std::string> BossParts() {
 }
 
 TEST(TwinUnitsModels, EveryShippedModelHasThePartsThatAreLookedUp) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     const std::pair<const char*, std::vector<std::string>> models[] = {
         {"data\\model\\bosstwinunits.lws", BossParts()},
