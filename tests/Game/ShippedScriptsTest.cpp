@@ -46,7 +46,9 @@ protected:
                 FormatString(Txt(txt::ScriptStageEventsFormat), 5),
                 FormatString(Txt(txt::ScriptStageSetupFormat), 6),
                 FormatString(Txt(txt::ScriptStageEventsFormat), 6),
-                FormatString(Txt(txt::ScriptStageEventsFormat), 7)};
+                FormatString(Txt(txt::ScriptStageSetupFormat), 7),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 7),
+                FormatString(Txt(txt::ScriptStageEventsFormat), 8)};
     }
 };
 
@@ -81,13 +83,15 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
 
 // A cleared stage goes on to the next, the fourth in both its forms, up to the sixth, the last of
 // a normal run: its end earns the first ending, then goes on (only the extra route lets NextStage
-// leave the sixth stage) or ends the run. The seventh (not built yet) ends the run after its first
-// frame: the run counts as having reached it.
-TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToTheSeventh) {
+// leave the sixth stage) or ends the run. The seventh's end earns the second ending and goes on;
+// the eighth (not built yet) ends the run after its first frame: the run counts as having
+// reached it.
+TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToTheSeventhAndEighth) {
     for (const std::string& file :
          {FormatString(Txt(txt::ScriptStageEventsFormat), 1), FormatString(Txt(txt::ScriptStageEventsFormat), 2),
           FormatString(Txt(txt::ScriptStageEventsFormat), 3), FormatString(Txt(txt::ScriptStageEventsFormat), 4),
-          FormatString(Txt(txt::ScriptShortStageFormat), 4), FormatString(Txt(txt::ScriptStageEventsFormat), 5)}) {
+          FormatString(Txt(txt::ScriptShortStageFormat), 4), FormatString(Txt(txt::ScriptStageEventsFormat), 5),
+          FormatString(Txt(txt::ScriptStageEventsFormat), 7)}) {
         StageScript events;
         ASSERT_TRUE(events.Load(file, 0, false)) << file;
         const ScriptEvent last = events.Events().back();
@@ -112,15 +116,27 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToT
     EXPECT_GT(e[n - 1].time, 50000);
     EXPECT_LT(e[n - 1].time, 50600);
 
+    // The seventh earns the second ending as it goes on, once the boss has burst apart and gone
+    // (650 and 150 frames after its last hand-back at 500000).
     StageScript seventh;
     ASSERT_TRUE(seventh.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 7), 0, false));
-    ASSERT_EQ(seventh.Events().size(), 1u);
-    EXPECT_EQ(seventh.Events()[0].kind, kScriptEndGame);
+    const std::vector<ScriptEvent>& s7 = seventh.Events();
+    ASSERT_GE(s7.size(), 2u);
+    const ScriptEvent& earned = s7[s7.size() - 2];
+    EXPECT_EQ(earned.kind, kScriptSetCounter);
+    EXPECT_EQ(earned.arguments, (std::vector<std::string>{Txt(txt::CounterSecondEnding), "1"}));
+    EXPECT_EQ(earned.time, s7.back().time);
+    EXPECT_GE(s7.back().time, 500000 + 800);
+
+    StageScript eighth;
+    ASSERT_TRUE(eighth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 8), 0, false));
+    ASSERT_EQ(eighth.Events().size(), 1u);
+    EXPECT_EQ(eighth.Events()[0].kind, kScriptEndGame);
     // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(seventh.Events()[0].time, 0);
-    StageScript seventhSetup;
-    ASSERT_TRUE(seventhSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 7), 0, false));
-    EXPECT_TRUE(seventhSetup.Events().empty());
+    EXPECT_GT(eighth.Events()[0].time, 0);
+    StageScript eighthSetup;
+    ASSERT_TRUE(eighthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 8), 0, false));
+    EXPECT_TRUE(eighthSetup.Events().empty());
 }
 
 // A built stage's events spawn only kinds the factory builds, each under a model alias its setup
@@ -194,6 +210,13 @@ TEST_F(ShippedScriptsTest, TheBuiltStagesSpawnOnlyRegisteredKindsAndCommandVisua
           txt::KindBossTwinUnits},
          {txt::KindCraftHatch, txt::KindSmallCraft, txt::KindAttacker, txt::KindBossTwinUnitA,
           txt::KindBossTwinUnitB, txt::KindFighter, txt::KindSniper, txt::KindSpriteShot}},
+        {7,
+         {txt::VisualTypeDarkness, txt::ThreeFormsAura, txt::ThreeFormsStartScene, txt::FormScene1,
+          txt::PlayerSceneView1, txt::PlayerSceneView2, txt::FormScene4, txt::PlayerSceneView4, txt::FormScene6,
+          txt::VisualNameCaptureTarget},
+         {txt::KindSpriteDrone, txt::KindLightOrb, txt::KindSpriteBurst, txt::KindPod, txt::KindStageSet,
+          txt::KindSlowTrap, txt::KindScout, txt::KindBossThreeForms},
+         {txt::KindSpriteShot}},
     };
     for (const BuiltStage& c : stages)
         ExpectRegisteredKindsAndVisuals(c);

@@ -154,7 +154,7 @@ TEST(Stage6PlayThrough, AFirstClearEndsWithTheFirstEndingWhichOpensTheExtraRoute
 
 // On the extra route the stage's end goes on to the next stage: the leaving boss (kept over a
 // stage change) is still there after the change and gone after the next stage's first frame, and
-// the next stage (a stand-in) ends the run with the ending the sixth earned.
+// the run goes on there with the first ending earned.
 TEST(Stage6PlayThrough, OnTheExtraRouteTheLeavingBossIsCarriedOverAndGoneOnTheNextStagesFirstFrame) {
     StageOneRun run;
     run.SetEndingsSeen(1);
@@ -178,8 +178,9 @@ TEST(Stage6PlayThrough, OnTheExtraRouteTheLeavingBossIsCarriedOverAndGoneOnTheNe
     EXPECT_LT(boss->GetStateFrames(), EnemyBossTwinUnits::kLeaveFrames);
     result = run.Frame();
     EXPECT_FALSE(present());
-    EXPECT_EQ(result, 3);
-    EXPECT_EQ(run.EndingKind(), 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(run.session.stage, kStage + 1);
+    EXPECT_EQ(run.session.counters.Get(Txt(txt::CounterFirstEnding)), 1);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::int32_t kStartNewGame = 1;
+constexpr std::int32_t kStartPractice = 2;
 constexpr std::int32_t kStartPlayback = 3;
 constexpr std::int32_t kFirstInGameBatch = 6;
 constexpr std::int32_t kLastBuiltInBatch = 12;
@@ -94,6 +95,16 @@ bool StageOneRun::Start(std::int32_t difficulty, Replay* recording, std::int32_t
     host_.settings.difficulty = difficulty;
     host_.settings.newGameStage = stage;
     return StartSession(recording);
+}
+
+bool StageOneRun::StartPractice(std::int32_t difficulty, std::int32_t stage, std::int32_t bestStage) {
+    if (!Open())
+        return false;
+    host_.settings.startKind = kStartPractice;
+    host_.settings.difficulty = difficulty;
+    host_.settings.practiceStage = stage;
+    host_.settings.bestStage = bestStage;
+    return StartSession(nullptr);
 }
 
 bool StageOneRun::StartPlayback(Replay& recording) {

@@ -22,6 +22,8 @@ public:
     // With `recording`, the game's own recorder keeps the run's input in it. The run begins at stage
     // index `stage`, as a new game of a tool does.
     bool Start(std::int32_t difficulty, Replay* recording = nullptr, std::int32_t stage = 0);
+    // A stage practice of stage index `stage`, with the best stage the records hold.
+    bool StartPractice(std::int32_t difficulty, std::int32_t stage, std::int32_t bestStage);
     // Plays `recording` back from its first section, through the game's replay playback.
     bool StartPlayback(Replay& recording);
     // One frame of the autopilot's input (or, in playback, of the recording's): the session's update (the

@@ -1,7 +1,6 @@
 // qfdemo's forms as outside checks use them: a run from a stage along the route with a line for
 // each stage it leaves, and a replay played back through the game's playback with the game's
-// check of each section. The stage-6 stand-in ends the run on its first frame; stage 7 has no
-// script yet.
+// check of each section. The stage-8 stand-in ends the run on its first frame.
 #include "Game/Replay.h"
 #include "Game/ReplayError.h"
 #include "Support/ShippedArchiveFolder.h"
@@ -71,10 +70,10 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
 
 TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsChanged) {
     const std::string standIn = Temp("standin.qfrep");
-    const ToolRun record = Run({"--stage", "1", standIn, "--start", "7"});
+    const ToolRun record = Run({"--stage", "1", standIn, "--start", "8"});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("stage 7: cleared at frame 1, score 0\n"), 0u) << record.out;
-    EXPECT_EQ(record.out.find("stage 6"), std::string::npos) << record.out;
+    EXPECT_EQ(record.out.find("stage 8: cleared at frame 1, score 0\n"), 0u) << record.out;
+    EXPECT_EQ(record.out.find("stage 7"), std::string::npos) << record.out;
 
     const ToolRun verified = Run({"--verify", standIn});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
@@ -112,12 +111,6 @@ TEST_F(QfdemoForms, ADemonstrationRecordedTwiceIsTheSameFile) {
         ASSERT_FALSE(recorded[i].empty());
     }
     EXPECT_TRUE(recorded[0] == recorded[1]) << "the two recordings differ";
-}
-
-TEST_F(QfdemoForms, AStageWithoutAScriptIsNotCleared) {
-    const ToolRun run = Run({"--stage", "1", Temp("none.qfrep"), "--start", "8"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.find("stage 8: not cleared (no script) at frame 0\n"), 0u) << run.out;
 }
 
 // The whole of a built stage, which takes minutes of play, in a test entry of its own: the run
@@ -213,6 +206,24 @@ TEST_F(QfdemoForms, StageSixUntouchableOnHardIsClearedAndPlaysBack) {
 
 TEST_F(QfdemoForms, StageSixUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 6);
+}
+
+// Stage 7 likewise: the veil's families in the dark, every form of the three-form boss to its last
+// hand-back of the clock, and the stage's end as the eighth begins.
+TEST_F(QfdemoForms, StageSevenUntouchableOnEasyIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 0, 7);
+}
+
+TEST_F(QfdemoForms, StageSevenUntouchableOnNormalIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 1, 7);
+}
+
+TEST_F(QfdemoForms, StageSevenUntouchableOnHardIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 2, 7);
+}
+
+TEST_F(QfdemoForms, StageSevenUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 7);
 }
 
 } // namespace
