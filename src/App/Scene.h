@@ -12,8 +12,4 @@ public:
     virtual bool Enter() = 0;
     // The next scene number, or -1 to stay.
     virtual int Update() = 0;
-
-protected:
-    // Logs once per call site that an operation exists but does not work yet.
-    static void NotBuilt(bool& logged, const char* operation);
 };

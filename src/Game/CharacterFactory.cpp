@@ -1,6 +1,5 @@
 #include "Game/CharacterFactory.h"
 
-#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Enemy/EnemyAttacker.h"
 #include "Game/Character/Enemy/EnemyBeamFrigate.h"
@@ -67,7 +66,6 @@
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitB.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnits.h"
 #include "Game/ModelTable.h"
-#include "Platform/Log.h"
 
 #include <cstddef>
 
@@ -179,14 +177,8 @@ Character* CharacterFactory::Create(const std::vector<std::string>& tokens, cons
         if (tokens[0] != Txt(table[i].key)) {
             continue;
         }
+        // Tests may take a creator away for a while.
         if (table[i].create == nullptr) {
-            // Said once per kind: scripts may place a kind many times.
-            static std::vector<bool> logged(table.size(), false);
-            if (!logged[i]) {
-                logged[i] = true;
-                log_notice(Txt(txt::FactoryKindNotBuilt), tokens[0].c_str());
-            }
-            kinds::ReportNotBuilt(tokens[0]);
             return nullptr;
         }
         SpawnParameters params;

@@ -16,7 +16,7 @@ class CharacterFactory {
 public:
     // Null for empty tokens, an unknown key, a key without a model, or a creator that declines.
     static Character* Create(const std::vector<std::string>& tokens, const ModelTable& models);
-    // The kind keys in their fixed order and their creators (null for a kind not built yet).
+    // The kind keys in their fixed order and their creators.
     struct Entry {
         TextId key;
         CreatorFunction create;

@@ -1,6 +1,5 @@
 #include "Game/CharacterFactory.h"
 
-#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
@@ -16,12 +15,6 @@
 namespace {
 
 SpawnParameters gSeen;
-std::vector<std::string> gNotBuilt;
-
-void HearNotBuilt(const std::string& key) {
-    gNotBuilt.push_back(key);
-}
-
 Character* Recording(const SpawnParameters& params) {
     gSeen = params;
     return new Enemy;
@@ -56,24 +49,6 @@ TEST(CharacterFactory, TheCreatorGetsTheModelNodeAndTheWholeCommand) {
     EXPECT_TRUE(gSeen.tokens.empty());
     EXPECT_EQ(CharacterFactory::ReplaceCreator(key, previous), Recording);
     EXPECT_EQ(CharacterFactory::ReplaceCreator("no such kind", Recording), nullptr);
-}
-
-// The log says a kind is not built once; the report comes with every request, so that a tool that
-// starts listening late still hears of it.
-TEST(CharacterFactory, AKindNotBuiltIsReportedEachTimeItIsAskedFor) {
-    const std::string key = Txt(txt::KindDarter);
-    const CreatorFunction previous = CharacterFactory::ReplaceCreator(key, nullptr);
-    const kinds::NotBuiltListener before = kinds::SetNotBuiltListener(HearNotBuilt);
-    gNotBuilt.clear();
-    ModelTable models;
-    EXPECT_EQ(CharacterFactory::Create({key, "name"}, models), nullptr);
-    EXPECT_TRUE(gNotBuilt.empty()) << "a kind without a model alias is not asked for";
-    ASSERT_TRUE(models.Register(key, Txt(txt::ScriptNoFile), Txt(txt::ScriptNoFile)));
-    EXPECT_EQ(CharacterFactory::Create({key, "a"}, models), nullptr);
-    EXPECT_EQ(CharacterFactory::Create({key, "b"}, models), nullptr);
-    EXPECT_EQ(gNotBuilt, (std::vector<std::string>{key, key}));
-    EXPECT_EQ(kinds::SetNotBuiltListener(before), HearNotBuilt);
-    CharacterFactory::ReplaceCreator(key, previous);
 }
 
 } // namespace

@@ -279,22 +279,16 @@ TEST_F(SessionScriptTest, SpawnCreatesByKindKeyAndNumbersTheEnemies) {
 }
 
 TEST_F(SessionScriptTest, AKindWithoutAModelOrClassCreatesNothing) {
-    LogCapture log;
-    // A kind as it stands before its creator is built.
-    const std::string notBuilt = Txt(txt::KindHomingBattleship);
-    const ScopedCreator unbuilt(notBuilt, nullptr);
-    GiveModel(notBuilt);
+    // A kind whose creator is taken away, one with no model and an unknown key make nothing.
+    const std::string withoutClass = Txt(txt::KindHomingBattleship);
+    const ScopedCreator unbuilt(withoutClass, nullptr);
+    GiveModel(withoutClass);
     GiveModel("unknownkind");
-    session.Load("Spawn " + KindY() + " a\nSpawn unknownkind b\nSpawn " + notBuilt + " c\nSpawn " + notBuilt +
-                 " d\nSpawnAlways " + notBuilt + " e");
+    session.Load("Spawn " + KindY() + " a\nSpawn unknownkind b\nSpawn " + withoutClass + " c\nSpawnAlways " +
+                 withoutClass + " e");
     Run(0);
     EXPECT_TRUE(session->enemies.empty());
     EXPECT_EQ(gKinds.createdY, 0);
-    // Said once for the kind, however often it is placed.
-    const std::string& text = log.Text();
-    const std::size_t first = text.find(notBuilt);
-    ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find(notBuilt, first + notBuilt.size()), std::string::npos) << text;
     EXPECT_EQ(CharacterFactory::Create({}, *session->models), nullptr);
 }
 

@@ -132,7 +132,6 @@ void ExpectClearedAndVerified(QfdemoForms& test, int difficulty, int stage) {
     EXPECT_GT(score, 0);
     EXPECT_EQ(record.out.find("stage " + std::to_string(stage + 1) + ":"), std::string::npos)
         << "the run ends as the next stage begins: " << record.out;
-    EXPECT_EQ(record.out.find("kind not built"), std::string::npos) << record.out;
 
     const ToolRun verified = test.Run({"--verify", path, "--untouchable"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err;

@@ -6,7 +6,6 @@
 #include "App/GameMain.h"
 #include "App/SceneReplay.h"
 #include "App/Settings.h"
-#include "Data/KindNotBuilt.h"
 #include "Data/PackArchiveSet.h"
 #include "Data/PackFileSystem.h"
 #include "Game/Character/Player.h"
@@ -75,37 +74,6 @@ private:
     GameHost* previous_;
 };
 
-// Gathers the kind keys reported as not built while it lives; one at a time.
-class NotBuiltKinds {
-public:
-    NotBuiltKinds(std::vector<std::string>& keys, const std::function<void(const std::string&)>& report)
-        : keys_(keys), report_(report) {
-        active_ = this;
-        previous_ = kinds::SetNotBuiltListener(&Heard);
-    }
-    ~NotBuiltKinds() {
-        kinds::SetNotBuiltListener(previous_);
-        active_ = nullptr;
-    }
-    NotBuiltKinds(const NotBuiltKinds&) = delete;
-    NotBuiltKinds& operator=(const NotBuiltKinds&) = delete;
-
-private:
-    static void Heard(const std::string& key) {
-        NotBuiltKinds* self = active_;
-        if (self == nullptr || std::find(self->keys_.begin(), self->keys_.end(), key) != self->keys_.end())
-            return;
-        self->keys_.push_back(key);
-        if (self->report_)
-            self->report_("kind not built: " + key);
-    }
-
-    static inline NotBuiltKinds* active_ = nullptr;
-    std::vector<std::string>& keys_;
-    const std::function<void(const std::string&)>& report_;
-    kinds::NotBuiltListener previous_ = nullptr;
-};
-
 std::size_t RecordedFrames(const Replay& replay) {
     return std::accumulate(replay.sections.begin(), replay.sections.end(), std::size_t{0},
                            [](std::size_t sum, const auto& section) { return sum + section->inputs.size(); });
@@ -133,7 +101,6 @@ std::string StageLine(const StageOutcome& outcome) {
 DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& request,
                       const std::function<void(const std::string&)>& report) {
     DemoResult result;
-    NotBuiltKinds notBuilt(result.kindsNotBuilt, report);
     const auto leave = [&](StageOutcome outcome) {
         if (report)
             report(StageLine(outcome));

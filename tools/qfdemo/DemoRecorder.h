@@ -54,14 +54,11 @@ struct DemoResult {
     // The ship's hit points at the end (100,000 a life).
     std::int32_t hitPoints = 0;
     std::vector<StageOutcome> stages;
-    // Kind keys asked for that made nothing because they are not built yet, once each, in the
-    // order first asked.
-    std::vector<std::string> kindsNotBuilt;
 };
 
 // A demonstration lost earlier than this is none.
 inline constexpr int kDemoMinSeconds = 30;
 
-// `report` receives each stage line and each "kind not built: KEY" line as it happens.
+// `report` receives each stage line as it happens.
 DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& request,
                       const std::function<void(const std::string&)>& report = {});

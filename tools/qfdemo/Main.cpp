@@ -29,8 +29,6 @@ void PrintUsage(std::FILE* out) {
                  "ends, writes the whole run and prints a line for each stage left:\n"
                  "  stage N: cleared at frame F, score S\n"
                  "  stage N: not cleared (REASON) at frame F\n"
-                 "and a line for each kind a script asked for that is not built yet:\n"
-                 "  kind not built: KEY\n"
                  "It exits with 0 only when every stage played was cleared.\n"
                  "--through N ends the run, as a lost run ends, once stage N is left (N at least the start).\n"
                  "--untouchable keeps the ship from being hurt, renewing its untouchable time every frame\n"

@@ -1,6 +1,5 @@
 #include "Game/Character/Enemy/EnemyKind.h"
 
-#include "Data/KindNotBuilt.h"
 #include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
@@ -16,7 +15,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 namespace enemykind {
@@ -162,15 +160,6 @@ float StartCarrierWreck(Character& hull, float y) {
     if (y < 140.0f)
         return 75.0f;
     return gGameRandom.NextFloat(-75.0f, 75.0f);
-}
-
-Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className) {
-    static std::set<std::string> logged;
-    if (logged.insert(className).second)
-        log_notice(Txt(txt::EnemyClassNotBuilt), className);
-    if (!params.tokens.empty())
-        kinds::ReportNotBuilt(params.tokens[0]);
-    return nullptr;
 }
 
 void BreakApart(Enemy& wreck, float factor, float rate) {

@@ -74,9 +74,6 @@ float StartCarrierWreck(Character& hull, float y);
 // the opacity 1 - sin(s x `rate`).
 void BreakApart(Enemy& wreck, float factor, float rate);
 
-// A creator chose a class that is not built yet: said once per class name, the command's kind
-// reported as not built; null, for the creator to return.
-Character* DeclineClassNotBuilt(const SpawnParameters& params, const char* className);
 // Said for a command that lacks tokens its class reads; the creator declines.
 void LogCommandTooShort(const SpawnParameters& params);
 

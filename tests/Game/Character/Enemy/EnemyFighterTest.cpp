@@ -8,7 +8,6 @@
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
-#include "Data/KindNotBuilt.h"
 #include "Data/TextIds.h"
 #include "Game/Character/Player.h"
 #include "Game/Character/Enemy/EnemyKind.h"
@@ -140,27 +139,6 @@ TEST_F(FighterTest, TheCreatorDecidesByTagStageCounterAndType) {
         EXPECT_EQ(KindOf(made), c.made) << c.stage << " " << c.arguments.size();
         delete made;
     }
-}
-
-std::vector<std::string> gNotBuilt;
-
-void HearNotBuilt(const std::string& key) {
-    gNotBuilt.push_back(key);
-}
-
-// Every class is built: a command the rules decline, or one that is made, reports nothing.
-TEST_F(FighterTest, NoClassReportsTheKindAsNotBuilt) {
-    const kinds::NotBuiltListener before = kinds::SetNotBuiltListener(HearNotBuilt);
-    gNotBuilt.clear();
-    const std::string swooper = Txt(txt::FighterSwooperTag);
-    SetGame(0, 0);
-    EXPECT_EQ(EnemyFighter::Create(Command({"0", "300", "200", swooper})), nullptr);
-    EXPECT_EQ(EnemyFighter::Create(Command({"5", "700", "0", "200", "-3", "2"})), nullptr);
-    SetGame(0, 1);
-    delete EnemyFighter::Create(Command({"0", "300", "200", swooper}));
-    delete EnemyFighter::Create(Command({"240", Txt(txt::FighterCruiserTag)}));
-    EXPECT_TRUE(gNotBuilt.empty());
-    kinds::SetNotBuiltListener(before);
 }
 
 TEST_F(FighterTest, TheSplitterEntersAtTheRightEdgeOnARandomRow) {

@@ -2,14 +2,12 @@
 // and nine pieces under each holder that the holder's own search finds.
 #include "Game/Character/Enemy/MiddlePlayer/EnemyMiddlePlayer.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Support/GlTestContext.h"
 #include "Support/SceneTestDevice.h"
-#include "Support/ShippedModels.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +16,7 @@
 namespace {
 
 TEST(MiddlePlayerModel, TheShippedModelHasItsPartsAndNinePiecesUnderEachHolder) {
-    if (ShippedModelPaths(".").empty())
-        GTEST_SKIP() << "default archives not built here";
-    if (GlTestContext::Window() == nullptr)
-        GTEST_SKIP() << "no window";
-    ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
     ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
     const int id = gGraphicsDevice.LoadModel("data\\model\\middleplayer.lws", "");
     SceneNode* root = gGraphicsDevice.GetNode(id);

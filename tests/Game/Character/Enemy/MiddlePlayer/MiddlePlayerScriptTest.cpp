@@ -3,10 +3,9 @@
 // the script goes on from 9451; and its time-out, after which the script goes on as well.
 #include "Game/Character/Enemy/MiddlePlayer/MiddlePlayerRig.h"
 
-#include "Data/PackArchiveSet.h"
 #include "Visual/VisualManager.h"
+#include "Support/ShippedData.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -32,10 +31,8 @@ protected:
     using Rival = EnemyMiddlePlayer;
 
     void SetUp() override {
-        if (!std::filesystem::exists("data00.qmb"))
-            GTEST_SKIP() << "default archives not built here";
+        SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
         EnemyKindTest::SetUp();
-        ASSERT_TRUE(gPackArchiveSet.IsInitialised() || gPackArchiveSet.Init(4));
         rig->player->invulnerableFrames = 1 << 30;
         rig->PlacePlayer(60.0f, 420.0f);
     }
