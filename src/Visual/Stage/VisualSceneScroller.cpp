@@ -9,6 +9,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/RenderPassSettings.h"
 #include "Graphics/SceneNode.h"
+#include "Visual/Stage/StageObjectPass.h"
 #include "Platform/Log.h"
 
 #include <numbers>
@@ -193,17 +194,8 @@ bool VisualSceneScroller::Draw() {
         camera->RenderScene(&passSettings);
         first->SetVisible(false);
     }
-    RenderPassSettings settings;
-    settings.effectName = Txt(txt::StageObjectEffect);
-    settings.techniqueName = Txt(txt::StageObjectTechnique);
-    settings.fog = true;
-    settings.fogStart = kFogStart;
-    settings.fogEnd = kFogEnd;
-    settings.fogColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
-    if (RefPtr<Effect> effect = gGraphicsDevice.GetEffect(settings.effectName)) {
-        effect->SetFloat(Txt(txt::EffectTimeParam), static_cast<float>(frame) * kTimeScale);
-        effect->SetFloat(Txt(txt::StageObjectStrength), kStrength);
-    }
+    RenderPassSettings settings =
+        StageObjectPass(kFogStart, kFogEnd, static_cast<float>(frame) * kTimeScale, kStrength);
     if (SceneNode* field = SceneNodeNamed(Txt(txt::ScrollerGroupNode))) {
         field->SetVisible(true);
         camera->RenderScene(&settings);

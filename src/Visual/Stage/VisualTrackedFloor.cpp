@@ -7,6 +7,7 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/RenderPassSettings.h"
 #include "Graphics/SceneNode.h"
+#include "Visual/Stage/StageObjectPass.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -200,17 +201,7 @@ bool VisualTrackedFloor::Draw() {
     CameraNode* camera = camera_.Get();
     if (camera == nullptr)
         return true;
-    RenderPassSettings settings;
-    settings.effectName = Txt(txt::StageObjectEffect);
-    settings.techniqueName = Txt(txt::StageObjectTechnique);
-    settings.fog = true;
-    settings.fogStart = kFogStart;
-    settings.fogEnd = kFogEnd;
-    settings.fogColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
-    if (RefPtr<Effect> effect = gGraphicsDevice.GetEffect(settings.effectName)) {
-        effect->SetFloat(Txt(txt::EffectTimeParam), EffectTime());
-        effect->SetFloat(Txt(txt::StageObjectStrength), EffectStrength());
-    }
+    RenderPassSettings settings = StageObjectPass(kFogStart, kFogEnd, EffectTime(), EffectStrength());
     camera->RenderScene(&settings);
     return true;
 }
