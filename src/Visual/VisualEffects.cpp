@@ -17,6 +17,7 @@
 #include "Visual/ParticleList.h"
 #include "Visual/StageTimelineState.h"
 #include "Visual/VisualManager.h"
+#include "Visual/VisualWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -501,12 +502,10 @@ void VisualEffects::AdvanceLists() {
 
 bool VisualEffects::Update() {
     if (CameraNode* own = GetOwnCamera()) {
-        if (const Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld))) {
-            if (const CameraNode* theirs = gGraphicsDevice.GetCamera(world->cameraIndex)) {
-                plat::Matrix view;
-                theirs->GetViewMatrix(&view);
-                own->SetViewMatrix(view);
-            }
+        if (const CameraNode* theirs = VisualWorld::StageCamera()) {
+            plat::Matrix view;
+            theirs->GetViewMatrix(&view);
+            own->SetViewMatrix(view);
         }
     }
     WatchScore();

@@ -9,6 +9,7 @@
 #include "Graphics/SceneNode.h"
 #include "Visual/GameView.h"
 #include "Visual/StageLook.h"
+#include "Visual/VisualManager.h"
 
 namespace {
 
@@ -139,4 +140,9 @@ bool VisualWorld::Draw() {
         return true;
     }
     return VisualCamera::Draw();
+}
+
+CameraNode* VisualWorld::StageCamera() {
+    const Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
+    return world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr;
 }

@@ -36,4 +36,7 @@ public:
     // read on stage 5 only.
     static StageLook LookOf(std::int32_t stage, std::int32_t stageTime, std::int32_t timelineState,
                             std::int32_t depthClearCounter);
+
+    // The stage camera: the camera of the visual named as the world, or null without it.
+    static CameraNode* StageCamera();
 };

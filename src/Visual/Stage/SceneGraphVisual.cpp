@@ -115,11 +115,6 @@ bool SceneGraphVisual::Drawable(const SceneMeshPart& part) {
     return !part.vertices.empty() && part.vertices.size() <= 65536u;
 }
 
-CameraNode* SceneGraphVisual::StageCamera() {
-    const auto* world = dynamic_cast<VisualWorld*>(gVisualManager.Find(Txt(txt::VisualNameWorld)));
-    return world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr;
-}
-
 TextureRef SceneGraphVisual::MaterialTexture(const SceneMaterial& material,
                                              const TextureRef& fallback) const {
     if (material.textureNames.empty())

@@ -60,8 +60,6 @@ protected:
     // A mesh the draws can index: some vertices, and no more than 16-bit indices reach (a larger
     // object would draw with its indices cut short, so it is left out).
     static bool Drawable(const SceneMeshPart& part);
-    // The stage view's camera, whose view, projection and light the scene is drawn with.
-    static CameraNode* StageCamera();
     // The material's texture: its first named texture, or `fallback` without a name.
     TextureRef MaterialTexture(const SceneMaterial& material, const TextureRef& fallback) const;
 

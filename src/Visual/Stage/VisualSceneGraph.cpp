@@ -1,4 +1,5 @@
 #include "Visual/Stage/VisualSceneGraph.h"
+#include "Visual/VisualWorld.h"
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -117,7 +118,7 @@ void VisualSceneGraph::BuildVertices(SceneInstance& scene, int itemId, double ti
 
 bool VisualSceneGraph::DrawScene() {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
-    CameraNode* camera = StageCamera();
+    CameraNode* camera = VisualWorld::StageCamera();
     RefPtr<Effect> effect = gGraphicsDevice.GetEffect(Txt(txt::GraphEffect));
     if (device == nullptr || camera == nullptr || !effect)
         return false;

@@ -1,4 +1,5 @@
 #include "Visual/Stage/VisualSceneGraphFlat.h"
+#include "Visual/VisualWorld.h"
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -25,7 +26,7 @@ std::uint32_t VisualSceneGraphFlat::VertexColour(const float* rgba, float opacit
 
 bool VisualSceneGraphFlat::DrawScene() {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
-    CameraNode* camera = StageCamera();
+    CameraNode* camera = VisualWorld::StageCamera();
     if (device == nullptr || camera == nullptr)
         return false;
     const Color anchorColour = AnchorColour();

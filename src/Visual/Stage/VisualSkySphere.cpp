@@ -10,6 +10,7 @@
 #include "Platform/GlDevice.h"
 #include "Platform/GlMeshShapes.h"
 #include "Visual/VisualManager.h"
+#include "Visual/VisualWorld.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,11 +29,6 @@ struct SkyVertex {
     float u, v;
 };
 static_assert(sizeof(SkyVertex) == 20, "sky vertices are position and one coordinate pair");
-
-CameraNode* StageCamera() {
-    const Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
-    return world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr;
-}
 
 } // namespace
 
@@ -165,14 +161,14 @@ bool VisualSkySphere::Command(const VisualCommand& command) {
     const std::string& key = command[1];
     if (key == Txt(txt::VisualKeywordShow)) {
         shown = true;
-        if (CameraNode* camera = StageCamera())
+        if (CameraNode* camera = VisualWorld::StageCamera())
             camera->SetLight({1.0f, -2.0f, 1.0f}, Color(0.9f, 0.9f, 0.9f, 0.9f), Color(0.3f, 0.3f, 0.3f, 0.3f));
         Reset();
         return true;
     }
     if (key == Txt(txt::VisualKeywordHide)) {
         shown = false;
-        if (CameraNode* camera = StageCamera())
+        if (CameraNode* camera = VisualWorld::StageCamera())
             camera->SetDefaultLight();
         return true;
     }

@@ -19,6 +19,7 @@
 #include "Sound/SoundManager.h"
 #include "Visual/GameView.h"
 #include "Visual/VisualManager.h"
+#include "Visual/VisualWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -731,8 +732,7 @@ bool VisualTargetAura::Draw() {
         return true;
     CameraNode* camera = gGraphicsDevice.GetCamera(cameraIndex);
     if (camera != nullptr) {
-        const Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
-        if (CameraNode* worldCamera = world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr) {
+        if (CameraNode* worldCamera = VisualWorld::StageCamera()) {
             plat::Matrix view;
             worldCamera->GetViewMatrix(&view);
             camera->SetViewMatrix(view);

@@ -135,8 +135,7 @@ bool VisualTargetSphere::Draw() {
     SceneNode* node = target != nullptr ? gGraphicsDevice.GetNode(target->SphereNode()) : nullptr;
     if (node == nullptr)
         return false;
-    const auto* world = dynamic_cast<VisualWorld*>(gVisualManager.Find(Txt(txt::VisualNameWorld)));
-    CameraNode* camera = world != nullptr ? gGraphicsDevice.GetCamera(world->cameraIndex) : nullptr;
+    CameraNode* camera = VisualWorld::StageCamera();
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
     RefPtr<Effect> effect = gGraphicsDevice.GetEffect(Txt(txt::TargetSphereEffect));
     const std::size_t a = static_cast<std::size_t>(ShapeSlot(shapeA));
