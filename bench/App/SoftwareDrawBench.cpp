@@ -1,22 +1,28 @@
 // Drawing on Mesa's software rasteriser (llvmpipe), where a player without a working GPU driver
-// plays: stage 1's densest minute on the hardest difficulty, recorded by the autopilot (as
-// BM_StageDensestMinute records it) and played back at a window size (640 x 480 and
-// 1600 x 1200), each frame updated and drawn as the game's loop draws a frame of play, unthrottled.
-// Each frame waits for the rasteriser to finish, so that a frame's cost is all of its fill.
+// plays: stage 1 on the hardest difficulty, recorded by the autopilot (as BM_StageDensestMinute
+// records it) and played back from its first frame to its last at a window size (640 x 480 and
+// 1600 x 1200), every frame updated as the game's loop updates it and every 6th frame also drawn
+// as the loop draws a frame of play, unthrottled. What a frame costs to draw changes far more over
+// the stage than with the objects on the field (the city under the first two and a half minutes
+// costs more than the boss's crowded fight), so the whole stage is drawn and the minute slowest to
+// draw is the figure: a minute chosen for anything else can miss what a player sees.
+// Each drawn frame waits for the rasteriser to finish, so that a frame's cost is all of its fill.
 // Figures: drawn_fps (frames a second the process can draw) and cpu_ms_per_frame (CPU of every
-// thread, the rasteriser's included), against 60 frames a second and 16 ms at 640 x 480 and
-// 30 frames a second at 1600 x 1200. Every 20th frame is measured a second way, each visual's
-// drawing and the present apart (waiting for the rasteriser around each): the cpu_ms_<visual>
-// counters are their mean CPU (all threads) per frame, where the fill goes; CPU rather than
-// elapsed time, so that a busy machine moves them less. The rasteriser's threads are 8 unless
-// LP_NUM_THREADS says otherwise. Needs the built archives in the current folder (run from
-// build-rel/bin).
+// thread, the rasteriser's included) over the slowest minute, against 60 frames a second and
+// 16 ms at 640 x 480 and 30 frames a second at 1600 x 1200; stage_fps and stage_cpu_ms over the
+// whole stage, and densest_fps over its densest minute. Every 10th drawn frame is measured a
+// second way, each visual's drawing and the present apart (waiting for the rasteriser around
+// each): the cpu_ms_<visual> counters are their mean CPU (all threads) per frame in the slowest
+// minute, where the fill goes; CPU rather than elapsed time, so that a busy machine moves them
+// less. The rasteriser's threads are 8 unless LP_NUM_THREADS says otherwise. Needs the built
+// archives in the current folder (run from build-rel/bin).
 #include "Support/StageRecording.h"
 #include "Visual/VisualManager.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -31,9 +37,10 @@ constexpr int kSmallWidth = 640;
 constexpr double kSmallTargetFps = 60.0;
 constexpr double kSmallTargetCpuMs = 16.0;
 constexpr double kLargeTargetFps = 30.0;
-// Frames drawn before the minute, so that textures and buffers met first are made already.
-constexpr std::size_t kWarmUpFrames = 120;
-constexpr std::size_t kBreakdownEvery = 20;
+constexpr std::size_t kDrawEvery = 6;
+constexpr std::size_t kBreakdownEvery = 10;
+// A minute's figure needs this many drawn frames (the stage's last minute is cut short).
+constexpr std::size_t kLeastMinuteDraws = 100;
 constexpr const char* kPresentSection = "present";
 
 double WallSeconds() {
@@ -73,66 +80,101 @@ void EndSection(const char* name) {
 void BeginVisual(const Visual&) { BeginPiece(); }
 void EndVisual(const Visual& visual) { EndPiece(visual.name); }
 
-struct DrawResult {
+// What the drawn frames of one minute of the stage cost.
+struct MinuteCost {
     std::size_t frames = 0;
     double wall = 0.0;
     double cpu = 0.0;
     std::size_t sampled = 0;
     std::map<std::string, double> breakdown;
-    bool matched = true;
+
+    double Fps() const { return static_cast<double>(frames) / wall; }
+    double CpuMs() const { return cpu / static_cast<double>(frames) * 1e3; }
 };
 
-// In the child: plays the recording back at the size, drawing from a little before the minute.
-bool PlayAndDraw(const StageRecording& recording, std::size_t first, std::size_t end, std::uint32_t width,
-                 std::uint32_t height, std::vector<std::uint8_t>& bytes) {
+void Add(MinuteCost& into, const MinuteCost& part) {
+    into.frames += part.frames;
+    into.wall += part.wall;
+    into.cpu += part.cpu;
+    into.sampled += part.sampled;
+    for (const auto& [name, seconds] : part.breakdown)
+        into.breakdown[name] += seconds;
+}
+
+// In the child: plays the recording back at the size over the whole stage, drawing every few frames.
+bool PlayAndDraw(const StageRecording& recording, std::uint32_t width, std::uint32_t height,
+                 std::vector<std::uint8_t>& bytes) {
     setenv("LP_NUM_THREADS", "8", 0);
     Replay replay;
     if (replay.Decode(recording.file.data(), recording.file.size()) != 0)
         return false;
-    DrawResult result;
+    std::vector<MinuteCost> minutes((recording.stageFrames + kMinuteFrames - 1) / kMinuteFrames);
+    bool matched = true;
     {
         StageOneRun run;
         run.SetScreenSize(width, height);
         if (!run.StartPlayback(replay))
             return false;
-        const std::size_t drawFrom = first > kWarmUpFrames ? first - kWarmUpFrames : 0;
-        for (std::size_t f = 0; f < end; ++f) {
-            const bool measured = f >= first;
-            const bool sampled = measured && (f - first) % kBreakdownEvery == 0;
+        std::size_t drawn = 0;
+        for (std::size_t f = 0; f < recording.stageFrames; ++f) {
+            MinuteCost& minute = minutes[f / kMinuteFrames];
+            const bool draw = f % kDrawEvery == 0;
+            const bool sampled = draw && drawn++ % kBreakdownEvery == 0;
             if (sampled) {
-                gBreakdown = &result.breakdown;
+                gBreakdown = &minute.breakdown;
                 gVisualManager.hooks.beginVisual = BeginVisual;
                 gVisualManager.hooks.endVisual = EndVisual;
                 gVisualManager.hooks.beginSection = BeginSection;
                 gVisualManager.hooks.endSection = EndSection;
-                ++result.sampled;
+                ++minute.sampled;
             }
             const double wall = WallSeconds();
             const double cpu = ProcessSeconds();
             if (run.Frame() != -1)
                 return false;
-            if (f >= drawFrom) {
+            if (draw) {
                 run.Draw();
                 glFinish();
             }
-            if (measured && !sampled) {
-                result.wall += WallSeconds() - wall;
-                result.cpu += ProcessSeconds() - cpu;
-                ++result.frames;
+            if (draw && !sampled) {
+                minute.wall += WallSeconds() - wall;
+                minute.cpu += ProcessSeconds() - cpu;
+                ++minute.frames;
             }
             gVisualManager.hooks = {};
-            result.matched = result.matched && run.session.scriptTime == recording.frames[f].scriptTime;
+            matched = matched && run.session.scriptTime == recording.frames[f].scriptTime;
         }
     }
     std::ostringstream out;
     out.precision(17);
-    out << result.frames << ' ' << result.wall << ' ' << result.cpu << ' ' << result.sampled << ' '
-        << (result.matched ? 1 : 0) << '\n';
-    for (const auto& [name, seconds] : result.breakdown)
-        out << name << ' ' << seconds << '\n';
+    out << (matched ? 1 : 0) << '\n';
+    for (const MinuteCost& minute : minutes) {
+        out << minute.frames << ' ' << minute.wall << ' ' << minute.cpu << ' ' << minute.sampled << ' '
+            << minute.breakdown.size() << '\n';
+        for (const auto& [name, seconds] : minute.breakdown)
+            out << name << ' ' << seconds << '\n';
+    }
     const std::string text = out.str();
     bytes.assign(text.begin(), text.end());
     return true;
+}
+
+// The minutes back from the child's text; false when the playback left the recording.
+bool ReadMinutes(const std::vector<std::uint8_t>& bytes, std::vector<MinuteCost>& minutes) {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    int matched = 0;
+    in >> matched;
+    MinuteCost minute;
+    std::size_t pieces = 0;
+    while (in >> minute.frames >> minute.wall >> minute.cpu >> minute.sampled >> pieces) {
+        minute.breakdown.clear();
+        std::string name;
+        double seconds = 0.0;
+        for (std::size_t i = 0; i < pieces && in >> name >> seconds; ++i)
+            minute.breakdown[name] = seconds;
+        minutes.push_back(minute);
+    }
+    return matched != 0 && !minutes.empty();
 }
 
 const StageRecording* StageOneRecording() {
@@ -155,43 +197,57 @@ void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
         return;
     }
     std::size_t objects = 0;
-    const std::size_t first = DensestMinute(recording->frames, recording->stageFrames, &objects);
-    const std::size_t end = first + kMinuteFrames;
+    const std::size_t densest = DensestMinute(recording->frames, recording->stageFrames, &objects);
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes;
         const auto body = [&](std::vector<std::uint8_t>& out) {
-            return PlayAndDraw(*recording, first, end, width, height, out);
+            return PlayAndDraw(*recording, width, height, out);
         };
         if (!InChildProcess(body, bytes)) {
             state.SkipWithError("the recording does not play back and draw here");
             return;
         }
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        DrawResult result;
-        int matched = 0;
-        in >> result.frames >> result.wall >> result.cpu >> result.sampled >> matched;
-        std::string name;
-        double seconds = 0.0;
-        while (in >> name >> seconds)
-            result.breakdown[name] = seconds;
-        if (matched == 0 || result.frames == 0) {
+        std::vector<MinuteCost> minutes;
+        if (!ReadMinutes(bytes, minutes)) {
             state.SkipWithError("the playback left the recording");
             return;
         }
-        state.SetIterationTime(result.wall);
-        const double fps = static_cast<double>(result.frames) / result.wall;
-        const double cpuMs = result.cpu / static_cast<double>(result.frames) * 1e3;
+        MinuteCost stage;
+        std::size_t slowest = 0;
+        for (std::size_t m = 0; m < minutes.size(); ++m) {
+            Add(stage, minutes[m]);
+            const bool counts = minutes[m].frames >= kLeastMinuteDraws;
+            if (counts && (minutes[slowest].frames < kLeastMinuteDraws || minutes[m].Fps() < minutes[slowest].Fps()))
+                slowest = m;
+        }
+        const MinuteCost& worst = minutes[slowest];
+        if (worst.frames == 0 || stage.frames == 0) {
+            state.SkipWithError("no frame was drawn");
+            return;
+        }
+        // The densest minute rarely starts on a minute's edge: the drawn frames of the two minutes it spans.
+        MinuteCost dense = minutes[std::min(densest / kMinuteFrames, minutes.size() - 1)];
+        if (densest / kMinuteFrames + 1 < minutes.size())
+            Add(dense, minutes[densest / kMinuteFrames + 1]);
+        state.SetIterationTime(stage.wall);
+        const double fps = worst.Fps();
+        const double cpuMs = worst.CpuMs();
         state.counters["drawn_fps"] = fps;
         state.counters["cpu_ms_per_frame"] = cpuMs;
-        state.counters["wall_ms_per_frame"] = result.wall / static_cast<double>(result.frames) * 1e3;
+        state.counters["wall_ms_per_frame"] = 1e3 / fps;
+        state.counters["slowest_minute"] = static_cast<double>(slowest);
+        state.counters["stage_fps"] = stage.Fps();
+        state.counters["stage_cpu_ms"] = stage.CpuMs();
+        state.counters["densest_fps"] = dense.Fps();
         if (width <= kSmallWidth) {
             state.counters["x_target_60fps"] = kSmallTargetFps / fps;
             state.counters["x_target_16ms"] = cpuMs / kSmallTargetCpuMs;
         } else {
             state.counters["x_target_30fps"] = kLargeTargetFps / fps;
         }
-        for (const auto& [piece, total] : result.breakdown)
-            state.counters["cpu_ms_" + piece] = total / static_cast<double>(result.sampled) * 1e3;
+        if (worst.sampled != 0)
+            for (const auto& [piece, total] : worst.breakdown)
+                state.counters["cpu_ms_" + piece] = total / static_cast<double>(worst.sampled) * 1e3;
         state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinuteFrames);
         const char* threads = std::getenv("LP_NUM_THREADS");
         state.counters["lp_threads"] = threads != nullptr ? std::atof(threads) : 8.0;
