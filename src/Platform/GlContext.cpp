@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+
 namespace plat {
 
 namespace {
@@ -16,6 +18,16 @@ std::shared_ptr<GlContext>& Kept() {
 }
 
 } // namespace
+
+bool GlContext::IsSoftwareRenderer(const char* renderer) {
+    if (renderer == nullptr)
+        return false;
+    const std::string name(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
 
 void GlContext::KeepContexts(bool keep) {
     gKeep = keep;
@@ -49,6 +61,7 @@ std::shared_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* er
     SDL_GL_MakeCurrent(window, ctx);
     WatchGlErrors();
     result->hasS3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    result->software_ = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (gKeep)
         Kept() = result;
     return result;

@@ -19,6 +19,8 @@ public:
     // another (each device still makes and deletes its own objects and sets the state it draws
     // with). Off by default; turning it off lets the kept context go with its last user.
     static void KeepContexts(bool keep);
+    // Whether a GL_RENDERER string names one of Mesa's software rasterisers.
+    static bool IsSoftwareRenderer(const char* renderer);
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
@@ -26,12 +28,15 @@ public:
     void MakeCurrent() const;
     SDL_Window* Window() const { return window_; }
     bool HasS3tc() const { return hasS3tc_; }
+    // Mesa's software rasterisers (llvmpipe, softpipe, swrast): every texel fetched costs the CPU.
+    bool IsSoftware() const { return software_; }
 
 private:
     GlContext() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool hasS3tc_ = false;
+    bool software_ = false;
 };
 
 } // namespace plat

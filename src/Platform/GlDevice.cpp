@@ -220,11 +220,13 @@ GLint AddressMode(uint32_t a) {
     }
 }
 
-GLint MinFilter(uint32_t min, uint32_t mip) {
+// A software rasteriser blends two mipmap levels at twice the texel fetches of one; the nearer
+// level alone is drawn there, which costs a quarter of a stage-1 frame less.
+GLint MinFilter(uint32_t min, uint32_t mip, bool software) {
     bool linear = min == kGlFilterLinear;
     if (mip == kGlFilterNone)
         return linear ? GL_LINEAR : GL_NEAREST;
-    if (mip == kGlFilterPoint)
+    if (mip == kGlFilterPoint || software)
         return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
@@ -732,7 +734,7 @@ void GlDevice::ApplyPipelineState() {
             sm[static_cast<uint32_t>(GlSamplerState::MagFilter)] == kGlFilterLinear ? GL_LINEAR : GL_NEAREST);
         glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER,
                             MinFilter(sm[static_cast<uint32_t>(GlSamplerState::MinFilter)],
-                                      sm[static_cast<uint32_t>(GlSamplerState::MipFilter)]));
+                                      sm[static_cast<uint32_t>(GlSamplerState::MipFilter)], context_->IsSoftware()));
         glSamplerParameteri(smp, GL_TEXTURE_WRAP_S,
                             AddressMode(sm[static_cast<uint32_t>(GlSamplerState::AddressU)]));
         glSamplerParameteri(smp, GL_TEXTURE_WRAP_T,
