@@ -7,6 +7,9 @@
 #include "Game/Character/Enemy.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/EnemyBullet.h"
+#include "Game/Character/EnergyOrb.h"
+#include "Game/Character/Enemy/EnemyTrailMissile.h"
+#include "Game/Character/Shockwave.h"
 #include "Game/Character/Player.h"
 #include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
@@ -57,6 +60,14 @@ void ReserveSpawnPools() {
     SlopeKeyMap keys;
     for (std::size_t i = 0; i < kStageObjectReserve; ++i)
         keys.emplace(static_cast<float>(i), SlopeKey{});
+}
+
+// Pictures that objects appearing mid-stage load when made: decoded in the loading frame, not in
+// the frame of the first one.
+void PreloadObjectTextures() {
+    EnergyOrb::PreloadTextures();
+    EnemyTrailMissile::PreloadTextures();
+    Shockwave::PreloadTextures();
 }
 
 Visual* FindVisual(TextId name) {
@@ -365,12 +376,8 @@ int ExecuteEvent(GameSession& session, const ScriptEvent& event) {
         }
         break;
     case kScriptPreloadTexture:
-        if (args.Has(0)) {
-            const TextureSlot slot = gGraphicsDevice.LoadTexture(args.Text(0), true);
-            if (slot >= 0) {
-                gGraphicsDevice.ReleaseTexture(slot);
-            }
-        }
+        if (args.Has(0))
+            gGraphicsDevice.PreloadTexture(args.Text(0), true);
         break;
     default:
         break;
@@ -491,6 +498,7 @@ void GameSession::LoadStage(std::int32_t stageIndex) {
     stageFrames = 0;
     scriptTime = 0;
     ReserveSpawnPools();
+    PreloadObjectTextures();
     // The setup file contributes only its time-0 events; the events file's timeline stays loaded.
     RunScriptFile(FormatString(Txt(txt::ScriptStageSetupFormat), stageIndex + 1), false);
     const std::string events = stageIndex == kShortStage && fullStage4 == 0

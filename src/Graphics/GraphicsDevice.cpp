@@ -766,6 +766,10 @@ TextureSlot GraphicsDevice::LoadTexture(const std::string& name, bool compressed
     return LoadTextureOfKind(name, TextureFormatKind::SmoothAlpha, compressed);
 }
 
+void GraphicsDevice::PreloadTexture(const std::string& name, bool compressed) {
+    ReleaseTexture(LoadTexture(name, compressed));
+}
+
 TextureSlot GraphicsDevice::LoadTextureSharpAlpha(const std::string& name, bool compressed) {
     return LoadTextureOfKind(name, TextureFormatKind::SharpAlpha, compressed);
 }

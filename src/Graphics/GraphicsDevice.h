@@ -119,6 +119,9 @@ public:
     TextureSlot LoadTexture(const std::string& name, bool compressed);
     TextureSlot LoadTextureSharpAlpha(const std::string& name, bool compressed);
     TextureSlot LoadTextureOpaque(const std::string& name, bool compressed);
+    // Decodes a picture into the cache as LoadTexture would, holding no slot: a later load of the
+    // name then costs a look-up.
+    void PreloadTexture(const std::string& name, bool compressed);
     // Between these two, texture files are decoded on worker threads: each texture is made at
     // once at its final size and filled by EndTextureBatch, which waits for every decode. A file
     // that then cannot be decoded leaves no slot or cache entry holding its texture.

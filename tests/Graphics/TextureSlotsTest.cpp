@@ -54,6 +54,22 @@ TEST_F(TextureSlotsTest, NamesDifferingInCaseShareOneTextureAndOneCacheEntry) {
     EXPECT_EQ((std::vector<std::string>{Full("Data\\Foo.DDS") + ".cache", Full("Data\\Foo.DDS")}), asked);
 }
 
+TEST_F(TextureSlotsTest, APreloadHoldsNoSlotAndALaterLoadReadsNoFile) {
+    opener->AddTexture("data\\orb.dds", TestDds(4, 4, 1, false));
+    gfx.PreloadTexture("data\\orb.dds", false);
+    const std::size_t reads = asked.size();
+    EXPECT_EQ(nullptr, gfx.GetTexture(0).texture) << "the preload gave its slot back";
+    EXPECT_EQ(1u, gfx.TextureCacheSize());
+    const TextureSlot slot = gfx.LoadTexture("Data\\Orb.dds", false);
+    EXPECT_EQ(0, slot);
+    EXPECT_NE(nullptr, gfx.GetTexture(slot).texture);
+    EXPECT_EQ(reads, asked.size()) << "the cached picture is not read again";
+
+    // A picture that cannot be read leaves nothing behind.
+    gfx.PreloadTexture("data\\missing.dds", false);
+    EXPECT_EQ(1u, gfx.TextureCacheSize());
+}
+
 TEST_F(TextureSlotsTest, PsdNamesAreReadAsTgaAndFailuresLeaveNothingBehind) {
     EXPECT_EQ(-1, gfx.LoadTexture("pics\\a.PSD", false));
     EXPECT_EQ((std::vector<std::string>{Full("pics\\a.tga") + ".cache", Full("pics\\a.tga")}), asked);

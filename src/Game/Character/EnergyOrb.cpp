@@ -46,6 +46,16 @@ Player* SessionPlayer() {
     return gGameSession != nullptr ? gGameSession->player : nullptr;
 }
 
+constexpr TextId kGlowPicture = txt::EnergyOrbGlowTexture;
+constexpr TextId kRaysPicture = txt::EnergyOrbRaysTexture;
+constexpr TextId kDiscPicture = txt::EnergyOrbDiscTexture;
+
+constexpr bool kCompressed = false;
+
+TextureSlot LoadPicture(TextId name) {
+    return gGraphicsDevice.LoadTexture(Txt(name), kCompressed);
+}
+
 } // namespace
 
 EnergyOrb* EnergyOrb::Create(const EnergyOrbParams& params) {
@@ -65,9 +75,9 @@ EnergyOrb::EnergyOrb(const EnergyOrbParams& params) : params_(params) {
     }
     CopyTransformFromNode(params_.sourceNode);
     UpdateSize();
-    glowTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::EnergyOrbGlowTexture), false);
-    raysTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::EnergyOrbRaysTexture), false);
-    discTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::EnergyOrbDiscTexture), false);
+    glowTexture_ = LoadPicture(kGlowPicture);
+    raysTexture_ = LoadPicture(kRaysPicture);
+    discTexture_ = LoadPicture(kDiscPicture);
     for (Particle& p : particles_) {
         p.stripOffset = gEffectRandom.NextUpTo(256);
         p.life = gEffectRandom.NextInt(20, 120);
@@ -76,6 +86,11 @@ EnergyOrb::EnergyOrb(const EnergyOrbParams& params) : params_(params) {
     }
     DropAttackItem(position.x, position.y,
                    static_cast<std::int32_t>(params_.radius * params_.radius * kBirthWorth));
+}
+
+void EnergyOrb::PreloadTextures() {
+    for (const TextId name : {kGlowPicture, kRaysPicture, kDiscPicture})
+        gGraphicsDevice.PreloadTexture(Txt(name), kCompressed);
 }
 
 EnergyOrb::~EnergyOrb() {

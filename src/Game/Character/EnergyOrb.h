@@ -31,6 +31,9 @@ public:
     static constexpr int kParticles = 10;
 
     static EnergyOrb* Create(const EnergyOrbParams& params);
+    // Decodes the orb's pictures into the device's cache before play, so that the first orb of a
+    // run does not decode them in its frame.
+    static void PreloadTextures();
     explicit EnergyOrb(const EnergyOrbParams& params);
     ~EnergyOrb() override;
 

@@ -27,6 +27,11 @@ constexpr std::int32_t kBurstLife = 30;
 
 } // namespace
 
+void Shockwave::PreloadTextures() {
+    // Compressible, as a mesh's material loads its picture.
+    gGraphicsDevice.PreloadTexture(Txt(txt::ShockwaveTexture), true);
+}
+
 Shockwave* Shockwave::Create(const ShockwaveParams& params) {
     return new Shockwave(params);
 }

@@ -29,6 +29,9 @@ struct ShockwaveParams {
 class Shockwave : public AttackObject {
 public:
     static Shockwave* Create(const ShockwaveParams& params);
+    // The sphere's picture into the device's cache, so that the first shockwave of a run does not
+    // decode it in its frame.
+    static void PreloadTextures();
     explicit Shockwave(const ShockwaveParams& params);
     ~Shockwave() override;
 

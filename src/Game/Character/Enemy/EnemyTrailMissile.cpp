@@ -22,6 +22,8 @@ constexpr std::int32_t kSmokeFadeAge = 2;
 constexpr std::int32_t kSmokeLastAge = 10;
 const Color kFlameColour(0.2f, 0.9f, 1.0f, 0.5f);
 
+constexpr bool kCompressedExhaust = true;
+
 } // namespace
 
 EnemyTrailMissile::EnemyTrailMissile() = default;
@@ -31,8 +33,14 @@ EnemyTrailMissile::~EnemyTrailMissile() {
         gGraphicsDevice.ReleaseTexture(exhaustTexture);
 }
 
+void EnemyTrailMissile::PreloadTextures() {
+    for (const TextId name : {txt::TrailFlameTexture, txt::TrailSmokeTexture})
+        gGraphicsDevice.PreloadTexture(Txt(name), kCompressedExhaust);
+}
+
 bool EnemyTrailMissile::BindTrail() {
-    exhaustTexture = gGraphicsDevice.LoadTexture(Txt(flameMode ? txt::TrailFlameTexture : txt::TrailSmokeTexture), true);
+    exhaustTexture = gGraphicsDevice.LoadTexture(Txt(flameMode ? txt::TrailFlameTexture : txt::TrailSmokeTexture),
+                                                 kCompressedExhaust);
     tailNode = FindPart(Txt(txt::TrailMissileTail));
     nozzleNode = FindPart(Txt(txt::TrailMissileNozzle));
     return true;

@@ -14,6 +14,9 @@ public:
     EnemyTrailMissile();
     ~EnemyTrailMissile() override;
     static Character* Create(const SpawnParameters& params);
+    // Both exhaust pictures into the device's cache, so that the first missile of a run does not
+    // decode one in its frame.
+    static void PreloadTextures();
 
     // The exhaust step; every class calls it first in its own update.
     bool Update() override;
