@@ -1,9 +1,10 @@
 #pragma once
 // A player at the keyboard for demonstration runs: it holds the fire button all the time, lines
 // the ship up with the nearest enemy ahead and steers clear of whatever the enemy side puts near
-// it. Each frame it tries the nine stick directions a few frames ahead against the enemy-side
-// objects moving as they last moved, and holds the keys of the safest one that also serves the
-// aim. It reads the session only; the same state always gives the same keys.
+// it. Each frame it tries the nine stick directions, each followed by any of the nine for the rest
+// of a look-ahead, against the enemy side moving as it last moved, and holds the keys of the first
+// move of the safest plan that also serves the aim. It reads the session only; the same state
+// always gives the same keys.
 #include "Platform/Keyboard.h"
 
 #include <array>
@@ -22,6 +23,13 @@ public:
         float dy = 0.0f;
         float radius = 0.0f;
     };
+    // A hit area too large to stand for as a point (beams, a boss's body), judged by its shapes and
+    // carried along its owner's last movement.
+    struct Area {
+        const HitArea* area = nullptr;
+        float dx = 0.0f;
+        float dy = 0.0f;
+    };
     // A stick direction as -1, 0 or 1 per axis.
     struct Direction {
         int x = 0;
@@ -32,11 +40,10 @@ public:
     void Decide(const GameSession& session);
     bool Query(int virtualKey) override;
 
-    // The best of the nine directions for a ship at (x, y) aiming at (aimX, aimY); exposed for tests.
-    // `areas` are the hit areas too large to stand for as a point (beams, a boss's body), judged
-    // where they are now.
+    // The best of the nine directions for a ship at (x, y) moving `step` pixels a frame per axis,
+    // aiming at (aimX, aimY); exposed for tests.
     static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats,
-                            const std::vector<const HitArea*>& areas = {});
+                            const std::vector<Area>& areas = {}, float step = 5.0f);
     // Whether a hit area reaches far enough beyond its owner's position to be judged by its shapes.
     static bool IsWide(const HitArea& area, float x, float y);
 
