@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,8 +40,6 @@ constexpr float kHomeX = 110.0f;
 constexpr float kAheadMin = 30.0f;
 // A hit area that reaches further than this from its owner is judged by its shapes.
 constexpr float kWideReach = 40.0f;
-// The ship's surroundings as a probe against wide hit areas, for the clearance.
-constexpr float kProbeRadius = 12.0f;
 
 // Stay first, so that a tie keeps the ship where it is.
 constexpr Autopilot::Direction kDirections[] = {{0, 0}, {0, -1}, {0, 1},  {-1, 0}, {1, 0},
@@ -55,48 +54,106 @@ bool IsEmpty(const HitBounds& b) {
     return !(b.minX <= b.maxX && b.minY <= b.maxY);
 }
 
+// A shape carried on: its points now and their movement a frame.
+struct MovingShape {
+    std::int32_t type = kHitNone;
+    int count = 0;
+    HitPoint points[8];
+    HitPoint moves[8];
+    float radius = 0.0f;
+};
+
+float SegmentDistance(float px, float py, const HitPoint& a, const HitPoint& b) {
+    const float ex = b.x - a.x;
+    const float ey = b.y - a.y;
+    const float length = ex * ex + ey * ey;
+    const float s = length > 0.0f ? std::clamp(((px - a.x) * ex + (py - a.y) * ey) / length, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(a.x + s * ex - px, a.y + s * ey - py);
+}
+
+// How far (x, y) is outside the shape carried on `t` frames; 0 inside.
+float ShapeGap(const MovingShape& shape, float x, float y, float t) {
+    if (shape.type == kHitCircle) {
+        const HitPoint& c = shape.points[0];
+        return std::max(0.0f, std::hypot(c.x + shape.moves[0].x * t - x, c.y + shape.moves[0].y * t - y) -
+                                  shape.radius);
+    }
+    HitPoint at[8];
+    for (int i = 0; i < shape.count; ++i)
+        at[i] = {shape.points[i].x + shape.moves[i].x * t, shape.points[i].y + shape.moves[i].y * t};
+    if (PointInPolygon(shape.count, x, y, at))
+        return 0.0f;
+    float gap = std::numeric_limits<float>::max();
+    for (int i = 0; i < shape.count; ++i)
+        gap = std::min(gap, SegmentDistance(x, y, at[i], at[(i + 1) % shape.count]));
+    return gap;
+}
+
 // The danger of the ship standing at (x, y) `t` frames ahead.
 class DangerField {
 public:
-    DangerField(const std::vector<Autopilot::Threat>& threats, const std::vector<Autopilot::Area>& areas)
-        : threats_(threats), areas_(areas) {
-        touchProbe_.AddShape(0, kHitBox, -kShipHalf, -kShipHalf, kShipHalf, kShipHalf);
-        nearProbe_.AddShape(0, kHitCircle, 0.0f, 0.0f, kProbeRadius);
-    }
+    DangerField(const std::vector<Autopilot::Threat>& threats, const std::vector<MovingShape>& shapes)
+        : threats_(threats), shapes_(shapes) {}
 
-    float At(float x, float y, int t) {
+    float At(float x, float y, int t) const {
         const auto ft = static_cast<float>(t);
         float danger = 0.0f;
-        for (const Autopilot::Threat& threat : threats_) {
-            const float gap = std::hypot(threat.x + threat.dx * ft - x, threat.y + threat.dy * ft - y) -
-                              threat.radius - kShipHalf;
-            if (gap <= 0.0f)
-                danger += kTouchCost;
-            else if (gap < kClearance)
-                danger += (kClearance - gap) * (kClearance - gap);
-        }
-        for (const Autopilot::Area& area : areas_) {
-            // The area carried along is the ship carried back against the area as it stands.
-            const float px = x - area.dx * ft;
-            const float py = y - area.dy * ft;
-            touchProbe_.UpdateWorld(px, py);
-            if (area.area->HitTest(touchProbe_, false) != kHitNoId) {
-                danger += kTouchCost;
-                continue;
-            }
-            nearProbe_.UpdateWorld(px, py);
-            if (area.area->HitTest(nearProbe_, false) != kHitNoId)
-                danger += kClearance * kClearance;
-        }
+        for (const Autopilot::Threat& threat : threats_)
+            danger += Cost(std::hypot(threat.x + threat.dx * ft - x, threat.y + threat.dy * ft - y) -
+                           threat.radius - kShipHalf);
+        for (const MovingShape& shape : shapes_)
+            danger += Cost(ShapeGap(shape, x, y, ft) - kShipHalf);
         return danger;
     }
 
 private:
+    static float Cost(float gap) {
+        if (gap <= 0.0f)
+            return kTouchCost;
+        return gap < kClearance ? (kClearance - gap) * (kClearance - gap) : 0.0f;
+    }
+
     const std::vector<Autopilot::Threat>& threats_;
-    const std::vector<Autopilot::Area>& areas_;
-    HitArea touchProbe_;
-    HitArea nearProbe_;
+    const std::vector<MovingShape>& shapes_;
 };
+
+// The area's shapes that can come within `reach` of (x, y) during the look-ahead, carried on.
+void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, std::vector<MovingShape>& out) {
+    const HitArea::ShapeList& shapes = area.area->Shapes();
+    const bool tracked = area.before != nullptr && area.before->size() == shapes.size();
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const HitShape& shape = shapes[k];
+        if (shape.type <= kHitNone || shape.type > kHitPolygon8)
+            continue;
+        MovingShape moving;
+        moving.type = shape.type;
+        moving.count = shape.type == kHitCircle ? 1 : std::min(shape.PointCount(), 8);
+        moving.radius = shape.type == kHitCircle ? shape.worldPoints[1].x : 0.0f;
+        const HitShape* was = tracked && (*area.before)[k].type == shape.type ? &(*area.before)[k] : nullptr;
+        float minX = std::numeric_limits<float>::max();
+        float minY = minX;
+        float maxX = -minX;
+        float maxY = -minX;
+        bool finite = true;
+        for (int i = 0; i < moving.count; ++i) {
+            const HitPoint& p = shape.worldPoints[i];
+            const HitPoint move = was != nullptr ? HitPoint{p.x - was->worldPoints[i].x, p.y - was->worldPoints[i].y}
+                                                 : HitPoint{area.dx, area.dy};
+            moving.points[i] = p;
+            moving.moves[i] = move;
+            const float endX = p.x + move.x * kLookAhead;
+            const float endY = p.y + move.y * kLookAhead;
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(endX) && std::isfinite(endY);
+            minX = std::min({minX, p.x, endX});
+            maxX = std::max({maxX, p.x, endX});
+            minY = std::min({minY, p.y, endY});
+            maxY = std::max({maxY, p.y, endY});
+        }
+        const float r = moving.radius + reach;
+        if (finite && x > minX - r && x < maxX + r && y > minY - r && y < maxY + r)
+            out.push_back(moving);
+    }
+}
 
 float MoveAxis(float from, int direction, float step, float low, float high) {
     return std::clamp(from + step * static_cast<float>(direction), low, high);
@@ -133,16 +190,10 @@ Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY,
         if (std::hypot(threat.x - x, threat.y - y) - threat.radius - travel < shipReach)
             near.push_back(threat);
     }
-    std::vector<Area> nearAreas;
-    for (const Area& area : areas) {
-        const HitBounds& b = area.area->Bounds();
-        if (IsEmpty(b))
-            continue;
-        const float travel = std::hypot(area.dx, area.dy) * kLookAhead + shipReach + kProbeRadius;
-        if (x > b.minX - travel && x < b.maxX + travel && y > b.minY - travel && y < b.maxY + travel)
-            nearAreas.push_back(area);
-    }
-    DangerField field(near, nearAreas);
+    std::vector<MovingShape> shapes;
+    for (const Area& area : areas)
+        CollectShapes(area, x, y, shipReach, shapes);
+    const DangerField field(near, shapes);
     const auto weight = [](int t) { return static_cast<float>(kLookAhead + 1 - t); };
 
     Direction best;
@@ -200,6 +251,7 @@ void Autopilot::Decide(const GameSession& session) {
     const float y = player->GetY();
     std::vector<Threat> threats;
     std::vector<Area> areas;
+    std::vector<std::pair<const Character*, std::vector<HitShape>>> now;
     // Something the ship can touch: its shapes if they reach wide, else a point as large as they
     // are. An owner may sit off the field while its shapes cross it.
     const auto keepClear = [&](const Character& object) {
@@ -210,9 +262,12 @@ void Autopilot::Decide(const GameSession& session) {
         const plat::Vec3 moved = object.GetScreenDelta();
         const float halfX = 0.5f * (b.maxX - b.minX);
         const float halfY = 0.5f * (b.maxY - b.minY);
-        if (std::max(halfX, halfY) > kWideReach || IsWide(area, object.GetX(), object.GetY()))
-            areas.push_back({&area, moved.x, moved.y});
-        else
+        if (std::max(halfX, halfY) > kWideReach || IsWide(area, object.GetX(), object.GetY())) {
+            now.emplace_back(&object, std::vector<HitShape>(area.Shapes().begin(), area.Shapes().end()));
+            const auto was = std::find_if(before_.begin(), before_.end(),
+                                          [&](const auto& entry) { return entry.first == &object; });
+            areas.push_back({&area, moved.x, moved.y, was != before_.end() ? &was->second : nullptr});
+        } else
             threats.push_back({b.minX + halfX, b.minY + halfY, moved.x, moved.y, std::hypot(halfX, halfY)});
     };
     float aimY = 240.0f;
@@ -240,6 +295,7 @@ void Autopilot::Decide(const GameSession& session) {
     const bool trapped = Character::GetCounter(Txt(txt::KindSlowTrap)) == 1;
     const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f);
     Hold(Choose(x, y, kHomeX, aimY, threats, areas, step), true);
+    before_ = std::move(now);
 }
 
 bool Autopilot::Query(int virtualKey) {

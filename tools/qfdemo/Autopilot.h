@@ -7,9 +7,13 @@
 // always gives the same keys.
 #include "Platform/Keyboard.h"
 
+#include "Game/Character/HitShape.h"
+
 #include <array>
+#include <utility>
 #include <vector>
 
+class Character;
 class GameSession;
 class HitArea;
 
@@ -23,12 +27,14 @@ public:
         float dy = 0.0f;
         float radius = 0.0f;
     };
-    // A hit area too large to stand for as a point (beams, a boss's body), judged by its shapes and
-    // carried along its owner's last movement.
+    // A hit area too large to stand for as a point (beams, a boss's body), judged by its shapes.
+    // Each shape's points go on as they moved since `before` (the same area a frame earlier, when
+    // its shapes match), else along the owner's last movement.
     struct Area {
         const HitArea* area = nullptr;
         float dx = 0.0f;
         float dy = 0.0f;
+        const std::vector<HitShape>* before = nullptr;
     };
     // A stick direction as -1, 0 or 1 per axis.
     struct Direction {
@@ -50,6 +56,8 @@ public:
 private:
     void Hold(Direction direction, bool fire);
 
+    // The wide areas' shapes as they stood at the last decision, by owner.
+    std::vector<std::pair<const Character*, std::vector<HitShape>>> before_;
     std::array<bool, 256> held_{};
     int frame_ = 0;
 };
