@@ -38,8 +38,13 @@ constexpr float kShipHalf = 3.0f;
 // The ship stays on the left of the field, where it sees what comes.
 constexpr float kHomeX = 110.0f;
 constexpr float kAheadMin = 30.0f;
-// A hit area that reaches further than this from its owner is judged by its shapes.
-constexpr float kWideReach = 40.0f;
+// How far the ship keeps from an enemy on the field that has no shape yet.
+constexpr float kShadowRadius = 40.0f;
+// The most a point's movement is taken to change a frame (pixels a frame, squared).
+constexpr float kMaxBend = 0.5f;
+// How far an object may stand from where its last place and movement put it and still be the one
+// seen there before.
+constexpr float kSameTolerance = 1.0f;
 
 // Stay first, so that a tie keeps the ship where it is.
 constexpr Autopilot::Direction kDirections[] = {{0, 0}, {0, -1}, {0, 1},  {-1, 0}, {1, 0},
@@ -54,13 +59,18 @@ bool IsEmpty(const HitBounds& b) {
     return !(b.minX <= b.maxX && b.minY <= b.maxY);
 }
 
-// A shape carried on: its points now and their movement a frame.
+// A shape carried on: its points now, their movement a frame and half their change of movement.
 struct MovingShape {
     std::int32_t type = kHitNone;
     int count = 0;
     HitPoint points[8];
     HitPoint moves[8];
+    HitPoint bends[8];
     float radius = 0.0f;
+
+    HitPoint At(int i, float t) const {
+        return {points[i].x + (moves[i].x + bends[i].x * t) * t, points[i].y + (moves[i].y + bends[i].y * t) * t};
+    }
 };
 
 float SegmentDistance(float px, float py, const HitPoint& a, const HitPoint& b) {
@@ -74,13 +84,12 @@ float SegmentDistance(float px, float py, const HitPoint& a, const HitPoint& b) 
 // How far (x, y) is outside the shape carried on `t` frames; 0 inside.
 float ShapeGap(const MovingShape& shape, float x, float y, float t) {
     if (shape.type == kHitCircle) {
-        const HitPoint& c = shape.points[0];
-        return std::max(0.0f, std::hypot(c.x + shape.moves[0].x * t - x, c.y + shape.moves[0].y * t - y) -
-                                  shape.radius);
+        const HitPoint c = shape.At(0, t);
+        return std::max(0.0f, std::hypot(c.x - x, c.y - y) - shape.radius);
     }
     HitPoint at[8];
     for (int i = 0; i < shape.count; ++i)
-        at[i] = {shape.points[i].x + shape.moves[i].x * t, shape.points[i].y + shape.moves[i].y * t};
+        at[i] = shape.At(i, t);
     if (PointInPolygon(shape.count, x, y, at))
         return 0.0f;
     float gap = std::numeric_limits<float>::max();
@@ -92,35 +101,34 @@ float ShapeGap(const MovingShape& shape, float x, float y, float t) {
 // The danger of the ship standing at (x, y) `t` frames ahead.
 class DangerField {
 public:
-    DangerField(const std::vector<Autopilot::Threat>& threats, const std::vector<MovingShape>& shapes)
-        : threats_(threats), shapes_(shapes) {}
+    explicit DangerField(const std::vector<MovingShape>& shapes) : shapes_(shapes) {}
 
     float At(float x, float y, int t) const {
         const auto ft = static_cast<float>(t);
         float danger = 0.0f;
-        for (const Autopilot::Threat& threat : threats_)
-            danger += Cost(std::hypot(threat.x + threat.dx * ft - x, threat.y + threat.dy * ft - y) -
-                           threat.radius - kShipHalf);
-        for (const MovingShape& shape : shapes_)
-            danger += Cost(ShapeGap(shape, x, y, ft) - kShipHalf);
+        for (const MovingShape& shape : shapes_) {
+            const float gap = ShapeGap(shape, x, y, ft) - kShipHalf;
+            if (gap <= 0.0f)
+                danger += kTouchCost;
+            else if (gap < kClearance)
+                danger += (kClearance - gap) * (kClearance - gap);
+        }
         return danger;
     }
 
 private:
-    static float Cost(float gap) {
-        if (gap <= 0.0f)
-            return kTouchCost;
-        return gap < kClearance ? (kClearance - gap) * (kClearance - gap) : 0.0f;
-    }
-
-    const std::vector<Autopilot::Threat>& threats_;
     const std::vector<MovingShape>& shapes_;
 };
+
+const HitShape* SameShape(const std::vector<HitShape>* shapes, std::size_t count, std::size_t k, std::int32_t type) {
+    if (shapes == nullptr || shapes->size() != count || (*shapes)[k].type != type)
+        return nullptr;
+    return &(*shapes)[k];
+}
 
 // The area's shapes that can come within `reach` of (x, y) during the look-ahead, carried on.
 void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, std::vector<MovingShape>& out) {
     const HitArea::ShapeList& shapes = area.area->Shapes();
-    const bool tracked = area.before != nullptr && area.before->size() == shapes.size();
     for (std::size_t k = 0; k < shapes.size(); ++k) {
         const HitShape& shape = shapes[k];
         if (shape.type <= kHitNone || shape.type > kHitPolygon8)
@@ -129,27 +137,38 @@ void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, s
         moving.type = shape.type;
         moving.count = shape.type == kHitCircle ? 1 : std::min(shape.PointCount(), 8);
         moving.radius = shape.type == kHitCircle ? shape.worldPoints[1].x : 0.0f;
-        const HitShape* was = tracked && (*area.before)[k].type == shape.type ? &(*area.before)[k] : nullptr;
+        const HitShape* was = SameShape(area.before, shapes.size(), k, shape.type);
+        const HitShape* before = was != nullptr ? SameShape(area.earlier, shapes.size(), k, shape.type) : nullptr;
         float minX = std::numeric_limits<float>::max();
         float minY = minX;
         float maxX = -minX;
         float maxY = -minX;
-        bool finite = true;
         for (int i = 0; i < moving.count; ++i) {
             const HitPoint& p = shape.worldPoints[i];
-            const HitPoint move = was != nullptr ? HitPoint{p.x - was->worldPoints[i].x, p.y - was->worldPoints[i].y}
-                                                 : HitPoint{area.dx, area.dy};
             moving.points[i] = p;
-            moving.moves[i] = move;
-            const float endX = p.x + move.x * kLookAhead;
-            const float endY = p.y + move.y * kLookAhead;
-            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(endX) && std::isfinite(endY);
-            minX = std::min({minX, p.x, endX});
-            maxX = std::max({maxX, p.x, endX});
-            minY = std::min({minY, p.y, endY});
-            maxY = std::max({maxY, p.y, endY});
+            moving.moves[i] = {area.dx, area.dy};
+            if (was != nullptr)
+                moving.moves[i] = {p.x - was->worldPoints[i].x, p.y - was->worldPoints[i].y};
+            if (before != nullptr) {
+                const HitPoint& q = was->worldPoints[i];
+                const HitPoint& r = before->worldPoints[i];
+                HitPoint bend{0.5f * (p.x - 2.0f * q.x + r.x), 0.5f * (p.y - 2.0f * q.y + r.y)};
+                // A point that swings harder than anything flown is a projection's jump, not a turn.
+                const float size = std::hypot(bend.x, bend.y);
+                if (size > kMaxBend)
+                    bend = {bend.x * kMaxBend / size, bend.y * kMaxBend / size};
+                moving.bends[i] = bend;
+            }
+            for (const float t : {0.0f, 0.5f * kLookAhead, static_cast<float>(kLookAhead)}) {
+                const HitPoint at = moving.At(i, t);
+                minX = std::min(minX, at.x);
+                maxX = std::max(maxX, at.x);
+                minY = std::min(minY, at.y);
+                maxY = std::max(maxY, at.y);
+            }
         }
         const float r = moving.radius + reach;
+        const bool finite = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
         if (finite && x > minX - r && x < maxX + r && y > minY - r && y < maxY + r)
             out.push_back(moving);
     }
@@ -161,39 +180,14 @@ float MoveAxis(float from, int direction, float step, float low, float high) {
 
 } // namespace
 
-bool Autopilot::IsWide(const HitArea& area, float x, float y) {
-    for (const HitShape& shape : area.Shapes()) {
-        if (shape.type == kHitNone)
-            continue;
-        if (shape.type == kHitCircle) {
-            const float reach = std::hypot(shape.worldPoints[0].x - x, shape.worldPoints[0].y - y) +
-                                shape.worldPoints[1].x;
-            if (reach > kWideReach)
-                return true;
-            continue;
-        }
-        const int count = std::min(shape.PointCount(), 8);
-        for (int i = 0; i < count; ++i)
-            if (std::hypot(shape.worldPoints[i].x - x, shape.worldPoints[i].y - y) > kWideReach)
-                return true;
-    }
-    return false;
-}
-
-Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats,
-                                       const std::vector<Area>& areas, float step) {
+Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas,
+                                       float step) {
     // Only what can come within reach of the ship during the look-ahead counts.
     const float shipReach = step * std::sqrt(2.0f) * kLookAhead + kShipHalf + kClearance;
-    std::vector<Threat> near;
-    for (const Threat& threat : threats) {
-        const float travel = std::hypot(threat.dx, threat.dy) * kLookAhead;
-        if (std::hypot(threat.x - x, threat.y - y) - threat.radius - travel < shipReach)
-            near.push_back(threat);
-    }
     std::vector<MovingShape> shapes;
     for (const Area& area : areas)
         CollectShapes(area, x, y, shipReach, shapes);
-    const DangerField field(near, shapes);
+    const DangerField field(shapes);
     const auto weight = [](int t) { return static_cast<float>(kLookAhead + 1 - t); };
 
     Direction best;
@@ -249,34 +243,46 @@ void Autopilot::Decide(const GameSession& session) {
     }
     const float x = player->GetX();
     const float y = player->GetY();
-    std::vector<Threat> threats;
     std::vector<Area> areas;
-    std::vector<std::pair<const Character*, std::vector<HitShape>>> now;
-    // Something the ship can touch: its shapes if they reach wide, else a point as large as they
-    // are. An owner may sit off the field while its shapes cross it.
+    std::unordered_map<const Character*, Seen> seen;
+    // Whatever has a shape on the field: an owner may sit off the field while its shapes cross it.
     const auto keepClear = [&](const Character& object) {
         const HitArea& area = object.GetHitArea();
         const HitBounds& b = area.Bounds();
         if (IsEmpty(b) || b.maxX < 0.0f || b.minX > 640.0f || b.maxY < 0.0f || b.minY > 480.0f)
             return;
         const plat::Vec3 moved = object.GetScreenDelta();
-        const float halfX = 0.5f * (b.maxX - b.minX);
-        const float halfY = 0.5f * (b.maxY - b.minY);
-        if (std::max(halfX, halfY) > kWideReach || IsWide(area, object.GetX(), object.GetY())) {
-            now.emplace_back(&object, std::vector<HitShape>(area.Shapes().begin(), area.Shapes().end()));
-            const auto was = std::find_if(before_.begin(), before_.end(),
-                                          [&](const auto& entry) { return entry.first == &object; });
-            areas.push_back({&area, moved.x, moved.y, was != before_.end() ? &was->second : nullptr});
-        } else
-            threats.push_back({b.minX + halfX, b.minY + halfY, moved.x, moved.y, std::hypot(halfX, halfY)});
+        Seen& now = seen[&object];
+        now.x = object.GetX();
+        now.y = object.GetY();
+        now.last.assign(area.Shapes().begin(), area.Shapes().end());
+        // An object made where a removed one was is a stranger: it did not come from there.
+        const auto was = seen_.find(&object);
+        const bool known = was != seen_.end() && std::fabs(was->second.x + moved.x - now.x) < kSameTolerance &&
+                           std::fabs(was->second.y + moved.y - now.y) < kSameTolerance;
+        if (known)
+            now.earlier = was->second.last;
+        areas.push_back({&area, moved.x, moved.y, known ? &was->second.last : nullptr,
+                         known ? &was->second.earlier : nullptr});
     };
     float aimY = 240.0f;
     float bestAim = 0.0f;
     bool aimed = false;
+    // An enemy on the field without a shape may take one at any frame (a carrier turning solid
+    // as it launches): the ship keeps out from under it.
+    std::vector<HitArea> shadows;
+    shadows.reserve(session.enemies.size());
     for (const Enemy* enemy : session.enemies) {
         if (enemy->IsDead())
             continue;
         keepClear(*enemy);
+        if (IsEmpty(enemy->GetHitArea().Bounds()) && OnField(enemy->GetX(), enemy->GetY())) {
+            HitArea& shadow = shadows.emplace_back();
+            shadow.AddShape(0, kHitCircle, 0.0f, 0.0f, kShadowRadius);
+            shadow.UpdateWorld(enemy->GetX(), enemy->GetY());
+            const plat::Vec3 moved = enemy->GetScreenDelta();
+            areas.push_back({&shadow, moved.x, moved.y});
+        }
         if (!OnField(enemy->GetX(), enemy->GetY()) || enemy->GetX() < x + kAheadMin)
             continue;
         const float reach = 0.5f * (enemy->GetX() - x) + std::fabs(enemy->GetY() - y);
@@ -294,8 +300,8 @@ void Autopilot::Decide(const GameSession& session) {
             keepClear(*object);
     const bool trapped = Character::GetCounter(Txt(txt::KindSlowTrap)) == 1;
     const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f);
-    Hold(Choose(x, y, kHomeX, aimY, threats, areas, step), true);
-    before_ = std::move(now);
+    Hold(Choose(x, y, kHomeX, aimY, areas, step), true);
+    seen_ = std::move(seen);
 }
 
 bool Autopilot::Query(int virtualKey) {
