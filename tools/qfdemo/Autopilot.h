@@ -4,7 +4,7 @@
 // it. Each frame it tries the nine stick directions, each followed by any of the nine for the rest
 // of a look-ahead, against every hit shape of the enemy side carried on as it moved over the last
 // frames, and holds the keys of the first move of the safest plan that also serves the aim. It
-// reads the session only; the same state always gives the same keys.
+// reads the session only; the same run always gives the same keys.
 #include "Game/Character/HitShape.h"
 #include "Platform/Keyboard.h"
 
