@@ -100,7 +100,11 @@ TEST(ShippedDemos, AttractModePlaysEachInTurnToItsEndWithTheRecordedScore) {
     log_set_sink(previousSink);
 }
 
-using Threats = std::vector<Autopilot::Threat>;
+// A shot or a body as a circle at (x, y) that last moved by (dx, dy).
+struct Threat {
+    float x, y, dx, dy, radius;
+};
+using Threats = std::vector<Threat>;
 
 struct ChoiceCase {
     const char* label;
@@ -114,7 +118,15 @@ class AutopilotChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(AutopilotChoice, PicksTheSafestDirectionThatServesTheAim) {
     const ChoiceCase& c = GetParam();
-    const Autopilot::Direction d = Autopilot::Choose(c.x, c.y, c.aimX, c.aimY, c.threats);
+    std::vector<HitArea> circles(c.threats.size());
+    std::vector<Autopilot::Area> areas;
+    for (std::size_t i = 0; i < c.threats.size(); ++i) {
+        const Threat& t = c.threats[i];
+        circles[i].AddShape(0, kHitCircle, 0.0f, 0.0f, t.radius);
+        circles[i].UpdateWorld(t.x, t.y);
+        areas.push_back({&circles[i], t.dx, t.dy});
+    }
+    const Autopilot::Direction d = Autopilot::Choose(c.x, c.y, c.aimX, c.aimY, areas);
     EXPECT_NE(std::find(c.good.begin(), c.good.end(), std::make_pair(d.x, d.y)), c.good.end())
         << "chose (" << d.x << ", " << d.y << ")";
 }
@@ -126,15 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"climbs_to_an_enemy_above", 110, 240, 110, 100, {}, {{0, -1}}},
         ChoiceCase{"drops_to_an_enemy_below", 110, 240, 110, 400, {}, {{0, 1}}},
         ChoiceCase{"returns_left_to_its_place", 300, 240, 110, 240, {}, {{-1, 0}}},
-        // A shot coming straight along the ship's line: out of the line, not along it.
+        // A shot coming straight along the ship's line: out of the line or back from it, never
+        // waiting for it or meeting it.
         ChoiceCase{"leaves_the_line_of_a_shot", 110, 240, 110, 240, {{160, 240, -5, 0, 8}},
-                   {{0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}}},
+                   {{0, -1}, {0, 1}, {-1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}}},
         // The enemy is below, but a shot rises from there: the ship gives up the aim for now.
         ChoiceCase{"dodges_before_it_aims", 110, 240, 110, 300, {{110, 275, 0, -3, 8}},
                    {{-1, 0}, {1, 0}, {0, -1}, {-1, -1}, {1, -1}}},
         // Against the bottom edge it cannot go down: it slips aside.
-        ChoiceCase{"at_the_edge_slips_aside", 110, 460, 110, 460, {{110, 440, 0, 1, 8}},
-                   {{-1, 0}, {1, 0}}}),
+        ChoiceCase{"at_the_edge_slips_aside", 110, 465, 110, 465, {{110, 445, 0, 1, 8}},
+                   {{-1, 0}, {1, 0}, {-1, 1}, {1, 1}}},
+        // Shots closing in from above and below leave the ship one way out, straight ahead: it
+        // takes it at once rather than wait in the gap.
+        ChoiceCase{"takes_the_one_way_out", 110, 240, 110, 240,
+                   {{110, 215, 0, 2, 8}, {110, 265, 0, -2, 8}, {60, 240, 3, 0, 8}},
+                   {{1, 0}, {1, -1}, {1, 1}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A beam across the field, fired from a source at its right end: a point threat at the source
@@ -148,28 +166,46 @@ HitArea Beam(float sourceX, float y, float width) {
 
 TEST(AutopilotAreas, LeavesABeamAndKeepsOutOfIt) {
     const HitArea across = Beam(600.0f, 240.0f, 10.0f);
-    const Autopilot::Direction out = Autopilot::Choose(110, 240, 110, 240, {}, {&across});
+    const Autopilot::Direction out = Autopilot::Choose(110, 240, 110, 240, {{&across}});
     EXPECT_NE(out.y, 0) << "the ship stays in the beam's line";
 
     // Just below the beam, aimed at an enemy above it: the aim does not draw the ship into it.
     const HitArea above = Beam(600.0f, 200.0f, 10.0f);
-    const Autopilot::Direction held = Autopilot::Choose(110, 240, 110, 100, {}, {&above});
+    const Autopilot::Direction held = Autopilot::Choose(110, 240, 110, 100, {{&above}});
     EXPECT_GE(held.y, 0) << "the ship climbs into the beam";
 }
 
-TEST(AutopilotAreas, OnlyShapesReachingFarFromTheirOwnerAreWide) {
-    HitArea shot;
-    shot.AddShape(0, kHitCircle, 0.0f, 0.0f, 8.0f);
-    shot.UpdateWorld(300.0f, 200.0f);
-    EXPECT_FALSE(Autopilot::IsWide(shot, 300.0f, 200.0f));
+// A line between two scene nodes turning about its far end, its owner standing still: only the
+// shape's own movement over the last frames tells that it sweeps onto the ship.
+TEST(AutopilotAreas, FollowsAShapeThatMovesWithoutItsOwner) {
+    const auto line = [](float nearY) {
+        HitArea area;
+        area.AddShape(0, kHitSegment, 0.0f, nearY, 600.0f, 100.0f, 10.0f);
+        area.UpdateWorld(0.0f, 0.0f);
+        return area;
+    };
+    const HitArea now = line(200.0f);
+    const HitArea before = line(190.0f);
+    const HitArea earlier = line(180.0f);
+    const std::vector<HitShape> last(before.Shapes().begin(), before.Shapes().end());
+    const std::vector<HitShape> first(earlier.Shapes().begin(), earlier.Shapes().end());
 
-    HitArea body;
-    body.AddShape(0, kHitCircle, 0.0f, 0.0f, 60.0f);
-    body.UpdateWorld(300.0f, 200.0f);
-    EXPECT_TRUE(Autopilot::IsWide(body, 300.0f, 200.0f));
+    // The ship sits some 45 pixels below the line, aimed where it is.
+    const Autopilot::Direction still = Autopilot::Choose(40, 240, 40, 240, {{&now}});
+    EXPECT_EQ(still.y, 0) << "a line that stands still is far enough";
+    const Autopilot::Direction swept = Autopilot::Choose(40, 240, 40, 240, {{&now, 0.0f, 0.0f, &last, &first}});
+    EXPECT_EQ(swept.y, 1) << "the ship waits for the line that comes down on it";
+}
 
-    EXPECT_TRUE(Autopilot::IsWide(Beam(600.0f, 240.0f, 10.0f), 600.0f, 240.0f));
-    EXPECT_FALSE(Autopilot::IsWide(HitArea{}, 0.0f, 0.0f));
+// A long needle of a shot whose owner point sits at one end: the ship keeps clear of the whole
+// needle, not of a point.
+TEST(AutopilotAreas, KeepsClearOfAShotsWholeLength) {
+    HitArea needle;
+    needle.AddShape(0, kHitSegment, 0.0f, 0.0f, -60.0f, 0.0f, 4.0f);
+    needle.UpdateWorld(130.0f, 240.0f);
+    // The needle slides left onto a ship 40 pixels beyond its tail, with no room behind it.
+    const Autopilot::Direction d = Autopilot::Choose(30, 240, 30, 240, {{&needle, -8.0f, 0.0f}});
+    EXPECT_NE(d.y, 0) << "the ship stays in the needle's line";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Autopilot.h"
 
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
 #include "Game/Character/HitArea.h"
 #include "Game/Character/Player.h"
@@ -7,105 +9,219 @@
 #include "Platform/KeyboardVk.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // The first action's key (the volley; the continue prompt's confirm).
 constexpr int kFireKey = 0x58;
-// Pixels a frame at full tilt, as the keyboard gives it.
-constexpr float kStep = 5.0f;
-constexpr int kLookAhead = 16;
-// A direction is judged held for this many frames and then let go: running along with a shot
-// keeps it away only until the edge of the field.
-constexpr int kMoveFrames = 8;
+// Pixels a frame at full tilt, as the keyboard gives it, per axis.
+constexpr float kFullStep = 5.0f;
+// A slow trap holding the ship halves its step.
+constexpr float kTrapSlowdown = 0.5f;
+constexpr int kLookAhead = 24;
+// A plan holds its first direction this long and its second for the rest of the look-ahead: one
+// turn is enough to slip out of a corner that a straight line runs into.
+constexpr int kFirstMoveFrames = 6;
 // The aim is judged where the ship is after this many frames, so that it settles instead of
 // overshooting.
 constexpr int kAimFrames = 4;
-// How near (beyond a threat's radius) counts as danger, and how much danger outweighs the aim.
+// How near (beyond a threat's reach) counts as danger, and how much danger outweighs the aim.
 constexpr float kClearance = 14.0f;
 constexpr float kDangerWeight = 40.0f;
+// A touch outweighs any crowding: the cost of the deepest clearance breach many times over.
+constexpr float kTouchCost = kClearance * kClearance * 50.0f;
+// Half the side of the ship's hit box, with a pixel to spare.
+constexpr float kShipHalf = 3.0f;
 // The ship stays on the left of the field, where it sees what comes.
 constexpr float kHomeX = 110.0f;
 constexpr float kAheadMin = 30.0f;
-constexpr float kMinX = 20.0f;
-constexpr float kMaxX = 620.0f;
-constexpr float kMinY = 20.0f;
-constexpr float kMaxY = 460.0f;
-constexpr float kBodyRadius = 24.0f;
-constexpr float kShotRadius = 8.0f;
-// A hit area that reaches further than this from its owner is judged by its shapes.
-constexpr float kWideReach = 40.0f;
-// The ship's body as a probe against wide hit areas, with room to spare.
-constexpr float kProbeRadius = 12.0f;
+// How far the ship keeps from an enemy on the field that has no shape yet.
+constexpr float kShadowRadius = 40.0f;
+// The most a point's movement is taken to change a frame (pixels a frame, squared).
+constexpr float kMaxBend = 0.5f;
+// How far an object may stand from where its last place and movement put it and still be the one
+// seen there before.
+constexpr float kSameTolerance = 1.0f;
 
 // Stay first, so that a tie keeps the ship where it is.
 constexpr Autopilot::Direction kDirections[] = {{0, 0}, {0, -1}, {0, 1},  {-1, 0}, {1, 0},
                                                 {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+constexpr int kDirectionCount = static_cast<int>(std::size(kDirections));
 
 bool OnField(float x, float y) {
     return x > 0.0f && x < 640.0f && y > 0.0f && y < 480.0f;
 }
 
-} // namespace
-
-bool Autopilot::IsWide(const HitArea& area, float x, float y) {
-    for (const HitShape& shape : area.Shapes()) {
-        if (shape.type == kHitNone)
-            continue;
-        if (shape.type == kHitCircle) {
-            const float reach = std::hypot(shape.worldPoints[0].x - x, shape.worldPoints[0].y - y) +
-                                shape.worldPoints[1].x;
-            if (reach > kWideReach)
-                return true;
-            continue;
-        }
-        const int count = std::min(shape.PointCount(), 8);
-        for (int i = 0; i < count; ++i)
-            if (std::hypot(shape.worldPoints[i].x - x, shape.worldPoints[i].y - y) > kWideReach)
-                return true;
-    }
-    return false;
+bool IsEmpty(const HitBounds& b) {
+    return !(b.minX <= b.maxX && b.minY <= b.maxY);
 }
 
-Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Threat>& threats,
-                                       const std::vector<const HitArea*>& areas) {
-    HitArea probe;
-    probe.AddShape(0, kHitCircle, 0.0f, 0.0f, kProbeRadius);
+// A shape carried on: its points now, their movement a frame and half their change of movement.
+struct MovingShape {
+    std::int32_t type = kHitNone;
+    int count = 0;
+    HitPoint points[8];
+    HitPoint moves[8];
+    HitPoint bends[8];
+    float radius = 0.0f;
+
+    HitPoint At(int i, float t) const {
+        return {points[i].x + (moves[i].x + bends[i].x * t) * t, points[i].y + (moves[i].y + bends[i].y * t) * t};
+    }
+};
+
+float SegmentDistance(float px, float py, const HitPoint& a, const HitPoint& b) {
+    const float ex = b.x - a.x;
+    const float ey = b.y - a.y;
+    const float length = ex * ex + ey * ey;
+    const float s = length > 0.0f ? std::clamp(((px - a.x) * ex + (py - a.y) * ey) / length, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(a.x + s * ex - px, a.y + s * ey - py);
+}
+
+// How far (x, y) is outside the shape carried on `t` frames; 0 inside.
+float ShapeGap(const MovingShape& shape, float x, float y, float t) {
+    if (shape.type == kHitCircle) {
+        const HitPoint c = shape.At(0, t);
+        return std::max(0.0f, std::hypot(c.x - x, c.y - y) - shape.radius);
+    }
+    HitPoint at[8];
+    for (int i = 0; i < shape.count; ++i)
+        at[i] = shape.At(i, t);
+    if (PointInPolygon(shape.count, x, y, at))
+        return 0.0f;
+    float gap = std::numeric_limits<float>::max();
+    for (int i = 0; i < shape.count; ++i)
+        gap = std::min(gap, SegmentDistance(x, y, at[i], at[(i + 1) % shape.count]));
+    return gap;
+}
+
+// The danger of the ship standing at (x, y) `t` frames ahead.
+class DangerField {
+public:
+    explicit DangerField(const std::vector<MovingShape>& shapes) : shapes_(shapes) {}
+
+    float At(float x, float y, int t) const {
+        const auto ft = static_cast<float>(t);
+        float danger = 0.0f;
+        for (const MovingShape& shape : shapes_) {
+            const float gap = ShapeGap(shape, x, y, ft) - kShipHalf;
+            if (gap <= 0.0f)
+                danger += kTouchCost;
+            else if (gap < kClearance)
+                danger += (kClearance - gap) * (kClearance - gap);
+        }
+        return danger;
+    }
+
+private:
+    const std::vector<MovingShape>& shapes_;
+};
+
+const HitShape* SameShape(const std::vector<HitShape>* shapes, std::size_t count, std::size_t k, std::int32_t type) {
+    if (shapes == nullptr || shapes->size() != count || (*shapes)[k].type != type)
+        return nullptr;
+    return &(*shapes)[k];
+}
+
+// The area's shapes that can come within `reach` of (x, y) during the look-ahead, carried on.
+void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, std::vector<MovingShape>& out) {
+    const HitArea::ShapeList& shapes = area.area->Shapes();
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const HitShape& shape = shapes[k];
+        if (shape.type <= kHitNone || shape.type > kHitPolygon8)
+            continue;
+        MovingShape moving;
+        moving.type = shape.type;
+        moving.count = shape.type == kHitCircle ? 1 : std::min(shape.PointCount(), 8);
+        moving.radius = shape.type == kHitCircle ? shape.worldPoints[1].x : 0.0f;
+        const HitShape* was = SameShape(area.before, shapes.size(), k, shape.type);
+        const HitShape* before = was != nullptr ? SameShape(area.earlier, shapes.size(), k, shape.type) : nullptr;
+        float minX = std::numeric_limits<float>::max();
+        float minY = minX;
+        float maxX = -minX;
+        float maxY = -minX;
+        for (int i = 0; i < moving.count; ++i) {
+            const HitPoint& p = shape.worldPoints[i];
+            moving.points[i] = p;
+            moving.moves[i] = {area.dx, area.dy};
+            if (was != nullptr)
+                moving.moves[i] = {p.x - was->worldPoints[i].x, p.y - was->worldPoints[i].y};
+            if (before != nullptr) {
+                const HitPoint& q = was->worldPoints[i];
+                const HitPoint& r = before->worldPoints[i];
+                HitPoint bend{0.5f * (p.x - 2.0f * q.x + r.x), 0.5f * (p.y - 2.0f * q.y + r.y)};
+                // A point that swings harder than anything flown is a projection's jump, not a turn.
+                const float size = std::hypot(bend.x, bend.y);
+                if (size > kMaxBend)
+                    bend = {bend.x * kMaxBend / size, bend.y * kMaxBend / size};
+                moving.bends[i] = bend;
+            }
+            for (const float t : {0.0f, 0.5f * kLookAhead, static_cast<float>(kLookAhead)}) {
+                const HitPoint at = moving.At(i, t);
+                minX = std::min(minX, at.x);
+                maxX = std::max(maxX, at.x);
+                minY = std::min(minY, at.y);
+                maxY = std::max(maxY, at.y);
+            }
+        }
+        const float r = moving.radius + reach;
+        const bool finite = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
+        if (finite && x > minX - r && x < maxX + r && y > minY - r && y < maxY + r)
+            out.push_back(moving);
+    }
+}
+
+float MoveAxis(float from, int direction, float step, float low, float high) {
+    return std::clamp(from + step * static_cast<float>(direction), low, high);
+}
+
+} // namespace
+
+Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas,
+                                       float step) {
+    // Only what can come within reach of the ship during the look-ahead counts.
+    const float shipReach = step * std::sqrt(2.0f) * kLookAhead + kShipHalf + kClearance;
+    std::vector<MovingShape> shapes;
+    for (const Area& area : areas)
+        CollectShapes(area, x, y, shipReach, shapes);
+    const DangerField field(shapes);
+    const auto weight = [](int t) { return static_cast<float>(kLookAhead + 1 - t); };
+
     Direction best;
     float bestCost = 0.0f;
     bool first = true;
-    for (const Direction& d : kDirections) {
+    for (const Direction& d1 : kDirections) {
         float px = x;
         float py = y;
-        float danger = 0.0f;
+        float lead = 0.0f;
         float aim = 0.0f;
-        for (int t = 1; t <= kLookAhead; ++t) {
-            if (t <= kMoveFrames) {
-                px = std::clamp(px + kStep * static_cast<float>(d.x), kMinX, kMaxX);
-                py = std::clamp(py + kStep * static_cast<float>(d.y), kMinY, kMaxY);
-            }
+        for (int t = 1; t <= kFirstMoveFrames; ++t) {
+            px = MoveAxis(px, d1.x, step, Player::kMinX, Player::kMaxX);
+            py = MoveAxis(py, d1.y, step, Player::kMinY, Player::kMaxY);
             if (t == kAimFrames)
                 aim = std::fabs(py - aimY) + 0.5f * std::fabs(px - aimX);
-            const auto ft = static_cast<float>(t);
-            // Nearer frames count more: what is close now cannot be dodged later.
-            const auto weight = static_cast<float>(kLookAhead + 1 - t);
-            for (const Threat& threat : threats) {
-                const float gap = std::hypot(threat.x + threat.dx * ft - px, threat.y + threat.dy * ft - py) -
-                                  threat.radius;
-                if (gap < kClearance)
-                    danger += (kClearance - gap) * (kClearance - gap) * weight;
-            }
-            if (!areas.empty()) {
-                probe.UpdateWorld(px, py);
-                for (const HitArea* area : areas)
-                    if (area->HitTest(probe, false) != kHitNoId)
-                        danger += kClearance * kClearance * weight;
-            }
+            lead += field.At(px, py, t) * weight(t);
         }
-        const float cost = danger * kDangerWeight + aim;
+        float safest = 0.0f;
+        for (int k = 0; k < kDirectionCount; ++k) {
+            const Direction& d2 = kDirections[k];
+            float qx = px;
+            float qy = py;
+            float rest = 0.0f;
+            for (int t = kFirstMoveFrames + 1; t <= kLookAhead && (k == 0 || rest < safest); ++t) {
+                qx = MoveAxis(qx, d2.x, step, Player::kMinX, Player::kMaxX);
+                qy = MoveAxis(qy, d2.y, step, Player::kMinY, Player::kMaxY);
+                rest += field.At(qx, qy, t) * weight(t);
+            }
+            if (k == 0 || rest < safest)
+                safest = rest;
+        }
+        const float cost = (lead + safest) * kDangerWeight + aim;
         if (first || cost < bestCost) {
-            best = d;
+            best = d1;
             bestCost = cost;
             first = false;
         }
@@ -127,19 +243,47 @@ void Autopilot::Decide(const GameSession& session) {
     }
     const float x = player->GetX();
     const float y = player->GetY();
-    std::vector<Threat> threats;
-    std::vector<const HitArea*> areas;
+    std::vector<Area> areas;
+    std::unordered_map<const Character*, Seen> seen;
+    // Whatever has a shape on the field: an owner may sit off the field while its shapes cross it.
+    const auto keepClear = [&](const Character& object) {
+        const HitArea& area = object.GetHitArea();
+        const HitBounds& b = area.Bounds();
+        if (IsEmpty(b) || b.maxX < 0.0f || b.minX > 640.0f || b.maxY < 0.0f || b.minY > 480.0f)
+            return;
+        const plat::Vec3 moved = object.GetScreenDelta();
+        Seen& now = seen[&object];
+        now.x = object.GetX();
+        now.y = object.GetY();
+        now.last.assign(area.Shapes().begin(), area.Shapes().end());
+        // An object made where a removed one was is a stranger: it did not come from there.
+        const auto was = seen_.find(&object);
+        const bool known = was != seen_.end() && std::fabs(was->second.x + moved.x - now.x) < kSameTolerance &&
+                           std::fabs(was->second.y + moved.y - now.y) < kSameTolerance;
+        if (known)
+            now.earlier = was->second.last;
+        areas.push_back({&area, moved.x, moved.y, known ? &was->second.last : nullptr,
+                         known ? &was->second.earlier : nullptr});
+    };
     float aimY = 240.0f;
     float bestAim = 0.0f;
     bool aimed = false;
+    // An enemy on the field without a shape may take one at any frame (a carrier turning solid
+    // as it launches): the ship keeps out from under it.
+    std::vector<HitArea> shadows;
+    shadows.reserve(session.enemies.size());
     for (const Enemy* enemy : session.enemies) {
-        if (enemy->IsDead() || !OnField(enemy->GetX(), enemy->GetY()))
+        if (enemy->IsDead())
             continue;
-        const plat::Vec3 moved = enemy->GetScreenDelta();
-        threats.push_back({enemy->GetX(), enemy->GetY(), moved.x, moved.y, kBodyRadius});
-        if (IsWide(enemy->GetHitArea(), enemy->GetX(), enemy->GetY()))
-            areas.push_back(&enemy->GetHitArea());
-        if (enemy->GetX() < x + kAheadMin)
+        keepClear(*enemy);
+        if (IsEmpty(enemy->GetHitArea().Bounds()) && OnField(enemy->GetX(), enemy->GetY())) {
+            HitArea& shadow = shadows.emplace_back();
+            shadow.AddShape(0, kHitCircle, 0.0f, 0.0f, kShadowRadius);
+            shadow.UpdateWorld(enemy->GetX(), enemy->GetY());
+            const plat::Vec3 moved = enemy->GetScreenDelta();
+            areas.push_back({&shadow, moved.x, moved.y});
+        }
+        if (!OnField(enemy->GetX(), enemy->GetY()) || enemy->GetX() < x + kAheadMin)
             continue;
         const float reach = 0.5f * (enemy->GetX() - x) + std::fabs(enemy->GetY() - y);
         if (!aimed || reach < bestAim) {
@@ -151,18 +295,13 @@ void Autopilot::Decide(const GameSession& session) {
     // While the ship cannot be hurt for the whole look-ahead, what the enemy side fires is nothing
     // to dodge: it holds the aim, also on units that sit behind a screen of their own bullets.
     const bool shielded = player->invulnerableFrames > kLookAhead;
-    for (const Character* object : session.enemyObjects) {
-        if (shielded || object->IsDead())
-            continue;
-        // A beam's source may sit beyond the field's edge while the beam crosses it.
-        if (IsWide(object->GetHitArea(), object->GetX(), object->GetY()))
-            areas.push_back(&object->GetHitArea());
-        if (!OnField(object->GetX(), object->GetY()))
-            continue;
-        const plat::Vec3 moved = object->GetScreenDelta();
-        threats.push_back({object->GetX(), object->GetY(), moved.x, moved.y, kShotRadius});
-    }
-    Hold(Choose(x, y, kHomeX, aimY, threats, areas), true);
+    for (const Character* object : session.enemyObjects)
+        if (!shielded && !object->IsDead())
+            keepClear(*object);
+    const bool trapped = Character::GetCounter(Txt(txt::KindSlowTrap)) == 1;
+    const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f);
+    Hold(Choose(x, y, kHomeX, aimY, areas, step), true);
+    seen_ = std::move(seen);
 }
 
 bool Autopilot::Query(int virtualKey) {
