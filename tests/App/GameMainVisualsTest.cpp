@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 TEST(GameMainVisuals, LoadingEndsWithTheFaderUncoveringTheTitleOverAHundredFrames) {
@@ -26,6 +28,43 @@ TEST(GameMainVisuals, LoadingEndsWithTheFaderUncoveringTheTitleOverAHundredFrame
     }
     EXPECT_EQ(fader->alpha, 0.0f);
     EXPECT_EQ(rig.visuals.shownPass, 0);
+    rig.visuals.Shutdown();
+}
+
+// One visual of each built-in batch the title does not show, in batch order.
+constexpr TextId kLaterVisuals[] = {
+    txt::VisualNameSystemBG,     txt::VisualNameMessageBox, txt::VisualNameOptions,
+    txt::VisualNameReplaySelect, txt::VisualNameWorld,      txt::VisualNameEffects,
+    txt::VisualNamePlayerShots,  txt::VisualNameBullets,    txt::VisualNameWarning,
+    txt::VisualNameBanner,
+};
+
+TEST(GameMainVisuals, TheTitleShowsFirstAndTheOtherVisualsFollowOneBatchAFrame) {
+    GameMainRig rig;
+    ASSERT_TRUE(rig.game.LoadStep());
+    for (TextId shown : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameFader,
+                         txt::VisualNameCaption, txt::VisualNamePauseMenu})
+        EXPECT_NE(rig.visuals.Find(Txt(shown)), nullptr) << Txt(shown);
+    for (std::size_t frame = 0; frame < std::size(kLaterVisuals); ++frame) {
+        EXPECT_EQ(rig.visuals.Find(Txt(kLaterVisuals[frame])), nullptr) << frame;
+        ASSERT_TRUE(rig.TickOnTime());
+        EXPECT_NE(rig.visuals.Find(Txt(kLaterVisuals[frame])), nullptr) << frame;
+        // Made in their batch's order, the list is sorted again before it is next drawn.
+        EXPECT_TRUE(rig.visuals.resortPending) << frame;
+        rig.visuals.resortPending = false;
+    }
+    ASSERT_TRUE(rig.TickOnTime());
+    EXPECT_FALSE(rig.visuals.resortPending);
+    rig.visuals.Shutdown();
+}
+
+TEST(GameMainVisuals, LeavingTheTitleMakesEveryVisualLeftAtOnce) {
+    GameMainRig rig;
+    ASSERT_TRUE(rig.game.LoadStep());
+    ASSERT_TRUE(rig.TickOnTime());
+    rig.game.SwitchScene(GameMain::kSceneOptions);
+    for (TextId later : kLaterVisuals)
+        EXPECT_NE(rig.visuals.Find(Txt(later)), nullptr) << Txt(later);
     rig.visuals.Shutdown();
 }
 
