@@ -45,6 +45,7 @@ void BM_StartToTitle(benchmark::State& state) {
     setenv("QF_BIN_DIR", bin.c_str(), 1);
     std::vector<double> walls;
     double cpu = 0.0;
+    double mainCpu = 0.0;
     for (auto _ : state) {
         GameRunFolder folder(bin);
         if (!folder.Made()) {
@@ -57,6 +58,7 @@ void BM_StartToTitle(benchmark::State& state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double used = game.CpuSeconds();
+        const double mainUsed = game.MainThreadCpuSeconds();
         game.Terminate();
         const int code = game.Finish();
         if (!reached || code != 0) {
@@ -66,6 +68,7 @@ void BM_StartToTitle(benchmark::State& state) {
         state.SetIterationTime(seconds);
         walls.push_back(seconds);
         cpu += used;
+        mainCpu += mainUsed;
     }
     if (walls.empty()) {
         return;
@@ -76,6 +79,8 @@ void BM_StartToTitle(benchmark::State& state) {
     const double median = walls[walls.size() / 2];
     state.counters["median_s"] = median;
     state.counters["process_cpu_s"] = cpu / runs;
+    // Steadier than the elapsed time on a busy machine.
+    state.counters["main_thread_cpu_s"] = mainCpu / runs;
     state.counters["x_target_0.35s"] = median / kTitleTargetSeconds;
     double load[1] = {0.0};
     if (getloadavg(load, 1) == 1) {
