@@ -530,8 +530,8 @@ void GameMain::UpdateRecords() {
 }
 
 bool GameMain::SwitchScene(int scene) {
-    // Every other scene may show any built-in visual.
-    if (scene != kSceneTitle) {
+    // Every other scene may show any built-in visual; a quit needs none.
+    if (scene != kSceneTitle && scene != kSceneQuit) {
         MakeLaterVisuals(true);
     }
     switch (scene) {

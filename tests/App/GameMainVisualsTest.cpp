@@ -58,14 +58,22 @@ TEST(GameMainVisuals, TheTitleShowsFirstAndTheOtherVisualsFollowOneBatchAFrame) 
     rig.visuals.Shutdown();
 }
 
-TEST(GameMainVisuals, LeavingTheTitleMakesEveryVisualLeftAtOnce) {
-    GameMainRig rig;
-    ASSERT_TRUE(rig.game.LoadStep());
-    ASSERT_TRUE(rig.TickOnTime());
-    rig.game.SwitchScene(GameMain::kSceneOptions);
-    for (TextId later : kLaterVisuals)
-        EXPECT_NE(rig.visuals.Find(Txt(later)), nullptr) << Txt(later);
-    rig.visuals.Shutdown();
+TEST(GameMainVisuals, LeavingTheTitleMakesEveryVisualLeftAtOnceButAQuitMakesNone) {
+    struct Case {
+        int scene;
+        bool made;
+    };
+    for (const Case c : {Case{GameMain::kSceneOptions, true}, Case{GameMain::kSceneQuit, false}}) {
+        SCOPED_TRACE(c.scene);
+        GameMainRig rig;
+        ASSERT_TRUE(rig.game.LoadStep());
+        ASSERT_TRUE(rig.TickOnTime());
+        rig.game.SwitchScene(c.scene);
+        // The first tick made the first batch either way.
+        for (std::size_t i = 1; i < std::size(kLaterVisuals); ++i)
+            EXPECT_EQ(rig.visuals.Find(Txt(kLaterVisuals[i])) != nullptr, c.made) << Txt(kLaterVisuals[i]);
+        rig.visuals.Shutdown();
+    }
 }
 
 TEST(GameMainVisuals, TheVisualsDrawTheOverlayLayerWhileTheProfilersSwitchIsSet) {
