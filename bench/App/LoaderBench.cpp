@@ -1,7 +1,8 @@
 // Start-up on the default data set. Loading only moves forward and fills process-wide state, so
 // every measured run is a process of its own:
 // - BM_StartToTitle starts the game itself, headless, in a fresh folder and times it from the
-//   start of the process to the title (its "main loop started" line);
+//   start of the process to the title (its "main loop started" line); the headline is the
+//   median of five runs, with the load average beside it;
 // - BM_LoadingToTitle forks, and the child does the loading thread's work, then the incremental
 //   loader with its loading-screen frames up to the title scene; it also reports the longest
 //   single loader call (the loading screen's worst stall).
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -41,8 +43,9 @@ void BM_StartToTitle(benchmark::State& state) {
         return;
     }
     setenv("QF_BIN_DIR", bin.c_str(), 1);
-    double wall = 0.0;
+    std::vector<double> walls;
     double cpu = 0.0;
+    double mainCpu = 0.0;
     for (auto _ : state) {
         GameRunFolder folder(bin);
         if (!folder.Made()) {
@@ -55,6 +58,7 @@ void BM_StartToTitle(benchmark::State& state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double used = game.CpuSeconds();
+        const double mainUsed = game.MainThreadCpuSeconds();
         game.Terminate();
         const int code = game.Finish();
         if (!reached || code != 0) {
@@ -62,12 +66,26 @@ void BM_StartToTitle(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
-        wall += seconds;
+        walls.push_back(seconds);
         cpu += used;
+        mainCpu += mainUsed;
     }
-    const double runs = static_cast<double>(state.iterations());
+    if (walls.empty()) {
+        return;
+    }
+    const double runs = static_cast<double>(walls.size());
+    std::sort(walls.begin(), walls.end());
+    // The median: one run that met a busy moment of a shared machine does not move it.
+    const double median = walls[walls.size() / 2];
+    state.counters["median_s"] = median;
     state.counters["process_cpu_s"] = cpu / runs;
-    state.counters["x_target_0.35s"] = wall / runs / kTitleTargetSeconds;
+    // Steadier than the elapsed time on a busy machine.
+    state.counters["main_thread_cpu_s"] = mainCpu / runs;
+    state.counters["x_target_0.35s"] = median / kTitleTargetSeconds;
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1) {
+        state.counters["load_avg"] = load[0];
+    }
 }
 BENCHMARK(BM_StartToTitle)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,11 @@
 // minute, where the fill goes; CPU rather than elapsed time, so that a busy machine moves them
 // less. The rasteriser's threads are 8 unless LP_NUM_THREADS says otherwise. Needs the built
 // archives in the current folder (run from build-rel/bin).
+//
+// BM_MainThreadFrameNoOpDriver plays stage 1's densest minute back at 640 x 480 on Mesa's no-op driver
+// (GALLIUM_NOOP=1, set in the child before its window exists), so that what is left of a frame
+// is the main thread's own work: visuals_ms is the thread CPU of the visuals' update, drawing and
+// present per frame (target 1 ms), update_ms the game's update beside it.
 #include "Support/StageRecording.h"
 #include "Visual/VisualManager.h"
 
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <sstream>
@@ -42,6 +48,9 @@ constexpr std::size_t kBreakdownEvery = 10;
 // A minute's figure needs this many drawn frames (the stage's last minute is cut short).
 constexpr std::size_t kLeastMinuteDraws = 100;
 constexpr const char* kPresentSection = "present";
+// Frames drawn before a timed minute, so that textures and buffers met first are made already.
+constexpr std::size_t kWarmUpFrames = 120;
+constexpr double kMainThreadTargetMs = 1.0;
 
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -187,6 +196,93 @@ const StageRecording* StageOneRecording() {
     }
     return made ? &recording : nullptr;
 }
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct MainThreadFigures {
+    std::size_t frames = 0;
+    double update = 0.0;
+    double visuals = 0.0;
+    double worstVisuals = 0.0;
+    bool matched = true;
+};
+
+// In the child: the minute played back and drawn on the no-op driver, the main thread timed.
+bool PlayOnNoOpDriver(const StageRecording& recording, std::size_t first, std::size_t end,
+                      std::vector<std::uint8_t>& bytes) {
+    setenv("GALLIUM_NOOP", "1", 1);
+    setenv("GALLIUM_THREAD", "0", 1);
+    Replay replay;
+    if (replay.Decode(recording.file.data(), recording.file.size()) != 0)
+        return false;
+    MainThreadFigures figures;
+    {
+        StageOneRun run;
+        if (!run.StartPlayback(replay))
+            return false;
+        const std::size_t drawFrom = first > kWarmUpFrames ? first - kWarmUpFrames : 0;
+        for (std::size_t f = 0; f < end; ++f) {
+            const double before = ThreadSeconds();
+            double update = 0.0;
+            if (run.Frame(&update) != -1)
+                return false;
+            if (f >= drawFrom)
+                run.Draw();
+            if (f >= first) {
+                const double visuals = ThreadSeconds() - before - update;
+                figures.update += update;
+                figures.visuals += visuals;
+                figures.worstVisuals = std::max(figures.worstVisuals, visuals);
+                ++figures.frames;
+            }
+            figures.matched = figures.matched && run.session.scriptTime == recording.frames[f].scriptTime;
+        }
+    }
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(&figures);
+    bytes.assign(raw, raw + sizeof figures);
+    return true;
+}
+
+void BM_MainThreadFrameNoOpDriver(benchmark::State& state) {
+    const StageRecording* recording = StageOneRecording();
+    if (recording == nullptr) {
+        state.SkipWithError("no built archives or no GL window here, or the recording failed");
+        return;
+    }
+    std::size_t objects = 0;
+    const std::size_t first = DensestMinute(recording->frames, recording->stageFrames, &objects);
+    const std::size_t end = first + kMinuteFrames;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        const auto body = [&](std::vector<std::uint8_t>& out) {
+            return PlayOnNoOpDriver(*recording, first, end, out);
+        };
+        MainThreadFigures figures;
+        if (!InChildProcess(body, bytes) || bytes.size() != sizeof figures) {
+            state.SkipWithError("the recording does not play back on the no-op driver here");
+            return;
+        }
+        std::memcpy(&figures, bytes.data(), sizeof figures);
+        if (!figures.matched || figures.frames == 0) {
+            state.SkipWithError("the playback left the recording");
+            return;
+        }
+        const double frames = static_cast<double>(figures.frames);
+        state.SetIterationTime(figures.visuals + figures.update);
+        state.counters["visuals_ms"] = figures.visuals / frames * 1e3;
+        state.counters["worst_visuals_ms"] = figures.worstVisuals * 1e3;
+        state.counters["update_ms"] = figures.update / frames * 1e3;
+        state.counters["x_target_1ms"] = figures.visuals / frames * 1e3 / kMainThreadTargetMs;
+        double load[1] = {0.0};
+        if (getloadavg(load, 1) == 1)
+            state.counters["load_avg"] = load[0];
+    }
+}
+BENCHMARK(BM_MainThreadFrameNoOpDriver)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0));

@@ -15,7 +15,7 @@ int FrameProfiler::AddSection(std::string_view name) {
     return index;
 }
 
-int FrameProfiler::IndexOf(std::string_view name) {
+int FrameProfiler::SectionIndex(std::string_view name) {
     const auto it = indexByName_.find(name);
     if (it == indexByName_.end() || it->second < 0) {
         return AddSection(name);
@@ -24,17 +24,23 @@ int FrameProfiler::IndexOf(std::string_view name) {
 }
 
 bool FrameProfiler::Begin(std::string_view name) {
-    const int index = IndexOf(name);
-    sections_[index].start = clock_->Now();
+    BeginAt(SectionIndex(name));
     return true;
 }
 
 bool FrameProfiler::End(std::string_view name) {
-    const int index = IndexOf(name);
-    ProfileSection& section = sections_[index];
+    EndAt(SectionIndex(name));
+    return true;
+}
+
+void FrameProfiler::BeginAt(int index) {
+    sections_[static_cast<std::size_t>(index)].start = clock_->Now();
+}
+
+void FrameProfiler::EndAt(int index) {
+    ProfileSection& section = sections_[static_cast<std::size_t>(index)];
     section.durations[section.ringIndex] = clock_->Now() - section.start;
     section.ringIndex = (section.ringIndex + 1) % ProfileSection::kDurations;
-    return true;
 }
 
 const ProfileSection* FrameProfiler::FindSection(std::string_view name) const {

@@ -20,6 +20,11 @@ public:
     bool Begin(std::string_view name);
     // Stores now minus the section's start (0 when it never began) into the ring.
     bool End(std::string_view name);
+    // The index of the named section, added when new; a caller that times the same section
+    // every frame looks it up once and begins and ends it by index.
+    int SectionIndex(std::string_view name);
+    void BeginAt(int index);
+    void EndAt(int index);
     void Shutdown() {}
 
     const std::vector<ProfileSection>& Sections() const { return sections_; }
@@ -30,8 +35,6 @@ public:
     const ProfileSection* FindSection(std::string_view name) const;
 
 private:
-    int IndexOf(std::string_view name);
-
     FrameClock* clock_;
     std::map<std::string, int, std::less<>> indexByName_;
     std::vector<ProfileSection> sections_;

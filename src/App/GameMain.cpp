@@ -38,6 +38,7 @@
 #include "Visual/VisualStatus.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -69,11 +70,16 @@ constexpr int kButtonSkip = 8;
 // Replay speeds as the status display shows them.
 constexpr int kSpeedHalf = 0;
 
-// Loader.
-constexpr std::int64_t kLoadBudget = 400000;
+// Loader. A call yields after about two frames' work, so the loading screen keeps moving.
+constexpr std::int64_t kLoadBudget = 2 * GameMain::kFramePeriod;
 constexpr int kLastScriptStep = 16;
 constexpr int kBuiltInVisualsStep = 17;
 constexpr int kLastLoadingStep = 19;
+// The built-in batches the title needs: its two visuals, and the last batch with the fader that
+// uncovers it (which also sorts). The others are made after the title shows, one a frame.
+constexpr int kTitleBatches[] = {0, 1, VisualManager::kLastBuiltInBatch};
+constexpr int kLaterBatches[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr int kLaterBatchCount = static_cast<int>(std::size(kLaterBatches));
 constexpr std::int32_t kLoadedFadeInFrames = 100;
 // What a script run answers when it executed one event and more may follow.
 constexpr int kScriptEventRun = 7;
@@ -299,8 +305,9 @@ bool GameMain::LoadStep() {
         sound.PlayMusic(Txt(txt::MusicLoading), 100);
         sound.Update();
     }
-    // The steps' texture files are decoded on other threads while the steps go on; every
-    // texture is filled before this call returns, so nothing ever draws one half made.
+    // The steps' texture files are decoded on other threads while the steps go on, across
+    // calls: between calls only the loading picture is drawn, which is not in the batch. Every
+    // texture is filled before the title, so nothing ever draws one half made.
     gGraphicsDevice.BeginTextureBatch();
     for (;;) {
         if (loadingStep_ >= kLastLoadingStep) {
@@ -316,8 +323,24 @@ bool GameMain::LoadStep() {
         }
         // Checked only between steps, so one long sub-step may overrun the budget.
         if (services_.clock->Now() - start >= kLoadBudget) {
-            gGraphicsDevice.EndTextureBatch();
             return false;
+        }
+    }
+}
+
+void GameMain::MakeLaterVisuals(bool all) {
+    while (laterBatch_ >= 0 && laterBatch_ < kLaterBatchCount) {
+        gGraphicsDevice.BeginTextureBatch();
+        services_.visuals->CreateBuiltIn(kLaterBatches[laterBatch_++]);
+        gGraphicsDevice.EndTextureBatch();
+        // Appended after the sorted ones; the next drawing puts them in their places.
+        services_.visuals->resortPending = true;
+        if (laterBatch_ == kLaterBatchCount) {
+            // The preloaded archive images are not needed once everything is loaded.
+            gPackArchiveSet.FreePreloaded();
+        }
+        if (!all) {
+            break;
         }
     }
 }
@@ -335,14 +358,16 @@ bool GameMain::RunLoadingStep() {
         return session_.RunScriptEvents(0, loadingSubStep_, false) != kScriptEventRun;
     }
     if (step == kBuiltInVisualsStep) {
-        return services_.visuals->CreateBuiltIn(loadingSubStep_);
+        services_.visuals->CreateBuiltIn(kTitleBatches[loadingSubStep_]);
+        return loadingSubStep_ + 1 >= static_cast<int>(std::size(kTitleBatches));
     }
-    // The preloaded archive images are not needed once everything is loaded.
-    gPackArchiveSet.FreePreloaded();
+    // Step 18 has nothing left to do: the preloaded archive images serve the visuals made after
+    // the title shows, and go with the last of them.
     return true;
 }
 
 void GameMain::FinishLoading() {
+    laterBatch_ = 0;
     Visual* fader = services_.visuals->Find(Txt(txt::VisualNameFader));
     if (fader != nullptr) {
         fader->Activate();
@@ -505,6 +530,10 @@ void GameMain::UpdateRecords() {
 }
 
 bool GameMain::SwitchScene(int scene) {
+    // Every other scene may show any built-in visual; a quit needs none.
+    if (scene != kSceneTitle && scene != kSceneQuit) {
+        MakeLaterVisuals(true);
+    }
     switch (scene) {
     case kSceneTitle:
         services_.visuals->FadeToPass(0, 100);
@@ -605,7 +634,7 @@ int GameMain::UpdatesThisTick() {
             updates = (frameCounter_ & 1) ? 1 : 0;
             speed = kSpeedHalf;
         }
-        if (auto* status = dynamic_cast<VisualStatus*>(services_.visuals->Find(Txt(txt::VisualNameStatus)))) {
+        if (VisualStatus* status = status_.Get(*services_.visuals)) {
             status->SetReplaySpeed(speed);
         }
         return updates;
@@ -619,9 +648,9 @@ int GameMain::UpdatesThisTick() {
 
 void GameMain::RunUpdates(int updates, int results[kScenes], bool& drawWanted) {
     FrameProfiler& profiler = *services_.profiler;
-    auto* capture = dynamic_cast<VisualCapture*>(services_.visuals->Find(Txt(txt::VisualNameCapture)));
+    VisualCapture* capture = capture_.Get(*services_.visuals);
     for (int n = 0; n < updates; ++n) {
-        profiler.Begin(Txt(txt::ProfileSectionScene));
+        profiler.BeginAt(sections_.scene);
         results[0] = sceneTitle_->Update();
         results[1] = sceneModeSelect_->Update();
         results[2] = session_.Update();
@@ -629,14 +658,14 @@ void GameMain::RunUpdates(int updates, int results[kScenes], bool& drawWanted) {
         results[4] = sceneRanking_->Update();
         results[5] = sceneOptions_->Update();
         results[6] = sceneReplay_->Update();
-        profiler.End(Txt(txt::ProfileSectionScene));
+        profiler.EndAt(sections_.scene);
         // The visuals wait until the run has played its first frame. Its clock does not tell:
         // a script may jump it back to 0, and the picture and the pause menu would stop.
         const bool runStarting = currentScene_ == kSceneGame && (startLoad_.Active() || session_.RunStarting());
         if (!runStarting) {
-            profiler.Begin(Txt(txt::ProfileSectionVisual));
+            profiler.BeginAt(sections_.visual);
             services_.visuals->Update(true, 0);
-            profiler.End(Txt(txt::ProfileSectionVisual));
+            profiler.EndAt(sections_.visual);
         }
         services_.sound->Update();
         if (std::any_of(results, results + kScenes, [](int r) { return r != kStay; })) {
@@ -711,7 +740,7 @@ bool GameMain::Frame() {
 
     int highestRecentState = 0;
     const double frameRate = MeasureFrameRate(now, highestRecentState);
-    auto* status = dynamic_cast<VisualStatus*>(services_.visuals->Find(Txt(txt::VisualNameStatus)));
+    VisualStatus* status = status_.Get(*services_.visuals);
     if (status) {
         status->SetFps(static_cast<float>(frameRate));
     }
@@ -724,7 +753,15 @@ bool GameMain::Frame() {
     frameState_[entry] = state;
     nextFrameTime_ = resync ? now : nextFrameTime_ + kFramePeriod;
 
-    services_.profiler->Begin(Txt(txt::ProfileSectionFrame));
+    if (sections_.frame < 0) {
+        // In the order they are first timed.
+        FrameProfiler& profiler = *services_.profiler;
+        sections_.frame = profiler.SectionIndex(Txt(txt::ProfileSectionFrame));
+        sections_.scene = profiler.SectionIndex(Txt(txt::ProfileSectionScene));
+        sections_.visual = profiler.SectionIndex(Txt(txt::ProfileSectionVisual));
+    }
+    services_.profiler->BeginAt(sections_.frame);
+    MakeLaterVisuals(false);
     PollPendingStart();
     services_.input->Poll();
     int results[kScenes];
@@ -744,7 +781,7 @@ bool GameMain::Frame() {
             return false;
         }
     }
-    services_.profiler->End(Txt(txt::ProfileSectionFrame));
+    services_.profiler->EndAt(sections_.frame);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Data/RandomGenerator.h"
 #include "App/ReplayLoadTask.h"
 #include "Game/GameSession.h"
+#include "Visual/CachedVisual.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,9 @@ class SceneTitle;
 class Settings;
 class SettingsGameHost;
 class SoundManager;
+class VisualCapture;
 class VisualManager;
+class VisualStatus;
 
 class GameMain {
 public:
@@ -59,7 +62,9 @@ public:
     bool Start();
     void LoadSystemData();
     void PrepareLoading();
-    // Runs loader steps for about 0.4 s; true once the last step has run.
+    // Runs loader steps for about two frames; true once the last step has run. The built-in
+    // visuals the title does not show are made afterwards, one batch a frame, and all at once when
+    // the title is left.
     bool LoadStep();
     // Fonts, the first camera and the atlas regions, one part per sub-step; true after the last.
     bool LoadSpriteTables(int subStep);
@@ -114,6 +119,8 @@ private:
     // One run of the current loader step; true when the step is finished.
     bool RunLoadingStep();
     void FinishLoading();
+    // Makes the next batch of the visuals left for after the title (all of them with `all`).
+    void MakeLaterVisuals(bool all);
 
     Services services_;
     int lateCount_ = 0;
@@ -154,6 +161,16 @@ private:
     std::string startPath_;
     int loadingStep_ = 0;
     int loadingSubStep_ = 0;
+    // The next of the batches made after the title shows; -1 until loading has finished.
+    int laterBatch_ = -1;
+    // What every tick reads: the status display, the capture layer and its profiler sections.
+    CachedVisual<VisualStatus> status_{txt::VisualNameStatus};
+    CachedVisual<VisualCapture> capture_{txt::VisualNameCapture};
+    struct Sections {
+        int frame = -1;
+        int scene = -1;
+        int visual = -1;
+    } sections_;
 };
 
 extern GameMain gGameMain;

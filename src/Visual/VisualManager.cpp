@@ -1,6 +1,16 @@
 #include "Visual/VisualManager.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+// Shared by every manager, so that no two managers' registries ever carry the same change mark
+// (one made where another was destroyed included); 0 is a registry that never held a visual.
+std::uint64_t NextChange() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+} // namespace
 
 VisualManager::~VisualManager() {
     DropListener();
@@ -24,6 +34,7 @@ bool VisualManager::Add(std::unique_ptr<Visual> visual) {
     }
     byName[visual->name] = visual.get();
     visuals.push_back(std::move(visual));
+    changes_ = NextChange();
     return true;
 }
 
@@ -47,6 +58,7 @@ bool VisualManager::Remove(const std::string& name) {
     std::unique_ptr<Visual> gone = std::move(*it);
     visuals.erase(it);
     byName.erase(name);
+    changes_ = NextChange();
     gone.reset();
     return true;
 }
@@ -127,6 +139,7 @@ bool VisualManager::PauseGroup(std::int32_t mask, bool paused) {
 
 bool VisualManager::Shutdown() {
     UnregisterDeviceListener();
+    changes_ = NextChange();
     // In list order; the list is emptied only afterwards, so a destructor that looks a name up
     // finds nothing already destroyed.
     for (auto& visual : visuals) {

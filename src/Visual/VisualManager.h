@@ -57,6 +57,9 @@ public:
     bool SetOrder(const std::string& name, std::int32_t order);
     // Destroys the visual of that name; false when none has it.
     bool Remove(const std::string& name);
+    // A mark that changes with the registry (a visual added or removed, the shutdown): a visual
+    // found while it stays the same is still there.
+    std::uint64_t Changes() const { return changes_; }
     // Tokens: visual name, keyword, arguments.
     bool RouteCommand(const VisualCommand& command);
     // Splits the line at blanks (code 32 only) and routes the tokens.
@@ -116,6 +119,7 @@ private:
     Visual* AddBuiltIn(std::unique_ptr<Visual> visual, const char* name, std::int32_t order);
 
     VisualDeviceListener* listener_ = nullptr;
+    std::uint64_t changes_ = 0;
 };
 
 extern VisualManager gVisualManager;

@@ -312,22 +312,17 @@ void VisualStatus::DrawScorePanel() {
                       396.0f, 0.0f, 1.0f, 1.0f, 0.0f, alpha * 0.35f, kColorWhite);
     }
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kPanelLayer);
-    char text[64];
-    std::snprintf(text, sizeof text, Txt(txt::StatusScoreFormat), static_cast<long long>(score / 100));
+    const char* text = scoreText_.Of(Txt(txt::StatusScoreFormat), static_cast<long long>(score / 100));
     Text(sprites.Get(), 415.0f, 3.0f, text, kScoreFont, alpha, kBlack);
     Text(sprites.Get(), 415.0f, 2.0f, text, kScoreFont, alpha, kWhite);
     const float pen = TruncatedPenX();
     if (score % 100 != 0) {
-        std::snprintf(text, sizeof text, Txt(txt::StatusHundredthsFormat), static_cast<int>(score % 100));
+        text = hundredthsText_.Of(Txt(txt::StatusHundredthsFormat), static_cast<int>(score % 100));
         Text(sprites.Get(), pen + 2.0f, 3.0f, text, kHundredthsFont, alpha * 0.5f, kBlack);
         Text(sprites.Get(), pen + 1.0f, 2.0f, text, kHundredthsFont, alpha * 0.5f, 0xFFFFFF00u);
     }
     Text(sprites.Get(), pen + 1.0f, 23.0f, Txt(txt::StatusScoreLabel), kLabelFont, alpha, 0xFF00C0FFu);
-    if (std::isnan(fps)) {
-        std::snprintf(text, sizeof text, "%s", Txt(txt::StatusFpsNaN));
-    } else {
-        std::snprintf(text, sizeof text, Txt(txt::StatusFpsFormat), static_cast<double>(fps));
-    }
+    text = std::isnan(fps) ? Txt(txt::StatusFpsNaN) : fpsText_.Of(Txt(txt::StatusFpsFormat), static_cast<double>(fps));
     const std::uint32_t fpsColour = fpsState == 1 ? 0xFFFFFF00u : fpsState == 2 ? 0xFFFF0000u : kWhite;
     Text(sprites.Get(), 633.0f, 3.0f, text, kSmallFont, alpha, fpsColour, 1.0f, 0.5f);
     FlushLayer(kPanelLayer, "lts");
@@ -355,11 +350,10 @@ void VisualStatus::DrawHitPoints(float alpha) {
     triangles->AddRect(x, 33.0f, x + static_cast<float>(part) * 0.00037f, 44.0f, UnitColour(units + 1, true),
                        alpha * 0.35f, 0.0f);
 
-    char text[32];
-    std::snprintf(text, sizeof text, Txt(txt::StatusLivesFormat), units);
-    Text(sprites.Get(), x + 2.0f, 34.0f, text, kLabelFont, alpha, UnitColour(units, true));
-    std::snprintf(text, sizeof text, Txt(txt::StatusLifeFractionFormat), part / 10);
-    Text(sprites.Get(), TruncatedPenX(), 34.0f, text, kSmallFont, alpha, UnitColour(units, true));
+    Text(sprites.Get(), x + 2.0f, 34.0f, livesText_.Of(Txt(txt::StatusLivesFormat), units), kLabelFont, alpha,
+         UnitColour(units, true));
+    Text(sprites.Get(), TruncatedPenX(), 34.0f, lifeFractionText_.Of(Txt(txt::StatusLifeFractionFormat), part / 10),
+         kSmallFont, alpha, UnitColour(units, true));
 
     if (panelTexture >= 0) {
         const float s = std::fmod(static_cast<float>(frame) * 1.2f, kShineLength);

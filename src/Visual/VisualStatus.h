@@ -5,6 +5,7 @@
 // the mode, difficulty, stage and start kind through the game view, and the stage timeline's state.
 #include "Graphics/RenderLayer.h"
 #include "Graphics/TextureRef.h"
+#include "Visual/NumberText.h"
 #include "Visual/Visual.h"
 
 #include <cstdint>
@@ -138,6 +139,11 @@ private:
     static float ReadoutLeft();
     // Whether the gauges draw their numbers and names this frame.
     bool gaugeTexts_ = true;
+    NumberText<long long> scoreText_;
+    NumberText<int> hundredthsText_;
+    NumberText<double> fpsText_;
+    NumberText<int> livesText_;
+    NumberText<std::int32_t> lifeFractionText_;
     void DrawGameOver();
     void DrawPrompt();
 };

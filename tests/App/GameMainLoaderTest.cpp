@@ -48,7 +48,7 @@ struct LoaderRig {
     CountingTitle* title = nullptr;
 };
 
-constexpr std::int64_t kBudget = 400000;
+constexpr std::int64_t kBudget = 2 * GameMain::kFramePeriod;
 
 // With every clock read past the budget, each call runs exactly one step or sub-step.
 std::vector<std::pair<int, int>> PositionsOneRunPerCall(LoaderRig& rig, bool& finished) {
@@ -76,8 +76,8 @@ TEST(GameMainLoaderTest, StepsAndSubStepsAdvanceInTableOrder) {
     // Steps 1..16: each script is loaded at once; its time-0 events are empty here.
     for (int step = 2; step <= 17; ++step)
         expected.emplace_back(step, 0);
-    // Step 17: built-in visual batches 0..12.
-    for (int batch = 1; batch <= 12; ++batch)
+    // Step 17: the title's three built-in visual batches.
+    for (int batch = 1; batch <= 2; ++batch)
         expected.emplace_back(17, batch);
     expected.emplace_back(18, 0);
     expected.emplace_back(19, 0);
@@ -109,6 +109,15 @@ TEST(GameMainLoaderTest, ALongSubStepCompletesAndThenTheCallReturns) {
     EXPECT_FALSE(rig.game.LoadStep());
     EXPECT_EQ(rig.game.LoadingStep(), 0);
     EXPECT_EQ(rig.game.LoadingSubStep(), 1);
+}
+
+TEST(GameMainLoaderTest, ACallYieldsOnceTwoFramesOfWorkHavePassed) {
+    LoaderRig rig;
+    // Each sub-step takes 10 ms: the fourth ends 40 ms in, past the budget, and the call returns.
+    rig.clock.step = 10000;
+    EXPECT_FALSE(rig.game.LoadStep());
+    EXPECT_EQ(rig.game.LoadingStep(), 0);
+    EXPECT_EQ(rig.game.LoadingSubStep(), 4);
 }
 
 TEST(GameMainLoaderTest, AnEmptyScriptFinishesItsEvenStepOnTheFirstCall) {

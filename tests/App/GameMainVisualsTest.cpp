@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 TEST(GameMainVisuals, LoadingEndsWithTheFaderUncoveringTheTitleOverAHundredFrames) {
@@ -27,6 +29,51 @@ TEST(GameMainVisuals, LoadingEndsWithTheFaderUncoveringTheTitleOverAHundredFrame
     EXPECT_EQ(fader->alpha, 0.0f);
     EXPECT_EQ(rig.visuals.shownPass, 0);
     rig.visuals.Shutdown();
+}
+
+// One visual of each built-in batch the title does not show, in batch order.
+constexpr TextId kLaterVisuals[] = {
+    txt::VisualNameSystemBG,     txt::VisualNameMessageBox, txt::VisualNameOptions,
+    txt::VisualNameReplaySelect, txt::VisualNameWorld,      txt::VisualNameEffects,
+    txt::VisualNamePlayerShots,  txt::VisualNameBullets,    txt::VisualNameWarning,
+    txt::VisualNameBanner,
+};
+
+TEST(GameMainVisuals, TheTitleShowsFirstAndTheOtherVisualsFollowOneBatchAFrame) {
+    GameMainRig rig;
+    ASSERT_TRUE(rig.game.LoadStep());
+    for (TextId shown : {txt::VisualNameTitle, txt::VisualNameTitleModel, txt::VisualNameFader,
+                         txt::VisualNameCaption, txt::VisualNamePauseMenu})
+        EXPECT_NE(rig.visuals.Find(Txt(shown)), nullptr) << Txt(shown);
+    for (std::size_t frame = 0; frame < std::size(kLaterVisuals); ++frame) {
+        EXPECT_EQ(rig.visuals.Find(Txt(kLaterVisuals[frame])), nullptr) << frame;
+        ASSERT_TRUE(rig.TickOnTime());
+        EXPECT_NE(rig.visuals.Find(Txt(kLaterVisuals[frame])), nullptr) << frame;
+        // Made in their batch's order, the list is sorted again before it is next drawn.
+        EXPECT_TRUE(rig.visuals.resortPending) << frame;
+        rig.visuals.resortPending = false;
+    }
+    ASSERT_TRUE(rig.TickOnTime());
+    EXPECT_FALSE(rig.visuals.resortPending);
+    rig.visuals.Shutdown();
+}
+
+TEST(GameMainVisuals, LeavingTheTitleMakesEveryVisualLeftAtOnceButAQuitMakesNone) {
+    struct Case {
+        int scene;
+        bool made;
+    };
+    for (const Case c : {Case{GameMain::kSceneOptions, true}, Case{GameMain::kSceneQuit, false}}) {
+        SCOPED_TRACE(c.scene);
+        GameMainRig rig;
+        ASSERT_TRUE(rig.game.LoadStep());
+        ASSERT_TRUE(rig.TickOnTime());
+        rig.game.SwitchScene(c.scene);
+        // The first tick made the first batch either way.
+        for (std::size_t i = 1; i < std::size(kLaterVisuals); ++i)
+            EXPECT_EQ(rig.visuals.Find(Txt(kLaterVisuals[i])) != nullptr, c.made) << Txt(kLaterVisuals[i]);
+        rig.visuals.Shutdown();
+    }
 }
 
 TEST(GameMainVisuals, TheVisualsDrawTheOverlayLayerWhileTheProfilersSwitchIsSet) {

@@ -100,11 +100,11 @@ void GameProcess::Terminate() {
     }
 }
 
-double GameProcess::CpuSeconds() const {
-    if (pid_ <= 0) {
-        return -1.0;
-    }
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+namespace {
+
+// User and system CPU time from a /proc stat file; -1 when unknown.
+double StatCpuSeconds(const std::string& path) {
+    std::ifstream stat(path);
     std::string line;
     if (!std::getline(stat, line)) {
         return -1.0;
@@ -124,6 +124,23 @@ double GameProcess::CpuSeconds() const {
     }
     const long perSecond = sysconf(_SC_CLK_TCK);
     return perSecond > 0 ? static_cast<double>(ticks) / static_cast<double>(perSecond) : -1.0;
+}
+
+} // namespace
+
+double GameProcess::CpuSeconds() const {
+    if (pid_ <= 0) {
+        return -1.0;
+    }
+    return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/stat");
+}
+
+double GameProcess::MainThreadCpuSeconds() const {
+    if (pid_ <= 0) {
+        return -1.0;
+    }
+    const std::string pid = std::to_string(pid_);
+    return StatCpuSeconds("/proc/" + pid + "/task/" + pid + "/stat");
 }
 
 long GameProcess::PeakResidentKb() const {

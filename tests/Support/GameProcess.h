@@ -26,6 +26,8 @@ public:
     const std::string& Output() const { return output_; }
     // User and system CPU time the game (all its threads) has used so far; -1 when unknown.
     double CpuSeconds() const;
+    // The same for the game's main thread alone.
+    double MainThreadCpuSeconds() const;
     // The most resident memory the game has had so far, in kilobytes; -1 when unknown.
     long PeakResidentKb() const;
 
