@@ -27,7 +27,7 @@ constexpr int kPlaybacks = 5;
 constexpr double kTargetMs = 2.0;
 
 // The stages built so far, by the player's number.
-constexpr int kBuiltStages[] = {1, 2, 3, 4, 5, 6, 7};
+constexpr int kBuiltStages[] = {1, 2, 3, 4, 5, 6, 7, 8};
 
 bool PlayBack(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bytes) {
     Replay replay;

@@ -57,7 +57,7 @@ constexpr int kSystemDataVersion = 4;
 constexpr int kSystemDataMissing = 4;
 constexpr int kStartKindNewGame = 1;
 constexpr int kBestStageFirstEnding = 6;
-constexpr int kBestStageSecondEnding = 7;
+constexpr int kBestStageSecondEnding = 8;
 constexpr int kDifficultyMultiplier[4] = {1, 1, 2, 3};
 constexpr int kScenes = 7;
 

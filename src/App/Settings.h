@@ -16,7 +16,7 @@ public:
     static constexpr int kStoredActions = 5;
     static constexpr int kRankingNameMax = 20;
     static constexpr int kMaxPlayPoints = 5000;
-    static constexpr int kMaxStage = 7;
+    static constexpr int kMaxStage = 8;
     static constexpr int kDemoCounterCycle = 50;
     static constexpr int kMenuChoices = 3;
 

@@ -55,6 +55,7 @@ constexpr std::int32_t kOutcomeFirstEnding = 1;
 constexpr std::int32_t kOutcomeNoEnding = 3;
 constexpr std::int32_t kOutcomeGameOver = 0;
 constexpr std::int32_t kOutcomeSecondEnding = 2;
+// A practice best stage from which the extra route is open: the seventh stage reached.
 constexpr std::int32_t kAllStagesReached = 7;
 constexpr std::int32_t kNewGame = 1;
 
@@ -532,7 +533,7 @@ void GameSession::DecideRoute() {
     case GameMode::StagePractice: {
         fullStage4 = 1;
         const std::int32_t best = host_ != nullptr ? host_->RunStart().bestStage : 0;
-        extraStage = difficulty != 0 && best == kAllStagesReached ? 1 : 0;
+        extraStage = difficulty != 0 && best >= kAllStagesReached ? 1 : 0;
         break;
     }
     case GameMode::ReplayPlayback:

@@ -28,6 +28,9 @@ constexpr std::uint32_t kLockText = 0xFFB0B0;
 // The summary's right column: the items are 150 wide, so their centres stay 75 inside the edge,
 // and a pixel more for the snap to whole screen pixels.
 constexpr float kSummaryRightX = 564.0f;
+// The practice stages' column on the item sheet.
+constexpr float kStageItemsX = 150.0f;
+constexpr float kStageItemsY = 192.0f;
 constexpr float kNoLimit = 1.0e9f;
 
 float FadeIn(int frames) {
@@ -325,7 +328,8 @@ void VisualGameStart::DrawPracticePanel(VisualSystemBG* bg) {
         bg->DrawPanel(420, 90, 625, 310, Txt(txt::VisualGameStartCaptionPractice), v, page == kPageChoiceB);
     }
     DrawCorner(420.0f, v);
-    DrawItems(PracticeItems(choiceA), choiceB, choiceBGlow, v, 0.0f, 232.0f, 505.0f, 130.0f, 6.0f, 24.0f);
+    DrawItems(PracticeItems(choiceA), choiceB, choiceBGlow, v, kStageItemsX, kStageItemsY, 505.0f, 130.0f, 6.0f,
+              22.0f);
     if (page == kPageChoiceB) {
         DrawDescription(180, 397, 511, 428, 335, v, v, 1, 1, 1);
     }
@@ -350,7 +354,8 @@ void VisualGameStart::DrawSummary() {
     if (r == 2) {
         item(210.0f, 40.0f * fr, kindX, 350.0f);
         item(360.0f, 40.0f * fa, 515.0f, 390.0f);
-        item(0.0f, 232.0f + 40.0f * static_cast<float>(Clamp(choiceB, kChoicesB)), kSummaryRightX, 430.0f);
+        item(kStageItemsX, kStageItemsY + 40.0f * static_cast<float>(Clamp(choiceB, kChoicesB)), kSummaryRightX,
+             430.0f);
     } else {
         item(210.0f, 40.0f * fr, kindX, 370.0f);
         if (r == 0) {

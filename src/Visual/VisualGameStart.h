@@ -30,7 +30,7 @@ public:
 
     static constexpr int kRows = 3;
     static constexpr int kChoicesA = 4;
-    static constexpr int kChoicesB = 7;
+    static constexpr int kChoicesB = 8;
     // Frames over which the title strip slides in on the opening page.
     static constexpr int kTitleFrames = 55;
     static constexpr int kPageOpening = 0;

@@ -22,9 +22,9 @@ constexpr RenderLayer kBandLayer = 0;
 // Texel edges of the five word pieces.
 constexpr float kPieceEdges[VisualStageTitle::kPieces + 1] = {0, 23, 56, 80, 115, 140};
 // Per stage cell: the number's left and right texel edges and its x offset on screen.
-constexpr float kNumberLeft[VisualStageTitle::kCells] = {11, 61, 120, 175, 237, 292, 352};
-constexpr float kNumberRight[VisualStageTitle::kCells] = {44, 108, 167, 229, 285, 346, 406};
-constexpr float kNumberOffset[VisualStageTitle::kCells] = {13.5f, 6.5f, 6.5f, 3, 6, 3, 3};
+constexpr float kNumberLeft[VisualStageTitle::kCells] = {11, 61, 120, 175, 237, 292, 352, 411};
+constexpr float kNumberRight[VisualStageTitle::kCells] = {44, 108, 167, 229, 285, 346, 406, 465};
+constexpr float kNumberOffset[VisualStageTitle::kCells] = {13.5f, 6.5f, 6.5f, 3, 6, 3, 3, 3};
 // The band's edges below its top (screen y 200) and the name sheet's layout.
 constexpr float kBandTop = 200.0f;
 constexpr float kBandEdges[4] = {0, 30, 50, 80};
@@ -222,7 +222,7 @@ void VisualStageTitle::DrawBar(float alpha) {
 bool VisualStageTitle::Draw() {
     RenderStates::SetDepthTest(false);
     const Look look = CurrentLook();
-    // The number, the name and the subtitle exist for stage cells 1 to 7 only.
+    // The number, the name and the subtitle exist for the stage cells only.
     const int cell = stageCell - 1;
     const bool known = cell >= 0 && cell < kCells;
     if (known)

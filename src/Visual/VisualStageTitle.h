@@ -10,7 +10,7 @@
 
 class VisualStageTitle : public Visual {
 public:
-    static constexpr std::int32_t kCells = 7;
+    static constexpr std::int32_t kCells = 8;
     static constexpr int kPieces = 5;
     static constexpr std::int32_t kHideFrames = 60;
 

@@ -363,7 +363,7 @@ TEST_P(RecordTable, EnteringResultsRecordsANewGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GameMain, RecordTable,
-                         ::testing::Values(RecordCase{"second_ending", 1, 1, 5, 0, 7, 2u, 1 + 5},
+                         ::testing::Values(RecordCase{"second_ending", 1, 1, 5, 0, 8, 2u, 1 + 5},
                                            RecordCase{"first_ending", 1, 0, 5, 1, 6, 1u, 1 + 5},
                                            RecordCase{"no_ending", 0, 0, 3, 2, 3, 0u, 1 + 3 * 2},
                                            RecordCase{"negative_counter_is_no_ending", -4, 0, 4, 3, 4, 0u,

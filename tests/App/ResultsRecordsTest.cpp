@@ -100,13 +100,13 @@ TEST_F(ResultsRecords, TheRecordsPanelShowsWhatTheFinishedGameRecorded) {
     const Frame frame = rig.Read();
     Dump(frame, "results_records");
 
-    // Points 1 + stage 3 x 2 make level 3; the second ending records best stage 7 on difficulty 2.
+    // Points 1 + stage 3 x 2 make level 3; the second ending records best stage 8 on difficulty 2.
     EXPECT_EQ(settings.level, 3);
-    EXPECT_EQ(settings.bestStage[2], 7);
+    EXPECT_EQ(settings.bestStage[2], 8);
     const TextRun* level = Find(runs, "3", 15);
     ASSERT_NE(level, nullptr) << "the level's number";
     EXPECT_NEAR(level->left, 434.0f, 3.0f);
-    const TextRun* best = Find(runs, "7", 15);
+    const TextRun* best = Find(runs, "8", 15);
     ASSERT_NE(best, nullptr) << "the best stage's number";
     EXPECT_NEAR(best->left, 477.0f + 64.0f, 3.0f);
     EXPECT_EQ(Find(runs, "0", 15), nullptr) << "difficulties without a stage show nothing";

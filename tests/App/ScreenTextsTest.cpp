@@ -64,8 +64,10 @@ public:
     ReplaySummary replay;
 };
 
-// The system screens in groups, each from a freshly loaded game; the sizes that sample one case of
-// each walk take all groups from one game, since loading it costs more than their walks.
+// The system screens in groups, each from a freshly loaded game; the middle sizes, which sample one
+// case of each walk, take all groups from one game, since loading it costs more than their walks.
+// The largest sizes walk by group again: one game's every walk at 1280 x 960 and up outlasts a
+// test's time limit on a busy machine.
 enum class ScreenGroup { TitleAndGameStart, Options, ReplayAndResults, InGame, Endings, All };
 
 struct ScreenCase {
@@ -611,7 +613,7 @@ std::vector<ScreenCase> Cases() {
                                   ScreenGroup::InGame, ScreenGroup::Endings};
     for (bool english : {false, true}) {
         for (const auto& size : sizes) {
-            if (size[0] > 640) {
+            if (size[0] > 640 && size[0] < 1280) {
                 cases.push_back({english, size[0], size[1], ScreenGroup::All});
                 continue;
             }

@@ -428,13 +428,13 @@ TEST_F(SystemDataTest, IndexingValuesAreBroughtIntoRange) {
         EXPECT_EQ(s.*c.field, c.expected) << c.tag << "=" << c.value;
     }
     Bytes records;
-    Rec32(records, 12800, 0xFF080700u);
+    Rec32(records, 12800, 0xFF090800u);
     End(records);
     RecordingSettings s;
     ASSERT_EQ(LoadRecords(records, s), SystemDataFile::kLoaded);
-    EXPECT_EQ(s.bestStage[0], 7);
-    EXPECT_EQ(s.bestStage[1], 7);
-    EXPECT_EQ(s.bestStage[2], 7);
+    EXPECT_EQ(s.bestStage[0], 8);
+    EXPECT_EQ(s.bestStage[1], 8);
+    EXPECT_EQ(s.bestStage[2], 8);
     EXPECT_EQ(s.bestStage[3], 0);
 
     Bytes legacy;

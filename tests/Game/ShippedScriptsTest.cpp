@@ -84,8 +84,7 @@ TEST_F(ShippedScriptsTest, TheSetupScriptRegistersTheTwentyTracksAsMusic500On) {
 // A cleared stage goes on to the next, the fourth in both its forms, up to the sixth, the last of
 // a normal run: its end earns the first ending, then goes on (only the extra route lets NextStage
 // leave the sixth stage) or ends the run. The seventh's end earns the second ending and goes on;
-// the eighth (not built yet) ends the run after its first frame: the run counts as having
-// reached it.
+// the eighth ends the run.
 TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToTheSeventhAndEighth) {
     for (const std::string& file :
          {FormatString(Txt(txt::ScriptStageEventsFormat), 1), FormatString(Txt(txt::ScriptStageEventsFormat), 2),
@@ -128,15 +127,74 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToT
     EXPECT_EQ(earned.time, s7.back().time);
     EXPECT_GE(s7.back().time, 500000 + 800);
 
+    // The eighth ends the run once the rival ship has handed the clock to 9450, with the ending
+    // counters as the seventh left them. Its first waves run from 20000, past its end.
     StageScript eighth;
     ASSERT_TRUE(eighth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 8), 0, false));
-    ASSERT_EQ(eighth.Events().size(), 1u);
-    EXPECT_EQ(eighth.Events()[0].kind, kScriptEndGame);
-    // Not at time 0, which runs inside the stage change itself.
-    EXPECT_GT(eighth.Events()[0].time, 0);
-    StageScript eighthSetup;
-    ASSERT_TRUE(eighthSetup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), 8), 0, false));
-    EXPECT_TRUE(eighthSetup.Events().empty());
+    const std::vector<ScriptEvent>& s8 = eighth.Events();
+    std::vector<std::int32_t> ends;
+    for (const ScriptEvent& e : s8) {
+        if (e.kind == kScriptEndGame)
+            ends.push_back(e.time);
+    }
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_GT(ends[0], 9450);
+    for (const ScriptEvent& e : s8) {
+        EXPECT_FALSE(e.time > ends[0] && e.time < 20000) << "line " << e.line;
+        EXPECT_NE(e.kind, kScriptNextStage) << "line " << e.line;
+        if (e.kind == kScriptSetCounter)
+            EXPECT_TRUE(e.arguments[0] != Txt(txt::CounterFirstEnding) &&
+                        e.arguments[0] != Txt(txt::CounterSecondEnding))
+                << "line " << e.line;
+    }
+}
+
+// The rival ship moves the clock to 9450 at its last fall: nothing of stage 8 may be scheduled
+// between its arrival and that time, and it must arrive early enough for its longest fight. The
+// pod releaser's fall schedules seeker pods up to 2400: no jump may leave the stretch from its
+// arrival before then.
+TEST_F(ShippedScriptsTest, TheEighthStageLeavesTheRivalAndThePodReleaserTheirTimes) {
+    StageScript eighth;
+    ASSERT_TRUE(eighth.Load(FormatString(Txt(txt::ScriptStageEventsFormat), 8), 0, false));
+    std::int32_t rival = -1;
+    std::int32_t releaser = -1;
+    for (const ScriptEvent& e : eighth.Events()) {
+        if (e.kind != kScriptSpawn || e.arguments.empty())
+            continue;
+        if (e.arguments[0] == Txt(txt::KindMiddlePlayer))
+            rival = e.time;
+        if (e.arguments[0] == Txt(txt::KindMiddlePodReleaser))
+            releaser = e.time;
+    }
+    ASSERT_GE(rival, 0);
+    ASSERT_GE(releaser, 0);
+    EXPECT_LE(rival, 5700);
+    EXPECT_LT(releaser, 2400);
+    for (const ScriptEvent& e : eighth.Events()) {
+        EXPECT_FALSE(e.time > rival && e.time <= 9450) << "line " << e.line << " at " << e.time;
+        if (e.kind == kScriptJump)
+            EXPECT_FALSE(e.time >= releaser && e.time < 2400) << "line " << e.line << " at " << e.time;
+    }
+}
+
+// A jump sets the clock inside the events of its own time, and the next frame runs the time after
+// the one it lands on: an event at a jump's landing time would never run.
+TEST_F(ShippedScriptsTest, NoEventWaitsAtTheTimeAJumpLandsOn) {
+    std::vector<std::string> files = {FormatString(Txt(txt::ScriptShortStageFormat), 4)};
+    for (int stage = 1; stage <= 8; ++stage)
+        files.push_back(FormatString(Txt(txt::ScriptStageEventsFormat), stage));
+    for (const std::string& file : files) {
+        StageScript events;
+        ASSERT_TRUE(events.Load(file, 0, false)) << file;
+        std::set<std::int32_t> landings;
+        for (const ScriptEvent& e : events.Events()) {
+            std::int32_t time = 0;
+            if (e.kind == kScriptJump && !e.arguments.empty() && StageScript::ParseInt(e.arguments[0], &time))
+                landings.insert(time);
+        }
+        for (const ScriptEvent& e : events.Events())
+            EXPECT_EQ(landings.count(e.time), 0u) << file << " line " << e.line << " at " << e.time;
+    }
 }
 
 // A built stage's events spawn only kinds the factory builds, each under a model alias its setup
@@ -217,6 +275,11 @@ TEST_F(ShippedScriptsTest, TheBuiltStagesSpawnOnlyRegisteredKindsAndCommandVisua
          {txt::KindSpriteDrone, txt::KindLightOrb, txt::KindSpriteBurst, txt::KindPod, txt::KindStageSet,
           txt::KindSlowTrap, txt::KindScout, txt::KindBossThreeForms},
          {txt::KindSpriteShot}},
+        {8,
+         {},
+         {txt::KindFighter, txt::KindBeamScout, txt::KindScout, txt::KindLaserBattleship, txt::KindHomingBattleship,
+          txt::KindMiddlePodReleaser, txt::KindMiddlePlayer},
+         {txt::KindSeekerPod, txt::KindSeeker, txt::KindSpriteShot, txt::KindSpriteDrone, txt::KindDasher}},
     };
     for (const BuiltStage& c : stages)
         ExpectRegisteredKindsAndVisuals(c);

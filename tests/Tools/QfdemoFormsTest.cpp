@@ -1,6 +1,6 @@
 // qfdemo's forms as outside checks use them: a run from a stage along the route with a line for
 // each stage it leaves, and a replay played back through the game's playback with the game's
-// check of each section. The stage-8 stand-in ends the run on its first frame.
+// check of each section.
 #include "Game/Replay.h"
 #include "Game/ReplayError.h"
 #include "Support/ShippedArchiveFolder.h"
@@ -68,23 +68,22 @@ TEST_F(QfdemoForms, ArgumentsOutsideTheFormsAreRefusedBeforeAnythingRuns) {
     EXPECT_FALSE(fs::exists("out.qfrep"));
 }
 
-TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsChanged) {
-    const std::string standIn = Temp("standin.qfrep");
-    const ToolRun record = Run({"--stage", "1", standIn, "--start", "8"});
+TEST_F(QfdemoForms, ARecordingVerifiesUntilItsScoreIsChanged) {
+    const std::string recorded = Temp("recorded.qfrep");
+    const ToolRun record = Run({"1", "30", recorded});
     ASSERT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("stage 8: cleared at frame 1, score 0\n"), 0u) << record.out;
-    EXPECT_EQ(record.out.find("stage 7"), std::string::npos) << record.out;
-
-    const ToolRun verified = Run({"--verify", standIn});
-    EXPECT_EQ(verified.exitCode, 0) << verified.err;
-    EXPECT_EQ(verified.out, "replay section 1: score 0 matches\n");
-
-    // The same run with another recorded end score.
-    const std::string bytes = ReadWholeFile(standIn);
     Replay replay;
+    const std::string bytes = ReadWholeFile(recorded);
     ASSERT_EQ(replay.Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), kReplayOk);
     ASSERT_EQ(replay.SectionCount(), 1);
-    replay.sections[0]->endScore = 100;
+    const std::string score = std::to_string(replay.sections[0]->endScore);
+
+    const ToolRun verified = Run({"--verify", recorded});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_EQ(verified.out, "replay section 1: score " + score + " matches\n");
+
+    // The same run with another recorded end score.
+    replay.sections[0]->endScore += 100;
     std::vector<std::uint8_t> changed;
     ASSERT_EQ(replay.Encode(changed), kReplayOk);
     const std::string changedPath = Temp("changed.qfrep");
@@ -92,7 +91,8 @@ TEST_F(QfdemoForms, TheStandInIsClearedAndItsRecordingVerifiesUntilItsScoreIsCha
         .write(reinterpret_cast<const char*>(changed.data()), static_cast<std::streamsize>(changed.size()));
     const ToolRun differs = Run({"--verify", changedPath});
     EXPECT_EQ(differs.exitCode, 1);
-    EXPECT_EQ(differs.out, "replay section 1: score 0 differs from the recorded 100\n");
+    EXPECT_EQ(differs.out, "replay section 1: score " + score + " differs from the recorded " +
+                               std::to_string(replay.sections[0]->endScore) + "\n");
 
     const ToolRun unreadable = Run({"--verify", Temp("no-such.qfrep")});
     EXPECT_EQ(unreadable.exitCode, 1);
@@ -223,6 +223,24 @@ TEST_F(QfdemoForms, StageSevenUntouchableOnHardIsClearedAndPlaysBack) {
 
 TEST_F(QfdemoForms, StageSevenUntouchableOnTheHardestIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 3, 7);
+}
+
+// Stage 8 likewise: the rival's sky, the pod releaser and the rival ship to its hand-back of the
+// clock, and the run's end.
+TEST_F(QfdemoForms, StageEightUntouchableOnEasyIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 0, 8);
+}
+
+TEST_F(QfdemoForms, StageEightUntouchableOnNormalIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 1, 8);
+}
+
+TEST_F(QfdemoForms, StageEightUntouchableOnHardIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 2, 8);
+}
+
+TEST_F(QfdemoForms, StageEightUntouchableOnTheHardestIsClearedAndPlaysBack) {
+    ExpectClearedAndVerified(*this, 3, 8);
 }
 
 } // namespace

@@ -134,13 +134,13 @@ TEST_F(VisualGameStartTest, GlowsReachTheirTargetInFifteenFramesOrAtOnceWhenSnap
     EXPECT_EQ(screen.choiceBGlow[4], 0.0f);
 }
 
-TEST_F(VisualGameStartTest, PracticeShowsAtLeastOneAndAtMostSevenStages) {
+TEST_F(VisualGameStartTest, PracticeShowsAtLeastOneAndAtMostEightStages) {
     settings.bestStage[0] = 0;
     settings.bestStage[1] = 3;
     settings.bestStage[2] = 12;
     EXPECT_EQ(screen.PracticeItems(0), 1);
     EXPECT_EQ(screen.PracticeItems(1), 3);
-    EXPECT_EQ(screen.PracticeItems(2), 7);
+    EXPECT_EQ(screen.PracticeItems(2), 8);
 }
 
 class VisualGameStartDrawTest : public BatchTestDevice {

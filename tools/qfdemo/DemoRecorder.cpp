@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kStartKindNewGame = 1;
+// The records' bit of the first ending.
+constexpr std::uint32_t kFirstEndingSeen = 1;
 constexpr int kFramesPerSecond = 60;
 // A demonstration is cut as a lost run ends: its outcome is a game over.
 constexpr std::int32_t kOutcomeGameOver = 0;
@@ -112,6 +114,10 @@ DemoResult RecordDemo(HeadlessGame& game, Autopilot& pilot, const DemoRequest& r
     settings.startKind = kStartKindNewGame;
     settings.menuChoice = kStartKindNewGame;
     settings.playSwitch = false;
+    // A whole run plays as a player who has seen the first ending: from normal on the route goes
+    // past the sixth stage to the last.
+    if (request.wholeRun)
+        settings.endingsSeen |= kFirstEndingSeen;
     GameSession& session = game.Session();
     StartStageHost startHost(session.Host(), request.wholeRun ? request.startStage : 0);
     HostSwap swap(session, &startHost);
