@@ -372,6 +372,7 @@ bool FontSet::DrawText(SpriteBatch* batch, float x, float y, const char* text, i
     bool boxed = false;
     const auto flushRun = [&] {
         if (recording != nullptr && boxed) {
+            run.glyphHeight = h * std::fabs(scaleY);
             recording->push_back(run);
         }
         run = TextRun();
@@ -457,6 +458,7 @@ bool FontSet::NoteTextPicture(const TextureRegion& region, float& x, float& y, f
         run.right = std::max(x0, x1);
         run.top = std::min(y0, y1);
         run.bottom = std::max(y0, y1);
+        run.glyphHeight = run.bottom - run.top;
         recording->push_back(run);
     }
     return !hideTexts;

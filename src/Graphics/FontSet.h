@@ -23,6 +23,8 @@ struct TextRun {
     float top = 0.0f;
     float right = 0.0f;
     float bottom = 0.0f;
+    // A glyph cell's height as drawn, in logical pixels (a picture's: its box's height).
+    float glyphHeight = 0.0f;
 };
 
 class FontSet {

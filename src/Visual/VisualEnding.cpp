@@ -9,6 +9,7 @@
 #include "Graphics/BatchVertex.h"
 #include "Graphics/CameraNode.h"
 #include "Graphics/FontSet.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/RenderStates.h"
 #include "Graphics/LineBatch.h"
@@ -529,8 +530,12 @@ void VisualEnding::DrawProgrammeA() {
         RenderStates::SetLodBias(0.0f);
         SetAdditive(false);
     }
-    if (card == kLastCard)
-        DrawText(480.0f, 410.0f, Txt(txt::VisualEndingLastCaption), kCaptionFont, 1.0f, 0.85f * e, 0xFFFFFF);
+    if (card == kLastCard) {
+        // Enlarged, the caption grows upwards, clear of the lower strip.
+        const float scale = ReadableScale(kCaptionFont);
+        DrawText(480.0f, 418.0f - gFontSet.GetLineHeight(0, kCaptionFont, scale), Txt(txt::VisualEndingLastCaption),
+                 kCaptionFont, scale, 0.85f * e, 0xFFFFFF);
+    }
 }
 
 void VisualEnding::DrawProgrammeB() {
@@ -592,11 +597,16 @@ void VisualEnding::DrawPage1(float opacity) {
     if (phase == 4 || phase == 5) {
         LoadTypedLines();
         const std::vector<int> shown = TypedLengths(typedLines_, phaseFrames);
+        // Enlarged, the lines stand a line apart (small, they overlap a little on purpose) and start
+        // higher, so that the last stays above the lower strip.
+        const float scale = ReadableScale(kTypedFont);
+        const bool small = SmallBackBuffer();
+        const float top = small ? 340.0f : 351.0f;
+        const float step = small ? gFontSet.GetLineHeight(0, kTypedFont, scale) : 6.0f;
         for (int i = 0; i < kTypedLines && i < static_cast<int>(typedLines_.size()); ++i) {
             const std::string text = typedLines_[static_cast<size_t>(i)].substr(
                 0, static_cast<size_t>(shown[static_cast<size_t>(i)]));
-            DrawText(40.0f, 351.0f + 6.0f * static_cast<float>(i), text.c_str(), kTypedFont, 1.0f, opacity,
-                     0xFFFFFF);
+            DrawText(40.0f, top + step * static_cast<float>(i), text.c_str(), kTypedFont, scale, opacity, 0xFFFFFF);
         }
     }
 }
@@ -607,11 +617,12 @@ void VisualEnding::DrawPage2(float opacity) {
         LineBatch::DrawLineNow(x, 60.0f, x, 420.0f, 0xA03030, 0.5f * opacity, 0xFFFFFFFFu, -1.0f, 0.0f, 0.0f);
     for (float y = 109.0f; y < 420.0f; y += 58.0f)
         LineBatch::DrawLineNow(0.0f, y, 640.0f, y, 0xA03030, 0.5f * opacity, 0xFFFFFFFFu, -1.0f, 0.0f, 0.0f);
-    DrawText(40.0f, 70.0f, Txt(txt::VisualEndingLabel0), kTypedFont, 1.0f, opacity, 0xFFC0A0);
-    DrawText(40.0f, 380.0f, Txt(txt::VisualEndingLabel1), kTypedFont, 1.0f, opacity, 0xFFC0A0);
+    const float scale = ReadableScale(kTypedFont);
+    DrawText(40.0f, 70.0f, Txt(txt::VisualEndingLabel0), kTypedFont, scale, opacity, 0xFFC0A0);
+    DrawText(40.0f, 380.0f, Txt(txt::VisualEndingLabel1), kTypedFont, scale, opacity, 0xFFC0A0);
     const char* status = Txt(txt::VisualEndingLabel2);
-    DrawText(600.0f - gFontSet.GetTextWidth(status, kTypedFont, 1.0f), 380.0f, status, kTypedFont, 1.0f,
-             opacity, 0xFFC0A0);
+    DrawText(600.0f - gFontSet.GetTextWidth(status, kTypedFont, scale), 380.0f, status, kTypedFont, scale, opacity,
+             0xFFC0A0);
     if (phase < 5)
         return;
     // Past phase 12 the page is only fading out under the next one: every block stays full.
@@ -723,9 +734,9 @@ void VisualEnding::DrawLetterboxAndCredits() {
         if (sx < -640.0f || sx > 640.0f)
             continue;
         const bool bright = c.highlight != 0;
-        gFontSet.DrawText(batch.Get(), sx, static_cast<float>(c.y) + 420.0f, c.text.c_str(), kCreditFont,
-                          bright ? 1.0f : 0.7f, bright ? 1.0f : 0.7f, 0.0f, 1.0f,
-                          bright ? 0xFFFFFFu : 0x80FF00u, 10000.0f, 10000.0f);
+        const float scale = ReadableScale(kCreditFont, bright ? 1.0f : 0.7f);
+        gFontSet.DrawText(batch.Get(), sx, static_cast<float>(c.y) + 420.0f, c.text.c_str(), kCreditFont, scale,
+                          scale, 0.0f, 1.0f, bright ? 0xFFFFFFu : 0x80FF00u, 10000.0f, 10000.0f);
     }
     batch->Draw();
     batch->Clear();

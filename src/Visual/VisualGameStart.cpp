@@ -3,6 +3,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
@@ -233,10 +234,13 @@ void VisualGameStart::DrawItems(int count, int highlighted, const float* glows, 
 }
 
 void VisualGameStart::DrawLock(float x, float y, float alpha) {
-    TriangleBatch::FillRectNow(x, y, x + 96.0f, y + 10.0f, kRed, 0.3f * alpha, 0.0f);
-    LineBatch::DrawRectOutlineNow(x, y, x + 96.0f, y + 10.0f, kRed, alpha, 0.0f);
-    gFontSet.DrawText(sprites.Get(), x + 5.0f, y + 2.0f, Txt(txt::VisualGameStartLockCaption), kCaptionFont,
-                      1.0f, 1.0f, 0.0f, alpha, kLockText, kNoLimit, kNoLimit);
+    // The plate grows down with its caption's face.
+    const float c = ReadableScale(kCaptionFont);
+    const float bottom = y + std::max(10.0f, gFontSet.GetLineHeight(0, kCaptionFont, c) + 2.0f);
+    TriangleBatch::FillRectNow(x, y, x + 96.0f, bottom, kRed, 0.3f * alpha, 0.0f);
+    LineBatch::DrawRectOutlineNow(x, y, x + 96.0f, bottom, kRed, alpha, 0.0f);
+    gFontSet.DrawText(sprites.Get(), x + 5.0f, y + 2.0f, Txt(txt::VisualGameStartLockCaption), kCaptionFont, c, c,
+                      0.0f, alpha, kLockText, kNoLimit, kNoLimit);
 }
 
 void VisualGameStart::DrawDescription(float left, float top, float right, float bottom, float y, float k,

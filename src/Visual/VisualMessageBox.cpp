@@ -5,6 +5,7 @@
 #include "Data/TweakTables.h"
 #include "Graphics/Color.h"
 #include "Graphics/FontSet.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,22 @@ constexpr int kReplaySaveFailed = 1;
 constexpr int kReplaySaved = 2;
 
 const Color kBaseTint(0.2f, 0.7f, 1.0f, 1.0f);
+
+// A name in two lines, broken after the separator nearest its middle (kept whole without one).
+std::vector<std::string> SplitNearMiddle(const std::string& name) {
+    const size_t middle = name.size() / 2;
+    size_t best = std::string::npos;
+    for (size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == '_' && (best == std::string::npos || (i > middle ? i - middle : middle - i) <
+                                                                 (best > middle ? best - middle : middle - best))) {
+            best = i;
+        }
+    }
+    if (best == std::string::npos) {
+        return {name};
+    }
+    return {name.substr(0, best + 1), name.substr(best + 1)};
+}
 
 Color PulseTint(int frameCounter) {
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
@@ -224,12 +243,13 @@ void VisualMessageBox::DrawRecordsPanel(VisualSystemBG* background) {
             TextureRegion::FromEdges(iconTexture, left, top, left + 33.0f, top + 33.0f, 0.0f, 0.0f);
         SpriteBatch::DrawSpriteNow(region, x, kIconY, 1.0f, 1.0f, 0.0f, kIconAlpha, tint, 0.0f);
     };
+    const float numberScale = ReadableScale(kNumberFont, kNumberScale);
     const int level = s->PlayerLevel();
     if (level >= 2) {
         const Color tint = tintOf(0);
         icon(221.0f, 157.0f, 419.0f, tint);
-        gFontSet.DrawNumber(sprites_.Get(), LevelNumberX(level), 396.0f, level, kNumberFont, kNumberScale,
-                            kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
+        gFontSet.DrawNumber(sprites_.Get(), LevelNumberX(level), 396.0f, level, kNumberFont, numberScale,
+                            numberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
     }
     for (int i = 0; i < SettingsView::kModes; ++i) {
         const int bestStage = s->BestStageOf(i);
@@ -239,8 +259,8 @@ void VisualMessageBox::DrawRecordsPanel(VisualSystemBG* background) {
         const Color tint = tintOf(i + 1);
         const float offset = 32.0f * static_cast<float>(i);
         icon(153.0f + 34.0f * static_cast<float>(i), 123.0f, 451.0f + offset, tint);
-        gFontSet.DrawNumber(sprites_.Get(), 477.0f + offset, 407.0f, bestStage, kNumberFont, kNumberScale,
-                            kNumberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
+        gFontSet.DrawNumber(sprites_.Get(), 477.0f + offset, 407.0f, bestStage, kNumberFont, numberScale,
+                            numberScale, 0.0f, kNumberAlpha, Rgb(tint), kNoLimit, kNoLimit);
     }
     const int ending = EndingAnnouncement(s->EndingsSeenBits());
     if (ending >= 0) {
@@ -264,14 +284,23 @@ void VisualMessageBox::DrawHeaderPanel(VisualSystemBG* background) {
     if (saved == kReplaySaveFailed) {
         DrawPicture(1.0f, 85.0f, 174.0f, 116.0f, 86.5f, 15.5f, 150.0f, v);
     } else if (saved == kReplaySaved) {
-        DrawPicture(1.0f, 17.0f, 174.0f, 49.0f, 86.5f, 16.0f, 140.0f, 1.0f);
         std::string name = results.replayName;
         for (char& c : name) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        const float half = gFontSet.GetTextWidth(name.c_str(), kTextFont, 1.0f) / 2.0f;
-        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 165.0f, name.c_str(), kTextFont, 1.0f, 1.0f, 0.0f,
-                          0.8f, kReplayNameColour, kNoLimit, kNoLimit);
+        const float scale = ReadableScale(kTextFont);
+        const bool small = SmallBackBuffer();
+        // Enlarged, a long name is broken in two at the separator nearest its middle, with the
+        // picture above moved up to make room.
+        const std::vector<std::string> lines = small ? SplitNearMiddle(name) : std::vector<std::string>{name};
+        DrawPicture(1.0f, 17.0f, 174.0f, 49.0f, 86.5f, 16.0f, small ? 132.0f : 140.0f, 1.0f);
+        float y = small ? 150.0f : 165.0f;
+        for (const std::string& line : lines) {
+            const float half = gFontSet.GetTextWidth(line.c_str(), kTextFont, scale) / 2.0f;
+            gFontSet.DrawText(sprites_.Get(), kColumnX - half, y, line.c_str(), kTextFont, scale, scale, 0.0f, 0.8f,
+                              kReplayNameColour, kNoLimit, kNoLimit);
+            y += gFontSet.GetLineHeight(0, kTextFont, scale);
+        }
     } else {
         DrawPicture(1.0f, 52.0f, 175.0f, 83.0f, 87.0f, 15.0f, 150.0f, v);
     }
@@ -296,8 +325,9 @@ void VisualMessageBox::DrawRegistrationPanel(VisualSystemBG* background) {
         break;
     case 5: {
         DrawPicture(1.0f, 154.0f, 174.0f, 185.0f, 86.5f, 15.5f, 275.0f + d, v);
-        const float half = gFontSet.GetTextWidth(message_.c_str(), kTextFont, 1.0f) / 2.0f;
-        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 300.0f + d, message_.c_str(), kTextFont, 1.0f, 1.0f,
+        const float scale = ReadableScale(kTextFont);
+        const float half = gFontSet.GetTextWidth(message_.c_str(), kTextFont, scale) / 2.0f;
+        gFontSet.DrawText(sprites_.Get(), kColumnX - half, 300.0f + d, message_.c_str(), kTextFont, scale, scale,
                           0.0f, v, kMessageColour, kNoLimit, kNoLimit);
         break;
     }

@@ -4,6 +4,7 @@
 #include "Data/TextTable.h"
 #include "Graphics/Color.h"
 #include "Graphics/FontSet.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TriangleBatch.h"
@@ -179,9 +180,10 @@ bool VisualPauseMenu::Draw() {
     const float captionWidth = gFontSet.GetTextWidth(caption, kCaptionFont, 1.0f);
     if (captionWidth > 0.0f) {
         const float stretch = (kBoxBottom - kBoxTop) / captionWidth;
-        gFontSet.DrawText(sprites.Get(), left + 1.0f, kBoxBottom, caption, kCaptionFont, stretch, 0.8f, -0.5f,
+        const float across = ReadableScale(kCaptionFont, 0.8f);
+        gFontSet.DrawText(sprites.Get(), left + 1.0f, kBoxBottom, caption, kCaptionFont, stretch, across, -0.5f,
                           kCaptionAlpha * t, kCaptionColour, kNoTextLimit, kNoTextLimit);
-        gFontSet.DrawText(sprites.Get(), right - 1.0f, kBoxTop, caption, kCaptionFont, stretch, 0.8f, 0.5f,
+        gFontSet.DrawText(sprites.Get(), right - 1.0f, kBoxTop, caption, kCaptionFont, stretch, across, 0.5f,
                           kCaptionAlpha * t, kCaptionColour, kNoTextLimit, kNoTextLimit);
     }
 

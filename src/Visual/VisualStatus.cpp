@@ -5,6 +5,7 @@
 #include "Graphics/Color.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/RenderStates.h"
 #include "Graphics/SpriteBatch.h"
 #include "Visual/GameView.h"
@@ -74,14 +75,15 @@ void Text(SpriteBatch* batch, float x, float y, const char* text, int font, floa
                       kNoTextLimit);
 }
 
-void TextAtPen(SpriteBatch* batch, const char* text, int font, float alpha, std::uint32_t colour) {
-    gFontSet.DrawTextAtPen(batch, text, font, 1.0f, 1.0f, 0.0f, alpha, colour, kNoTextLimit, kNoTextLimit);
+void TextAtPen(SpriteBatch* batch, const char* text, int font, float alpha, std::uint32_t colour,
+               float scale = 1.0f) {
+    gFontSet.DrawTextAtPen(batch, text, font, scale, scale, 0.0f, alpha, colour, kNoTextLimit, kNoTextLimit);
 }
 
 // A name scrolling left to right, repeated every text width, cut at `right`.
 void Marquee(SpriteBatch* batch, const std::string& text, int font, float y, float offset, float alpha,
-             float right) {
-    const float width = std::trunc(gFontSet.GetTextWidth(text.c_str(), font, 1.0f));
+             float right, float scale = 1.0f) {
+    const float width = std::trunc(gFontSet.GetTextWidth(text.c_str(), font, scale));
     if (!(width > 0.0f)) {
         return;
     }
@@ -89,7 +91,7 @@ void Marquee(SpriteBatch* batch, const std::string& text, int font, float y, flo
     // from looping for ever.
     const float end = std::min(right, 640.0f);
     for (float x = std::fmod(offset, width) - width; x <= end; x += width) {
-        gFontSet.DrawText(batch, x, y, text.c_str(), font, 1.0f, 1.0f, 0.0f, alpha, kWhite, right,
+        gFontSet.DrawText(batch, x, y, text.c_str(), font, scale, scale, 0.0f, alpha, kWhite, right,
                           kNoTextLimit);
     }
 }
@@ -109,6 +111,13 @@ float ReadoutScale() {
 
 // Left edge of a gauge's number, which its name stops short of.
 constexpr float kNumberGap = 2.0f;
+// Between the countdown's label and its seconds when the label goes before them.
+constexpr float kReadoutLabelGap = 4.0f;
+
+// The enemy gauge's bar: as high as its name's face at least.
+float HitBarHeight() {
+    return std::max(9.0f, ReadableLineHeight(kLabelFont));
+}
 
 } // namespace
 
@@ -317,14 +326,24 @@ void VisualStatus::DrawScorePanel() {
     Text(sprites.Get(), 415.0f, 2.0f, text, kScoreFont, alpha, kWhite);
     const float pen = TruncatedPenX();
     if (score % 100 != 0) {
+        const float h = ReadableScale(kHundredthsFont);
         text = hundredthsText_.Of(Txt(txt::StatusHundredthsFormat), static_cast<int>(score % 100));
-        Text(sprites.Get(), pen + 2.0f, 3.0f, text, kHundredthsFont, alpha * 0.5f, kBlack);
-        Text(sprites.Get(), pen + 1.0f, 2.0f, text, kHundredthsFont, alpha * 0.5f, 0xFFFFFF00u);
+        Text(sprites.Get(), pen + 2.0f, 3.0f, text, kHundredthsFont, alpha * 0.5f, kBlack, h);
+        Text(sprites.Get(), pen + 1.0f, 2.0f, text, kHundredthsFont, alpha * 0.5f, 0xFFFFFF00u, h);
     }
-    Text(sprites.Get(), pen + 1.0f, 23.0f, Txt(txt::StatusScoreLabel), kLabelFont, alpha, 0xFF00C0FFu);
+    const char* label = Txt(txt::StatusScoreLabel);
+    if (SmallBackBuffer()) {
+        // Enlarged, the label under the score would run into the hit-point bar: it goes before the
+        // score on its line.
+        const float l = ReadableScale(kLabelFont);
+        Text(sprites.Get(), 412.0f - gFontSet.GetTextWidth(label, kLabelFont, l), 5.0f, label, kLabelFont, alpha,
+             0xFF00C0FFu, l);
+    } else {
+        Text(sprites.Get(), pen + 1.0f, 23.0f, label, kLabelFont, alpha, 0xFF00C0FFu);
+    }
     text = std::isnan(fps) ? Txt(txt::StatusFpsNaN) : fpsText_.Of(Txt(txt::StatusFpsFormat), static_cast<double>(fps));
     const std::uint32_t fpsColour = fpsState == 1 ? 0xFFFFFF00u : fpsState == 2 ? 0xFFFF0000u : kWhite;
-    Text(sprites.Get(), 633.0f, 3.0f, text, kSmallFont, alpha, fpsColour, 1.0f, 0.5f);
+    Text(sprites.Get(), 633.0f, 3.0f, text, kSmallFont, alpha, fpsColour, ReadableScale(kSmallFont), 0.5f);
     FlushLayer(kPanelLayer, "lts");
     DrawHitPoints(alpha);
     DrawWeaponGauge(alpha);
@@ -350,10 +369,20 @@ void VisualStatus::DrawHitPoints(float alpha) {
     triangles->AddRect(x, 33.0f, x + static_cast<float>(part) * 0.00037f, 44.0f, UnitColour(units + 1, true),
                        alpha * 0.35f, 0.0f);
 
-    Text(sprites.Get(), x + 2.0f, 34.0f, livesText_.Of(Txt(txt::StatusLivesFormat), units), kLabelFont, alpha,
-         UnitColour(units, true));
-    Text(sprites.Get(), TruncatedPenX(), 34.0f, lifeFractionText_.Of(Txt(txt::StatusLifeFractionFormat), part / 10),
-         kSmallFont, alpha, UnitColour(units, true));
+    // Enlarged, the count would not fit in the bar: it goes under it, from the bar's left end.
+    const bool small = SmallBackBuffer();
+    const float countX = small ? kUnitsLeft : x + 2.0f;
+    const float countY = small ? 45.0f : 34.0f;
+    Text(sprites.Get(), countX, countY, livesText_.Of(Txt(txt::StatusLivesFormat), units), kLabelFont, alpha,
+         UnitColour(units, true), ReadableScale(kLabelFont));
+    const float fractionScale = ReadableScale(kSmallFont);
+    // The smaller face sits on the count's baseline.
+    const float fractionY = countY + ReadableLineHeight(kLabelFont) -
+                            gFontSet.GetLineHeight(0, kSmallFont, fractionScale);
+    Text(sprites.Get(), TruncatedPenX(), small ? fractionY : countY,
+         lifeFractionText_.Of(Txt(txt::StatusLifeFractionFormat), part / 10), kSmallFont, alpha,
+         UnitColour(units, true), fractionScale);
+    const float countRight = TruncatedPenX();
 
     if (panelTexture >= 0) {
         const float s = std::fmod(static_cast<float>(frame) * 1.2f, kShineLength);
@@ -374,8 +403,13 @@ void VisualStatus::DrawHitPoints(float alpha) {
     }
     if (units == 0) {
         const float blink = std::fabs(std::sin(static_cast<float>(frame) * kPi / 90.0f));
-        Text(sprites.Get(), kUnitsLeft + 69.0f, 36.0f, Txt(txt::StatusLifeWarning), kLabelFont, blink,
-             0xFFFF0000u);
+        if (small) {
+            Text(sprites.Get(), std::max(kUnitsLeft + 69.0f, countRight + 6.0f), countY, Txt(txt::StatusLifeWarning),
+                 kLabelFont, blink, 0xFFFF0000u, ReadableScale(kLabelFont));
+        } else {
+            Text(sprites.Get(), kUnitsLeft + 69.0f, 36.0f, Txt(txt::StatusLifeWarning), kLabelFont, blink,
+                 0xFFFF0000u);
+        }
     }
     FlushLayer(kHitPointLayer, "tls");
 }
@@ -474,7 +508,11 @@ void VisualStatus::DrawHitGauge(float alpha) {
     }
     RefPtr<TriangleBatch> triangles = gGraphicsDevice.GetTriangleBatch(kGaugeLayer);
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kGaugeLayer);
-    const float base = bossGaugeShown ? 456.0f : 470.0f;
+    // The bar sits on the boss gauge or the bottom edge.
+    const float nameScale = ReadableScale(kLabelFont);
+    const float numberScale = ReadableScale(kSmallFont);
+    const float barHeight = HitBarHeight();
+    const float base = (bossGaugeShown ? 465.0f : 479.0f) - barHeight;
     const float g = alpha * (gauge.timer <= 150 ? 1.0f : static_cast<float>(180 - gauge.timer) / 30.0f);
     const float width = gauge.maximum / 3 <= 638 ? static_cast<float>(gauge.hitPoints) / 3.0f
                                                  : static_cast<float>(gauge.hitPoints) /
@@ -482,22 +520,24 @@ void VisualStatus::DrawHitGauge(float alpha) {
     const int right = static_cast<int>(width);
     // The texts stay clear of the countdown readout in the corner and of each other: the name
     // stops short of the number.
-    const float textRight = ReadoutShown() ? std::min(static_cast<float>(right), ReadoutLeft() - kNumberGap)
+    const float textRight = ReadoutShown() ? std::min(static_cast<float>(right), ReadoutTextLeft() - kNumberGap)
                                            : static_cast<float>(right);
     float nameRight = textRight;
     if (gauge.hitPoints > 0) {
-        AddShadedBar(*triangles, 0.0f, base, width, 9.0f, g * 0.75f, 0xFFFF4000u, 0xFFA02800u);
-        const int numberWidth = static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, 1.0f));
+        AddShadedBar(*triangles, 0.0f, base, width, barHeight, g * 0.75f, 0xFFFF4000u, 0xFFA02800u);
+        const int numberWidth =
+            static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, numberScale));
         const float numberX = static_cast<float>(std::max(1, static_cast<int>(textRight) - numberWidth));
         if (gaugeTexts_) {
-            gFontSet.DrawNumber(sprites.Get(), numberX, base + 2.0f, gauge.hitPoints, kSmallFont, 1.0f, 1.0f,
-                                0.0f, g, 0xFFFF4000u, kNoTextLimit, kNoTextLimit);
+            gFontSet.DrawNumber(sprites.Get(), numberX, base + (SmallBackBuffer() ? 1.0f : 2.0f), gauge.hitPoints,
+                                kSmallFont, numberScale, numberScale, 0.0f, g, 0xFFFF4000u, kNoTextLimit,
+                                kNoTextLimit);
         }
         nameRight = numberX - kNumberGap;
     }
     if (gaugeTexts_) {
         Marquee(sprites.Get(), gauge.name.value_or(std::string()) + Txt(txt::StatusHitGaugeSeparator),
-                kLabelFont, base + 1.0f, static_cast<float>(frame) * 0.4f, g * 0.6f, nameRight);
+                kLabelFont, base + 1.0f, static_cast<float>(frame) * 0.4f, g * 0.6f, nameRight, nameScale);
     }
 }
 
@@ -523,11 +563,15 @@ void VisualStatus::DrawBossGauge(float alpha) {
                          static_cast<float>(static_cast<int>((1.0f - f) * 640.0f)), 14.0f, b * 0.375f,
                          LifeColour(k, true), LifeColour(k, false));
         }
-        const int numberWidth = static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, 1.0f));
+        const float numberScale = ReadableScale(kSmallFont);
+        const int numberWidth =
+            static_cast<int>(gFontSet.GetNumberWidth(gauge.hitPoints, kSmallFont, numberScale));
         numberX = static_cast<float>(std::max(1, 1 + filled - numberWidth));
         if (gaugeTexts_) {
-            gFontSet.DrawNumber(sprites.Get(), numberX, 474.0f, gauge.hitPoints, kSmallFont, 1.0f, 1.0f, 0.0f, b,
-                                LifeColour(k + 1, true), kNoTextLimit, kNoTextLimit);
+            // Its foot on the bar's lower edge.
+            const float numberY = 481.0f - gFontSet.GetLineHeight(0, kSmallFont, numberScale);
+            gFontSet.DrawNumber(sprites.Get(), numberX, numberY, gauge.hitPoints, kSmallFont, numberScale,
+                                numberScale, 0.0f, b, LifeColour(k + 1, true), kNoTextLimit, kNoTextLimit);
         }
     } else if (k >= 0) {
         AddShadedBar(*triangles, 0.0f, 465.0f + (1.0f - r), 640.0f, 14.0f + r,
@@ -540,6 +584,14 @@ void VisualStatus::DrawBossGauge(float alpha) {
         Marquee(sprites.Get(), *gauge.name + Txt(txt::StatusBossGaugeSeparator), kMediumFont, 465.0f,
                 static_cast<float>(frame) * 0.6f, (refilling ? r : 1.0f) * b * 0.6f, right);
     }
+}
+
+float VisualStatus::ReadoutTextLeft() {
+    if (!SmallBackBuffer()) {
+        return ReadoutLeft();
+    }
+    return ReadoutLeft() - kReadoutLabelGap -
+           gFontSet.GetTextWidth(Txt(txt::StatusReadoutLabel), kLabelFont, ReadableScale(kLabelFont));
 }
 
 bool VisualStatus::ReadoutShown() const {
@@ -567,8 +619,22 @@ void VisualStatus::DrawReadout(float alpha) {
     gFontSet.DrawTextAtPen(sprites.Get(), text, kMediumFont, 1.0f, 1.0f, 0.0f, alpha * 0.8f, colour,
                            kNoTextLimit, kNoTextLimit);
     const char* label = Txt(txt::StatusReadoutLabel);
-    Text(sprites.Get(), 640.0f - gFontSet.GetTextWidth(label, kLabelFont, 1.0f), 440.0f, label, kLabelFont,
-         alpha * 0.5f, 0xFF00FF00u);
+    if (SmallBackBuffer()) {
+        // Enlarged, the label above the seconds would run into them: it goes before them on their line.
+        const float l = ReadableScale(kLabelFont);
+        Text(sprites.Get(), ReadoutTextLeft(), 449.0f, label, kLabelFont, alpha * 0.5f, 0xFF00FF00u, l);
+    } else {
+        Text(sprites.Get(), 640.0f - gFontSet.GetTextWidth(label, kLabelFont, 1.0f), 440.0f, label, kLabelFont,
+             alpha * 0.5f, 0xFF00FF00u);
+    }
+}
+
+float VisualStatus::ModeLabelY() {
+    if (!SmallBackBuffer()) {
+        return 440.0f;
+    }
+    // Above the enemy gauge's bar, grown with its name's face, over the boss gauge.
+    return 465.0f - HitBarHeight() - gFontSet.GetLineHeight(0, kMediumFont, 1.0f);
 }
 
 void VisualStatus::DrawModeTexts() {
@@ -584,24 +650,25 @@ void VisualStatus::DrawModeTexts() {
         Text(sprites.Get(), 166.0f, 260.0f, Txt(txt::StatusReplaySubtitle), kMediumFont, 0.5f, 0xFF80FFFFu);
         const int difficulty = std::clamp(view->Difficulty(), 0, 3);
         std::snprintf(text, sizeof text, Txt(txt::StatusDifficultyFormat), Txt(kDifficultyNames[difficulty]));
-        Text(sprites.Get(), 1.0f, 1.0f, text, kLabelFont, 0.5f, 0xFFFFFF80u);
+        const float l = ReadableScale(kLabelFont);
+        Text(sprites.Get(), 1.0f, 1.0f, text, kLabelFont, 0.5f, 0xFFFFFF80u, l);
         std::snprintf(text, sizeof text, Txt(txt::StatusStageFormat), view->Stage() + 1);
-        TextAtPen(sprites.Get(), text, kLabelFont, 0.5f, kWhite);
+        TextAtPen(sprites.Get(), text, kLabelFont, 0.5f, kWhite, l);
         break;
     }
     case kModeReplayPlayback:
-        Text(sprites.Get(), 10.0f, 440.0f, Txt(txt::StatusReplayLabel), kMediumFont, 0.5f, 0xFF80FF80u);
+        Text(sprites.Get(), 10.0f, ModeLabelY(), Txt(txt::StatusReplayLabel), kMediumFont, 0.5f, 0xFF80FF80u);
         if (replaySpeed != 1) {
             if (replaySpeed == 0) {
                 std::snprintf(text, sizeof text, "%s", Txt(txt::StatusSpeedHalf));
             } else {
                 std::snprintf(text, sizeof text, Txt(txt::StatusSpeedFormat), replaySpeed);
             }
-            TextAtPen(sprites.Get(), text, kSpeedFont, 0.5f, 0xFF80FF80u);
+            TextAtPen(sprites.Get(), text, kSpeedFont, 0.5f, 0xFF80FF80u, ReadableScale(kSpeedFont));
         }
         break;
     case kModeDemo:
-        Text(sprites.Get(), 292.0f, 440.0f, Txt(txt::StatusReplaySubtitle), kMediumFont, 0.5f, 0xFF80FFFFu);
+        Text(sprites.Get(), 292.0f, ModeLabelY(), Txt(txt::StatusReplaySubtitle), kMediumFont, 0.5f, 0xFF80FFFFu);
         break;
     case kModeGameOver:
         DrawGameOver();

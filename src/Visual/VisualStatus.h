@@ -137,6 +137,10 @@ private:
     void DrawReadout(float alpha);
     bool ReadoutShown() const;
     static float ReadoutLeft();
+    // The top of the replay and demonstration labels along the bottom.
+    static float ModeLabelY();
+    // Where the readout's texts begin: its label's left edge when the label goes before the seconds.
+    static float ReadoutTextLeft();
     // Whether the gauges draw their numbers and names this frame.
     bool gaugeTexts_ = true;
     NumberText<long long> scoreText_;

@@ -7,6 +7,7 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/Effect.h"
 #include "Graphics/FontSet.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/RenderPassSettings.h"
@@ -123,7 +124,7 @@ VisualSystemBG::~VisualSystemBG() {
 }
 
 float VisualSystemBG::TickerWidth() const {
-    return gFontSet.GetTextWidth(Txt(txt::VisualSystemBGTicker), kTickerFont, 1.0f);
+    return gFontSet.GetTextWidth(Txt(txt::VisualSystemBGTicker), kTickerFont, ReadableScale(kTickerFont));
 }
 
 void VisualSystemBG::Reset() {
@@ -191,13 +192,13 @@ void VisualSystemBG::RenderEmblem() {
 }
 
 void VisualSystemBG::DrawVersionLine(SpriteBatch* sprites) {
-    gFontSet.DrawText(sprites, 0.0f, 0.0f, Txt(txt::VisualSystemBGVersionLabel), kTickerFont, 1.0f, 1.0f,
-                      0.0f, 1.0f, 0xFFFFFF, kNoLimit, kNoLimit);
+    const float c = ReadableScale(kTickerFont);
+    gFontSet.DrawText(sprites, 0.0f, 0.0f, Txt(txt::VisualSystemBGVersionLabel), kTickerFont, c, c, 0.0f, 1.0f,
+                      0xFFFFFF, kNoLimit, kNoLimit);
     char version[64];
     std::snprintf(version, sizeof(version), Txt(txt::VisualSystemBGVersionFormat),
                   TheAppView().VersionMajor(), TheAppView().VersionMinor());
-    gFontSet.DrawTextAtPen(sprites, version, kTickerFont, 1.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFF, kNoLimit,
-                           kNoLimit);
+    gFontSet.DrawTextAtPen(sprites, version, kTickerFont, c, c, 0.0f, 1.0f, 0xFFFFFF, kNoLimit, kNoLimit);
 }
 
 bool VisualSystemBG::Draw() {
@@ -220,12 +221,15 @@ bool VisualSystemBG::Draw() {
     // The emblem's passes set their own states; the 2-D parts below want ours back.
     BeginAdditive();
 
-    triangles->AddRect(0.0f, 60.0f, 640.0f, 69.0f, 0xFF000000u | kBlue, 0.2f, 0.0f);
-    gFontSet.DrawText(sprites.Get(), tickerPosition, 62.0f, "", kTickerFont, 1.0f, 1.0f, 0.0f, 0.2f,
-                      0xFF000000u | kBlue, kNoLimit, kNoLimit);
+    // The band grows with the ticker's face, down from its top.
+    const float t = ReadableScale(kTickerFont);
+    triangles->AddRect(0.0f, 60.0f, 640.0f, 62.0f + gFontSet.GetLineHeight(0, kTickerFont, t), 0xFF000000u | kBlue,
+                       0.2f, 0.0f);
+    gFontSet.DrawText(sprites.Get(), tickerPosition, 62.0f, "", kTickerFont, t, t, 0.0f, 0.2f, 0xFF000000u | kBlue,
+                      kNoLimit, kNoLimit);
     for (int i = 0; i < kTickerRepeats; ++i) {
-        gFontSet.DrawTextAtPen(sprites.Get(), Txt(txt::VisualSystemBGTicker), kTickerFont, 1.0f, 1.0f, 0.0f,
-                               0.2f, 0xFF000000u | kBlue, kNoLimit, kNoLimit);
+        gFontSet.DrawTextAtPen(sprites.Get(), Txt(txt::VisualSystemBGTicker), kTickerFont, t, t, 0.0f, 0.2f,
+                               0xFF000000u | kBlue, kNoLimit, kNoLimit);
     }
 
     const int s = std::clamp(panelStyle, 0, kTitles - 1);
@@ -252,12 +256,15 @@ void VisualSystemBG::DrawPanel(float x1, float y1, float x2, float y2, std::stri
     BeginAdditive();
     const std::uint32_t c = highlighted ? kBlueLight : kBlue;
     const float f = alpha * (highlighted ? 0.4f : 0.2f) * 0.5f;
+    const float captionScale = ReadableScale(kPanelFont);
+    // Enlarged, the caption keeps its band under it.
+    const float band = SmallBackBuffer() ? gFontSet.GetLineHeight(0, kPanelFont, captionScale) + 1.0f : kBand;
     triangles->AddRect(x1, y1, x2, y2, c, f, 0.0f);
-    triangles->AddRect(x1, y1, x2, y1 + kBand, c, f, 0.0f);
-    triangles->AddRect(x1, y2 - kBand, x2, y2, c, f, 0.0f);
+    triangles->AddRect(x1, y1, x2, y1 + band, c, f, 0.0f);
+    triangles->AddRect(x1, y2 - band, x2, y2, c, f, 0.0f);
     gFontSet.NotePanel(x1, y1, x2, y2, caption.c_str(), alpha);
-    gFontSet.DrawText(sprites.Get(), x1 + 1.0f, y1 + 1.0f, caption.c_str(), kPanelFont, 1.0f, 1.0f, 0.0f,
-                      alpha, highlighted ? kCaptionLight : kCaption, kNoLimit, kNoLimit);
+    gFontSet.DrawText(sprites.Get(), x1 + 1.0f, y1 + 1.0f, caption.c_str(), kPanelFont, captionScale,
+                      captionScale, 0.0f, alpha, highlighted ? kCaptionLight : kCaption, kNoLimit, kNoLimit);
     sprites->Draw();
     sprites->Clear();
     triangles->Draw();

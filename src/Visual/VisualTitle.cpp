@@ -3,6 +3,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/RenderStates.h"
 #include "Graphics/SpriteBatch.h"
@@ -163,18 +164,20 @@ void VisualTitle::DrawOverlay() {
     SpriteBatch::DrawSpriteNow(TextureRegion::FromEdges(glintTexture, 490, 100, 506, 100 + 135 * e, 0, 0),
                                599.0f, 293.0f, 1.0f, 1.0f, 0.0f, 1.0f, white, 0.0f);
 
-    gFontSet.DrawText(batch.Get(), 0.0f, 0.0f, Txt(txt::VisualTitleCaption), kCaptionFont, 1.0f, 1.0f, 0.0f,
-                      1.0f, kWhite, kNoLimit, kNoLimit);
+    const float captionScale = ReadableScale(kCaptionFont);
+    gFontSet.DrawText(batch.Get(), 0.0f, 0.0f, Txt(txt::VisualTitleCaption), kCaptionFont, captionScale, captionScale, 0.0f, 1.0f, kWhite,
+                      kNoLimit, kNoLimit);
     char version[64];
     std::snprintf(version, sizeof version, Txt(txt::VisualTitleVersionFormat), TheAppView().VersionMajor(),
                   TheAppView().VersionMinor());
-    gFontSet.DrawTextAtPen(batch.Get(), version, kCaptionFont, 1.0f, 1.0f, 0.0f, 1.0f, kWhite, kNoLimit,
-                           kNoLimit);
+    gFontSet.DrawTextAtPen(batch.Get(), version, kCaptionFont, captionScale, captionScale, 0.0f, 1.0f, kWhite, kNoLimit, kNoLimit);
     const char* second = Txt(txt::VisualTitleSecondCaption);
     const float secondX =
-        607.0f - static_cast<float>(static_cast<int>(gFontSet.GetTextWidth(second, kCaptionFont, 1.0f)));
-    gFontSet.DrawText(batch.Get(), secondX, 460.0f, second, kCaptionFont, 1.0f, 1.0f, 0.0f,
-                      p > 0.98f ? 1.0f : 0.0f, kSecondCaptionColour, kNoLimit, kNoLimit);
+        607.0f - static_cast<float>(static_cast<int>(gFontSet.GetTextWidth(second, kCaptionFont, captionScale)));
+    // Enlarged, the caption keeps its foot where the small one has it.
+    const float secondY = 467.0f - gFontSet.GetLineHeight(0, kCaptionFont, captionScale);
+    gFontSet.DrawText(batch.Get(), secondX, secondY, second, kCaptionFont, captionScale, captionScale, 0.0f, p > 0.98f ? 1.0f : 0.0f,
+                      kSecondCaptionColour, kNoLimit, kNoLimit);
     DrawAndClear(*batch);
     SetDestBlend(plat::kGlBlendInvSrcAlpha);
 }

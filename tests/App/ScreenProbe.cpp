@@ -3,6 +3,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/ReadableText.h"
 #include "Platform/GlDevice.h"
 #include "Visual/VisualManager.h"
 
@@ -125,6 +126,21 @@ std::vector<std::string> CheckRuns(const std::vector<TextRun>& all, const std::v
             if (Overlap(a, b) && !IsShadowPair(a, b)) {
                 problems.push_back("overlap: " + Describe(a) + " and " + Describe(b));
             }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckGlyphSizes(const std::vector<TextRun>& runs, float screenScale) {
+    const float smallest = SmallestLineHeight();
+    std::vector<std::string> problems;
+    for (const TextRun& r : runs) {
+        // A hair of slack for scales like 1.08 that land a fraction under a whole pixel.
+        if (!IsPicture(r) && r.alpha >= kVisibleAlpha && r.glyphHeight * screenScale < smallest - 0.05f) {
+            std::ostringstream out;
+            out << "glyphs " << r.glyphHeight * screenScale << " pixels high (under " << smallest
+                << "): " << Describe(r);
+            problems.push_back(out.str());
         }
     }
     return problems;

@@ -38,6 +38,11 @@ std::vector<std::string> CheckRuns(const std::vector<TextRun>& runs, const std::
 // (nothing to read).
 float TextContrast(const FrameTexts& frame, const TextRun& run);
 
+// Texts whose lines the frame draws lower on the screen than the smallest face's at one texel per
+// pixel, one line each (a picture of text is left out: its box says nothing of its glyphs' size);
+// `screenScale` is screen pixels per logical pixel.
+std::vector<std::string> CheckGlyphSizes(const std::vector<TextRun>& runs, float screenScale);
+
 // Two copies of one text a pixel or two apart: the first drawn is the second's shadow.
 bool IsShadowPair(const TextRun& a, const TextRun& b);
 

@@ -2,8 +2,9 @@
 // and at every window size through the real frame loop: the texts each frame queued (the font set
 // records them, and the pictures of text) neither overlap one another, cross the edge of a panel
 // they lie on nor leave the screen (see ScreenProbe.h). At 640 x 480 every text also stands out
-// from what lies behind it: a contrast ratio of 4.5 at least. QF_SCREEN_DUMP keeps a frame of every
-// state as a PNG file.
+// from what lies behind it: a contrast ratio of 4.5 at least; under 640 x 480 every text's lines are
+// at least the smallest face's on the screen. QF_SCREEN_DUMP keeps a frame of every state as a PNG
+// file.
 #include "App/SceneEnding.h"
 #include "App/Settings.h"
 #include "Data/TextIds.h"
@@ -96,6 +97,12 @@ bool Decorative(const TextRun& run) {
            run.font == 13 || run.font == 14 || run.text == marker;
 }
 
+// The groups whose screens have their layout for small back buffers, where every text is at least
+// the smallest face's size on the screen.
+bool ReadableLayout(ScreenGroup group) {
+    return group == ScreenGroup::TitleAndGameStart || group == ScreenGroup::InGame || group == ScreenGroup::Endings;
+}
+
 bool ShadowOfLater(const std::vector<TextRun>& runs, size_t i) {
     for (size_t j = i + 1; j < runs.size(); ++j) {
         if (IsShadowPair(runs[i], runs[j])) {
@@ -136,6 +143,18 @@ protected:
         for (const std::string& problem : CheckRuns(frame.runs, frame.panels, scrolls, badge)) {
             ADD_FAILURE() << name << ": " << problem;
         }
+        if (GetParam().width < 640 && ReadableLayout(GetParam().group)) {
+            std::vector<TextRun> settled;
+            for (const TextRun& r : frame.runs) {
+                if (!growing_ || !growing_(r)) {
+                    settled.push_back(r);
+                }
+            }
+            const float scale = static_cast<float>(GetParam().height) / 480.0f;
+            for (const std::string& problem : CheckGlyphSizes(settled, scale)) {
+                ADD_FAILURE() << name << ": " << problem;
+            }
+        }
         if (Contrast() && measureContrast_) {
             for (size_t i = 0; i < frame.runs.size(); ++i) {
                 const TextRun& r = frame.runs[i];
@@ -173,6 +192,8 @@ protected:
     bool measureContrast_ = true;
     // Which texts the contrast rule is for; none set: all.
     std::function<bool(const TextRun&)> readable_;
+    // Texts growing to their size, which the size rule leaves until they have.
+    std::function<bool(const TextRun&)> growing_;
 };
 
 TEST(ScreenTextRules, ShadowsMayOverlapOtherTextsMayNot) {
@@ -570,14 +591,16 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
         warning->Activate();
         const std::string name = Txt(txt::VisualNameWarning);
         warning->Command({name, Txt(txt::VisualKeywordShow)});
-        // Its title and subtitle slide in from the right edge and out again.
+        // Its title and subtitle slide in from the right edge and out again, growing and shrinking.
         const auto sliding = [](const TextRun&) { return true; };
+        growing_ = sliding;
         for (int step = 0; step < 4; step += Every(4)) {
             Check(rig, "warning" + std::to_string(step), step == 0 ? 60 : 40, sliding);
         }
         warning->Command({name, Txt(txt::VisualKeywordHide)});
         rig.Ticks(120);
         warning->Deactivate();
+        growing_ = nullptr;
     }
     measureContrast_ = true;
     status->Deactivate();
