@@ -131,7 +131,7 @@ void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, s
     const HitArea::ShapeList& shapes = area.area->Shapes();
     for (std::size_t k = 0; k < shapes.size(); ++k) {
         const HitShape& shape = shapes[k];
-        if (shape.type <= kHitNone || shape.type > kHitPolygon8)
+        if (!shape.Testable())
             continue;
         MovingShape moving;
         moving.type = shape.type;

@@ -16,18 +16,17 @@ bool IsPolygonType(std::int32_t type) {
     return type >= kHitPolygon3 && type <= kHitPolygon8;
 }
 
-// Types that carry points the tests can read; the others (0, and those without geometry beyond
-// the eight points) never collide.
-bool IsTestable(std::int32_t type) {
-    return type > kHitNone && type <= kHitPolygon8;
-}
-
-// A missing anchor node gives the screen origin.
-HitPoint AnchorPosition(std::int32_t nodeId) {
+// A missing anchor node gives the screen origin. A node behind the eye (or nearer than the near
+// plane, or past the far plane) projects to a mirrored or far-flung point that is never drawn: a
+// segment to it could reach across the whole field unseen, so its shape is marked out of view.
+HitPoint AnchorPosition(std::int32_t nodeId, HitShape& shape) {
     HitPoint p;
     SceneNode* node = gGraphicsDevice.GetNode(nodeId);
-    if (node != nullptr)
-        node->GetScreenPosition(&p.x, &p.y, nullptr);
+    if (node != nullptr) {
+        float depth = 0.0f;
+        if (node->GetScreenPosition(&p.x, &p.y, &depth) && !(depth >= 0.0f && depth <= 1.0f))
+            shape.outOfView = 1;
+    }
     return p;
 }
 
@@ -74,7 +73,7 @@ HitBounds BoundsOf(const HitPoint* points, int n) {
 }
 
 HitBounds ShapeBounds(const HitShape& s) {
-    if (!IsTestable(s.type))
+    if (!s.Testable())
         return kEmptyHitBounds;
     if (s.type == kHitCircle) {
         // The tests square the radius, so a negative one reaches as far as its size.
@@ -233,20 +232,21 @@ bool HitArea::SetShapeAnchors(int index, std::int32_t id, std::int32_t type, con
 void HitArea::UpdateWorld(float x, float y) {
     for (HitShape& s : shapes_) {
         if (s.anchored != 0) {
+            s.outOfView = 0;
             if (s.type == kHitCircle) {
-                s.worldPoints[0] = AnchorPosition(s.anchors[0]);
+                s.worldPoints[0] = AnchorPosition(s.anchors[0], s);
                 s.worldPoints[1].x = static_cast<float>(s.anchors[1]);
             } else if (s.type == kHitSegment) {
-                const HitPoint a = AnchorPosition(s.anchors[0]);
-                const HitPoint b = AnchorPosition(s.anchors[1]);
+                const HitPoint a = AnchorPosition(s.anchors[0], s);
+                const HitPoint b = AnchorPosition(s.anchors[1], s);
                 SetSegmentQuad(s.worldPoints, a.x, a.y, b.x, b.y, static_cast<float>(s.anchors[2]));
             } else if (s.type == kHitBox) {
-                const HitPoint c = AnchorPosition(s.anchors[0]);
+                const HitPoint c = AnchorPosition(s.anchors[0], s);
                 const auto h = static_cast<float>(s.anchors[1] / 2);
                 SetBoxCorners(s.worldPoints, c.x - h, c.y - h, c.x + h, c.y + h);
             } else if (IsPolygonType(s.type)) {
                 for (int j = 0; j < s.type - 10; ++j)
-                    s.worldPoints[j] = s.anchors[j] == -1 ? HitPoint{} : AnchorPosition(s.anchors[j]);
+                    s.worldPoints[j] = s.anchors[j] == -1 ? HitPoint{} : AnchorPosition(s.anchors[j], s);
             }
         } else if (s.type == kHitCircle) {
             s.worldPoints[0] = {x + s.localPoints[0].x, y + s.localPoints[0].y};
@@ -274,10 +274,10 @@ std::int32_t HitArea::HitTest(const HitArea& other, bool returnOwn) const {
     if (!BoundsMeet(bounds_, other.bounds_))
         return kHitNoId;
     for (const HitShape& p : shapes_) {
-        if (!IsTestable(p.type))
+        if (!p.Testable())
             continue;
         for (const HitShape& q : other.shapes_) {
-            if (!IsTestable(q.type))
+            if (!q.Testable())
                 continue;
             if (ShapesCollide(p, q))
                 return returnOwn ? p.id : q.id;
@@ -307,7 +307,7 @@ void HitArea::ShapeChanged(HitShape& shape) {
 void HitArea::BoundsChanged() {
     HitBounds b = kEmptyHitBounds;
     for (const HitShape& s : shapes_) {
-        if (!IsTestable(s.type))
+        if (!s.Testable())
             continue;
         const HitBounds& e = s.bounds;
         if (!(std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY))) {

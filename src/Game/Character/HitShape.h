@@ -48,6 +48,9 @@ struct HitShape {
     std::int32_t type = kHitNone;
     std::int32_t id = kHitNoId;
     std::uint8_t anchored = 0;
+    // Set while an anchor node lies outside its camera's depth range: the shape is not drawn
+    // anywhere the player can see, so it touches nothing until the node comes back into view.
+    std::uint8_t outOfView = 0;
     // Scene-node ids; some entries of anchored circles, boxes and segments carry sizes instead.
     std::int32_t anchors[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     HitPoint localPoints[8];
@@ -58,4 +61,7 @@ struct HitShape {
 
     // Points of the shape as the tests see it: 4 below type 13, type - 10 from 13 on.
     int PointCount() const { return type >= kHitPolygon3 ? type - 10 : 4; }
+    // Types that carry points the tests can read; the others (0, and those without geometry beyond
+    // the eight points) never collide, nor does a shape out of view.
+    bool Testable() const { return type > kHitNone && type <= kHitPolygon8 && outOfView == 0; }
 };

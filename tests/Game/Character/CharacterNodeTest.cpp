@@ -166,6 +166,35 @@ TEST_F(CharacterNodeTest, AnchoredShapesFollowTheirNodes) {
     EXPECT_EQ(s[3].worldPoints[1].x, 0.0f);
 }
 
+// A part behind the eye projects mirrored and far off; a segment to it would reach across the
+// field unseen, so the shape touches nothing until the part is back in view.
+TEST_F(CharacterNodeTest, AnchoredShapeWithAPartBehindTheEyeTouchesNothing) {
+    CharacterProbe c;
+    c.nodeId = AddNode("body", 320.0f, 240.0f);
+    AddNode("a", 300.0f, 240.0f, Node(c.nodeId));
+    const int b = AddNode("b", 340.0f, 240.0f);
+    ASSERT_TRUE(c.AddHitShapeBetweenParts(3, kHitSegment, "a", "b", 10));
+    c.SetXY(320.0f, 240.0f);
+    CharacterProbe shot;
+    shot.AddHitShape(9, kHitCircle, 0.0f, 0.0f, 2.0f);
+    shot.SetXY(320.0f, 240.0f);
+    shot.UpdateHitArea();
+    c.UpdateHitArea();
+    EXPECT_EQ(shot.GetHitArea().HitTest(c.GetHitArea(), false), 3);
+
+    const plat::Vec3 inFront = Node(b)->GetPositionVec(SceneSpace::Local);
+    Node(b)->SetPosition({inFront.x, inFront.y, -inFront.z});
+    c.UpdateHitArea();
+    EXPECT_EQ(c.GetHitArea().Shapes()[0].outOfView, 1);
+    EXPECT_EQ(shot.GetHitArea().HitTest(c.GetHitArea(), false), kHitNoId);
+    EXPECT_FALSE(BoundsMeet(c.GetHitArea().Bounds(), shot.GetHitArea().Bounds()));
+
+    Node(b)->SetPosition(inFront);
+    c.UpdateHitArea();
+    EXPECT_EQ(c.GetHitArea().Shapes()[0].outOfView, 0);
+    EXPECT_EQ(shot.GetHitArea().HitTest(c.GetHitArea(), false), 3);
+}
+
 // A test reuses the world points while nothing was placed; any change that moves a part on the
 // screen, however far up the tree, must be seen by the next test.
 TEST_F(CharacterNodeTest, AnchoredShapesSeeEveryPlacementChange) {
