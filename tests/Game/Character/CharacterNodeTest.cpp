@@ -172,7 +172,7 @@ TEST_F(CharacterNodeTest, AnchoredShapeWithAPartBehindTheEyeTouchesNothing) {
     CharacterProbe c;
     c.nodeId = AddNode("body", 320.0f, 240.0f);
     AddNode("a", 300.0f, 240.0f, Node(c.nodeId));
-    const int b = AddNode("b", 340.0f, 240.0f);
+    const int b = AddNode("b", 340.0f, 240.0f, Node(c.nodeId));
     ASSERT_TRUE(c.AddHitShapeBetweenParts(3, kHitSegment, "a", "b", 10));
     c.SetXY(320.0f, 240.0f);
     CharacterProbe shot;
@@ -182,14 +182,16 @@ TEST_F(CharacterNodeTest, AnchoredShapeWithAPartBehindTheEyeTouchesNothing) {
     c.UpdateHitArea();
     EXPECT_EQ(shot.GetHitArea().HitTest(c.GetHitArea(), false), 3);
 
-    const plat::Vec3 inFront = Node(b)->GetPositionVec(SceneSpace::Local);
-    Node(b)->SetPosition({inFront.x, inFront.y, -inFront.z});
+    // Mirrored through the eye along the view axis.
+    const float depth = Node(b)->GetPositionVec(SceneSpace::View).z;
+    ASSERT_GT(depth, 0.0f);
+    ASSERT_TRUE(Node(b)->Translate(0.0f, 0.0f, -2.0f * depth, SceneSpace::View));
     c.UpdateHitArea();
     EXPECT_EQ(c.GetHitArea().Shapes()[0].outOfView, 1);
     EXPECT_EQ(shot.GetHitArea().HitTest(c.GetHitArea(), false), kHitNoId);
     EXPECT_FALSE(BoundsMeet(c.GetHitArea().Bounds(), shot.GetHitArea().Bounds()));
 
-    Node(b)->SetPosition(inFront);
+    ASSERT_TRUE(Node(b)->Translate(0.0f, 0.0f, 2.0f * depth, SceneSpace::View));
     c.UpdateHitArea();
     EXPECT_EQ(c.GetHitArea().Shapes()[0].outOfView, 0);
     EXPECT_EQ(shot.GetHitArea().HitTest(c.GetHitArea(), false), 3);
