@@ -66,6 +66,8 @@ public:
     // visuals the title does not show are made afterwards, one batch a frame, and all at once when
     // the title is left.
     bool LoadStep();
+    // Makes at once every built-in visual still left for after the title.
+    void MakeAllLaterVisuals() { MakeLaterVisuals(true); }
     // Fonts, the first camera and the atlas regions, one part per sub-step; true after the last.
     bool LoadSpriteTables(int subStep);
     bool DrawLoadingScreen();

@@ -134,6 +134,8 @@ bool ScreensRig::Load() {
     for (int call = 0; call < 200; ++call) {
         game.DrawLoadingScreen();
         if (game.LoadStep()) {
+            // The walks reach every layer without the title's frames that would make the rest.
+            game.MakeAllLaterVisuals();
             return true;
         }
     }
