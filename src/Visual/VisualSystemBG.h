@@ -38,6 +38,7 @@ public:
     void Reset() override;
 
     // A framed panel drawn at once: fill, brighter top and bottom bands, caption at the top-left.
+    // The bands are CaptionBand() high.
     void DrawPanel(float x1, float y1, float x2, float y2, std::string caption, float alpha,
                    bool highlighted);
     // The stages the replay scene's replay covers, as a lit grid with one line per section.
@@ -53,6 +54,8 @@ public:
     // Level, play count, run and play time and the best scores of the settings; `unused` is ignored.
     void DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, float x1, float y1, float x2, float y2,
                       float alpha);
+    // Height of a panel's top and bottom bands: its caption's line grown on a small back buffer.
+    static float CaptionBand();
     // Which title the strip shows (0..3) and how far it has slid in and faded up (0..1).
     void SetPanelStyle(int style, float value);
     // One menu text; when selected, on a bar that fades out to both sides.
@@ -86,6 +89,9 @@ private:
     float TickerWidth() const;
     void RenderEmblem();
     void DrawVersionLine(SpriteBatch* sprites);
+    // The play-data lines as a small back buffer shows them.
+    void DrawPlayDataRows(SpriteBatch* sprites, const SettingsView& s, float x1, float y1, float x2,
+                          float alpha);
     // The override, else the replay scene's replay.
     const ReplaySummary& ShownReplay();
 
