@@ -31,7 +31,9 @@ public:
     // the panel's top.
     static constexpr int kGridRows = 8;
     static constexpr float kGridRowHeight = 40.0f;
-    static float GridRowTop(float panelTop, int row) { return panelTop + 25.0f + kGridRowHeight * static_cast<float>(row); }
+    static float GridRowTop(float panelTop, int row) {
+        return panelTop + 25.0f + kGridRowHeight * static_cast<float>(row);
+    }
 
     // Loads the pictures and the emblem, makes the screen camera, then resets.
     VisualSystemBG();

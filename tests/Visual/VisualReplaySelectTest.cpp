@@ -180,7 +180,8 @@ TEST_F(VisualReplaySelectDrawTest, BandLightsTheLastStagesRow) {
     scene.section = 1;
     DrawFresh();
     const int lit = static_cast<int>(std::lround(0.35 * 255));
-    EXPECT_TRUE(RgbNear(Pixel(430, 405), static_cast<std::uint32_t>(lit * 0x010101), 3)) << std::hex << Pixel(430, 405);
+    EXPECT_TRUE(RgbNear(Pixel(430, 405), static_cast<std::uint32_t>(lit * 0x010101), 3))
+        << std::hex << Pixel(430, 405);
     EXPECT_TRUE(RgbNear(Pixel(430, 375), 0x000000, 1)) << "the seventh stage's row stays dark";
     EXPECT_TRUE(RgbNear(Pixel(430, 430), 0x000000, 1)) << "below the grid";
 }
