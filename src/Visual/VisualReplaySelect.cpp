@@ -39,6 +39,11 @@ constexpr float kSmallHelpDrop = 30.0f;
 constexpr float kLinePitch = 8.0f;
 constexpr float kGlowStep = 1.0f / 15.0f;
 constexpr float kBandAngleStep = 0.034906585f;
+// The replay-stage panel: tall enough for a row of every stage, up to just under the ticker band.
+constexpr float kStagesLeft = 240.0f;
+constexpr float kStagesTop = 80.0f;
+constexpr float kStagesRight = 620.0f;
+constexpr float kStagesBottom = 445.0f;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Light enough to read on the panel, still plainly red.
 constexpr std::uint32_t kRed = 0xFF8080;
@@ -181,8 +186,8 @@ bool VisualReplaySelect::Draw() {
     scene.DescribeLoadedReplay(replay_);
     VisualSystemBG* backdrop = Backdrop();
     if (backdrop != nullptr) {
-        backdrop->DrawReplayStagesOf(replay_, sprites_.Get(), triangles_.Get(), lines_.Get(), 240.0f, 115.0f,
-                                     620.0f, 445.0f);
+        backdrop->DrawReplayStagesOf(replay_, sprites_.Get(), triangles_.Get(), lines_.Get(), kStagesLeft,
+                                     kStagesTop, kStagesRight, kStagesBottom);
     }
     if (scene.ReplayLoaded()) {
         DrawParticulars(backdrop, replay_);
@@ -316,13 +321,15 @@ void VisualReplaySelect::DrawMenu(VisualSystemBG* backdrop) {
         }
     }
     if (loaded && !replay_.sections.empty()) {
-        const float t = static_cast<float>(replay_.sections[0].stage + scene.SectionOffset());
+        const float top =
+            VisualSystemBG::GridRowTop(kStagesTop, replay_.sections[0].stage + scene.SectionOffset());
         const float p = BandAlpha(frameCounter);
         const std::uint32_t colour = scene.SubState() == 2 ? kYellow : kWhite;
-        triangles_->AddRect(255.0f, 140.0f + 40.0f * t, 605.0f, 180.0f + 40.0f * t, colour, p, 0.0f);
+        triangles_->AddRect(kStagesLeft + 15.0f, top, kStagesRight - 15.0f, top + VisualSystemBG::kGridRowHeight,
+                            colour, p, 0.0f);
         // Three pixels left of where the band's marker would sit, clear of the row's stage picture.
         const float markerScale = ReadableScale(kMarkerFont, 0.8f);
-        gFontSet.DrawText(sprites_.Get(), 260.0f, 155.0f + 40.0f * t, Txt(txt::VisualReplaySelectMarker),
+        gFontSet.DrawText(sprites_.Get(), kStagesLeft + 20.0f, top + 15.0f, Txt(txt::VisualReplaySelectMarker),
                           kMarkerFont, markerScale, markerScale, 0.0f, std::min(1.0f, 3.0f * p), kBlack, 640.0f, 480.0f);
     }
     if (cursor >= 0 && cursor < kItems && descriptionTexture >= 0) {

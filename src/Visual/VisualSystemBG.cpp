@@ -31,10 +31,10 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTitleWidths[VisualSystemBG::kTitles] = {472.0f, 268.0f, 312.0f, 275.0f};
 constexpr float kGridColumns[3] = {0.0f, 150.0f, 350.0f};
-constexpr float kNameLeft[7] = {11, 61, 120, 175, 237, 292, 352};
-constexpr float kNameRight[7] = {44, 108, 167, 229, 285, 346, 406};
-constexpr float kNameOffset[7] = {13.5f, 6.5f, 6.5f, 3.0f, 6.0f, 3.0f, 3.0f};
-constexpr float kRowHeight = 40.0f;
+constexpr float kNameLeft[VisualSystemBG::kGridRows] = {11, 61, 120, 175, 237, 292, 352, 412};
+constexpr float kNameRight[VisualSystemBG::kGridRows] = {44, 108, 167, 229, 285, 346, 406, 466};
+constexpr float kNameOffset[VisualSystemBG::kGridRows] = {13.5f, 6.5f, 6.5f, 3.0f, 6.0f, 3.0f, 3.0f, 3.0f};
+constexpr float kRowHeight = VisualSystemBG::kGridRowHeight;
 constexpr float kBand = 8.0f;
 constexpr float kWedge = 25.0f;
 constexpr int kTickerRepeats = 8;
@@ -435,10 +435,9 @@ void VisualSystemBG::DrawReplayStagesOf(const ReplaySummary& replay, SpriteBatch
     DrawPanel(x1, y1, x2, y2, Txt(txt::VisualSystemBGStagePanelCaption), 1.0f, false);
 
     const float gx = x1 + 15.0f;
-    const float gy = y1 + 25.0f;
     for (int r = 0; r < kGridRows; ++r) {
         const bool covered = r >= first && r < first + n;
-        const float top = gy + kRowHeight * static_cast<float>(r);
+        const float top = GridRowTop(y1, r);
         for (int j = 0; j < 2; ++j) {
             const float left = gx + kGridColumns[j];
             const float right = gx + kGridColumns[j + 1] - 1.0f;

@@ -27,7 +27,13 @@ public:
     static constexpr int kPanelLayer = 53;
     // Titles of the strip: 0 game start, 1 message box, 2 options, 3 replay selection.
     static constexpr int kTitles = 4;
-    static constexpr int kGridRows = 7;
+    // The replay-stage grid: a row for each stage of the game, 40 pixels high, the first 25 below
+    // the panel's top.
+    static constexpr int kGridRows = 8;
+    static constexpr float kGridRowHeight = 40.0f;
+    static float GridRowTop(float panelTop, int row) {
+        return panelTop + 25.0f + kGridRowHeight * static_cast<float>(row);
+    }
 
     // Loads the pictures and the emblem, makes the screen camera, then resets.
     VisualSystemBG();

@@ -30,18 +30,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The replay scene as the replay-selection screen reads it, with a loaded replay of three sections.
+// The replay scene as the replay-selection screen reads it, with a loaded replay of a whole run
+// along the extra route: a section for every stage, so that every row of the stage grid has its
+// line.
 class LoadedReplayScene : public VisualReplaySelect::Source {
 public:
     LoadedReplayScene() {
         replay.hasHeader = true;
         replay.outcome = 0;
-        for (int stage = 0; stage < 3; ++stage) {
+        for (int stage = 0; stage < VisualSystemBG::kGridRows; ++stage) {
             ReplaySummary::Section s;
             s.stage = stage;
             replay.sections.push_back(s);
@@ -369,7 +372,14 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     replays->source = nullptr;
     Leave(txt::VisualNameReplaySelect);
 
-    // Results and messages: every state of the box, with a message and every announcement.
+    // Results and messages: every state of the box, with a message and every announcement, beside
+    // the stage grid of that whole run.
+    auto* backdrop = dynamic_cast<VisualSystemBG*>(gVisualManager.Find(Txt(txt::VisualNameSystemBG)));
+    ASSERT_NE(backdrop, nullptr);
+    backdrop->replayOverride = &loaded.replay;
+    // However the walk ends, the backdrop lets go of the replay before it goes.
+    const std::unique_ptr<VisualSystemBG, void (*)(VisualSystemBG*)> release(
+        backdrop, [](VisualSystemBG* bg) { bg->replayOverride = nullptr; });
     ASSERT_TRUE(rig.game.SwitchScene(4));
     rig.Ticks(60);
     auto* box = dynamic_cast<VisualMessageBox*>(gVisualManager.Find(Txt(txt::VisualNameMessageBox)));
