@@ -17,6 +17,7 @@
 #include "Graphics/TextureFileOpener.h"
 #include "Graphics/TriangleBatch.h"
 #include "Platform/GlBuffer.h"
+#include "Platform/GlContext.h"
 #include "Platform/GlDevice.h"
 #include "Platform/GlDisplayModes.h"
 #include "Platform/GlRenderToSurface.h"
@@ -157,6 +158,9 @@ bool GraphicsDevice::CreateDevice(const DisplaySettings& settings) {
         return false;
     }
     ChooseTextureFormats();
+    // A software rasteriser decodes a compressed block for every texel it samples (a third of a
+    // stage-1 frame there); plain texels cost it far less, and the memory saved is its own.
+    useCompressedFormats_ = !device_->GetContext() || !device_->GetContext()->IsSoftware();
     stateBlock_ = CaptureStateBlock();
     RegisterEffect(Txt(txt::EffectStandardName), Txt(txt::EffectStandardFile));
     RegisterEffect(Txt(txt::EffectBillboardName), Txt(txt::EffectBillboardFile));

@@ -44,15 +44,16 @@ void ExpectLoadedTexture(const TextureRef& ref, const char* file, int width, int
     EXPECT_EQ(ref.height, height) << file;
 }
 
-// The first texture a district's mesh draws with (its streets), or none.
+// The last texture a district's mesh draws with (its streets, drawn after the buildings), or none.
 TextureRef GroundTexture(SceneNode* ground) {
     MeshNode* mesh = ground != nullptr ? QueryMeshNode(ground) : nullptr;
     if (mesh == nullptr || !mesh->Rebuild())
         return TextureRef();
+    TextureRef last;
     for (const MeshBufferMaterial& m : mesh->GetMeshBuffer().Materials())
         if (!m.texture.IsEmpty())
-            return m.texture;
-    return TextureRef();
+            last = m.texture;
+    return last;
 }
 
 class ShippedTexturesTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/TextureFileOpener.h"
+#include "Platform/GlContext.h"
 #include "Platform/GlDevice.h"
 #include "Platform/GlTexture.h"
 #include "Platform/Image.h"
@@ -279,26 +280,44 @@ TEST_F(TextureSlotsTest, ImagesAreStretchedToPowersOfTwo) {
     t.texture->UnlockRect(0);
 }
 
+// A compressed request is held in DXT5 blocks, except on a software rasteriser, which would decode
+// a block for every texel it samples and so holds plain texels; blocks asked for by format are
+// uploaded there all the same. Each samples back its colour.
 TEST_F(TextureSlotsTest, CompressedRequestsUploadBlocksThatSampleBack) {
     if (gfx.GetTextureFormat(TextureFormatKind::SmoothAlpha, true) != plat::GlFormat::Dxt5)
         GTEST_SKIP() << "no S3TC";
+    const bool software = gfx.GetDevice()->GetContext()->IsSoftware();
+    EXPECT_EQ(!software, gfx.UsesCompressedFormats());
     opener->AddTexture("c.dds", TestDds(8, 8, 1, false, 0xFFFF0000u));
-    TextureRef t = gfx.GetTexture(gfx.LoadTexture("c.dds", true));
-    ASSERT_FALSE(t.IsEmpty());
-    EXPECT_EQ(plat::GlFormat::Dxt5, t.texture->GetFormat());
-    EXPECT_EQ(4u, t.texture->GetLevelCount());
+    opener->AddTexture("d.dds", TestDds(8, 8, 1, false, 0xFF0000FFu));
+    struct Case {
+        TextureRef texture;
+        plat::GlFormat format;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {gfx.GetTexture(gfx.LoadTexture("c.dds", true)),
+         software ? plat::GlFormat::A8R8G8B8 : plat::GlFormat::Dxt5, 0xFFFF0000u},
+        {gfx.GetTexture(gfx.LoadTextureEx("d.dds", plat::GlFormat::Dxt5, 0, plat::GlPool::Managed, -1, -1, 0)),
+         plat::GlFormat::Dxt5, 0xFF0000FFu},
+    };
     plat::GlDevice* d = gfx.GetDevice();
-    ASSERT_TRUE(gfx.BeginScene());
-    gfx.Clear();
-    d->SetTexture(0, t.texture);
-    d->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1);
-    auto quad = GlTestQuad(0, 0, 8, 8, 0xFFFFFFFFu);
-    ASSERT_EQ(plat::kGlOk,
-              d->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad.data(), sizeof(GlTestVertex)));
-    std::vector<uint32_t> px;
-    ASSERT_EQ(plat::kGlOk, d->ReadBackBuffer(&px));
-    gfx.EndScene();
-    EXPECT_EQ(0xFFFF0000u, px[4 * 64 + 4]);
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.texture.IsEmpty());
+        EXPECT_EQ(c.format, c.texture.texture->GetFormat());
+        EXPECT_EQ(4u, c.texture.texture->GetLevelCount());
+        ASSERT_TRUE(gfx.BeginScene());
+        gfx.Clear();
+        d->SetTexture(0, c.texture.texture);
+        d->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1);
+        auto quad = GlTestQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+        ASSERT_EQ(plat::kGlOk,
+                  d->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad.data(), sizeof(GlTestVertex)));
+        std::vector<uint32_t> px;
+        ASSERT_EQ(plat::kGlOk, d->ReadBackBuffer(&px));
+        gfx.EndScene();
+        EXPECT_EQ(c.colour, px[4 * 64 + 4]);
+    }
 }
 
 TEST_F(TextureSlotsTest, RenderTexturesGoIntoTheRequestedSlot) {

@@ -8,9 +8,14 @@
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneNode.h"
+#include "Platform/GfxMath.h"
+#include "Platform/GlDevice.h"
+#include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -115,6 +120,55 @@ TEST_F(VisualS1BackTest, InModelModeRowsDriftLeftJumpRightBelowTheEdgeAndSinkWit
     back->Reset();
     EXPECT_FALSE(back->modelMode);
     EXPECT_TRUE(gGraphicsDevice.GetNode(back->planes)->IsVisible());
+}
+
+// The planes seen from straight above, far enough for the amber fog to take their colour and near
+// their middle, where no edge fades them, on black, with an opaque picture: each of the three
+// planes covers twice (its cells are wound both ways on a two-sided material) at the vertices'
+// alpha 0.3, and leaves the amber of six such layers.
+class VisualS1BackDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
+        if (!device.hasDevice)
+            GTEST_SKIP() << "no window";
+        const std::string effect = ShippedEffectSource("S1Back.fx");
+        if (effect.empty())
+            GTEST_SKIP() << "no effect sources here";
+        device.opener->AddData(Txt(txt::S1BackEffectFile), effect);
+        device.opener->AddTexture(Txt(txt::S1BackGridTexture), TestDds(8, 8, 1, false, 0xFFFFFFFFu));
+        view = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
+        view->SetName(Txt(txt::StageOneCamera));
+        view->SetViewMatrix(plat::mat_look_at_lh({0.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}));
+        back = std::make_unique<VisualS1Back>();
+        back->Reset();
+        back->Update();
+    }
+    void TearDown() override {
+        back.reset();
+        gGraphicsDevice.Shutdown();
+    }
+
+    SceneTestDevice device;
+    CameraNode* view = nullptr;
+    std::unique_ptr<VisualS1Back> back;
+};
+
+TEST_F(VisualS1BackDrawTest, EachPlaneHazesThePictureOnceForEachOfItsTwoWindings) {
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    dev->BeginScene();
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+    ASSERT_TRUE(back->Draw());
+    std::vector<std::uint32_t> pixels;
+    dev->ReadBackBuffer(&pixels);
+    dev->EndScene();
+    const std::uint32_t centre = pixels[240 * 640 + 320];
+
+    // Three layers (one winding each) would leave 84 of red, twelve 126.
+    const double covered = 1.0 - std::pow(1.0 - 0.3, 6.0);
+    EXPECT_NEAR(static_cast<double>((centre >> 16) & 0xFF), 128.0 * covered, 3.0);
+    EXPECT_NEAR(static_cast<double>((centre >> 8) & 0xFF), 89.0 * covered, 3.0);
+    EXPECT_EQ(centre & 0xFF, 0u);
 }
 
 } // namespace

@@ -56,6 +56,10 @@ void main() {
     float span = xelFogEnd - xelFogStart;
     float keep = span != 0.0 ? clamp((xelFogEnd - vDepth) / span, 0.0, 1.0) : 1.0;
     c.rgb = mix(fog, c.rgb, keep);
+    // Each cell is wound both ways and its material is two-sided, so every pixel would take the
+    // same colour twice at alpha a; once at a(2 - a) leaves the same picture for half the fill.
+    c.a = clamp(c.a, 0.0, 1.0);
+    c.a *= 2.0 - c.a;
     xelOutput(c);
 }
 END
@@ -65,7 +69,8 @@ annotate S1BackScroll Override "TransformFog"
 pass
 vertex ScrollVS
 fragment ScrollFS
-state CullMode xelCullMode
+# One winding of each cell, whichever side it is seen from (the other is the alpha's second cover).
+state CullMode 3
 state ZEnable xelZEnable
 state ZWriteEnable xelZWriteEnable
 state AlphaBlendEnable 1
