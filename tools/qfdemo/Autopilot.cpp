@@ -148,7 +148,7 @@ private:
 
     float InSlot(float x, float y, int slot) const {
         float danger = 0.0f;
-        const Placed* placed = &frames_[static_cast<std::size_t>(slot) * count_];
+        const Placed* placed = frames_.data() + static_cast<std::size_t>(slot) * count_;
         for (std::size_t k = 0; k < count_; ++k) {
             const Placed& shape = placed[k];
             const HitBounds& box = shape.box;
