@@ -286,4 +286,50 @@ INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotRival,
                          ::testing::Values(RivalCase{"Easy", 0, 1}, RivalCase{"Normal", 1, 4}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// An orb swelling towards a ship that stands where it aims: only the growth of its radius over the
+// last frames tells that it will take the ship in.
+TEST(AutopilotAreas, LeavesAnOrbThatSwells) {
+    const auto orb = [](float radius) {
+        HitArea area;
+        area.AddShape(0, kHitCircle, 0.0f, 0.0f, radius);
+        area.UpdateWorld(400.0f, 240.0f);
+        return area;
+    };
+    // The rim stands 40 pixels from the ship and grows 4 pixels a frame.
+    const HitArea now = orb(60.0f);
+    const HitArea before = orb(56.0f);
+    const HitArea earlier = orb(52.0f);
+    const std::vector<HitShape> last(before.Shapes().begin(), before.Shapes().end());
+    const std::vector<HitShape> first(earlier.Shapes().begin(), earlier.Shapes().end());
+    const Autopilot::Direction still = Autopilot::Choose(300, 240, 300, 240, {{&now}});
+    EXPECT_EQ(still.x, 0) << "an orb that keeps its size is far enough";
+    const Autopilot::Direction away = Autopilot::Choose(300, 240, 300, 240, {{&now, 0.0f, 0.0f, &last, &first}});
+    EXPECT_EQ(away.x, -1) << "the ship waits for the orb to reach it";
+}
+
+struct PaceCase {
+    const char* label;
+    float aimY;
+    Autopilot::Pace pace;
+    bool slow;
+};
+
+class AutopilotPace : public ::testing::TestWithParam<PaceCase> {};
+
+// With nothing near, the charge button stays as it is unless full speed reaches the aim sooner.
+TEST_P(AutopilotPace, KeepsTheChargeUnlessTheAimNeedsSpeed) {
+    const PaceCase& c = GetParam();
+    const Autopilot::Direction d = Autopilot::Choose(110, 240, 110, c.aimY, {}, c.pace);
+    EXPECT_EQ(d.slow, c.slow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Autopilot, AutopilotPace,
+    ::testing::Values(PaceCase{"charging_and_aimed_holds", 240, {5.0f, 0, 1, true}, true},
+                      PaceCase{"idle_and_aimed_stays_idle", 240, {5.0f, 1, 0, false}, false},
+                      PaceCase{"charging_with_a_far_aim_lets_go", 400, {5.0f, 0, 1, true}, false},
+                      // Cooling down, a press does nothing for a while: no reason to hold it.
+                      PaceCase{"cooling_stays_idle", 240, {5.0f, 20, 0, false}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Game/Character/ChargeShot.h"
 #include "Game/Character/ChargeWeapon.h"
 #include "Game/Character/Enemy.h"
 #include "Game/Character/HitArea.h"
@@ -18,13 +19,21 @@ namespace {
 
 // The first action's key (the volley; the continue prompt's confirm) and the second's (the charge).
 constexpr int kFireKey = 0x58;
+// The second action's key: it charges the weapon, and the ship moves slowly while it charges.
 constexpr int kChargeKey = 0x5A;
 // Pixels a frame at full tilt, as the keyboard gives it, per axis.
 constexpr float kFullStep = 5.0f;
-// A slow trap holding the ship halves its step; charging takes two thirds off it.
+constexpr float kChargingSlowdown = 1.0f / 3.0f;
+// A slow trap holding the ship halves its step.
 constexpr float kTrapSlowdown = 0.5f;
-constexpr float kChargingSlowdown = 0.33333334f;
 constexpr int kLookAhead = 24;
+// Past the look-ahead a plan's end is judged coarsely at these frames, going on in any one
+// direction: a slow wall that sweeps the field closes on a ship long before the look-ahead sees
+// it, and only an early start gets round its end.
+constexpr int kFarFrames[] = {30, 36, 42, 48};
+constexpr int kFarCount = static_cast<int>(std::size(kFarFrames));
+constexpr int kFarHorizon = kFarFrames[kFarCount - 1];
+constexpr float kFarWeight = 0.5f;
 // A plan holds its first direction this long and its second for the rest of the look-ahead: one
 // turn is enough to slip out of a corner that a straight line runs into.
 constexpr int kFirstMoveFrames = 6;
@@ -32,10 +41,17 @@ constexpr int kFirstMoveFrames = 6;
 // overshooting.
 constexpr int kAimFrames = 4;
 // How near (beyond a threat's reach) counts as danger, and how much danger outweighs the aim.
-constexpr float kClearance = 14.0f;
+constexpr float kClearance = 18.0f;
 constexpr float kDangerWeight = 40.0f;
 // A touch outweighs any crowding: the cost of the deepest clearance breach many times over.
 constexpr float kTouchCost = kClearance * kClearance * 50.0f;
+// Within this of an edge the ship counts as hemmed in; the weight of that against danger. Behind
+// the ship more room is kept: what scrolls in from ahead overruns a ship pressed to the back.
+constexpr float kRoomMargin = 48.0f;
+constexpr float kBackRoomMargin = 90.0f;
+constexpr float kRoomWeight = 3.0f;
+// Changing the charge button's state costs this much aim: a tie keeps it.
+constexpr float kSwitchCost = 1.0f;
 // Half the side of the ship's hit box, with a pixel to spare.
 constexpr float kShipHalf = 3.0f;
 // The ship stays on the left of the field, where it sees what comes.
@@ -88,9 +104,16 @@ struct MovingShape {
     HitPoint moves[8];
     HitPoint bends[8];
     float radius = 0.0f;
+    // A circle's growth a frame (an orb swelling); never taken as shrinking.
+    float growth = 0.0f;
 
+    // Beyond the look-ahead a point goes straight on as it moves at its end: a turn is not
+    // carried on that far.
     HitPoint At(int i, float t) const {
-        return {points[i].x + (moves[i].x + bends[i].x * t) * t, points[i].y + (moves[i].y + bends[i].y * t) * t};
+        const float bent = std::min(t, static_cast<float>(kLookAhead));
+        const float straight = t - bent;
+        return {points[i].x + (moves[i].x + bends[i].x * bent) * bent + (moves[i].x + 2.0f * bends[i].x * bent) * straight,
+                points[i].y + (moves[i].y + bends[i].y * bent) * bent + (moves[i].y + 2.0f * bends[i].y * bent) * straight};
     }
 };
 
@@ -102,33 +125,55 @@ float SegmentDistance(float px, float py, const HitPoint& a, const HitPoint& b) 
     return std::hypot(a.x + s * ex - px, a.y + s * ey - py);
 }
 
-// How far (x, y) is outside the shape carried on `t` frames; 0 inside.
-float ShapeGap(const MovingShape& shape, float x, float y, float t) {
-    if (shape.type == kHitCircle) {
-        const HitPoint c = shape.At(0, t);
-        return std::max(0.0f, std::hypot(c.x - x, c.y - y) - shape.radius);
-    }
-    HitPoint at[8];
-    for (int i = 0; i < shape.count; ++i)
-        at[i] = shape.At(i, t);
-    if (PointInPolygon(shape.count, x, y, at))
-        return 0.0f;
-    float gap = std::numeric_limits<float>::max();
-    for (int i = 0; i < shape.count; ++i)
-        gap = std::min(gap, SegmentDistance(x, y, at[i], at[(i + 1) % shape.count]));
-    return gap;
-}
-
-// The danger of the ship standing at (x, y) `t` frames ahead.
+// The danger of the ship standing at (x, y) `t` frames ahead. Each shape's points are carried on
+// to every frame of the look-ahead once, with the box they span, so that a plan's frame tests only
+// the shapes whose box comes near it.
 class DangerField {
 public:
-    explicit DangerField(const std::vector<MovingShape>& shapes) : shapes_(shapes) {}
+    explicit DangerField(const std::vector<MovingShape>& shapes) : count_(shapes.size()) {
+        frames_.resize(count_ * kSlots);
+        for (std::size_t k = 0; k < count_; ++k) {
+            const MovingShape& shape = shapes[k];
+            for (int slot = 0; slot < kSlots; ++slot) {
+                const int t = slot <= kLookAhead ? slot : kFarFrames[slot - kLookAhead - 1];
+                Placed& placed = frames_[static_cast<std::size_t>(slot) * count_ + k];
+                placed.type = shape.type;
+                placed.count = shape.count;
+                placed.radius = shape.radius + shape.growth * static_cast<float>(t);
+                placed.reach = placed.radius + kShipHalf + kClearance;
+                HitBounds& box = placed.box;
+                box = kEmptyHitBounds;
+                for (int i = 0; i < shape.count; ++i) {
+                    const HitPoint p = shape.At(i, static_cast<float>(t));
+                    placed.points[i] = p;
+                    box.minX = std::min(box.minX, p.x);
+                    box.maxX = std::max(box.maxX, p.x);
+                    box.minY = std::min(box.minY, p.y);
+                    box.maxY = std::max(box.maxY, p.y);
+                }
+            }
+        }
+    }
 
-    float At(float x, float y, int t) const {
-        const auto ft = static_cast<float>(t);
+    bool Empty() const { return count_ == 0; }
+
+    float At(float x, float y, int t) const { return InSlot(x, y, t); }
+    // At the far frame `j` (an index of kFarFrames).
+    float Far(float x, float y, int j) const { return InSlot(x, y, kLookAhead + 1 + j); }
+
+private:
+    static constexpr int kSlots = kLookAhead + 1 + kFarCount;
+
+    float InSlot(float x, float y, int slot) const {
         float danger = 0.0f;
-        for (const MovingShape& shape : shapes_) {
-            const float gap = ShapeGap(shape, x, y, ft) - kShipHalf;
+        const Placed* placed = frames_.data() + static_cast<std::size_t>(slot) * count_;
+        for (std::size_t k = 0; k < count_; ++k) {
+            const Placed& shape = placed[k];
+            const HitBounds& box = shape.box;
+            if (x < box.minX - shape.reach || x > box.maxX + shape.reach || y < box.minY - shape.reach ||
+                y > box.maxY + shape.reach)
+                continue;
+            const float gap = shape.Gap(x, y) - kShipHalf;
             if (gap <= 0.0f)
                 danger += kTouchCost;
             else if (gap < kClearance)
@@ -137,8 +182,29 @@ public:
         return danger;
     }
 
-private:
-    const std::vector<MovingShape>& shapes_;
+    struct Placed {
+        std::int32_t type = kHitNone;
+        int count = 0;
+        float radius = 0.0f;
+        float reach = 0.0f;
+        HitBounds box;
+        HitPoint points[8];
+
+        // How far (x, y) is outside the shape; 0 inside.
+        float Gap(float x, float y) const {
+            if (type == kHitCircle)
+                return std::max(0.0f, std::hypot(points[0].x - x, points[0].y - y) - radius);
+            if (PointInPolygon(count, x, y, points))
+                return 0.0f;
+            float gap = std::numeric_limits<float>::max();
+            for (int i = 0; i < count; ++i)
+                gap = std::min(gap, SegmentDistance(x, y, points[i], points[(i + 1) % count]));
+            return gap;
+        }
+    };
+
+    std::size_t count_;
+    std::vector<Placed> frames_;
 };
 
 const HitShape* SameShape(const std::vector<HitShape>* shapes, std::size_t count, std::size_t k, std::int32_t type) {
@@ -159,6 +225,8 @@ void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, s
         moving.count = shape.type == kHitCircle ? 1 : std::min(shape.PointCount(), 8);
         moving.radius = shape.type == kHitCircle ? shape.worldPoints[1].x : 0.0f;
         const HitShape* was = SameShape(area.before, shapes.size(), k, shape.type);
+        if (was != nullptr && shape.type == kHitCircle)
+            moving.growth = std::max(0.0f, moving.radius - was->worldPoints[1].x);
         const HitShape* before = was != nullptr ? SameShape(area.earlier, shapes.size(), k, shape.type) : nullptr;
         float minX = std::numeric_limits<float>::max();
         float minY = minX;
@@ -180,7 +248,7 @@ void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, s
                     bend = {bend.x * kMaxBend / size, bend.y * kMaxBend / size};
                 moving.bends[i] = bend;
             }
-            for (const float t : {0.0f, 0.5f * kLookAhead, static_cast<float>(kLookAhead)}) {
+            for (const float t : {0.0f, 0.5f * kLookAhead, static_cast<float>(kLookAhead), static_cast<float>(kFarHorizon)}) {
                 const HitPoint at = moving.At(i, t);
                 minX = std::min(minX, at.x);
                 maxX = std::max(maxX, at.x);
@@ -188,7 +256,7 @@ void CollectShapes(const Autopilot::Area& area, float x, float y, float reach, s
                 maxY = std::max(maxY, at.y);
             }
         }
-        const float r = moving.radius + reach;
+        const float r = moving.radius + moving.growth * kFarHorizon + reach;
         const bool finite = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
         if (finite && x > minX - r && x < maxX + r && y > minY - r && y < maxY + r)
             out.push_back(moving);
@@ -199,52 +267,103 @@ float MoveAxis(float from, int direction, float step, float low, float high) {
     return std::clamp(from + step * static_cast<float>(direction), low, high);
 }
 
+// The step of every look-ahead frame for a plan that holds the charge button or lets it go.
+using Steps = std::array<float, kLookAhead + 1>;
+Steps PaceSteps(const Autopilot::Pace& pace, bool slow) {
+    Steps steps{};
+    for (int t = 1; t <= kLookAhead; ++t) {
+        const bool slowed = slow ? t > pace.slowAfter : t <= pace.slowFor;
+        steps[static_cast<std::size_t>(t)] = pace.step * (slowed ? kChargingSlowdown : 1.0f);
+    }
+    return steps;
+}
+
+// How much the field's edges hem in a ship at (x, y): a ship pressed to an edge has half the ways
+// out, and the next wave closes those.
+float EdgeCrowding(float x, float y) {
+    const auto hemmed = [](float room, float margin) { return room < margin ? (margin - room) * (margin - room) : 0.0f; };
+    return (hemmed(x - Player::kMinX, kBackRoomMargin) + hemmed(Player::kMaxX - x, kRoomMargin) +
+            hemmed(y - Player::kMinY, kRoomMargin) + hemmed(Player::kMaxY - y, kRoomMargin)) *
+           kRoomWeight;
+}
+
+// The least danger of a ship at (x, y) at the look-ahead's end going on in one direction at
+// `step` over the far frames; it stops counting once past `enough` (unless that is negative).
+float FarDanger(const DangerField& field, float x, float y, float step, float enough) {
+    float least = 0.0f;
+    bool first = true;
+    for (const Autopilot::Direction& d : kDirections) {
+        float danger = 0.0f;
+        for (int j = 0; j < kFarCount && (first || danger < least) && (enough < 0.0f || danger < enough); ++j) {
+            const auto run = static_cast<float>(kFarFrames[j] - kLookAhead) * step;
+            danger += field.Far(MoveAxis(x, d.x, run, Player::kMinX, Player::kMaxX),
+                                MoveAxis(y, d.y, run, Player::kMinY, Player::kMaxY), j) *
+                      kFarWeight;
+        }
+        if (first || danger < least)
+            least = danger;
+        first = false;
+    }
+    return least;
+}
+
 } // namespace
 
 Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas,
-                                       float step) {
+                                       const Pace& pace) {
     // Only what can come within reach of the ship during the look-ahead counts.
-    const float shipReach = step * std::sqrt(2.0f) * kLookAhead + kShipHalf + kClearance;
+    const float shipReach = pace.step * std::sqrt(2.0f) * kFarHorizon + kShipHalf + kClearance;
     std::vector<MovingShape> shapes;
     for (const Area& area : areas)
         CollectShapes(area, x, y, shipReach, shapes);
     const DangerField field(shapes);
+    // Room to move matters only while something comes.
+    const bool crowded = !field.Empty();
     const auto weight = [](int t) { return static_cast<float>(kLookAhead + 1 - t); };
 
     Direction best;
     float bestCost = 0.0f;
     bool first = true;
-    for (const Direction& d1 : kDirections) {
-        float px = x;
-        float py = y;
-        float lead = 0.0f;
-        float aim = 0.0f;
-        for (int t = 1; t <= kFirstMoveFrames; ++t) {
-            px = MoveAxis(px, d1.x, step, Player::kMinX, Player::kMaxX);
-            py = MoveAxis(py, d1.y, step, Player::kMinY, Player::kMaxY);
-            if (t == kAimFrames)
-                aim = std::fabs(py - aimY) + 0.5f * std::fabs(px - aimX);
-            lead += field.At(px, py, t) * weight(t);
-        }
-        float safest = 0.0f;
-        for (int k = 0; k < kDirectionCount; ++k) {
-            const Direction& d2 = kDirections[k];
-            float qx = px;
-            float qy = py;
-            float rest = 0.0f;
-            for (int t = kFirstMoveFrames + 1; t <= kLookAhead && (k == 0 || rest < safest); ++t) {
-                qx = MoveAxis(qx, d2.x, step, Player::kMinX, Player::kMaxX);
-                qy = MoveAxis(qy, d2.y, step, Player::kMinY, Player::kMaxY);
-                rest += field.At(qx, qy, t) * weight(t);
+    for (const bool slow : {false, true}) {
+        if (slow && pace.slowAfter < 0)
+            continue;
+        const Steps steps = PaceSteps(pace, slow);
+        for (const Direction& d1 : kDirections) {
+            float px = x;
+            float py = y;
+            float lead = 0.0f;
+            float aim = 0.0f;
+            for (int t = 1; t <= kFirstMoveFrames; ++t) {
+                const float step = steps[static_cast<std::size_t>(t)];
+                px = MoveAxis(px, d1.x, step, Player::kMinX, Player::kMaxX);
+                py = MoveAxis(py, d1.y, step, Player::kMinY, Player::kMaxY);
+                if (t == kAimFrames)
+                    aim = std::fabs(py - aimY) + 0.5f * std::fabs(px - aimX);
+                lead += field.At(px, py, t) * weight(t);
             }
-            if (k == 0 || rest < safest)
-                safest = rest;
-        }
-        const float cost = (lead + safest) * kDangerWeight + aim;
-        if (first || cost < bestCost) {
-            best = d1;
-            bestCost = cost;
-            first = false;
+            float safest = 0.0f;
+            for (int k = 0; k < kDirectionCount; ++k) {
+                const Direction& d2 = kDirections[k];
+                float qx = px;
+                float qy = py;
+                float rest = 0.0f;
+                for (int t = kFirstMoveFrames + 1; t <= kLookAhead && (k == 0 || rest < safest); ++t) {
+                    const float step = steps[static_cast<std::size_t>(t)];
+                    qx = MoveAxis(qx, d2.x, step, Player::kMinX, Player::kMaxX);
+                    qy = MoveAxis(qy, d2.y, step, Player::kMinY, Player::kMaxY);
+                    rest += field.At(qx, qy, t) * weight(t);
+                }
+                if (crowded && (k == 0 || rest < safest))
+                    rest += EdgeCrowding(qx, qy) + FarDanger(field, qx, qy, pace.step, k == 0 ? -1.0f : safest - rest);
+                if (k == 0 || rest < safest)
+                    safest = rest;
+            }
+            const float cost = (lead + safest) * kDangerWeight + aim + (slow != pace.holding ? kSwitchCost : 0.0f);
+            if (first || cost < bestCost) {
+                best = {d1.x, d1.y, slow};
+                bestCost = cost;
+                first = false;
+            }
         }
     }
     return best;
@@ -359,6 +478,41 @@ Autopilot::Aim Autopilot::ChargeAt(const GameSession& session, const Player& pla
     return aim;
 }
 
+Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas) {
+    return Choose(x, y, aimX, aimY, areas, Pace{});
+}
+
+Autopilot::Pace Autopilot::PaceOf(const Player& player, float step) {
+    Pace pace;
+    pace.step = step;
+    const ChargeWeapon* weapon = player.Weapon();
+    const ChargeShot* shot = weapon != nullptr ? weapon->GetShot() : nullptr;
+    if (shot == nullptr || !player.IsWeaponUsable())
+        return pace;
+    // The frames a press waits for: a cooling weapon turns idle once its age passes the cooldown,
+    // the press after that starts the charge, and the frame after that moves slowly.
+    switch (shot->state) {
+    case ChargeShot::kCharging:
+        pace.slowAfter = 0;
+        pace.slowFor = 1;
+        pace.holding = true;
+        break;
+    case ChargeShot::kIdle:
+        pace.slowAfter = 1;
+        break;
+    case ChargeShot::kRelease:
+        pace.slowAfter = static_cast<int>(shot->level * static_cast<float>(ChargeWeapon::kMaxCooldown)) + 2;
+        break;
+    case ChargeShot::kCooldown:
+        pace.slowAfter = std::max(weapon->cooldown - shot->age, 0) + 2;
+        break;
+    default:
+        pace.slowAfter = 1;
+        break;
+    }
+    return pace;
+}
+
 void Autopilot::Decide(const GameSession& session) {
     ++frame_;
     const Player* player = session.player;
@@ -430,17 +584,28 @@ void Autopilot::Decide(const GameSession& session) {
             keepClear(*object);
     float aimX = kHomeX;
     bool charge = false;
+    bool marked = false;
     if (const Enemy* mark = FindMark(session); WatchMark(mark)) {
         const Aim aim = ChargeAt(session, *player, *mark);
         aimX = aim.x;
         aimY = aim.y;
         charge = aim.charge;
+        marked = true;
     }
     const bool trapped = Character::GetCounter(Txt(txt::KindSlowTrap)) == 1;
-    const ChargeWeapon* weapon = player->Weapon();
-    const bool charging = player->IsWeaponUsable() && weapon != nullptr && weapon->IsChargeState(2);
-    const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f) * (charging ? kChargingSlowdown : 1.0f);
-    Hold(Choose(x, y, aimX, aimY, areas, step), true, charge);
+    const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f);
+    if (marked) {
+        // The mark's charge decision holds the button; the ship moves at the speed that gives.
+        const ChargeWeapon* weapon = player->Weapon();
+        const bool charging = player->IsWeaponUsable() && weapon != nullptr && weapon->IsChargeState(2);
+        Pace pace;
+        pace.step = step * (charging ? kChargingSlowdown : 1.0f);
+        Direction direction = Choose(x, y, aimX, aimY, areas, pace);
+        direction.slow = charge;
+        Hold(direction, true);
+    } else {
+        Hold(Choose(x, y, aimX, aimY, areas, PaceOf(*player, step)), true);
+    }
     seen_ = std::move(seen);
 }
 
@@ -448,12 +613,12 @@ bool Autopilot::Query(int virtualKey) {
     return virtualKey >= 0 && virtualKey < static_cast<int>(held_.size()) && held_[virtualKey];
 }
 
-void Autopilot::Hold(Direction direction, bool fire, bool charge) {
+void Autopilot::Hold(Direction direction, bool fire) {
     held_.fill(false);
     held_[plat::kVkLeft] = direction.x < 0;
     held_[plat::kVkRight] = direction.x > 0;
     held_[plat::kVkUp] = direction.y < 0;
     held_[plat::kVkDown] = direction.y > 0;
     held_[kFireKey] = fire;
-    held_[kChargeKey] = charge;
+    held_[kChargeKey] = direction.slow;
 }

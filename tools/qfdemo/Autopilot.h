@@ -1,10 +1,11 @@
 #pragma once
 // A player at the keyboard for demonstration runs: it holds the fire button all the time, lines
 // the ship up with the nearest enemy ahead and steers clear of whatever the enemy side puts near
-// it. Each frame it tries the nine stick directions, each followed by any of the nine for the rest
-// of a look-ahead, against every hit shape of the enemy side carried on as it moved over the last
-// frames, and holds the keys of the first move of the safest plan that also serves the aim. It
-// reads the session only; the same run always gives the same keys.
+// it. Each frame it tries the nine stick directions at full speed and at the slow speed that
+// charging gives, each followed by any of the nine for the rest of a look-ahead, against every hit
+// shape of the enemy side carried on as it moved over the last frames, and holds the keys of the
+// first move of the safest plan that also keeps room to move and serves the aim. It reads the
+// session only; the same run always gives the same keys.
 //
 // A timed foe that the volleys cannot wear down before its time is up (one that screens itself
 // with a stream of its own shootable drones, or slips out of the line) is taken with the charged
@@ -37,20 +38,35 @@ public:
         const std::vector<HitShape>* before = nullptr;
         const std::vector<HitShape>* earlier = nullptr;
     };
-    // A stick direction as -1, 0 or 1 per axis.
+    // A stick direction as -1, 0 or 1 per axis, and whether the charge button is held with it.
     struct Direction {
         int x = 0;
         int y = 0;
+        bool slow = false;
+    };
+    // How the charge button sets the ship's speed over the look-ahead. Holding it slows the ship
+    // once the charge runs, `slowAfter` frames on (-1: no slow plan is tried); letting it go brings
+    // full speed back after the `slowFor` frames the running charge still takes.
+    struct Pace {
+        float step = 5.0f;
+        int slowAfter = -1;
+        int slowFor = 0;
+        // The button's state now: a tie keeps it.
+        bool holding = false;
     };
 
     // Chooses the keys for the coming frame.
     void Decide(const GameSession& session);
     bool Query(int virtualKey) override;
 
-    // The best of the nine directions for a ship at (x, y) moving `step` pixels a frame per axis,
-    // aiming at (aimX, aimY); exposed for tests.
+    // The best of the nine directions for a ship at (x, y) moving `pace.step` pixels a frame per
+    // axis at full speed, aiming at (aimX, aimY); exposed for tests.
     static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas,
-                            float step = 5.0f);
+                            const Pace& pace);
+    // At full speed, with no slow plans.
+    static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas);
+    // The pace the ship's charge weapon allows now.
+    static Pace PaceOf(const Player& player, float step);
 
     // The frames a charged shot launched at `distance` pixels takes to get there.
     static float ChargedFlightFrames(float distance);
@@ -92,7 +108,8 @@ private:
     // The aim and charge against the mark.
     static Aim ChargeAt(const GameSession& session, const Player& player, const Enemy& mark);
 
-    void Hold(Direction direction, bool fire, bool charge = false);
+    // The charge button follows the direction's `slow`.
+    void Hold(Direction direction, bool fire);
 
     // By owner; looked up only, never walked, so the keys' order does not matter.
     std::unordered_map<const Character*, Seen> seen_;
