@@ -71,15 +71,16 @@ TEST(CharacterFactory, PicturesOfTheKindsWithModelsAreDecodedAheadInTheirObjects
     files->asked = &asked;
     const std::string plain = "data\\plain.dds";
     const std::string packed = "data\\packed.dds";
-    for (const std::string& name : {Txt(txt::BendingLaserTexture), Txt(txt::SlowTrapTexture),
-                                    Txt(txt::HomingShotGlowTexture), plain, packed})
+    const std::string pictures[] = {Txt(txt::BendingLaserTexture), Txt(txt::SlowTrapTexture),
+                                    Txt(txt::HomingShotGlowTexture), plain, packed};
+    for (const std::string& name : pictures)
         files->AddTexture(name, TestDds(8, 8, 1, false));
     gGraphicsDevice.SetTextureFileOpener(std::move(files));
     const auto formatOf = [](const std::string& name, bool compressed) {
         const TextureSlot slot = gGraphicsDevice.LoadTexture(name, compressed);
         const TextureRef texture = gGraphicsDevice.GetTexture(slot);
         gGraphicsDevice.ReleaseTexture(slot);
-        return texture.texture != nullptr ? texture.texture->GetFormat() : GlFormat::Unknown;
+        return texture.texture != nullptr ? texture.texture->GetFormat() : plat::GlFormat::Unknown;
     };
 
     ModelTable models;
@@ -92,6 +93,7 @@ TEST(CharacterFactory, PicturesOfTheKindsWithModelsAreDecodedAheadInTheirObjects
     EXPECT_EQ(formatOf(Txt(txt::BendingLaserTexture), false), formatOf(plain, false));
     EXPECT_EQ(formatOf(Txt(txt::SlowTrapTexture), true), formatOf(packed, true));
     EXPECT_EQ(asked.size(), reads + 4) << "only the two control pictures are read after the preload";
+    models.ReleaseAll();
     gGraphicsDevice.Shutdown();
 }
 
