@@ -682,7 +682,10 @@ bool GameMain::StartRun() {
     currentScene_ = kSceneGame;
     Replay& replay = sceneReplay_->GetReplay();
     if (!session_.StartGame(&replay)) {
-        // A replay that cannot be played: back to the title as from a finished run.
+        // A replay that cannot be played: back to the title as from a finished run. The title's
+        // demonstration start covered the screen, and only a played run uncovers it.
+        if (auto* fader = dynamic_cast<VisualFader*>(services_.visuals->Find(Txt(txt::VisualNameFader))))
+            fader->FadeIn(kLoadedFadeInFrames);
         return SwitchScene(kSceneTitle);
     }
     if (session_.mode == GameMode::ReplayPlayback && replay.current != 0) {

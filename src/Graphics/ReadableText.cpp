@@ -14,15 +14,20 @@ constexpr int kReferenceHeight = 480;
 
 } // namespace
 
-float SmallestLineHeight() {
-    float smallest = 0.0f;
+int SmallestFont() {
+    int smallest = -1;
     for (int i = 0; i < gFontSet.FontCount(); ++i) {
         const BitmapFont* f = gFontSet.Font(i);
-        if (f != nullptr && f->IsUsable() && (smallest == 0.0f || static_cast<float>(f->lineHeight) < smallest)) {
-            smallest = static_cast<float>(f->lineHeight);
+        if (f != nullptr && f->IsUsable() && (smallest < 0 || f->lineHeight < gFontSet.Font(smallest)->lineHeight)) {
+            smallest = i;
         }
     }
     return smallest;
+}
+
+float SmallestLineHeight() {
+    const int font = SmallestFont();
+    return font < 0 ? 0.0f : static_cast<float>(gFontSet.Font(font)->lineHeight);
 }
 
 bool SmallBackBuffer() {
@@ -62,4 +67,28 @@ float ReadableScale(int font, float scale) {
 
 float ReadableLineHeight(int font) {
     return gFontSet.GetLineHeight(0, font, ReadableScale(font));
+}
+
+TextFace CompactFace(int font, float scale) {
+    if (!SmallBackBuffer()) {
+        return {font, scale};
+    }
+    const int smallest = SmallestFont();
+    if (smallest < 0) {
+        return {font, ReadableScale(font, scale)};
+    }
+    return {smallest, ReadableScale(smallest)};
+}
+
+void SnapToScreenPixel(float& x, float& y) {
+    float sx = 1.0f;
+    float sy = 1.0f;
+    gGraphicsDevice.GetScreenScale(sx, sy);
+    // A hair of slack keeps a position already on a pixel where it is.
+    if (sx > 0.0f) {
+        x = std::floor(x * sx + 1e-3f) / sx;
+    }
+    if (sy > 0.0f) {
+        y = std::floor(y * sy + 1e-3f) / sy;
+    }
 }

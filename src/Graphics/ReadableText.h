@@ -7,6 +7,9 @@
 // The smallest loaded face's line height in texels (0 with no face loaded).
 float SmallestLineHeight();
 
+// The index of the smallest loaded face (-1 with none loaded).
+int SmallestFont();
+
 // Under 640 x 480 (either way).
 bool SmallBackBuffer();
 
@@ -22,3 +25,18 @@ float ReadableScale(int font, float scale = 1.0f);
 
 // The logical line height of `font` once enlarged by ReadableScale.
 float ReadableLineHeight(int font);
+
+// A face and the scale to draw it at.
+struct TextFace {
+    int font;
+    float scale;
+};
+
+// The face for the small texts of a crowded table or panel: `font` at `scale` from 640 x 480 up;
+// on a small back buffer the smallest face at one texel per pixel, whose narrow advance lets such
+// a table keep its panel.
+TextFace CompactFace(int font, float scale = 1.0f);
+
+// Moves a logical position down and left to the nearest whole screen pixel: a face at one texel
+// per pixel set between pixels would smear its one-pixel strokes over two.
+void SnapToScreenPixel(float& x, float& y);

@@ -28,6 +28,8 @@ namespace {
 constexpr float kNoLimit = 1.0e9f;
 constexpr float kColumnX = 515.0f;
 constexpr int kStripStyle = 1;
+// The stage grid of the run: tall enough for a row of every stage, up to just under the ticker band.
+constexpr float kStagesTop = 80.0f;
 constexpr int kTextFont = 4;
 constexpr int kAnswerFont = 6;
 constexpr int kNumberFont = 15;
@@ -357,7 +359,7 @@ bool VisualMessageBox::Draw() {
     if (background == nullptr || !sprites_ || !triangles_ || !lines_) {
         return true;
     }
-    background->DrawReplayStages(sprites_.Get(), triangles_.Get(), lines_.Get(), 15.0f, 110.0f, 395.0f,
+    background->DrawReplayStages(sprites_.Get(), triangles_.Get(), lines_.Get(), 15.0f, kStagesTop, 395.0f,
                                  440.0f);
     DrawRecordsPanel(background);
     DrawHeaderPanel(background);

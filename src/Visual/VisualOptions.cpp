@@ -7,9 +7,11 @@
 #include "Graphics/Color.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/TextureRegion.h"
+#include "Graphics/TextRows.h"
 #include "Graphics/TriangleBatch.h"
 #include "Visual/VisualBatches.h"
 #include "Visual/VisualManager.h"
@@ -33,6 +35,10 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kFontSmall = 4;
 constexpr int kFontMenu = 6;
 constexpr float kSlideDistance = 30.0f;
+// The play-data panel; a small back buffer's is wider, so that a difficulty's name and its scores
+// in the smallest face share a line, and lower, under the music test's two lines.
+constexpr float kPlayData[4] = {380.0f, 260.0f, 615.0f, 440.0f};
+constexpr float kSmallPlayData[4] = {300.0f, 268.0f, 630.0f, 440.0f};
 
 constexpr TextId kMusicNames[OptionsWorkingCopy::kTracks] = {
     txt::VisualOptionsMusic00, txt::VisualOptionsMusic01, txt::VisualOptionsMusic02,
@@ -100,6 +106,27 @@ bool DrawText(SpriteBatch* batch, float x, float y, const char* text, int font, 
 
 bool DrawTextAtPen(SpriteBatch* batch, const char* text, int font, float alpha, std::uint32_t colour) {
     return gFontSet.DrawTextAtPen(batch, text, font, 1.0f, 1.0f, 0.0f, alpha, colour, kRight, kBottom);
+}
+
+// A small back buffer's face starts on a whole screen pixel, where its one-pixel strokes stay sharp.
+bool DrawText(SpriteBatch* batch, float x, float y, const char* text, TextFace face, float alpha,
+              std::uint32_t colour) {
+    if (SmallBackBuffer()) {
+        SnapToScreenPixel(x, y);
+    }
+    return DrawText(batch, x, y, text, face.font, alpha, colour, face.scale);
+}
+
+float TextWidth(const char* text, TextFace face) {
+    return gFontSet.GetTextWidth(text, face.font, face.scale);
+}
+
+// A text without the line breaks or spaces it starts with.
+const char* Trimmed(const char* text) {
+    while (*text == '\n' || *text == ' ') {
+        ++text;
+    }
+    return text;
 }
 
 // Alpha of a choice: full for the chosen one, dim for the others.
@@ -279,12 +306,18 @@ void VisualOptions::DrawMainPage(float v) {
     TriangleBatch* triangles = triangles_.Get();
     VisualSystemBG* backdrop = Backdrop();
 
+    const bool smallBuffer = SmallBackBuffer();
+    const float* panel = smallBuffer ? kSmallPlayData : kPlayData;
     if (backdrop != nullptr) {
-        backdrop->DrawPlayData(sprites, sprites, 380.0f, 260.0f, 615.0f, 440.0f, v);
+        backdrop->DrawPlayData(sprites, sprites, panel[0], panel[1], panel[2], panel[3], v);
     }
     for (int k = 1; k <= 3; ++k) {
         DrawHeading(txt::VisualOptionsKeyMainHeading, k, kMainHeadings[k - 1], s, v);
     }
+    const TextFace small = CompactFace(kFontSmall);
+    const char* padLabel = Txt(txt::VisualOptionsPadLabel);
+    // The buttons' numbers; on a small back buffer right after their grown labels, left of the panel.
+    float padNumberX = s + 320.0f;
     float itemY[10] = {};
     for (int k = 1; k <= 9; ++k) {
         float x = 0.0f;
@@ -294,8 +327,10 @@ void VisualOptions::DrawMainPage(float v) {
                                    k - 1 == w.cursor, v);
         }
         if (k >= kMainPadFirstItem && k < kMainPadFirstItem + OptionsWorkingCopy::kPadActions) {
-            DrawText(sprites, x + s + 130.0f, itemY[k], Txt(txt::VisualOptionsPadLabel), kFontSmall, v,
-                     kLabelBlue);
+            DrawText(sprites, x + s + 130.0f, itemY[k], padLabel, small, v, kLabelBlue);
+            if (smallBuffer) {
+                padNumberX = x + s + 130.0f + TextWidth(padLabel, small) + TextWidth(" ", small);
+            }
         }
     }
 
@@ -316,13 +351,27 @@ void VisualOptions::DrawMainPage(float v) {
             triangles->AddRect(x, top, x + 2.0f, top + 15.0f, 0xFFC040, ChoiceAlpha(l < volumes[row], v),
                                0.0f);
         }
-        gFontSet.DrawNumber(sprites, s + 540.0f, top, volumes[row], kFontSmall, 1.0f, 1.0f, 0.0f, v, kWhite,
-                            kRight, kBottom);
+        gFontSet.DrawNumber(sprites, s + 540.0f, top, volumes[row], small.font, small.scale, small.scale, 0.0f, v,
+                            kWhite, kRight, kBottom);
     }
 
-    DrawText(sprites, s + 316.0f, 284.0f, Txt(txt::VisualOptionsAssignCaption), kFontSmall, v, 0x80FF80);
+    const char* assign = Txt(txt::VisualOptionsAssignCaption);
+    if (smallBuffer) {
+        // Grown, the caption would run into the play-data panel: it ends left of it instead, above the
+        // first button's number.
+        const float height = static_cast<float>(TextRows::Lines(assign).size()) *
+                             gFontSet.GetLineHeight(0, small.font, small.scale);
+        float width = 0.0f;
+        for (const std::string& line : TextRows::Lines(assign)) {
+            width = std::max(width, TextWidth(line.c_str(), small));
+        }
+        DrawText(sprites, s + panel[0] - 4.0f - width, itemY[kMainPadFirstItem] - 2.0f - height, assign, small, v,
+                 0x80FF80);
+    } else {
+        DrawText(sprites, s + 316.0f, 284.0f, assign, kFontSmall, v, 0x80FF80);
+    }
     for (int a = 0; a < OptionsWorkingCopy::kPadActions; ++a) {
-        gFontSet.DrawNumber(sprites, s + 320.0f, itemY[kMainPadFirstItem + a], w.padButtons[a], kFontMenu,
+        gFontSet.DrawNumber(sprites, padNumberX, itemY[kMainPadFirstItem + a], w.padButtons[a], kFontMenu,
                             1.0f, 1.0f, 0.0f, v, kWhite, kRight, kBottom);
     }
 
@@ -330,6 +379,10 @@ void VisualOptions::DrawMainPage(float v) {
 
     DrawText(sprites, s + 250.0f, 235.0f, Format(txt::VisualOptionsTrackFormat, w.musicTrack).c_str(),
              kFontMenu, v, kWhite);
+    if (smallBuffer) {
+        DrawMusicTestRows(v);
+        return;
+    }
     const float p = gFontSet.PenX() + 21.0f;
     const char* title = Txt(MusicTitle(w.musicTrack));
     if (title[0] != '\0') {
@@ -339,6 +392,32 @@ void VisualOptions::DrawMainPage(float v) {
     DrawTextAtPen(sprites, Txt(MusicName(w.musicTrack)), kFontSmall, v, 0x80FF80);
     DrawText(sprites, p, 237.0f, Txt(txt::VisualOptionsTrackLabel), kFontSmall, v, kWhite);
     DrawTextAtPen(sprites, Txt(txt::VisualOptionsTrackLabel2), kFontSmall, v, kWhite);
+}
+
+void VisualOptions::DrawMusicTestRows(float v) {
+    // The help line grown in one line would leave the screen: the title and the cue name stand one
+    // above the other after the track number, and the help in two lines beside them, clear of the
+    // play-data panel below.
+    const OptionsWorkingCopy& w = Values();
+    SpriteBatch* sprites = sprites_.Get();
+    const TextFace small = CompactFace(kFontSmall);
+    const float line = gFontSet.GetLineHeight(0, small.font, small.scale);
+    const float x = gFontSet.PenX();
+    float y = 235.0f;
+    const char* title = Txt(MusicTitle(w.musicTrack));
+    if (title[0] != '\0') {
+        DrawText(sprites, x, y, title, small, v, kWhite);
+        y += line;
+    }
+    DrawText(sprites, x, y, Txt(MusicName(w.musicTrack)), small, v, 0x80FF80);
+    // The help keeps its place whichever track is shown: after the widest title or cue name.
+    float widest = 0.0f;
+    for (int track = 0; track < OptionsWorkingCopy::kTracks; ++track) {
+        widest = std::max({widest, TextWidth(Txt(MusicTitle(track)), small), TextWidth(Txt(MusicName(track)), small)});
+    }
+    const float helpX = x + widest + TextWidth(" ", small);
+    DrawText(sprites, helpX, 235.0f, Trimmed(Txt(txt::VisualOptionsTrackLabel)), small, v, kWhite);
+    DrawText(sprites, helpX, 235.0f + line, Trimmed(Txt(txt::VisualOptionsTrackLabel2)), small, v, kWhite);
 }
 
 void VisualOptions::DrawOptionIcons(int chosen, int count, float top, const float* xs, float iconY,
@@ -353,9 +432,10 @@ void VisualOptions::DrawOptionIcons(int chosen, int count, float top, const floa
                 iconY, 1.0f, 1.0f, 0.0f, a, kColorWhite, 0.0f);
         }
         const char* label = Txt(labels[i]);
-        const float half = gFontSet.GetTextWidth(label, kFontSmall, 1.0f) / 2.0f;
+        const TextFace small = CompactFace(kFontSmall);
+        const float half = TextWidth(label, small) / 2.0f;
         // The small label reads only in full: the icon above it shows whether it is chosen.
-        DrawText(sprites_.Get(), centre - half, labelY, label, kFontSmall, alpha, kWhite);
+        DrawText(sprites_.Get(), centre - half, labelY, label, small, alpha, kWhite);
     }
 }
 
@@ -395,7 +475,7 @@ void VisualOptions::DrawGamePage(float v) {
                                ChoiceAlpha(i < c, v), 0.0f);
         }
         DrawText(sprites, x0 + 90.0f, y, Format(txt::VisualOptionsRateFormat, c / 10, c % 10).c_str(),
-                 kFontSmall, v, RateColour(c, d));
+                 CompactFace(kFontSmall), v, RateColour(c, d));
     }
 
     const int lives = std::clamp(w.startLives, 0, kMaxLives);

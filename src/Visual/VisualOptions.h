@@ -77,6 +77,9 @@ private:
     void DrawHints(const TextId* hints, int count, float alpha);
     void DrawMainPage(float alpha);
     void DrawGamePage(float alpha);
+    // The music test's title, cue name and help as a small back buffer shows them, from the pen
+    // after the track number.
+    void DrawMusicTestRows(float alpha);
     void DrawOptionIcons(int chosen, int count, float top, const float* xs, float iconY, float labelY,
                          const TextId* labels, float alpha);
 

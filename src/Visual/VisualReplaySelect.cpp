@@ -5,8 +5,10 @@
 #include "Data/TextTable.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/ReadableText.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/SpriteBatch.h"
+#include "Graphics/TextRows.h"
 #include "Graphics/TextureRegion.h"
 #include "Graphics/TriangleBatch.h"
 #include "Visual/AppView.h"
@@ -24,10 +26,24 @@ namespace {
 constexpr int kFont = 4;
 constexpr int kMarkerFont = 6;
 constexpr float kLineEnd = 210.0f;
+constexpr float kPanelLeft = 20.0f;
+constexpr float kPanelRight = 220.0f;
+constexpr float kPanelBottom = 380.0f;
+// On a small back buffer the particulars' rows, grown, need the panel wider (up to the stage
+// grid's panel) and taller: the help panel moves down into the free strip at the screen's foot to
+// give it room, so that the tall panel still clears the menu above it.
+constexpr float kSmallPanelLeft = 12.0f;
+constexpr float kSmallPanelRight = 236.0f;
+constexpr float kSmallHelpDrop = 30.0f;
 // The particulars are laid out on lines 8 pixels apart; a taller font is scaled down to that.
 constexpr float kLinePitch = 8.0f;
 constexpr float kGlowStep = 1.0f / 15.0f;
 constexpr float kBandAngleStep = 0.034906585f;
+// The replay-stage panel: tall enough for a row of every stage, up to just under the ticker band.
+constexpr float kStagesLeft = 240.0f;
+constexpr float kStagesTop = 80.0f;
+constexpr float kStagesRight = 620.0f;
+constexpr float kStagesBottom = 445.0f;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Light enough to read on the panel, still plainly red.
 constexpr std::uint32_t kRed = 0xFF8080;
@@ -65,6 +81,15 @@ std::tm LocalTime(std::uint32_t seconds) {
     std::tm local{};
     localtime_r(&t, &local);
     return local;
+}
+
+// A warning colour is drawn in full; white reads at the lines' usual strength.
+float ValueAlpha(std::uint32_t colour) {
+    return colour == kWhite ? 0.8f : 1.0f;
+}
+
+float HelpDrop() {
+    return SmallBackBuffer() ? kSmallHelpDrop : 0.0f;
 }
 
 float ParticularsScale() {
@@ -161,8 +186,8 @@ bool VisualReplaySelect::Draw() {
     scene.DescribeLoadedReplay(replay_);
     VisualSystemBG* backdrop = Backdrop();
     if (backdrop != nullptr) {
-        backdrop->DrawReplayStagesOf(replay_, sprites_.Get(), triangles_.Get(), lines_.Get(), 240.0f, 115.0f,
-                                     620.0f, 445.0f);
+        backdrop->DrawReplayStagesOf(replay_, sprites_.Get(), triangles_.Get(), lines_.Get(), kStagesLeft,
+                                     kStagesTop, kStagesRight, kStagesBottom);
     }
     if (scene.ReplayLoaded()) {
         DrawParticulars(backdrop, replay_);
@@ -172,7 +197,9 @@ bool VisualReplaySelect::Draw() {
         DrawMenu(backdrop);
     }
     if (backdrop != nullptr) {
-        backdrop->DrawPanel(20.0f, 385.0f, 220.0f, 445.0f, Txt(txt::VisualGameStartCaptionHelp), 1.0f, false);
+        const float drop = HelpDrop();
+        backdrop->DrawPanel(20.0f, 385.0f + drop, 220.0f, 445.0f + drop, Txt(txt::VisualGameStartCaptionHelp), 1.0f,
+                            false);
     }
     DrawBatches();
     return true;
@@ -182,10 +209,8 @@ void VisualReplaySelect::DrawRightAligned(const std::string& text, const char* r
                                           std::uint32_t colour) {
     const float scale = ParticularsScale();
     const float x = std::trunc(kLineEnd - gFontSet.GetTextWidth(reference, kFont, scale));
-    // A warning colour is drawn in full; white reads at the lines' usual strength.
-    const float alpha = colour == kWhite ? 0.8f : 1.0f;
-    gFontSet.DrawText(sprites_.Get(), x, y, text.c_str(), kFont, scale, scale, 0.0f, alpha, colour, 640.0f,
-                      480.0f);
+    gFontSet.DrawText(sprites_.Get(), x, y, text.c_str(), kFont, scale, scale, 0.0f, ValueAlpha(colour), colour,
+                      640.0f, 480.0f);
 }
 
 void VisualReplaySelect::DrawParticulars(VisualSystemBG* backdrop, const ReplaySummary& replay) {
@@ -195,73 +220,93 @@ void VisualReplaySelect::DrawParticulars(VisualSystemBG* backdrop, const ReplayS
     const ReplaySummary& h = replay;
     const Source& scene = Scene();
     const bool changed = RunSettingsChanged(replay);
-    const float x1 = 20.0f;
+    const bool small = SmallBackBuffer();
+    const float x1 = kPanelLeft;
     const float y1 = changed ? 180.0f : 243.0f;
-    if (backdrop != nullptr) {
-        backdrop->DrawPanel(x1, y1, 220.0f, 380.0f, Txt(txt::VisualReplaySelectParticularsCaption), 1.0f,
+    if (backdrop != nullptr && !small) {
+        backdrop->DrawPanel(x1, y1, kPanelRight, kPanelBottom, Txt(txt::VisualReplaySelectParticularsCaption), 1.0f,
                             false);
     }
     const float y0 = y1 + 15.0f;
     const float scale = ParticularsScale();
+    // On a small back buffer the grown lines would not fit the panel's width beside their labels: they
+    // become rows of a panel that grows up to hold them.
+    TextRows rows(CompactFace(kFont), kSmallPanelLeft + 4.0f, kSmallPanelRight - 4.0f);
+    // A value on the line of its label: drawn now, or kept for the rows.
+    const auto value = [&](int line, const std::string& text, const char* reference, std::uint32_t colour) {
+        if (small) {
+            rows.Values(line, reference, text.c_str(), ValueAlpha(colour), colour);
+        } else {
+            DrawRightAligned(text, reference, y0 + kLinePitch * static_cast<float>(line), colour);
+        }
+    };
 
     std::string labels = Txt(txt::VisualReplaySelectLabels);
     if (changed) {
         labels += Txt(txt::VisualReplaySelectLabelsChanged);
     }
-    gFontSet.DrawText(sprites_.Get(), x1 + 10.0f, y0, labels.c_str(), kFont, scale, scale, 0.0f, 1.0f,
-                      kOrange, 640.0f, 480.0f);
+    if (small) {
+        rows.Labels(0, labels.c_str(), 1.0f, kOrange);
+    } else {
+        gFontSet.DrawText(sprites_.Get(), x1 + 10.0f, y0, labels.c_str(), kFont, scale, scale, 0.0f, 1.0f, kOrange,
+                          640.0f, 480.0f);
+    }
 
-    DrawRightAligned(FormatText(txt::VisualReplaySelectVersionFormat, h.major, h.minor),
-                     Txt(txt::VisualReplaySelectVersionReference), y0 + 8.0f,
-                     h.minor != scene.ProgramMinorVersion() ? kRed : kWhite);
+    value(1, FormatText(txt::VisualReplaySelectVersionFormat, h.major, h.minor),
+          Txt(txt::VisualReplaySelectVersionReference), h.minor != scene.ProgramMinorVersion() ? kRed : kWhite);
 
     const char* difficulty = h.difficulty >= 0 && h.difficulty < 4 ? Txt(kDifficulties[h.difficulty]) : "";
-    DrawRightAligned(FormatText(txt::VisualReplaySelectScoreFormat, difficulty,
-                                static_cast<long long>(h.bestNoRespawn / 100),
-                                static_cast<long long>(h.bestWithRespawn / 100),
-                                static_cast<long long>(h.finalScore / 100),
-                                static_cast<long long>(h.finalScore % 100)),
-                     Txt(txt::VisualReplaySelectScoreReference), y0 + 16.0f, kWhite);
+    value(2,
+          FormatText(txt::VisualReplaySelectScoreFormat, difficulty, static_cast<long long>(h.bestNoRespawn / 100),
+                     static_cast<long long>(h.bestWithRespawn / 100), static_cast<long long>(h.finalScore / 100),
+                     static_cast<long long>(h.finalScore % 100)),
+          Txt(txt::VisualReplaySelectScoreReference), kWhite);
 
     const std::tm start = LocalTime(h.startTime);
     const std::tm end = LocalTime(h.endTime);
     const int month = std::clamp(start.tm_mon, 0, 11);
-    DrawRightAligned(FormatText(txt::VisualReplaySelectDateFormat, start.tm_year + 1900, Txt(kMonths[month]),
-                                start.tm_mday),
-                     Txt(txt::VisualReplaySelectDateReference), y0 + 80.0f, kWhite);
-    DrawRightAligned(FormatText(txt::VisualReplaySelectTimeFormat, start.tm_hour, start.tm_min, start.tm_sec),
-                     Txt(txt::VisualReplaySelectTimeReference), y0 + 88.0f, kWhite);
+    value(10, FormatText(txt::VisualReplaySelectDateFormat, start.tm_year + 1900, Txt(kMonths[month]), start.tm_mday),
+          Txt(txt::VisualReplaySelectDateReference), kWhite);
+    value(11, FormatText(txt::VisualReplaySelectTimeFormat, start.tm_hour, start.tm_min, start.tm_sec),
+          Txt(txt::VisualReplaySelectTimeReference), kWhite);
     // The end time follows the start time on its line.
-    gFontSet.DrawTextAtPen(
-        sprites_.Get(),
-        FormatText(txt::VisualReplaySelectEndTimeFormat, end.tm_hour, end.tm_min, end.tm_sec).c_str(), kFont,
-        scale, scale, 0.0f, 0.8f, kWhite, 640.0f, 480.0f);
-    DrawRightAligned(
-        Txt((h.runFlag & 0xFF) != 0 ? txt::VisualReplaySelectFlagOn : txt::VisualReplaySelectFlagOff),
-        Txt(txt::VisualReplaySelectFlagReference), y0 + 96.0f, kWhite);
-    if (!changed) {
-        return;
+    const std::string endTime =
+        FormatText(txt::VisualReplaySelectEndTimeFormat, end.tm_hour, end.tm_min, end.tm_sec);
+    if (small) {
+        rows.Value(11, Txt(txt::VisualReplaySelectTimeReference), {endTime, ValueAlpha(kWhite), kWhite});
+    } else {
+        gFontSet.DrawTextAtPen(sprites_.Get(), endTime.c_str(), kFont, scale, scale, 0.0f, 0.8f, kWhite, 640.0f,
+                               480.0f);
     }
-
-    const int rateA = h.scoreRateA;
-    const int rateB = h.scoreRateB;
-    DrawRightAligned(
-        FormatText(txt::VisualReplaySelectRateFormat, rateA / kRateUnit, (rateA % kRateUnit) / 1000),
-        Txt(txt::VisualReplaySelectRateReference), y0 + 112.0f,
-        rateA != scene.DefaultRateA(h.difficulty) ? kGreen : kWhite);
-    DrawRightAligned(
-        FormatText(txt::VisualReplaySelectRateBFormat, rateB / kRateUnit, (rateB % kRateUnit) / 1000),
-        Txt(txt::VisualReplaySelectRateReference), y0 + 120.0f,
-        rateB != scene.DefaultRateB(h.difficulty) ? kGreen : kWhite);
-    const int lives = h.startHitPoints / kHitPointUnit;
-    DrawRightAligned(FormatText(txt::VisualReplaySelectLivesFormat, lives),
-                     Txt(txt::VisualReplaySelectLivesReference), y0 + 128.0f, lives != 3 ? kGreen : kWhite);
-    const int model = h.runOptions & 3;
-    DrawRightAligned(model < 3 ? Txt(kModelTexts[model]) : "", Txt(txt::VisualReplaySelectModelReference),
-                     y0 + 144.0f, model != 0 ? kGreen : kWhite);
-    const bool weapon = (h.runOptions & 4) != 0;
-    DrawRightAligned(Txt(weapon ? txt::VisualReplaySelectWeapon1 : txt::VisualReplaySelectWeapon0),
-                     Txt(txt::VisualReplaySelectWeaponReference), y0 + 160.0f, weapon ? kGreen : kWhite);
+    value(12, Txt((h.runFlag & 0xFF) != 0 ? txt::VisualReplaySelectFlagOn : txt::VisualReplaySelectFlagOff),
+          Txt(txt::VisualReplaySelectFlagReference), kWhite);
+    if (changed) {
+        const int rateA = h.scoreRateA;
+        const int rateB = h.scoreRateB;
+        value(14, FormatText(txt::VisualReplaySelectRateFormat, rateA / kRateUnit, (rateA % kRateUnit) / 1000),
+              Txt(txt::VisualReplaySelectRateReference), rateA != scene.DefaultRateA(h.difficulty) ? kGreen : kWhite);
+        value(15, FormatText(txt::VisualReplaySelectRateBFormat, rateB / kRateUnit, (rateB % kRateUnit) / 1000),
+              Txt(txt::VisualReplaySelectRateReference), rateB != scene.DefaultRateB(h.difficulty) ? kGreen : kWhite);
+        const int lives = h.startHitPoints / kHitPointUnit;
+        value(16, FormatText(txt::VisualReplaySelectLivesFormat, lives), Txt(txt::VisualReplaySelectLivesReference),
+              lives != 3 ? kGreen : kWhite);
+        const int model = h.runOptions & 3;
+        value(18, model < 3 ? Txt(kModelTexts[model]) : "", Txt(txt::VisualReplaySelectModelReference),
+              model != 0 ? kGreen : kWhite);
+        const bool weapon = (h.runOptions & 4) != 0;
+        value(20, Txt(weapon ? txt::VisualReplaySelectWeapon1 : txt::VisualReplaySelectWeapon0),
+              Txt(txt::VisualReplaySelectWeaponReference), weapon ? kGreen : kWhite);
+    }
+    if (small) {
+        const float band = VisualSystemBG::CaptionBand();
+        const float bottom = kPanelBottom + kSmallHelpDrop;
+        const float top = std::floor(bottom - 2.0f - rows.Height() - band - 2.0f);
+        if (backdrop != nullptr) {
+            backdrop->DrawPanel(kSmallPanelLeft, top, kSmallPanelRight, bottom,
+                                Txt(txt::VisualReplaySelectParticularsCaption), 1.0f, false);
+        }
+        rows.Draw(sprites_.Get(), top + band + 2.0f);
+    }
 }
 
 void VisualReplaySelect::DrawMenu(VisualSystemBG* backdrop) {
@@ -276,20 +321,23 @@ void VisualReplaySelect::DrawMenu(VisualSystemBG* backdrop) {
         }
     }
     if (loaded && !replay_.sections.empty()) {
-        const float t = static_cast<float>(replay_.sections[0].stage + scene.SectionOffset());
+        const float top =
+            VisualSystemBG::GridRowTop(kStagesTop, replay_.sections[0].stage + scene.SectionOffset());
         const float p = BandAlpha(frameCounter);
         const std::uint32_t colour = scene.SubState() == 2 ? kYellow : kWhite;
-        triangles_->AddRect(255.0f, 140.0f + 40.0f * t, 605.0f, 180.0f + 40.0f * t, colour, p, 0.0f);
+        triangles_->AddRect(kStagesLeft + 15.0f, top, kStagesRight - 15.0f, top + VisualSystemBG::kGridRowHeight,
+                            colour, p, 0.0f);
         // Three pixels left of where the band's marker would sit, clear of the row's stage picture.
-        gFontSet.DrawText(sprites_.Get(), 260.0f, 155.0f + 40.0f * t, Txt(txt::VisualReplaySelectMarker),
-                          kMarkerFont, 0.8f, 0.8f, 0.0f, std::min(1.0f, 3.0f * p), kBlack, 640.0f, 480.0f);
+        const float markerScale = ReadableScale(kMarkerFont, 0.8f);
+        gFontSet.DrawText(sprites_.Get(), kStagesLeft + 20.0f, top + 15.0f, Txt(txt::VisualReplaySelectMarker),
+                          kMarkerFont, markerScale, markerScale, 0.0f, std::min(1.0f, 3.0f * p), kBlack, 640.0f, 480.0f);
     }
     if (cursor >= 0 && cursor < kItems && descriptionTexture >= 0) {
         const float g = itemGlow[cursor];
         const TextureRegion region = TextureRegion::FromEdges(
             descriptionTexture, 0.0f, static_cast<float>(kDescriptionTop[cursor]), 177.0f,
             static_cast<float>(kDescriptionTop[cursor] + kDescriptionHeight[cursor]), 0.0f, 0.0f);
-        gFontSet.DrawTextPicture(region, (1.0f - g) * 30.0f + 28.0f, 400.0f, 1.0f, 1.0f, g, Color(1, 1, 1, 1),
+        gFontSet.DrawTextPicture(region, (1.0f - g) * 30.0f + 28.0f, 400.0f + HelpDrop(), 1.0f, 1.0f, g, Color(1, 1, 1, 1),
                                  "replay help");
     }
 }

@@ -8,6 +8,7 @@
 #include "Graphics/Effect.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/ReadableText.h"
+#include "Graphics/TextRows.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/LineBatch.h"
 #include "Graphics/RenderPassSettings.h"
@@ -30,10 +31,10 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTitleWidths[VisualSystemBG::kTitles] = {472.0f, 268.0f, 312.0f, 275.0f};
 constexpr float kGridColumns[3] = {0.0f, 150.0f, 350.0f};
-constexpr float kNameLeft[7] = {11, 61, 120, 175, 237, 292, 352};
-constexpr float kNameRight[7] = {44, 108, 167, 229, 285, 346, 406};
-constexpr float kNameOffset[7] = {13.5f, 6.5f, 6.5f, 3.0f, 6.0f, 3.0f, 3.0f};
-constexpr float kRowHeight = 40.0f;
+constexpr float kNameLeft[VisualSystemBG::kGridRows] = {11, 61, 120, 175, 237, 292, 352, 412};
+constexpr float kNameRight[VisualSystemBG::kGridRows] = {44, 108, 167, 229, 285, 346, 406, 466};
+constexpr float kNameOffset[VisualSystemBG::kGridRows] = {13.5f, 6.5f, 6.5f, 3.0f, 6.0f, 3.0f, 3.0f, 3.0f};
+constexpr float kRowHeight = VisualSystemBG::kGridRowHeight;
 constexpr float kBand = 8.0f;
 constexpr float kWedge = 25.0f;
 constexpr int kTickerRepeats = 8;
@@ -80,6 +81,18 @@ void SplitTime(std::int64_t ms, long long out[4]) {
     out[1] = ms / 60000 % 60;
     out[2] = ms / 1000 % 60;
     out[3] = ms / 10 % 100;
+}
+
+// The play-data panel's level, play count, run time and play time, one a line.
+std::string SummaryLine(const SettingsView& s) {
+    long long run[4];
+    long long play[4];
+    SplitTime(s.RunTimeTotal(), run);
+    SplitTime(s.PlayTimeTotal(), play);
+    char line[160];
+    std::snprintf(line, sizeof(line), Txt(txt::VisualSystemBGSummaryFormat), s.PlayerLevel(), s.PlayCountTotal(),
+                  run[0], run[1], run[2], run[3], play[0], play[1], play[2], play[3]);
+    return line;
 }
 
 std::int64_t SectionEndScore(const ReplaySummary& replay, int section) {
@@ -249,6 +262,11 @@ bool VisualSystemBG::Draw() {
     return true;
 }
 
+float VisualSystemBG::CaptionBand() {
+    // Enlarged, the caption keeps its band under it.
+    return SmallBackBuffer() ? gFontSet.GetLineHeight(0, kPanelFont, ReadableScale(kPanelFont)) + 1.0f : kBand;
+}
+
 void VisualSystemBG::DrawPanel(float x1, float y1, float x2, float y2, std::string caption, float alpha,
                                bool highlighted) {
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kPanelLayer);
@@ -257,8 +275,7 @@ void VisualSystemBG::DrawPanel(float x1, float y1, float x2, float y2, std::stri
     const std::uint32_t c = highlighted ? kBlueLight : kBlue;
     const float f = alpha * (highlighted ? 0.4f : 0.2f) * 0.5f;
     const float captionScale = ReadableScale(kPanelFont);
-    // Enlarged, the caption keeps its band under it.
-    const float band = SmallBackBuffer() ? gFontSet.GetLineHeight(0, kPanelFont, captionScale) + 1.0f : kBand;
+    const float band = CaptionBand();
     triangles->AddRect(x1, y1, x2, y2, c, f, 0.0f);
     triangles->AddRect(x1, y1, x2, y1 + band, c, f, 0.0f);
     triangles->AddRect(x1, y2 - band, x2, y2, c, f, 0.0f);
@@ -310,6 +327,10 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
     if (s == nullptr) {
         return;
     }
+    if (SmallBackBuffer()) {
+        DrawPlayDataRows(sprites, *s, x1, y1, x2, alpha);
+        return;
+    }
     const float r = std::trunc(x2 - 35.0f);
     const float y = y1 + 15.0f;
     const float labelX = x1 + 10.0f;
@@ -318,16 +339,10 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
     gFontSet.DrawText(sprites, labelX, y, Txt(txt::VisualSystemBGLabelScores), kPanelFont, 1.0f, 1.0f, 0.0f,
                       alpha, 0xFF8000, kNoLimit, kNoLimit);
 
-    long long run[4];
-    long long play[4];
-    SplitTime(s->RunTimeTotal(), run);
-    SplitTime(s->PlayTimeTotal(), play);
-    char line[160];
-    std::snprintf(line, sizeof(line), Txt(txt::VisualSystemBGSummaryFormat), s->PlayerLevel(),
-                  s->PlayCountTotal(), run[0], run[1], run[2], run[3], play[0], play[1], play[2], play[3]);
+    const std::string line = SummaryLine(*s);
     const float summaryX =
         std::trunc(r - gFontSet.GetTextWidth(Txt(txt::VisualSystemBGSummaryReference), kPanelFont, 1.0f));
-    gFontSet.DrawText(sprites, summaryX, y, line, kPanelFont, 1.0f, 1.0f, 0.0f, 0.8f * alpha, 0xFFFFFF,
+    gFontSet.DrawText(sprites, summaryX, y, line.c_str(), kPanelFont, 1.0f, 1.0f, 0.0f, 0.8f * alpha, 0xFFFFFF,
                       kNoLimit, kNoLimit);
 
     const float scoresX =
@@ -359,6 +374,39 @@ void VisualSystemBG::DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, flo
     }
 }
 
+void VisualSystemBG::DrawPlayDataRows(SpriteBatch* sprites, const SettingsView& s, float x1, float y1, float x2,
+                                      float alpha) {
+    // The smallest face at one texel a pixel, close to the panel's edges, its empty lines left out;
+    // a value goes under its label where the panel is too narrow for both.
+    TextRows rows(CompactFace(kPanelFont), x1 + 4.0f, x2 - 4.0f);
+    rows.Labels(0, Txt(txt::VisualSystemBGLabelLevel), alpha, 0xFFC040);
+    rows.Labels(0, Txt(txt::VisualSystemBGLabelScores), alpha, 0xFF8000);
+    rows.Values(0, Txt(txt::VisualSystemBGSummaryReference), SummaryLine(s).c_str(), 0.8f * alpha, 0xFFFFFF);
+    const char* heading = Txt(txt::VisualSystemBGScoresHeading);
+    const std::string reference = Txt(txt::VisualSystemBGScoresReference);
+    rows.Values(0, reference, heading, 1.0f, 0xFFFFFF);
+    // The scores' lines follow the heading's as the pen leaves it, each difficulty a line lower.
+    const int afterHeading = static_cast<int>(TextRows::Lines(heading).size()) - 1;
+    for (int d = 0; d < SettingsView::kModes; ++d) {
+        char text[64];
+        std::snprintf(text, sizeof(text), Txt(txt::VisualSystemBGFirstScoreFormat),
+                      static_cast<long long>(s.BestScoreAOf(d) / 100));
+        const char* first = text;
+        int line = afterHeading + d;
+        for (; *first == '\n'; ++first) {
+            ++line;
+        }
+        rows.Value(line, reference, {first, 0.8f * alpha, 0xFFFFFF});
+        std::snprintf(text, sizeof(text), Txt(txt::VisualSystemBGScoreFormat),
+                      static_cast<long long>(s.BestScoreBOf(d) / 100));
+        rows.Value(line, reference, {text, 0.8f * alpha, 0xFFFFFF});
+        std::snprintf(text, sizeof(text), Txt(txt::VisualSystemBGContinueFormat),
+                      static_cast<long long>(s.BestScoreBOf(d) % 100));
+        rows.Value(line, reference, {text, 0.7f * alpha, 0xFFFF00});
+    }
+    rows.Draw(sprites, y1 + CaptionBand() + 2.0f);
+}
+
 TweakTable* VisualSystemBG::Tuning() {
     if (tuning_ == nullptr && TweakTables::IsLoaded()) {
         tuning_ = gTweakTables.ForSourceFile(Txt(txt::VisualSystemBGSourceKey));
@@ -387,10 +435,9 @@ void VisualSystemBG::DrawReplayStagesOf(const ReplaySummary& replay, SpriteBatch
     DrawPanel(x1, y1, x2, y2, Txt(txt::VisualSystemBGStagePanelCaption), 1.0f, false);
 
     const float gx = x1 + 15.0f;
-    const float gy = y1 + 25.0f;
     for (int r = 0; r < kGridRows; ++r) {
         const bool covered = r >= first && r < first + n;
-        const float top = gy + kRowHeight * static_cast<float>(r);
+        const float top = GridRowTop(y1, r);
         for (int j = 0; j < 2; ++j) {
             const float left = gx + kGridColumns[j];
             const float right = gx + kGridColumns[j + 1] - 1.0f;
@@ -460,8 +507,8 @@ void VisualSystemBG::DrawSectionLine(int stage, std::int64_t endScore, float x1,
             const float width = gFontSet.GetTextWidth(text.c_str(), kStageNameFont, 1.0f);
             // An empty name (or a missing font) has no width to stretch to 110 pixels.
             if (width > 0.0f) {
-                gFontSet.DrawText(sprites, lx, ly + 23.0f, text.c_str(), kStageNameFont, 110.0f / width, 1.0f,
-                                  0.0f, 0.85f, 0x8080FF, kNoLimit, kNoLimit);
+                gFontSet.DrawText(sprites, lx, ly + 23.0f, text.c_str(), kStageNameFont, 110.0f / width,
+                                  ReadableScale(kStageNameFont), 0.0f, 0.85f, 0x8080FF, kNoLimit, kNoLimit);
             }
         }
     }

@@ -27,7 +27,13 @@ public:
     static constexpr int kPanelLayer = 53;
     // Titles of the strip: 0 game start, 1 message box, 2 options, 3 replay selection.
     static constexpr int kTitles = 4;
-    static constexpr int kGridRows = 7;
+    // The replay-stage grid: a row for each stage of the game, 40 pixels high, the first 25 below
+    // the panel's top.
+    static constexpr int kGridRows = 8;
+    static constexpr float kGridRowHeight = 40.0f;
+    static float GridRowTop(float panelTop, int row) {
+        return panelTop + 25.0f + kGridRowHeight * static_cast<float>(row);
+    }
 
     // Loads the pictures and the emblem, makes the screen camera, then resets.
     VisualSystemBG();
@@ -38,6 +44,7 @@ public:
     void Reset() override;
 
     // A framed panel drawn at once: fill, brighter top and bottom bands, caption at the top-left.
+    // The bands are CaptionBand() high.
     void DrawPanel(float x1, float y1, float x2, float y2, std::string caption, float alpha,
                    bool highlighted);
     // The stages the replay scene's replay covers, as a lit grid with one line per section.
@@ -53,6 +60,8 @@ public:
     // Level, play count, run and play time and the best scores of the settings; `unused` is ignored.
     void DrawPlayData(SpriteBatch* sprites, SpriteBatch* unused, float x1, float y1, float x2, float y2,
                       float alpha);
+    // Height of a panel's top and bottom bands: its caption's line grown on a small back buffer.
+    static float CaptionBand();
     // Which title the strip shows (0..3) and how far it has slid in and faded up (0..1).
     void SetPanelStyle(int style, float value);
     // One menu text; when selected, on a bar that fades out to both sides.
@@ -86,6 +95,9 @@ private:
     float TickerWidth() const;
     void RenderEmblem();
     void DrawVersionLine(SpriteBatch* sprites);
+    // The play-data lines as a small back buffer shows them.
+    void DrawPlayDataRows(SpriteBatch* sprites, const SettingsView& s, float x1, float y1, float x2,
+                          float alpha);
     // The override, else the replay scene's replay.
     const ReplaySummary& ShownReplay();
 

@@ -3,23 +3,27 @@
 // full-screen switch; the second ending after such switches. Set QF_SCREEN_DUMP to a folder to get
 // the checked frames as PNG files.
 #include "App/SceneEnding.h"
+#include "App/Settings.h"
 #include "ScreensRig.h"
 #include "Graphics/FontSet.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Support/FakeGameView.h"
 #include "Visual/VisualCommand.h"
+#include "Visual/VisualFader.h"
 #include "Visual/VisualGameStart.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualTitle.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,6 +225,41 @@ TEST_P(GameOverlays, TitleCardAndWarningPictureDrawAsPicturesNotFlatBlocks) {
         rig.Ticks(c.hideTicks);
         overlay->Deactivate();
     }
+}
+
+// The title's attract mode names a replay file of a stage reached; when that file is missing, the
+// run does not start and the title comes back, uncovered again, not under the white the
+// demonstration's start faded to.
+TEST(GameDemoStart, AMissingReplayFileBringsBackTheTitleUncovered) {
+    ScreensDevice screens;
+    const std::string skip = screens.Open(640, 480);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    {
+        ScreensRig rig;
+        ASSERT_TRUE(rig.Load());
+        Settings& settings = rig.game.GetSettings();
+        settings.bestStage[0] = 3;
+        settings.demoCounter = 12; // replay/demo12.qfrep, never shipped
+        ASSERT_FALSE(std::filesystem::exists("replay/demo12.qfrep"));
+        rig.Ticks(SceneTitle::kIdleFrames + SceneTitle::kLeaveFrames + 2);
+        // The file is looked for on a thread of its own.
+        for (int i = 0; i < 2000 && rig.game.CurrentScene() != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            rig.Ticks(1);
+        }
+        ASSERT_EQ(rig.game.CurrentScene(), 0);
+        rig.Ticks(120);
+        auto* fader = dynamic_cast<VisualFader*>(gVisualManager.Find(Txt(txt::VisualNameFader)));
+        ASSERT_NE(fader, nullptr);
+        EXPECT_FLOAT_EQ(fader->alpha, 0.0f);
+        const Frame frame = rig.Read();
+        Dump(frame, "demo_missing_title");
+        // The dark title with its logo, not a flat sheet.
+        EXPECT_GT(frame.ColoursIn(150, 340, 630, 470), 30u);
+        EXPECT_LT((frame.AtField(320, 60) & 0xffu), 0xc0u);
+    }
+    screens.Close();
 }
 
 const auto kSixWindowSizes = ::testing::Values(WindowSize{640, 480}, WindowSize{320, 240}, WindowSize{800, 600},

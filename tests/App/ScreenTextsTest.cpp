@@ -30,18 +30,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The replay scene as the replay-selection screen reads it, with a loaded replay of three sections.
+// The replay scene as the replay-selection screen reads it, with a loaded replay of a whole run
+// along the extra route: a section for every stage, so that every row of the stage grid has its
+// line.
 class LoadedReplayScene : public VisualReplaySelect::Source {
 public:
     LoadedReplayScene() {
         replay.hasHeader = true;
         replay.outcome = 0;
-        for (int stage = 0; stage < 3; ++stage) {
+        for (int stage = 0; stage < VisualSystemBG::kGridRows; ++stage) {
             ReplaySummary::Section s;
             s.stage = stage;
             replay.sections.push_back(s);
@@ -97,12 +100,6 @@ bool Decorative(const TextRun& run) {
            run.font == 13 || run.font == 14 || run.text == marker;
 }
 
-// The groups whose screens have their layout for small back buffers, where every text is at least
-// the smallest face's size on the screen.
-bool ReadableLayout(ScreenGroup group) {
-    return group == ScreenGroup::TitleAndGameStart || group == ScreenGroup::InGame || group == ScreenGroup::Endings;
-}
-
 bool ShadowOfLater(const std::vector<TextRun>& runs, size_t i) {
     for (size_t j = i + 1; j < runs.size(); ++j) {
         if (IsShadowPair(runs[i], runs[j])) {
@@ -143,7 +140,7 @@ protected:
         for (const std::string& problem : CheckRuns(frame.runs, frame.panels, scrolls, badge)) {
             ADD_FAILURE() << name << ": " << problem;
         }
-        if (GetParam().width < 640 && ReadableLayout(GetParam().group)) {
+        if (GetParam().width < 640) {
             std::vector<TextRun> settled;
             for (const TextRun& r : frame.runs) {
                 if (!growing_ || !growing_(r)) {
@@ -355,15 +352,34 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     LoadedReplayScene loaded;
     loaded.english = English();
     replays->source = &loaded;
+    // Ten-digit scores, as wide as the particulars' reference texts.
+    loaded.replay.bestNoRespawn = 123456789012LL;
+    loaded.replay.bestWithRespawn = 987654321098LL;
+    loaded.replay.finalScore = 999999999999LL;
+    loaded.replay.difficulty = 3;
     for (int item = 0; item < VisualReplaySelect::kItems; item += Every(VisualReplaySelect::kItems)) {
         loaded.cursor = item;
         loaded.subState = item == 1 ? 2 : 1;
         Check(rig, "replay_loaded" + std::to_string(item), 10);
     }
+    // Run settings away from the defaults: the tall panel with their lines too.
+    loaded.replay.scoreRateA = 25000;
+    loaded.replay.startHitPoints = 500000;
+    loaded.replay.runOptions = 6;
+    ASSERT_TRUE(replays->RunSettingsChanged(loaded.replay));
+    loaded.cursor = 0;
+    Check(rig, "replay_changed_settings", 10);
     replays->source = nullptr;
     Leave(txt::VisualNameReplaySelect);
 
-    // Results and messages: every state of the box, with a message and every announcement.
+    // Results and messages: every state of the box, with a message and every announcement, beside
+    // the stage grid of that whole run.
+    auto* backdrop = dynamic_cast<VisualSystemBG*>(gVisualManager.Find(Txt(txt::VisualNameSystemBG)));
+    ASSERT_NE(backdrop, nullptr);
+    backdrop->replayOverride = &loaded.replay;
+    // However the walk ends, the backdrop lets go of the replay before it goes.
+    const std::unique_ptr<VisualSystemBG, void (*)(VisualSystemBG*)> release(
+        backdrop, [](VisualSystemBG* bg) { bg->replayOverride = nullptr; });
     ASSERT_TRUE(rig.game.SwitchScene(4));
     rig.Ticks(60);
     auto* box = dynamic_cast<VisualMessageBox*>(gVisualManager.Find(Txt(txt::VisualNameMessageBox)));

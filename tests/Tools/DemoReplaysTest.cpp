@@ -1,7 +1,9 @@
 // The demonstration replays shipped in the built archives, played as the title's attract mode plays
 // them: each in turn after the idle wait, to its end and back to the title, with the replayed score
-// matching the recorded one. And the autopilot that records them: it dodges and it aims.
+// matching the recorded one. And the autopilot that records them: it dodges, it aims, and it brings
+// the last stage's rival ship down with the charged shot.
 #include "Autopilot.h"
+#include "DemoRecorder.h"
 #include "HeadlessGame.h"
 
 #include "App/GameMain.h"
@@ -207,5 +209,81 @@ TEST(AutopilotAreas, KeepsClearOfAShotsWholeLength) {
     const Autopilot::Direction d = Autopilot::Choose(30, 240, 30, 240, {{&needle, -8.0f, 0.0f}});
     EXPECT_NE(d.y, 0) << "the ship stays in the needle's line";
 }
+
+// The charged shot's way: the ship's movement since the charge began, against it with the
+// reversed weapon; it must pass the mark closely and ahead.
+struct LaunchCase {
+    const char* label;
+    float x, y, markX, markY;
+    bool reversed;
+    bool meets;
+};
+
+class AutopilotLaunch : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(AutopilotLaunch, LetsGoOnlyWhenTheShotsLineMeetsTheMark) {
+    const LaunchCase& c = GetParam();
+    // The charge began at (500, 300).
+    EXPECT_EQ(Autopilot::LaunchMeets(500, 300, c.x, c.y, c.markX, c.markY, 10.0f, c.reversed), c.meets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Autopilot, AutopilotLaunch,
+    ::testing::Values(LaunchCase{"straight_at_it", 512, 300, 560, 300, false, true},
+                      LaunchCase{"down_the_slope_to_it", 510, 295, 560, 270, false, true},
+                      LaunchCase{"passing_above_it", 512, 296, 560, 300, false, false},
+                      LaunchCase{"away_from_it", 488, 300, 560, 300, false, false},
+                      LaunchCase{"reversed_moving_away", 488, 300, 560, 300, true, true},
+                      LaunchCase{"reversed_moving_toward", 512, 300, 560, 300, true, false},
+                      LaunchCase{"not_moved", 500, 300, 560, 300, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The frames the charged shot takes to get somewhere, on its way of 120 pixels a second at first
+// and 1200 out after a second, then 20 a frame.
+TEST(AutopilotLaunch, KnowsHowLongTheChargedShotTakes) {
+    const std::pair<float, float> cases[] = {{0.0f, 0.0f}, {465.0f, 30.0f}, {1200.0f, 60.0f}, {1500.0f, 75.0f}};
+    for (const auto& [distance, frames] : cases)
+        EXPECT_NEAR(Autopilot::ChargedFlightFrames(distance), frames, 0.05f) << distance;
+    EXPECT_LT(Autopilot::ChargedFlightFrames(50.0f), 10.0f) << "close by, the shot is there at once";
+}
+
+// The rival ship of the last stage screens itself with drones that soak the volleys and slips out
+// of the line of a charged shot from afar: the ship that cannot be hurt brings it down on every
+// life it has (one on easy, four on normal), so that its last fall, not its retreat, hands the
+// stage's clock on, and the run ends with the stage.
+struct RivalCase {
+    const char* label;
+    int difficulty;
+    int falls;
+};
+
+class AutopilotRival : public ::testing::TestWithParam<RivalCase> {};
+
+TEST_P(AutopilotRival, ShootsTheRivalDownOnEveryLife) {
+    const RivalCase& c = GetParam();
+    ShippedArchiveFolder folder;
+    if (!folder.Available())
+        GTEST_SKIP() << "default archives not built";
+    ASSERT_NE(GlTestContext::FreshDevice(), nullptr);
+    Autopilot pilot;
+    HeadlessGame game;
+    ASSERT_EQ(game.Open(&pilot), "");
+    DemoRequest request;
+    request.difficulty = c.difficulty;
+    request.wholeRun = true;
+    request.startStage = 7;
+    request.lastStage = 7;
+    request.untouchable = true;
+    const DemoResult result = RecordDemo(game, pilot, request);
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.stages.size(), 1u);
+    EXPECT_TRUE(result.stages[0].cleared) << StageLine(result.stages[0]);
+    // The stage's events name the rival "middleplayer": its falls count under that name.
+    EXPECT_EQ(game.Session().counters.Get("middleplayer"), c.falls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotRival,
+                         ::testing::Values(RivalCase{"Easy", 0, 1}, RivalCase{"Normal", 1, 4}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

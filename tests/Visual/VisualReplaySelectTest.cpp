@@ -146,32 +146,44 @@ protected:
 
 TEST_F(VisualReplaySelectDrawTest, BandLightsTheChosenSectionsRowWhiteThenYellow) {
     LoadReplay(1, 3);
-    scene.section = 2; // row 1 + 2 = 3: y 260..300
+    scene.section = 2; // row 1 + 2 = 3: y 225..265
     DrawFresh();
     const int lit = static_cast<int>(std::lround(0.35 * 255));
-    EXPECT_TRUE(RgbNear(Pixel(430, 280), static_cast<std::uint32_t>(lit * 0x010101), 3))
-        << std::hex << Pixel(430, 280);
-    EXPECT_TRUE(RgbNear(Pixel(430, 250), 0x000000, 1)) << "the row above stays dark";
-    EXPECT_TRUE(RgbNear(Pixel(250, 280), 0x000000, 1)) << "left of the band";
-    EXPECT_TRUE(RgbNear(Pixel(610, 280), 0x000000, 1)) << "right of the band";
+    EXPECT_TRUE(RgbNear(Pixel(430, 245), static_cast<std::uint32_t>(lit * 0x010101), 3))
+        << std::hex << Pixel(430, 245);
+    EXPECT_TRUE(RgbNear(Pixel(430, 215), 0x000000, 1)) << "the row above stays dark";
+    EXPECT_TRUE(RgbNear(Pixel(250, 245), 0x000000, 1)) << "left of the band";
+    EXPECT_TRUE(RgbNear(Pixel(610, 245), 0x000000, 1)) << "right of the band";
 
     scene.subState = 2;
     DrawFresh();
-    EXPECT_TRUE(RgbNear(Pixel(430, 280), static_cast<std::uint32_t>(lit * 0x010100), 3))
-        << std::hex << Pixel(430, 280);
+    EXPECT_TRUE(RgbNear(Pixel(430, 245), static_cast<std::uint32_t>(lit * 0x010100), 3))
+        << std::hex << Pixel(430, 245);
 }
 
 TEST_F(VisualReplaySelectDrawTest, NoBandWithoutAReplayOrWhileTheScreenOpens) {
     DrawFresh();
-    EXPECT_TRUE(RgbNear(Pixel(430, 160), 0x000000, 1)) << std::hex << Pixel(430, 160);
+    EXPECT_TRUE(RgbNear(Pixel(430, 125), 0x000000, 1)) << std::hex << Pixel(430, 125);
 
     LoadReplay(0, 1);
     scene.subState = 0;
     DrawFresh();
-    EXPECT_TRUE(RgbNear(Pixel(430, 160), 0x000000, 1)) << "the menu and band wait for the opening";
+    EXPECT_TRUE(RgbNear(Pixel(430, 125), 0x000000, 1)) << "the menu and band wait for the opening";
     scene.subState = 1;
     DrawFresh();
-    EXPECT_FALSE(RgbNear(Pixel(430, 160), 0x000000, 1));
+    EXPECT_FALSE(RgbNear(Pixel(430, 125), 0x000000, 1));
+}
+
+// The last stage has its row like the others, the lowest of the grid: y 385..425.
+TEST_F(VisualReplaySelectDrawTest, BandLightsTheLastStagesRow) {
+    LoadReplay(6, 2);
+    scene.section = 1;
+    DrawFresh();
+    const int lit = static_cast<int>(std::lround(0.35 * 255));
+    EXPECT_TRUE(RgbNear(Pixel(430, 405), static_cast<std::uint32_t>(lit * 0x010101), 3))
+        << std::hex << Pixel(430, 405);
+    EXPECT_TRUE(RgbNear(Pixel(430, 375), 0x000000, 1)) << "the seventh stage's row stays dark";
+    EXPECT_TRUE(RgbNear(Pixel(430, 430), 0x000000, 1)) << "below the grid";
 }
 
 TEST_F(VisualReplaySelectDrawTest, DescriptionSlidesInAsItsItemGlows) {

@@ -261,12 +261,14 @@ TEST_F(ReplayStagesTest, LightsTheCoveredRowsAndDrawsOneLinePerSection) {
         int names;
     };
     const Case cases[] = {
-        {"no sections", 0, 0, 4, {0, 1, 2, 3, 4, 5, 6}, {}, 0},
-        {"from stage 2", 2, 3, 0, {0, 1, 5, 6}, {2, 3, 4}, 3},
-        {"more than seven", 0, 9, 1, {}, {0, 1, 2, 3, 4, 5, 6}, 7},
-        {"cleared to results", 1, 4, 3, {0, 5, 6}, {1, 2}, 2},
+        {"no sections", 0, 0, 4, {0, 1, 2, 3, 4, 5, 6, 7}, {}, 0},
+        {"from stage 2", 2, 3, 0, {0, 1, 5, 6, 7}, {2, 3, 4}, 3},
+        {"every stage and more", 0, 10, 1, {}, {0, 1, 2, 3, 4, 5, 6, 7}, 8},
+        {"cleared to results", 1, 4, 3, {0, 5, 6, 7}, {1, 2}, 2},
+        // The last two stages, lit and named like the others.
+        {"the extra route's end", 6, 2, 2, {0, 1, 2, 3, 4, 5}, {6, 7}, 2},
         // Past the grid: the row is not lit and the line has no name picture.
-        {"beyond the grid", 5, 4, 0, {0, 1, 2, 3, 4}, {5, 6, 7, 8}, 2},
+        {"beyond the grid", 6, 4, 0, {0, 1, 2, 3, 4, 5}, {6, 7, 8, 9}, 2},
     };
     for (const Case& c : cases) {
         const auto replay = MakeReplay(c.first, c.sections, c.outcome);
@@ -275,7 +277,7 @@ TEST_F(ReplayStagesTest, LightsTheCoveredRowsAndDrawsOneLinePerSection) {
         EXPECT_EQ(LineStages(), c.lineStages) << c.what;
         EXPECT_EQ(NamePictures(), c.names) << c.what;
         // Every cell has its top and left edge, lit or not.
-        EXPECT_EQ(lines->Count(), 7 * 2 * 2) << c.what;
+        EXPECT_EQ(lines->Count(), VisualSystemBG::kGridRows * 2 * 2) << c.what;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Game/Character/ChargeWeapon.h"
 #include "Game/Character/Enemy.h"
 #include "Game/Character/HitArea.h"
 #include "Game/Character/Player.h"
@@ -15,12 +16,14 @@
 
 namespace {
 
-// The first action's key (the volley; the continue prompt's confirm).
+// The first action's key (the volley; the continue prompt's confirm) and the second's (the charge).
 constexpr int kFireKey = 0x58;
+constexpr int kChargeKey = 0x5A;
 // Pixels a frame at full tilt, as the keyboard gives it, per axis.
 constexpr float kFullStep = 5.0f;
-// A slow trap holding the ship halves its step.
+// A slow trap holding the ship halves its step; charging takes two thirds off it.
 constexpr float kTrapSlowdown = 0.5f;
+constexpr float kChargingSlowdown = 0.33333334f;
 constexpr int kLookAhead = 24;
 // A plan holds its first direction this long and its second for the rest of the look-ahead: one
 // turn is enough to slip out of a corner that a straight line runs into.
@@ -45,6 +48,24 @@ constexpr float kMaxBend = 0.5f;
 // How far an object may stand from where its last place and movement put it and still be the one
 // seen there before.
 constexpr float kSameTolerance = 1.0f;
+
+// The charged shot's flight: 120 pixels a second at first, 1200 pixels out after a second, and on
+// at that speed.
+constexpr float kChargedStartSpeed = 120.0f;
+constexpr float kChargedReach = 1200.0f;
+constexpr float kFramesPerSecond = 60.0f;
+// Where the ship charges against a mark: this far in front of it and off its line, near enough
+// that the shot is on the mark before it can slip aside, out of the stream it sends along its line.
+constexpr float kStandOffX = 36.0f;
+constexpr float kStandOffY = 26.0f;
+// The ship begins to charge this near the stand-off point.
+constexpr float kSettle = 10.0f;
+// How far the ship moves from where the charge began to set the shot's way, and how near the
+// shot's line must pass the mark's coming place to let go.
+constexpr float kNudge = 12.0f;
+constexpr float kLaunchTolerance = 10.0f;
+// The volleys' worth against a mark is judged over this many frames.
+constexpr int kWatchFrames = 120;
 
 // Stay first, so that a tie keeps the ship where it is.
 constexpr Autopilot::Direction kDirections[] = {{0, 0}, {0, -1}, {0, 1},  {-1, 0}, {1, 0},
@@ -229,6 +250,115 @@ Autopilot::Direction Autopilot::Choose(float x, float y, float aimX, float aimY,
     return best;
 }
 
+float Autopilot::ChargedFlightFrames(float distance) {
+    // Along the way: s(t) = v t + 2 (R - v) t^2 + (v - R) t^3 with v the start speed and R the
+    // reach (the speed after a second), rising all through the first second.
+    const float v = kChargedStartSpeed;
+    const float r = kChargedReach;
+    const auto along = [&](float t) { return v * t + 2.0f * (r - v) * t * t + (v - r) * t * t * t; };
+    if (distance <= 0.0f)
+        return 0.0f;
+    if (distance >= r)
+        return kFramesPerSecond * (1.0f + (distance - r) / r);
+    float low = 0.0f;
+    float high = 1.0f;
+    for (int i = 0; i < 24; ++i) {
+        const float mid = 0.5f * (low + high);
+        (along(mid) < distance ? low : high) = mid;
+    }
+    return kFramesPerSecond * high;
+}
+
+bool Autopilot::LaunchMeets(float originX, float originY, float x, float y, float markX, float markY,
+                            float tolerance, bool reversed) {
+    const float sign = reversed ? -1.0f : 1.0f;
+    const float dx = sign * (x - originX);
+    const float dy = sign * (y - originY);
+    const float length = std::hypot(dx, dy);
+    if (!(length > 1e-3f))
+        return false;
+    const float mx = markX - originX;
+    const float my = markY - originY;
+    const float ahead = (mx * dx + my * dy) / length;
+    const float aside = std::fabs(mx * dy - my * dx) / length;
+    return ahead > 0.0f && aside <= tolerance;
+}
+
+const Enemy* Autopilot::FindMark(const GameSession& session) {
+    const Enemy* mark = nullptr;
+    for (const Enemy* enemy : session.enemies) {
+        if (enemy->IsDead() || !enemy->ShowsCountdown() || !OnField(enemy->GetX(), enemy->GetY()) ||
+            IsEmpty(enemy->GetHitArea().Bounds()))
+            continue;
+        if (mark == nullptr || enemy->GetHitPoints() > mark->GetHitPoints())
+            mark = enemy;
+    }
+    return mark;
+}
+
+bool Autopilot::WatchMark(const Enemy* mark) {
+    if (mark == nullptr)
+        return false;
+    if (mark != mark_.enemy)
+        mark_ = {mark, 0, mark->GetHitPoints(), false};
+    if (mark_.charging)
+        return true;
+    if (++mark_.frames < kWatchFrames)
+        return false;
+    // Hit points that rose again were refilled by a revival: the volleys brought it down.
+    const std::int32_t now = mark->GetHitPoints();
+    if (now <= mark_.hitPoints) {
+        const auto lost = static_cast<float>(mark_.hitPoints - now);
+        const auto left = static_cast<float>(mark->GetCountdown());
+        mark_.charging = lost * left < static_cast<float>(kWatchFrames) * static_cast<float>(now);
+    }
+    mark_.frames = 0;
+    mark_.hitPoints = now;
+    return mark_.charging;
+}
+
+Autopilot::Aim Autopilot::ChargeAt(const GameSession& session, const Player& player, const Enemy& mark) {
+    const float mx = mark.GetX();
+    const float my = mark.GetY();
+    float side = player.GetY() < my ? -1.0f : 1.0f;
+    if (my + side * kStandOffY < Player::kMinY || my + side * kStandOffY > Player::kMaxY)
+        side = -side;
+    Aim aim{std::clamp(mx - kStandOffX, Player::kMinX, Player::kMaxX),
+            std::clamp(my + side * kStandOffY, Player::kMinY, Player::kMaxY), false};
+    const ChargeWeapon* weapon = player.Weapon();
+    if (weapon == nullptr || !player.IsWeaponUsable())
+        return aim;
+    const float x = player.GetX();
+    const float y = player.GetY();
+    if (weapon->IsChargeState(1)) {
+        aim.charge = std::hypot(x - aim.x, y - aim.y) < kSettle;
+        return aim;
+    }
+    const ChargeShot* held = weapon->GetShot();
+    if (!weapon->IsChargeState(2) || held == nullptr)
+        return aim;
+    // Charging: the shot leaves from where the charge began.
+    const float ox = held->originX;
+    const float oy = held->originY;
+    aim = {ox, oy, true};
+    if (weapon->GetChargeLevel() < 1.0f)
+        return aim;
+    const plat::Vec3 moving = mark.GetScreenDelta();
+    const float flight = ChargedFlightFrames(std::hypot(mx - ox, my - oy)) + 1.0f;
+    const float tx = mx + moving.x * flight;
+    const float ty = my + moving.y * flight;
+    const float length = std::hypot(tx - ox, ty - oy);
+    if (!(length > 1e-3f))
+        return aim;
+    const bool reversed = session.weaponOption != 0;
+    const float sign = reversed ? -1.0f : 1.0f;
+    aim.x = std::clamp(ox + sign * kNudge * (tx - ox) / length, Player::kMinX, Player::kMaxX);
+    aim.y = std::clamp(oy + sign * kNudge * (ty - oy) / length, Player::kMinY, Player::kMaxY);
+    aim.charge = !(std::hypot(x - ox, y - oy) >= 0.5f * kNudge &&
+                   LaunchMeets(ox, oy, x, y, tx, ty, kLaunchTolerance, reversed));
+    return aim;
+}
+
 void Autopilot::Decide(const GameSession& session) {
     ++frame_;
     const Player* player = session.player;
@@ -298,9 +428,19 @@ void Autopilot::Decide(const GameSession& session) {
     for (const Character* object : session.enemyObjects)
         if (!shielded && !object->IsDead())
             keepClear(*object);
+    float aimX = kHomeX;
+    bool charge = false;
+    if (const Enemy* mark = FindMark(session); WatchMark(mark)) {
+        const Aim aim = ChargeAt(session, *player, *mark);
+        aimX = aim.x;
+        aimY = aim.y;
+        charge = aim.charge;
+    }
     const bool trapped = Character::GetCounter(Txt(txt::KindSlowTrap)) == 1;
-    const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f);
-    Hold(Choose(x, y, kHomeX, aimY, areas, step), true);
+    const ChargeWeapon* weapon = player->Weapon();
+    const bool charging = player->IsWeaponUsable() && weapon != nullptr && weapon->IsChargeState(2);
+    const float step = kFullStep * (trapped ? kTrapSlowdown : 1.0f) * (charging ? kChargingSlowdown : 1.0f);
+    Hold(Choose(x, y, aimX, aimY, areas, step), true, charge);
     seen_ = std::move(seen);
 }
 
@@ -308,11 +448,12 @@ bool Autopilot::Query(int virtualKey) {
     return virtualKey >= 0 && virtualKey < static_cast<int>(held_.size()) && held_[virtualKey];
 }
 
-void Autopilot::Hold(Direction direction, bool fire) {
+void Autopilot::Hold(Direction direction, bool fire, bool charge) {
     held_.fill(false);
     held_[plat::kVkLeft] = direction.x < 0;
     held_[plat::kVkRight] = direction.x > 0;
     held_[plat::kVkUp] = direction.y < 0;
     held_[plat::kVkDown] = direction.y > 0;
     held_[kFireKey] = fire;
+    held_[kChargeKey] = charge;
 }

@@ -5,16 +5,25 @@
 // of a look-ahead, against every hit shape of the enemy side carried on as it moved over the last
 // frames, and holds the keys of the first move of the safest plan that also serves the aim. It
 // reads the session only; the same run always gives the same keys.
+//
+// A timed foe that the volleys cannot wear down before its time is up (one that screens itself
+// with a stream of its own shootable drones, or slips out of the line) is taken with the charged
+// shot from close by: the ship settles a little off the foe's line and in front of it, charges in
+// full there, then nudges the way the shot is to fly and lets go once that line meets the foe
+// where it will be.
 #include "Game/Character/HitShape.h"
 #include "Platform/Keyboard.h"
 
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 class Character;
+class Enemy;
 class GameSession;
 class HitArea;
+class Player;
 
 class Autopilot : public plat::Keyboard {
 public:
@@ -43,6 +52,14 @@ public:
     static Direction Choose(float x, float y, float aimX, float aimY, const std::vector<Area>& areas,
                             float step = 5.0f);
 
+    // The frames a charged shot launched at `distance` pixels takes to get there.
+    static float ChargedFlightFrames(float distance);
+    // Whether a charged shot from (originX, originY) along the ship's movement to (x, y) passes
+    // within `tolerance` of (markX, markY), ahead of it; a weapon that launches against the
+    // movement (`reversed`) flies the other way.
+    static bool LaunchMeets(float originX, float originY, float x, float y, float markX, float markY,
+                            float tolerance, bool reversed);
+
 private:
     // An enemy-side object's place and shapes over the last two decisions.
     struct Seen {
@@ -52,10 +69,34 @@ private:
         std::vector<HitShape> earlier;
     };
 
-    void Hold(Direction direction, bool fire);
+    // Where the ship aims this frame and whether it holds the charge.
+    struct Aim {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool charge = false;
+    };
+    // What the volleys have done to the current mark.
+    struct MarkWatch {
+        // Compared with the living enemies only, never followed.
+        const Enemy* enemy = nullptr;
+        int frames = 0;
+        std::int32_t hitPoints = 0;
+        // The volleys fall short: the charged shot takes over for the rest of its life.
+        bool charging = false;
+    };
+
+    // The timed foe on the field with the most hit points, if any.
+    static const Enemy* FindMark(const GameSession& session);
+    // Updates the watch on the mark; true while the charged shot is to bring it down.
+    bool WatchMark(const Enemy* mark);
+    // The aim and charge against the mark.
+    static Aim ChargeAt(const GameSession& session, const Player& player, const Enemy& mark);
+
+    void Hold(Direction direction, bool fire, bool charge = false);
 
     // By owner; looked up only, never walked, so the keys' order does not matter.
     std::unordered_map<const Character*, Seen> seen_;
+    MarkWatch mark_;
     std::array<bool, 256> held_{};
     int frame_ = 0;
 };
