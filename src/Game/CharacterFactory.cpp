@@ -65,6 +65,9 @@
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitA.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitB.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnits.h"
+#include "Game/Character/BendingLaser.h"
+#include "Game/Character/HomingTrailShot.h"
+#include "Game/Character/SparkBeam.h"
 #include "Game/ModelTable.h"
 
 #include <cstddef>
@@ -147,7 +150,49 @@ std::vector<CharacterFactory::Entry>& Table() {
     return table;
 }
 
+// The kinds whose objects (or what they fire) load pictures when made, and the preloads of those.
+struct KindPictures {
+    TextId key;
+    void (*preload)();
+};
+
+void PreloadLaserAndBeam() {
+    BendingLaser::PreloadTextures();
+    SparkBeam::PreloadTextures();
+}
+
+constexpr KindPictures kKindPictures[] = {
+    {txt::KindMiddlePodReleaser, &HomingTrailShot::PreloadTextures},
+    {txt::KindHomingBattleship, &HomingTrailShot::PreloadTextures},
+    {txt::KindKnightPathFlyer, &HomingTrailShot::PreloadTextures},
+    {txt::KindBossKnight, &HomingTrailShot::PreloadTextures},
+    {txt::KindAttacker, &BendingLaser::PreloadTextures},
+    {txt::KindStageSet, &BendingLaser::PreloadTextures},
+    {txt::KindInterceptor, &BendingLaser::PreloadTextures},
+    {txt::KindEscortCarrier, &BendingLaser::PreloadTextures},
+    {txt::KindFormationBeamer, &BendingLaser::PreloadTextures},
+    {txt::KindBossSixTurrets, &BendingLaser::PreloadTextures},
+    {txt::KindBossTurret, &BendingLaser::PreloadTextures},
+    {txt::KindLaserGunship, &BendingLaser::PreloadTextures},
+    {txt::KindLaserGunshipLaser, &BendingLaser::PreloadTextures},
+    {txt::KindLaserBattleship, &BendingLaser::PreloadTextures},
+    {txt::KindBeamFrigate, &SparkBeam::PreloadTextures},
+    {txt::KindBeamScout, &SparkBeam::PreloadTextures},
+    {txt::KindBossTwinUnitA, &SparkBeam::PreloadTextures},
+    {txt::KindBossDelegator, &PreloadLaserAndBeam},
+    {txt::KindBossTwinUnits, &PreloadLaserAndBeam},
+    {txt::KindDasher, &EnemyDasher::PreloadTextures},
+    {txt::KindSlowTrap, &EnemySlowTrap::PreloadTextures},
+    {txt::KindBossParticleTrail, &EnemyBossParticleTrail::PreloadTextures},
+};
+
 } // namespace
+
+void CharacterFactory::PreloadPictures(const ModelTable& models) {
+    for (const KindPictures& kind : kKindPictures)
+        if (models.Find(Txt(kind.key)) != -1)
+            kind.preload();
+}
 
 const std::vector<CharacterFactory::Entry>& CharacterFactory::Entries() {
     return Table();

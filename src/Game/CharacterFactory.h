@@ -22,6 +22,10 @@ public:
         CreatorFunction create;
     };
     static const std::vector<Entry>& Entries();
+    // Decodes the pictures that the objects of every kind with a model in `models` load when they
+    // are made (their own, their lasers', beams' and shots'), so that the first of a stage does not
+    // decode them in its frame; a kind without a model costs nothing.
+    static void PreloadPictures(const ModelTable& models);
 
     // For tests: puts a creator in place of the first entry with the key and returns the one it
     // replaced (null, and nothing changes, for a key that is not in the list).

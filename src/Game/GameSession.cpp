@@ -57,16 +57,6 @@ bool Records(GameMode mode) {
     return mode == GameMode::Play || mode == GameMode::StagePractice;
 }
 
-// Attack objects and enemies end in their own way; any other object ends at once.
-void VanishObject(Character* object) {
-    if (auto* attack = dynamic_cast<AttackObject*>(object))
-        attack->Vanish();
-    else if (auto* enemy = dynamic_cast<Enemy*>(object))
-        enemy->Vanish();
-    else
-        object->SetDead();
-}
-
 float AngleOf(Character* object) {
     auto* attack = dynamic_cast<AttackObject*>(object);
     return attack != nullptr ? attack->GetAngle() : 0.0f;
@@ -402,7 +392,7 @@ void GameSession::CancelObjects(std::int32_t serial, bool enemySide) {
     for (Character* object : enemyObjects) {
         const std::int32_t owner = object->GetSerial();
         if (serial == -1 || (serial == 0 && owner != -1) || (serial != 0 && owner == serial))
-            VanishObject(object);
+            object->Vanish();
     }
 }
 
@@ -459,7 +449,7 @@ void GameSession::UpdateEnemies(std::vector<Enemy*>& removed, bool cancelling) {
             }
             enemyObjects.push_back(child);
             if (enemy->KilledThisFrame())
-                VanishObject(child);
+                child->Vanish();
         }
         children.clear();
         if (!cancelling && player != nullptr) {

@@ -7,7 +7,9 @@
 #include "Game/Character/Enemy.h"
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/EnemyBullet.h"
+#include "Game/Character/ChargeShot.h"
 #include "Game/Character/EnergyOrb.h"
+#include "Game/Character/PatternBullet.h"
 #include "Game/Character/Enemy/EnemyTrailMissile.h"
 #include "Game/Character/Shockwave.h"
 #include "Game/Character/Player.h"
@@ -39,12 +41,15 @@ constexpr std::int32_t kShortStageNumber = 4;
 // A fast-forward whose script keeps jumping back gives up this many frames after its target.
 constexpr std::int32_t kFastForwardSlack = 60 * 60 * 10;
 // Score items a stage may make in one frame: a boss's fall turns every enemy bullet on the field
-// (several hundred) into one.
-constexpr std::size_t kStageItemReserve = 2048;
-// The densest fight so far, stage 1's boss on the hardest difficulty, with room to spare: some 2,600
-// objects on the field at once, 850 of them bullets, 300 of them destructible shots.
-constexpr std::size_t kStageObjectReserve = 3200;
-constexpr std::size_t kStageBulletReserve = 1200;
+// (some 1,700 when stage 7's second form falls) into one, beside the items still flying.
+constexpr std::size_t kStageItemReserve = 3072;
+// The densest fights so far on the hardest difficulty, with room to spare: stage 7's second form
+// has up to 2,050 pattern bullets out and falls with some 3,700 objects on the field, 4,700 once
+// its bullets have turned into items; stage 6 has 1,900 plain bullets out at once, stage 1's boss
+// 300 destructible shots.
+constexpr std::size_t kStageObjectReserve = 5600;
+constexpr std::size_t kStageBulletReserve = 2304;
+constexpr std::size_t kStagePatternBulletReserve = 2304;
 constexpr std::size_t kStageSpriteShotReserve = 400;
 
 // What a stage spawns in bursts comes from block pools filled here, so that its frames take no
@@ -53,6 +58,7 @@ constexpr std::size_t kStageSpriteShotReserve = 400;
 void ReserveSpawnPools() {
     ScoreItem::ReservePool(kStageItemReserve);
     GamePools().Reserve(sizeof(EnemyBullet), kStageBulletReserve);
+    GamePools().Reserve(sizeof(PatternBullet), kStagePatternBulletReserve);
     GamePools().Reserve(sizeof(EnemySpriteShot), kStageSpriteShotReserve);
     GamePools().Reserve(sizeof(EnemySpriteShotArmoured), kStageSpriteShotReserve);
     GamePools().Reserve(sizeof(HitShape), kStageObjectReserve);
@@ -63,8 +69,9 @@ void ReserveSpawnPools() {
 }
 
 // Pictures that objects appearing mid-stage load when made: decoded in the loading frame, not in
-// the frame of the first one.
+// the frame of the first one. The player's charge shot is on every stage.
 void PreloadObjectTextures() {
+    ChargeShot::PreloadTextures();
     EnergyOrb::PreloadTextures();
     EnemyTrailMissile::PreloadTextures();
     Shockwave::PreloadTextures();
@@ -505,6 +512,9 @@ void GameSession::LoadStage(std::int32_t stageIndex) {
                                    ? FormatString(Txt(txt::ScriptShortStageFormat), kShortStageNumber)
                                    : FormatString(Txt(txt::ScriptStageEventsFormat), stageIndex + 1);
     RunScriptFile(events, false);
+    // The scripts have given the stage's kinds their models.
+    if (models != nullptr)
+        CharacterFactory::PreloadPictures(*models);
 }
 
 void GameSession::RunSetupScripts() {

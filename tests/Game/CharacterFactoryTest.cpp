@@ -5,9 +5,15 @@
 #include "Game/Character/Enemy.h"
 #include "Game/ModelTable.h"
 #include "Game/StageScript.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Platform/GlTexture.h"
+#include "Support/GlTestContext.h"
+#include "Support/GraphicsTestFiles.h"
+#include "Support/SceneTestDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +55,46 @@ TEST(CharacterFactory, TheCreatorGetsTheModelNodeAndTheWholeCommand) {
     EXPECT_TRUE(gSeen.tokens.empty());
     EXPECT_EQ(CharacterFactory::ReplaceCreator(key, previous), Recording);
     EXPECT_EQ(CharacterFactory::ReplaceCreator("no such kind", Recording), nullptr);
+}
+
+// A stage that gives a kind its model has the pictures its objects load decoded at its setup, in
+// the format they load them in (the cache holds one texture per name, whatever the format asked):
+// a stage set's laser picture uncompressed, a slow trap's compressible. A kind the stage leaves
+// out costs no read.
+TEST(CharacterFactory, PicturesOfTheKindsWithModelsAreDecodedAheadInTheirObjectsFormat) {
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    const StageScript readable;
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
+    auto files = std::make_unique<MemoryFileOpener>();
+    std::vector<std::string> asked;
+    files->asked = &asked;
+    const std::string plain = "data\\plain.dds";
+    const std::string packed = "data\\packed.dds";
+    const std::string pictures[] = {Txt(txt::BendingLaserTexture), Txt(txt::SlowTrapTexture),
+                                    Txt(txt::HomingShotGlowTexture), plain, packed};
+    for (const std::string& name : pictures)
+        files->AddTexture(name, TestDds(8, 8, 1, false));
+    gGraphicsDevice.SetTextureFileOpener(std::move(files));
+    const auto formatOf = [](const std::string& name, bool compressed) {
+        const TextureSlot slot = gGraphicsDevice.LoadTexture(name, compressed);
+        const TextureRef texture = gGraphicsDevice.GetTexture(slot);
+        gGraphicsDevice.ReleaseTexture(slot);
+        return texture.texture != nullptr ? texture.texture->GetFormat() : plat::GlFormat::Unknown;
+    };
+
+    ModelTable models;
+    for (const TextId kind : {txt::KindStageSet, txt::KindSlowTrap})
+        ASSERT_TRUE(models.Register(Txt(kind), Txt(txt::ScriptNoFile), Txt(txt::ScriptNoFile)));
+    CharacterFactory::PreloadPictures(models);
+    for (const std::string& path : asked)
+        EXPECT_EQ(path.find("HomingShot"), std::string::npos) << path;
+    const std::size_t reads = asked.size();
+    EXPECT_EQ(formatOf(Txt(txt::BendingLaserTexture), false), formatOf(plain, false));
+    EXPECT_EQ(formatOf(Txt(txt::SlowTrapTexture), true), formatOf(packed, true));
+    EXPECT_EQ(asked.size(), reads + 4) << "only the two control pictures are read after the preload";
+    models.ReleaseAll();
+    gGraphicsDevice.Shutdown();
 }
 
 } // namespace

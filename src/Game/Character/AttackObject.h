@@ -6,7 +6,7 @@
 class AttackObject : public Character {
 public:
     virtual bool IsOffScreen() { return Character::IsOffScreen(); }
-    virtual void Vanish() = 0;
+    void Vanish() override = 0;
     // Direction in which the object struck (half-turn units).
     virtual float GetAngle() { return 0.0f; }
     // Shot kind of a player attack object: 0 plain shot, 1 charged shot; other objects say -1.

@@ -45,14 +45,20 @@ std::int32_t Difficulty() {
     return gGameSession != nullptr ? std::clamp(gGameSession->difficulty, 0, 3) : 0;
 }
 
+constexpr bool kCompressedPicture = false;
+
 } // namespace
 
 BendingLaser* BendingLaser::Create(std::int32_t nodeId, const BendingLaserParams& params) {
     return new BendingLaser(nodeId, params);
 }
 
+void BendingLaser::PreloadTextures() {
+    gGraphicsDevice.PreloadTexture(Txt(txt::BendingLaserTexture), kCompressedPicture);
+}
+
 BendingLaser::BendingLaser(std::int32_t nodeId, const BendingLaserParams& params) : params_(params), node_(nodeId) {
-    texture_ = gGraphicsDevice.LoadTexture(Txt(txt::BendingLaserTexture), false);
+    texture_ = gGraphicsDevice.LoadTexture(Txt(txt::BendingLaserTexture), kCompressedPicture);
     float x = 0.0f;
     float y = 0.0f;
     if (NodeScreenPosition(node_, &x, &y))

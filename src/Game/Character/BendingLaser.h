@@ -37,6 +37,9 @@ public:
     enum State : std::int32_t { kCharging = 0, kCharged = 1, kFiring = 2, kFading = 3, kFinished = 4 };
 
     static BendingLaser* Create(std::int32_t nodeId, const BendingLaserParams& params);
+    // The laser's picture into the device's cache, so that the first laser of a run does not
+    // decode it in its frame.
+    static void PreloadTextures();
     BendingLaser(std::int32_t nodeId, const BendingLaserParams& params);
     ~BendingLaser() override;
 

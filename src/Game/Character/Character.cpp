@@ -58,8 +58,10 @@ void CharacterState::Reset() {
 }
 
 Character::Character() {
-    CharacterState::Reset();
-    Reset();
+    // The members' initialisers already leave an object as Reset does, bar these two; a burst of
+    // score items makes over a thousand objects in one frame.
+    name = Txt(txt::CharacterUnnamed);
+    slopeKeys_[0.0f] = SlopeKey{};
 }
 
 Character::~Character() = default;

@@ -74,6 +74,9 @@ public:
     virtual bool SetProperty(const std::string& key, const std::string& value);
     virtual bool SetPropertyFloat(const std::string& key, float value);
     virtual void ClearHitArea();
+    // Cancelled by the session (a boss's fall clears the field): attack objects and enemies end in
+    // their own way, any other object at once.
+    virtual void Vanish() { SetDead(); }
 
     void Reset();
 

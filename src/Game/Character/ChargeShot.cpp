@@ -64,13 +64,20 @@ void DrawAndClear(SpriteBatch& batch) {
     batch.Clear();
 }
 
+constexpr bool kCompressedPictures = false;
+
 } // namespace
+
+void ChargeShot::PreloadTextures() {
+    for (const TextId name : {txt::ChargeSparkFile, txt::ChargeGlowFile})
+        gGraphicsDevice.PreloadTexture(Txt(name), kCompressedPictures);
+}
 
 ChargeShot::ChargeShot() {
     shotKind = 1;
     power = 0;
-    sparkTexture = gGraphicsDevice.LoadTexture(Txt(txt::ChargeSparkFile), false);
-    glowTexture = gGraphicsDevice.LoadTexture(Txt(txt::ChargeGlowFile), false);
+    sparkTexture = gGraphicsDevice.LoadTexture(Txt(txt::ChargeSparkFile), kCompressedPictures);
+    glowTexture = gGraphicsDevice.LoadTexture(Txt(txt::ChargeGlowFile), kCompressedPictures);
     if (VisualWeapon* layer = FindVisualAs<VisualWeapon>(txt::VisualNameWeapon))
         layer->Reset();
     SetXY(originX, originY);

@@ -33,6 +33,9 @@ public:
     void Vanish() override;
     float GetCharge() const override { return level; }
 
+    // Both pictures into the device's cache, so that the first charge of a run does not decode
+    // them in its frame.
+    static void PreloadTextures();
     // Unit launch direction.
     void Launch(float dx, float dy);
     // The hexagon drawn around a sprite while the scene fades the sprites out.

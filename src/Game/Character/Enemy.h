@@ -39,7 +39,7 @@ public:
     // Called at the end of Die.
     virtual bool OnKilled();
     // Told by the session to dead enemies and to the children of a killed enemy.
-    virtual void Vanish();
+    void Vanish() override;
     // Every touching shot, before any damage.
     virtual void OnShot(Character* shot);
 

@@ -34,15 +34,22 @@ std::int32_t Difficulty() {
     return gGameSession != nullptr ? std::clamp(gGameSession->difficulty, 0, 3) : 0;
 }
 
+constexpr bool kCompressedPictures = false;
+
 } // namespace
 
 HomingTrailShot* HomingTrailShot::Create(const HomingTrailShotParams& params) {
     return new HomingTrailShot(params);
 }
 
+void HomingTrailShot::PreloadTextures() {
+    for (const TextId name : {txt::HomingShotGlowTexture, txt::HomingShotRibbonTexture})
+        gGraphicsDevice.PreloadTexture(Txt(name), kCompressedPictures);
+}
+
 HomingTrailShot::HomingTrailShot(const HomingTrailShotParams& params) : params_(params) {
-    glowTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::HomingShotGlowTexture), false);
-    ribbonTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::HomingShotRibbonTexture), false);
+    glowTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::HomingShotGlowTexture), kCompressedPictures);
+    ribbonTexture_ = gGraphicsDevice.LoadTexture(Txt(txt::HomingShotRibbonTexture), kCompressedPictures);
     float x = 0.0f;
     float y = 0.0f;
     if (NodeScreenPosition(params_.sourceNode, &x, &y))

@@ -36,6 +36,9 @@ public:
     };
 
     static HomingTrailShot* Create(const HomingTrailShotParams& params);
+    // Both pictures into the device's cache, so that the first shot of a run does not decode them
+    // in its frame.
+    static void PreloadTextures();
     explicit HomingTrailShot(const HomingTrailShotParams& params);
     ~HomingTrailShot() override;
 

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr float kGrowth[4] = {9.0f, 12.0f, 15.0f, 18.0f};
+constexpr bool kCompressedPicture = false;
 constexpr float kMaxHitLength = 850.0f;
 constexpr float kStripeLength = 256.0f;
 constexpr float kRowHeight = 32.0f;
@@ -46,13 +47,17 @@ SparkBeam* SparkBeam::Create(const SparkBeamParams& params) {
     return new SparkBeam(params);
 }
 
+void SparkBeam::PreloadTextures() {
+    gGraphicsDevice.PreloadTexture(Txt(txt::SparkBeamTexture), kCompressedPicture);
+}
+
 SparkBeam::SparkBeam(const SparkBeamParams& params) : params_(params) {
     float x = 0.0f;
     float y = 0.0f;
     if (NodeScreenPosition(params_.sourceNode, &x, &y))
         SetXY(x, y);
     UpdateHitShape();
-    texture_ = gGraphicsDevice.LoadTexture(Txt(txt::SparkBeamTexture), false);
+    texture_ = gGraphicsDevice.LoadTexture(Txt(txt::SparkBeamTexture), kCompressedPicture);
     for (Stripe& s : stripes_) {
         s.row = gEffectRandom.NextUpTo(4);
         s.jitterX = static_cast<float>(gEffectRandom.NextUpTo(10)) * params_.width * 0.01f;

@@ -31,6 +31,9 @@ public:
     static constexpr int kRays = 20;
 
     static SparkBeam* Create(const SparkBeamParams& params);
+    // The beam's picture into the device's cache, so that the first beam of a run does not decode
+    // it in its frame.
+    static void PreloadTextures();
     explicit SparkBeam(const SparkBeamParams& params);
     ~SparkBeam() override;
 

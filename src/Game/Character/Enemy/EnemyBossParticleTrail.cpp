@@ -37,6 +37,8 @@ SceneNode* PartUnder(SceneNode* root, TextId part) {
     return root != nullptr ? root->FindByName(Txt(part)) : nullptr;
 }
 
+constexpr bool kCompressedParticle = true;
+
 } // namespace
 
 Character* CreateEnemyBossParticleTrail(const SpawnParameters& params) {
@@ -51,8 +53,12 @@ std::string EnemyBossParticleTrail::WreckPart(std::int32_t n) {
     return Txt(txt::BossWreckPrefix) + std::to_string(n);
 }
 
+void EnemyBossParticleTrail::PreloadTextures() {
+    gGraphicsDevice.PreloadTexture(Txt(txt::TrailParticleTexture), kCompressedParticle);
+}
+
 EnemyBossParticleTrail::EnemyBossParticleTrail(const SpawnParameters& params) {
-    particleTexture = gGraphicsDevice.LoadTexture(Txt(txt::TrailParticleTexture), true);
+    particleTexture = gGraphicsDevice.LoadTexture(Txt(txt::TrailParticleTexture), kCompressedParticle);
     Initialize(params);
     if (CameraNode* scene = gGraphicsDevice.FindCamera(Txt(txt::StageOneCamera))) {
         if (SceneNode* node = scene->FindByName(Txt(txt::StageOneBossNode)))

@@ -29,6 +29,9 @@ Character* CreateEnemyBossParticleTrail(const SpawnParameters& params);
 
 class EnemyBossParticleTrail : public Enemy {
 public:
+    // The particles' picture into the device's cache, so that the boss's arrival does not decode
+    // it in its frame.
+    static void PreloadTextures();
     enum State : std::int32_t {
         kDestroyed = -1,
         kEntry = 0,

@@ -41,6 +41,8 @@ void QueueOrb(int layer, TextureSlot slot, float x, float y, float diameter, flo
                                                      diameter / region.height, angle, alpha, tint, 0, z);
 }
 
+constexpr bool kCompressedPictures = true;
+
 } // namespace
 
 void DasherDrawDevice::SetRenderState(plat::GlRenderState state, std::uint32_t value) {
@@ -114,8 +116,14 @@ EnemyDasher::~EnemyDasher() {
 }
 
 void EnemyDasher::LoadTextures(TextId first, TextId second) {
-    firstTexture = gGraphicsDevice.LoadTexture(Txt(first), true);
-    secondTexture = gGraphicsDevice.LoadTexture(Txt(second), true);
+    firstTexture = gGraphicsDevice.LoadTexture(Txt(first), kCompressedPictures);
+    secondTexture = gGraphicsDevice.LoadTexture(Txt(second), kCompressedPictures);
+}
+
+void EnemyDasher::PreloadTextures() {
+    for (const TextId name : {txt::DasherSparkTexture, txt::DasherGlowTexture, txt::DasherCoreRingTexture,
+                              txt::DasherCoreSparkTexture})
+        gGraphicsDevice.PreloadTexture(Txt(name), kCompressedPictures);
 }
 
 float EnemyDasher::GetRadius() const {

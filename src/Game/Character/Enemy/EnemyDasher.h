@@ -34,6 +34,9 @@ public:
     static constexpr float kChargeCounterScale = 450.0f;
 
     static Character* Create(const SpawnParameters& params);
+    // The pictures of the dasher and of its core into the device's cache, so that the first of
+    // a run does not decode them in its frame.
+    static void PreloadTextures();
     explicit EnemyDasher(const SpawnParameters& params);
     ~EnemyDasher() override;
 

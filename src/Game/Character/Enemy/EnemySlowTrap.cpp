@@ -32,6 +32,8 @@ VisualTrails* Trails() {
     return FindVisualAs<VisualTrails>(txt::VisualNameTrails);
 }
 
+constexpr bool kCompressedPicture = true;
+
 } // namespace
 
 Character* EnemySlowTrap::Create(const SpawnParameters& params) {
@@ -43,10 +45,14 @@ Character* EnemySlowTrap::Create(const SpawnParameters& params) {
     return new (std::nothrow) EnemySlowTrap(params);
 }
 
+void EnemySlowTrap::PreloadTextures() {
+    gGraphicsDevice.PreloadTexture(Txt(txt::SlowTrapTexture), kCompressedPicture);
+}
+
 EnemySlowTrap::EnemySlowTrap(const SpawnParameters& params) {
     Initialize(params);
     // The texture is loaded once for the trap's life, whatever its returns.
-    textureSlot = gGraphicsDevice.LoadTexture(Txt(txt::SlowTrapTexture), true);
+    textureSlot = gGraphicsDevice.LoadTexture(Txt(txt::SlowTrapTexture), kCompressedPicture);
     Setup();
     RefreshNode();
 }

@@ -11,6 +11,9 @@ public:
     explicit EnemySlowTrap(const SpawnParameters& params);
     ~EnemySlowTrap() override;
     static Character* Create(const SpawnParameters& params);
+    // The trap's picture into the device's cache, so that the first trap of a run does not decode
+    // it in its frame.
+    static void PreloadTextures();
 
     bool Update() override;
     void Draw2D() override;
