@@ -368,6 +368,10 @@ bool GameMain::RunLoadingStep() {
 
 void GameMain::FinishLoading() {
     laterBatch_ = 0;
+    // The time spent loading is not lateness: the title's first frame is due at once and drawn,
+    // not dropped to catch up with a clock started before loading.
+    nextFrameTime_ = services_.clock->Now() - kFramePeriod;
+    lateCount_ = 0;
     Visual* fader = services_.visuals->Find(Txt(txt::VisualNameFader));
     if (fader != nullptr) {
         fader->Activate();
@@ -764,7 +768,6 @@ bool GameMain::Frame() {
         sections_.visual = profiler.SectionIndex(Txt(txt::ProfileSectionVisual));
     }
     services_.profiler->BeginAt(sections_.frame);
-    MakeLaterVisuals(false);
     PollPendingStart();
     services_.input->Poll();
     int results[kScenes];
@@ -778,7 +781,14 @@ bool GameMain::Frame() {
     services_.visuals->Draw(drawWanted && !skipDrawing_, active_);
     if (drawWanted) {
         lateCount_ = 0;
+        // The moment the player first sees the title, for start-up measurements.
+        if (!firstFrameShown_ && !skipDrawing_ && active_) {
+            firstFrameShown_ = true;
+            log_info("first frame shown");
+        }
     }
+    // After the frame is shown, so that the title's first frames wait for none of them.
+    MakeLaterVisuals(false);
     for (int result : results) {
         if (result != kStay && !SwitchScene(result)) {
             return false;

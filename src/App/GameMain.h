@@ -149,6 +149,7 @@ private:
     std::unique_ptr<SettingsGameHost> host_;
     bool active_ = true;
     bool skipDrawing_ = false;
+    bool firstFrameShown_ = false;
     int versionMajor_ = 0;
     int versionMinor_ = 0;
     std::int64_t nextFrameTime_ = 0;

@@ -210,13 +210,18 @@ bool LwObjectNode::LoadFromObject(LwObjectDatabase* o, const std::string& direct
     // Material i must be surface i, so nothing of an earlier load may stay.
     ClearMesh();
     const int polygons = lw_polygon_count(o);
+    size_t triangles = 0;
+    bool unlit = false;
     for (int i = 0; i < polygons; ++i) {
         const LwPolygon* p = lw_polygon_get(o, i);
-        if (p != nullptr && p->CornerCount() == 3 && p->normals.size() < 3) {
-            SetUnlit();
-            break;
+        if (p != nullptr && p->CornerCount() == 3) {
+            ++triangles;
+            unlit = unlit || p->normals.size() < 3;
         }
     }
+    if (unlit)
+        SetUnlit();
+    ReserveGeometry(3 * triangles, triangles);
 
     const int surfaces = lw_surface_count(o);
     for (int i = 0; i < surfaces; ++i) {

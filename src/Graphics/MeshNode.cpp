@@ -76,6 +76,11 @@ int MeshNode::AddVertexRecord(const MeshVertex& vertex) {
     return static_cast<int>(vertices_.size()) - 1;
 }
 
+void MeshNode::ReserveGeometry(size_t vertices, size_t triangles) {
+    vertices_.reserve(vertices_.size() + vertices);
+    triangles_.reserve(triangles_.size() + triangles);
+}
+
 bool MeshNode::SetVertex(int index, float x, float y, float z, int rgb, float alpha, float u, float v) {
     if (index < 0 || static_cast<size_t>(index) >= vertices_.size())
         return false;
@@ -151,9 +156,9 @@ bool MeshNode::Rebuild() {
     if (!trianglesDirty_ && !verticesDirty_ && !materialsDirty_)
         return true;
     if (useMeshBuffer_) {
-        std::stable_sort(
-            triangles_.begin(), triangles_.end(),
-            [](const MeshTriangle& a, const MeshTriangle& b) { return a.material < b.material; });
+        const auto byMaterial = [](const MeshTriangle& a, const MeshTriangle& b) { return a.material < b.material; };
+        if (!std::is_sorted(triangles_.begin(), triangles_.end(), byMaterial))
+            std::stable_sort(triangles_.begin(), triangles_.end(), byMaterial);
         if (CComResult().Set(meshBuffer_.Build(vertices_, triangles_, materials_)).Succeeded()) {
             trianglesDirty_ = verticesDirty_ = materialsDirty_ = false;
             return true;

@@ -58,6 +58,9 @@ public:
 
     int AddVertex(float x, float y, float z, int rgb, float alpha, float u, float v);
     int AddVertexRecord(const MeshVertex& vertex);
+    // Room for this many more vertices and triangles, so that a large mesh built one record at a
+    // time is not copied as it grows.
+    void ReserveGeometry(size_t vertices, size_t triangles);
     bool SetVertex(int index, float x, float y, float z, int rgb, float alpha, float u, float v);
     bool SetVertexPosition(int index, float x, float y, float z);
     bool SetVertexPositionVec(int index, const plat::Vec3& p) {

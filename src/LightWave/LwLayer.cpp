@@ -10,18 +10,6 @@
 
 namespace {
 
-// Tables grow in fixed steps so that large objects reallocate rarely.
-template <typename T> bool grow_for_append(std::vector<T>& v, size_t step) {
-    if (v.size() < v.capacity())
-        return true;
-    try {
-        v.reserve(v.capacity() + step);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 void copy_text(char* dst, size_t cap, const char* src) {
     snprintf(dst, cap, "%s", src ? src : "");
 }
@@ -196,7 +184,7 @@ int lw_tag_add(LwObjectDatabase* o, const char* text, LwId type) {
         if (LwTag* t = lw_tag_find(o, text, type))
             return t->index;
     auto* t = new (std::nothrow) LwTag;
-    if (!t || !grow_for_append(tags, 64)) {
+    if (!t || !lw_grow_for_append(tags, 64)) {
         delete t;
         o->error = kLwErrMemory;
         return -1;
@@ -235,7 +223,7 @@ int lw_point_count(LwObjectDatabase* o) {
 
 int lw_point_add(LwObjectDatabase* o, double x, double y, double z) {
     LwLayer* l = o->currentLayer;
-    if (!l || !grow_for_append(l->points, 1024))
+    if (!l || !lw_grow_for_append(l->points, 1024))
         return -1;
     LwPoint p;
     p.x = x;
@@ -307,7 +295,7 @@ int lw_polygon_add(LwObjectDatabase* o, int corners, const int32_t* points, cons
     if (!l || corners < 0)
         return -1;
     auto& polys = l->Polygons();
-    if (!grow_for_append(polys, 1024))
+    if (!lw_grow_for_append(polys, 1024))
         return -1;
     LwPolygon p;
     try {
@@ -468,7 +456,7 @@ int lw_normal_count(LwObjectDatabase* o) {
 
 int lw_normal_add(LwObjectDatabase* o, double x, double y, double z) {
     LwLayer* l = o->currentLayer;
-    if (!l || !grow_for_append(l->normals, 1024))
+    if (!l || !lw_grow_for_append(l->normals, 1024))
         return -1;
     LwNormal n;
     n.x = x;
@@ -545,7 +533,7 @@ const char* lw_surface_add(LwObjectDatabase* o, const char* name) {
         return s->name;
     auto& list = o->contents->surfaces;
     auto* s = new (std::nothrow) LwStoredSurface;
-    if (!s || !grow_for_append(list, 16)) {
+    if (!s || !lw_grow_for_append(list, 16)) {
         delete s;
         o->error = kLwErrMemory;
         return nullptr;
@@ -634,7 +622,7 @@ int lw_clip_next_id(LwObjectDatabase* o) {
 int lw_clip_add(LwObjectDatabase* o, int id) {
     auto& list = o->contents->clips;
     auto* c = new (std::nothrow) LwStoredClip;
-    if (!c || !grow_for_append(list, 16)) {
+    if (!c || !lw_grow_for_append(list, 16)) {
         delete c;
         o->error = kLwErrMemory;
         return -1;
@@ -708,7 +696,7 @@ int lw_envelope_count(LwObjectDatabase* o) {
 int lw_envelope_add(LwObjectDatabase* o, int id) {
     auto& list = o->contents->envelopes;
     auto* e = new (std::nothrow) LwStoredEnvelope;
-    if (!e || !grow_for_append(list, 16)) {
+    if (!e || !lw_grow_for_append(list, 16)) {
         delete e;
         o->error = kLwErrMemory;
         return -1;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numeric>
 
 int lw_object_load_format(LwObjectDatabase* o, const char* path, int format, const LwLoadOptions* options) {
@@ -190,8 +191,25 @@ int lw_sort_polygons(LwObjectDatabase* o) {
     const size_t n = polys.size();
     for (auto& p : polys)
         p.sortKey = uint32_t(p.surfaceIndex) | (uint32_t(p.CornerCount()) << 16);
-    std::stable_sort(polys.begin(), polys.end(),
-                     [](const LwPolygon& a, const LwPolygon& b) { return a.sortKey < b.sortKey; });
+    // The order is found on positions and each record moved once; polygons already in order (one
+    // surface of triangles, say) are not moved at all.
+    const auto byKey = [](const LwPolygon& a, const LwPolygon& b) { return a.sortKey < b.sortKey; };
+    if (!std::is_sorted(polys.begin(), polys.end(), byKey)) {
+        try {
+            std::vector<uint32_t> order(n);
+            std::iota(order.begin(), order.end(), 0u);
+            std::stable_sort(order.begin(), order.end(),
+                             [&polys](uint32_t a, uint32_t b) { return polys[a].sortKey < polys[b].sortKey; });
+            std::vector<LwPolygon> sorted;
+            sorted.reserve(polys.capacity());
+            for (uint32_t from : order)
+                sorted.push_back(std::move(polys[from]));
+            polys.swap(sorted);
+        } catch (const std::bad_alloc&) {
+            // Nothing has moved yet; the sort in place needs no room of its own.
+            std::stable_sort(polys.begin(), polys.end(), byKey);
+        }
+    }
     std::vector<int32_t> oldToNew(n, -1);
     for (size_t i = 0; i < n; ++i) {
         if (polys[i].index >= 0 && size_t(polys[i].index) < n)

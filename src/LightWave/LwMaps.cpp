@@ -11,17 +11,6 @@ void copy_text(char* dst, size_t cap, const char* src) {
     snprintf(dst, cap, "%s", src ? src : "");
 }
 
-template <typename T> bool append_room(std::vector<T>& v, size_t step) {
-    if (v.size() < v.capacity())
-        return true;
-    try {
-        v.reserve(v.capacity() + step);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 // Grows an inverse table to `capacity` slots, new slots -1.
 bool grow_inverse(std::vector<int32_t>& inverse, int& capacity, int wanted) {
     try {
@@ -260,7 +249,7 @@ LwPolygonTagMap* lw_ptag_next(LwObjectDatabase* o, LwPolygonTagMap* previous, Lw
 
 int lw_ptag_add(LwObjectDatabase* o, LwId type) {
     LwLayer* l = o->currentLayer;
-    if (!l || !append_room(l->Ptags(), 1024)) {
+    if (!l || !lw_grow_for_append(l->Ptags(), 1024)) {
         o->error = kLwErrMemory;
         return -1;
     }
@@ -373,7 +362,7 @@ LwVertexMap* lw_vmap_next(LwObjectDatabase* o, LwVertexMap* previous, LwId type)
 
 int lw_vmap_add(LwObjectDatabase* o, LwId type, const char* name, int dimension) {
     LwLayer* l = o->currentLayer;
-    if (!l || !append_room(l->vmaps, 16)) {
+    if (!l || !lw_grow_for_append(l->vmaps, 16)) {
         o->error = kLwErrMemory;
         return -1;
     }
@@ -493,7 +482,7 @@ LwDiscVertexMap* lw_vmad_next(LwObjectDatabase* o, LwDiscVertexMap* previous, Lw
 
 int lw_vmad_add(LwObjectDatabase* o, LwId type, const char* name, int dimension) {
     LwLayer* l = o->currentLayer;
-    if (!l || !append_room(l->vmads, 1024)) {
+    if (!l || !lw_grow_for_append(l->vmads, 1024)) {
         o->error = kLwErrMemory;
         return -1;
     }

@@ -3,6 +3,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "LightWave/LwFileOpen.h"
+#include "Platform/HeapWarmer.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,13 @@ static const TextId kErrorTexts[kLwErrorCount] = {
 static const char* text_of(TextId id) {
     TextTable::Unscramble();
     return Txt(id);
+}
+
+void lw_advise_table_room(void* data, size_t bytes) {
+    // Smaller tables would not span a whole huge page.
+    constexpr size_t kLargeTable = size_t(2) << 20;
+    if (bytes >= kLargeTable)
+        plat::AdviseHugePages(data, bytes);
 }
 
 LwObjectDatabase* lw_object_create(int flags) {

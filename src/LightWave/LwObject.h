@@ -6,6 +6,7 @@
 #include "LightWave/LwChunkIo.h"
 #include "LightWave/LwMemoryTracker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -110,16 +111,37 @@ struct LwColour {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
-// Appends to one of a layer's growing tables, 1,024 entries at a time; the new index, or -1 when
-// memory runs out.
-template <class T> int lw_table_append(std::vector<T>& table, const T& item) {
+// Asks for huge pages under a large table's unused room (a table of a large object fills tens of
+// megabytes, and a first touch of each 4 KB page is dear on virtual machines).
+void lw_advise_table_room(void* data, size_t bytes);
+
+// Reserves room for `count` entries; throws std::bad_alloc as reserve does.
+template <class T> void lw_reserve_table(std::vector<T>& table, size_t count) {
+    if (count <= table.capacity())
+        return;
+    table.reserve(count);
+    lw_advise_table_room(table.data() + table.size(), (table.capacity() - table.size()) * sizeof(T));
+}
+
+// Makes room for one more entry in a growing table: at least `step` entries at a time, and half
+// the table once it is larger, so that a table built one entry at a time is copied a bounded number
+// of times over rather than once per step. False when memory runs out.
+template <class T> bool lw_grow_for_append(std::vector<T>& table, size_t step) {
+    if (table.size() < table.capacity())
+        return true;
     try {
-        if (table.size() == table.capacity())
-            table.reserve(table.capacity() + 1024);
-        table.push_back(item);
+        lw_reserve_table(table, table.capacity() + std::max(step, table.capacity() / 2));
     } catch (const std::bad_alloc&) {
-        return -1;
+        return false;
     }
+    return true;
+}
+
+// Appends to one of a layer's growing tables; the new index, or -1 when memory runs out.
+template <class T> int lw_table_append(std::vector<T>& table, const T& item) {
+    if (!lw_grow_for_append(table, 1024))
+        return -1;
+    table.push_back(item);
     return int(table.size()) - 1;
 }
 

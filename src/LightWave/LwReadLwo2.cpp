@@ -48,7 +48,7 @@ bool read_pnts(LwObjectDatabase* o, LwMemStream* m) {
     const size_t n = m->size / 12;
     try {
         l->points.clear();
-        l->points.reserve(n);
+        lw_reserve_table(l->points, n);
     } catch (const std::bad_alloc&) {
         o->error = kLwErrMemory;
         return false;
@@ -101,6 +101,20 @@ bool read_vmap(LwObjectDatabase* o, LwMemStream* m, bool discontinuous) {
     return true;
 }
 
+// The polygons of a POLS body (after its kind) plus the triangles beyond the first that each would
+// be cut into, read from the corner counts alone.
+size_t count_triangles(const LwMemStream& body) {
+    LwMemStream m = body;
+    size_t count = 0;
+    while (lw_mem_left(&m) >= 2 && !m.error) {
+        const int corners = lw_mread_u2(&m) & 0x03FF;
+        count += 1 + size_t(std::max(corners - 3, 0));
+        for (int c = 0; c < corners && lw_mem_left(&m) > 0; ++c)
+            m.count += m.base[m.count] == 0xFF ? 4 : 2;
+    }
+    return count;
+}
+
 bool read_pols(LwObjectDatabase* o, LwMemStream* m) {
     const LwId kind = lw_mread_u4(m);
     lw_layer_select_kind(o, kind);
@@ -109,9 +123,10 @@ bool read_pols(LwObjectDatabase* o, LwMemStream* m) {
     const uint32_t points = uint32_t(l->points.size());
     try {
         polys.clear();
-        // Room for twice the points, bounded by what the body can hold (a polygon takes at least
-        // two bytes).
-        polys.reserve(std::min<size_t>(size_t(points) * 2, m->size / 2));
+        // Room for the polygons and for the triangles they may be cut into, as loads triangulate:
+        // a table that grows moves every record it holds. A polygon of n corners takes 2 + 2n
+        // bytes and gives n - 2 triangles, so what the body holds bounds the count.
+        lw_reserve_table(polys, std::min<size_t>(count_triangles(*m), m->size / 2));
     } catch (const std::bad_alloc&) {
         o->error = kLwErrMemory;
         return false;

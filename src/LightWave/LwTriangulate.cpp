@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -33,6 +34,15 @@ using Tri = std::array<int, 3>; // corner indices of the polygon
 void drop_repeats(LwLayer* l, LwPolygon& p) {
     const int n = p.CornerCount();
     if (n < 2)
+        return;
+    auto same = [l, &p](int a, int b) {
+        return dist2(l->points[size_t(p.points[size_t(a)])], l->points[size_t(p.points[size_t(b)])]) < kSame;
+    };
+    // Most polygons repeat no corner; they are passed over without building the list.
+    bool repeats = same(n - 1, 0);
+    for (int i = 1; i < n && !repeats; ++i)
+        repeats = same(i, i - 1);
+    if (!repeats)
         return;
     std::vector<int> keep{0};
     for (int i = 1; i < n; ++i)
@@ -212,21 +222,26 @@ bool degenerate(LwLayer* l, const LwPolygon& p, const Tri& t) {
     return len(x) / longest < kEps;
 }
 
-// Gives polygon `target` the per-corner data of corners `t` of the saved source polygon.
+// Gives polygon `target` the per-corner data of corners `t` of the saved source polygon, in the
+// target's own arrays where they have the room.
 void carry_corners(LwPolygon& target, const LwPolygon& src, const Tri& t) {
-    auto pick = [&t](const std::vector<int32_t>& a) {
-        return std::vector<int32_t>{a[size_t(t[0])], a[size_t(t[1])], a[size_t(t[2])]};
+    auto pick = [&t](std::vector<int32_t>& to, const std::vector<int32_t>& a) {
+        if (a.empty()) {
+            to.clear();
+            return;
+        }
+        const int32_t picked[3] = {a[size_t(t[0])], a[size_t(t[1])], a[size_t(t[2])]};
+        to.assign(picked, picked + 3);
     };
-    target.points = pick(src.points);
-    target.normals = src.normals.empty() ? std::vector<int32_t>{} : pick(src.normals);
-    target.colours = src.colours.empty() ? std::vector<int32_t>{} : pick(src.colours);
-    target.cornerSets.clear();
-    for (const auto& set : src.cornerSets) {
-        LwCornerSet s;
-        s.channelMask = set.channelMask;
-        s.layer = set.layer;
-        s.uvs = pick(set.uvs);
-        target.cornerSets.push_back(std::move(s));
+    pick(target.points, src.points);
+    pick(target.normals, src.normals);
+    pick(target.colours, src.colours);
+    target.cornerSets.resize(src.cornerSets.size());
+    for (size_t i = 0; i < src.cornerSets.size(); ++i) {
+        LwCornerSet& set = target.cornerSets[i];
+        set.channelMask = src.cornerSets[i].channelMask;
+        set.layer = src.cornerSets[i].layer;
+        pick(set.uvs, src.cornerSets[i].uvs);
     }
     target.selectedSet = target.cornerSets.empty() ? -1 : src.selectedSet;
 }
@@ -303,6 +318,7 @@ int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
         return kLwOk;
 
     std::vector<Tri> tris;
+    tris.reserve(size_t(n - 2));
     if (convex || crossing) {
         for (int k = 1; k + 1 < n; ++k)
             tris.push_back({0, k, k + 1});
@@ -334,6 +350,18 @@ int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
 
 int lw_triangulate(LwObjectDatabase* o, uint32_t flags) {
     const int count = lw_polygon_count(o);
+    // Room for every triangle the polygons can give up front: the table would otherwise be moved
+    // again and again as it grows to twice or more its size.
+    if (LwLayer* l = o->currentLayer) {
+        size_t added = 0;
+        for (const LwPolygon& p : l->Polygons())
+            added += size_t(std::max(p.CornerCount() - 3, 0));
+        try {
+            lw_reserve_table(l->Polygons(), l->Polygons().size() + added);
+        } catch (const std::bad_alloc&) {
+            // Each polygon then makes its own room, and reports when there is none.
+        }
+    }
     for (int i = 0; i < count; ++i)
         lw_triangulate_one(o, i, flags);
     lw_layer_store_kind(o);

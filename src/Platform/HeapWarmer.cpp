@@ -26,12 +26,7 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr int kLargestHeapBlock = 32 << 20;
 
 void MakeResident(uint8_t* block, std::size_t size) {
-    // Only the whole huge pages inside the block can be asked for; the advice is a hint.
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
+    AdviseHugePages(block, size);
     const long page = sysconf(_SC_PAGESIZE);
     const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
     for (std::size_t offset = 0; offset < size; offset += step) {
@@ -40,6 +35,14 @@ void MakeResident(uint8_t* block, std::size_t size) {
 }
 
 } // namespace
+
+void AdviseHugePages(void* block, std::size_t size) {
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+}
 
 bool KeepFreedMemory() {
 #ifdef QF_SANITIZER_ALLOCATOR

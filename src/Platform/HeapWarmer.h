@@ -17,6 +17,11 @@ namespace plat {
 // whether the allocator was tuned.
 bool KeepFreedMemory();
 
+// Asks for huge pages over the whole 2 MB pages inside a block, where the system grants them on
+// request: a large table filled afterwards then takes one first touch per 2 MB rather than one per
+// 4 KB page. Only a hint; pages already touched stay as they are.
+void AdviseHugePages(void* block, std::size_t size);
+
 class HeapWarmer {
 public:
     HeapWarmer() = default;

@@ -102,6 +102,19 @@ TEST(GameMainLoaderTest, WithinTheBudgetOneCallLoadsEverything) {
     EXPECT_EQ(rig.visuals.shownPass, 0);
 }
 
+TEST(GameMainLoaderTest, TheTitlesFirstFrameIsDrawnHoweverLongLoadingTook) {
+    LoaderRig rig;
+    rig.clock.step = 0;
+    // Ten seconds of loading since the frame clock was last set.
+    rig.clock.now = 10000000;
+    ASSERT_TRUE(rig.game.LoadStep());
+    ASSERT_TRUE(rig.game.Frame());
+    EXPECT_EQ(rig.game.FrameCounter(), 1);
+    ASSERT_EQ(rig.visuals.draws.size(), 1u);
+    EXPECT_TRUE(rig.visuals.draws[0].draw) << "the first frame is not dropped as late";
+    EXPECT_EQ(rig.game.LateCount(), 0);
+}
+
 TEST(GameMainLoaderTest, ALongSubStepCompletesAndThenTheCallReturns) {
     LoaderRig rig;
     // The first sub-step takes 500 ms: it still finishes, and the call ends after it.

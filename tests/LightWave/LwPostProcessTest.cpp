@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -150,6 +151,30 @@ TEST(LwSortPolygons, RenumbersEveryReference) {
     LwDiscVertexMap* d = lw_vmad_find(o, lw_id("TXUV"), "uv");
     EXPECT_NE(lw_vmad_value(o, d, 3, 3), nullptr);
     EXPECT_EQ(lw_vmad_value(o, d, 3, 0), nullptr);
+    lw_object_free(&o);
+}
+
+TEST(LwSortPolygons, EqualKeysKeepTheirOrderAndTheirCorners) {
+    LwObjectDatabase* o = lw_object_create(0);
+    lw_layer_create(o, "");
+    for (int i = 0; i < 8; ++i)
+        lw_point_add(o, i, i % 3, i % 2);
+    lw_surface_add(o, "A");
+    lw_surface_add(o, "B");
+    const char* surfaces[4] = {"B", "A", "B", "A"};
+    for (int i = 0; i < 4; ++i) {
+        const int32_t tri[3] = {2 * i, 2 * i + 1, (2 * i + 2) % 8};
+        lw_polygon_add(o, 3, tri, surfaces[i]);
+    }
+    ASSERT_EQ(lw_sort_polygons(o), kLwOk);
+    // A's two triangles (once 1 and 3) first, then B's (once 0 and 2), each in its old order.
+    const int from[4] = {1, 3, 0, 2};
+    for (int i = 0; i < 4; ++i) {
+        const LwPolygon* p = lw_polygon_get(o, i);
+        EXPECT_EQ(p->index, i);
+        EXPECT_EQ(p->points, (std::vector<int32_t>{2 * from[i], 2 * from[i] + 1, (2 * from[i] + 2) % 8}));
+        EXPECT_STREQ(p->surfaceName, surfaces[from[i]]);
+    }
     lw_object_free(&o);
 }
 
