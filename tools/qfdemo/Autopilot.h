@@ -7,7 +7,7 @@
 // first move of the safest plan that also keeps room to move and serves the aim. It reads the
 // session only; the same run always gives the same keys.
 //
-// A timed foe that the volleys cannot wear down before its time is up (one that screens itself
+// On easy and normal, a timed foe that the volleys cannot wear down before its time is up (one that screens itself
 // with a stream of its own shootable drones, or slips out of the line) is taken with the charged
 // shot from close by: the ship settles a little off the foe's line and in front of it, charges in
 // full there, then nudges the way the shot is to fly and lets go once that line meets the foe
