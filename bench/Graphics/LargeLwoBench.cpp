@@ -5,6 +5,7 @@
 // - BM_GameLoadLwo loads the object as the game does (normals, UVs, triangulation, sorting and
 //   the mesh node), timed against the same assimp figure.
 // Both check that the triangles out are the ones the library's triangulation makes.
+#include "../LightWave/LwBench.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/LwObjectNode.h"
 #include "LightWave/LwFileOpen.h"
@@ -69,28 +70,9 @@ std::vector<uint8_t> QuadGrid() {
     return LwoForm("LWO2", w.Bytes());
 }
 
-// A folder for the object's file, removed at exit; the current directory stays as it is.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qf-lwo-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // The object's file, written once per run.
 const std::string& GridFile() {
-    static ScratchFolder folder;
+    static BenchScratchFolder folder;
     static const std::string path = [] {
         if (folder.Path().empty())
             return std::string();
