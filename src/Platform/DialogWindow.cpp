@@ -31,6 +31,9 @@ constexpr int kMaxWindowSize = 900;
 constexpr ImU32 kFocusColour = IM_COL32(255, 210, 40, 255);
 constexpr float kFocusThickness = 2.0f;
 constexpr float kFocusGap = 2.0f;
+// Where the swap does not wait for the display (software drivers, virtual displays) an idle dialog
+// would redraw as fast as it can and hold a whole core: no more frames than a display shows.
+constexpr Uint32 kFrameMilliseconds = 16;
 
 Joystick* gDialogJoystick = nullptr;
 
@@ -443,12 +446,18 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
         if (dialog.HasEnded()) {
             break;
         }
+        const Uint32 frameStart = SDL_GetTicks();
         const Clicked clicked = DrawFrame(window, dialog, layout, true);
         if (clicked.comboIndex >= 0) {
             dialog.Select(clicked.id, clicked.comboIndex);
         } else if (clicked.id >= 0) {
             dialog.SetFocus(clicked.id);
             dialog.Click(clicked.id);
+        }
+        const Uint32 spent = SDL_GetTicks() - frameStart;
+        if (!dialog.HasEnded() && spent < kFrameMilliseconds) {
+            // Input wakes it early and stays queued for the next pass.
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(kFrameMilliseconds - spent));
         }
     }
     dialog.OnDestroy();
