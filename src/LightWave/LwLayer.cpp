@@ -368,7 +368,7 @@ int lw_polygon_set_points(LwObjectDatabase* o, int index, int count, const int32
     return kLwOk;
 }
 
-static int set_corner_array(LwPolygon* p, std::vector<int32_t>& dst, int count, const int32_t* values) {
+static int set_corner_array(LwPolygon* p, LwCornerArray& dst, int count, const int32_t* values) {
     if (!p || count != p->CornerCount())
         return kLwErrParam;
     try {

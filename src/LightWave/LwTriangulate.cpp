@@ -54,7 +54,7 @@ void drop_repeats(LwLayer* l, LwPolygon& p) {
         keep.pop_back();
     if (int(keep.size()) == n)
         return;
-    auto compact = [&keep](std::vector<int32_t>& a) {
+    auto compact = [&keep](LwCornerArray& a) {
         if (a.empty())
             return;
         for (size_t k = 0; k < keep.size(); ++k)
@@ -225,7 +225,7 @@ bool degenerate(LwLayer* l, const LwPolygon& p, const Tri& t) {
 // Gives polygon `target` the per-corner data of corners `t` of the saved source polygon, in the
 // target's own arrays where they have the room.
 void carry_corners(LwPolygon& target, const LwPolygon& src, const Tri& t) {
-    auto pick = [&t](std::vector<int32_t>& to, const std::vector<int32_t>& a) {
+    auto pick = [&t](LwCornerArray& to, const LwCornerArray& a) {
         if (a.empty()) {
             to.clear();
             return;
