@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // Up to four entries live in the polygon record itself and only larger polygons have a block of
@@ -71,7 +73,9 @@ public:
             std::fill(data() + size_, data() + count, value);
         size_ = uint32_t(count);
     }
-    template <class It> void assign(It first, It last) {
+    template <class It>
+        requires(!std::is_integral_v<It>)
+    void assign(It first, It last) {
         const size_t count = size_t(std::distance(first, last));
         if (count > capacity_) {
             // The old entries may be what is assigned: keep them until the copy is made.

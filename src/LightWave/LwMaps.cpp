@@ -159,15 +159,17 @@ int lw_normal_free_user(LwObjectDatabase* o) {
 // Lists (polygon, corner) for every item the corners name, polygons in index order and corners in
 // corner order: counted first, then filled into one pair of arrays, so that no list has a block of
 // its own.
-static int build_lists(LwObjectDatabase* o, std::vector<LwUseList>& lists, LwUseEntries& entries, size_t items,
-                       bool normals) {
+static int build_lists(LwObjectDatabase* o, std::vector<LwUseList>& lists, LwUseEntries& entries,
+                       size_t items, bool normals) {
     LwLayer* l = o->currentLayer;
     if (items == 0) {
         o->error = kLwErrMemory;
         return o->error;
     }
     auto& polys = l->Polygons();
-    auto indices = [normals](const LwPolygon& p) -> const auto& { return normals ? p.normals : p.points; };
+    auto indices = [normals](const LwPolygon& p) -> const auto& {
+        return normals ? p.normals : p.points;
+    };
     try {
         lists.assign(items, LwUseList{});
         size_t total = 0;
