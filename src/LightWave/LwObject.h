@@ -153,7 +153,7 @@ struct LwCornerSet {
     LwCornerArray uvs;
 };
 
-// The words first and the corner arrays after them, so that the record has no padding.
+// Pointers, then words, then arrays: the order that leaves the record least padding.
 struct LwPolygon {
     void* user = nullptr;
     const char* surfaceName = nullptr; // text of a tag string
