@@ -246,7 +246,7 @@ bool LwObjectNode::LoadFromObject(LwObjectDatabase* o, const std::string& direct
         if (s < 0 || s >= surfaces)
             continue;
         const uint32_t argb = GetMaterial(s).color.ToArgb();
-        const std::vector<int32_t>* uvs = nullptr;
+        const LwCornerArray* uvs = nullptr;
         if (p->selectedSet >= 0 && static_cast<size_t>(p->selectedSet) < p->cornerSets.size())
             uvs = &p->cornerSets[static_cast<size_t>(p->selectedSet)].uvs;
         int v[3];

@@ -176,7 +176,7 @@ SceneVertex SceneObjectBuilder::MakeVertex(const LwPolygon& polygon, int corner)
     }
 
     if (polygon.selectedSet >= 0 && static_cast<size_t>(polygon.selectedSet) < polygon.cornerSets.size()) {
-        const std::vector<int32_t>& uvs = polygon.cornerSets[static_cast<size_t>(polygon.selectedSet)].uvs;
+        const LwCornerArray& uvs = polygon.cornerSets[static_cast<size_t>(polygon.selectedSet)].uvs;
         if (c < uvs.size())
             if (const LwTexCoord* t = lw_uv_get(object_, uvs[c])) {
                 a.uv[0] = static_cast<float>(t->u);

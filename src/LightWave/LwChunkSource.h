@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 // Bytes come either from an open file or from memory; the chunk loop is the same.
@@ -27,8 +28,24 @@ struct LwChunkSource {
         return true;
     }
 
-    // Reads n bytes in pieces, so a size field far beyond the data never allocates more than the
-    // data actually holds.
+    // The next n bytes: in place when the source is memory, otherwise read into `buffer` in pieces,
+    // so that a size field far beyond the data never allocates more than the data actually holds.
+    // Empty with false when they are not all there.
+    bool ReadBody(std::vector<uint8_t>& buffer, uint32_t n, std::span<const uint8_t>& body) {
+        body = {};
+        if (!file) {
+            if (n > size - pos)
+                return false;
+            body = {data + pos, n};
+            pos += n;
+            return true;
+        }
+        if (!ReadBody(buffer, n))
+            return false;
+        body = buffer;
+        return true;
+    }
+
     bool ReadBody(std::vector<uint8_t>& body, uint32_t n) {
         body.clear();
         constexpr size_t kPiece = 65536;

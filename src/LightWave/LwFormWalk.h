@@ -9,13 +9,14 @@
 #include <vector>
 
 // Walks the chunks of a form of formSize bytes (counted from its type id), handing each id and
-// whole body to onChunk. An odd-sized body is followed by a pad byte that the size does not count,
-// as LightWave writes it. Stops at the end of the form, on an error (kept in the object), or when
-// onChunk returns false.
+// whole body to onChunk (a view valid during the call). An odd-sized body is followed by a pad
+// byte that the size does not count, as LightWave writes it. Stops at the end of the form, on an
+// error (kept in the object), or when onChunk returns false.
 template <class OnChunk>
 void lw_walk_form(LwObjectDatabase* o, LwChunkSource& src, uint64_t formSize, OnChunk onChunk) {
     uint64_t offset = 4;
-    std::vector<uint8_t> body;
+    std::vector<uint8_t> buffer;
+    std::span<const uint8_t> body;
     while (offset < formSize) {
         uint8_t chunk[8];
         if (formSize - offset < 8) {
@@ -33,7 +34,7 @@ void lw_walk_form(LwObjectDatabase* o, LwChunkSource& src, uint64_t formSize, On
             return;
         }
         try {
-            if (!src.ReadBody(body, size)) {
+            if (!src.ReadBody(buffer, size, body)) {
                 o->error = kLwErrRead;
                 return;
             }

@@ -368,7 +368,7 @@ int lw_polygon_set_points(LwObjectDatabase* o, int index, int count, const int32
     return kLwOk;
 }
 
-static int set_corner_array(LwPolygon* p, std::vector<int32_t>& dst, int count, const int32_t* values) {
+static int set_corner_array(LwPolygon* p, LwCornerArray& dst, int count, const int32_t* values) {
     if (!p || count != p->CornerCount())
         return kLwErrParam;
     try {
@@ -430,11 +430,19 @@ LwCornerSet* lw_polygon_select_uv_set(LwObjectDatabase* o, int index, uint16_t m
 
 int lw_object_resolve_surfaces(LwObjectDatabase* o) {
     LwLayer* savedLayer = o->currentLayer;
+    // Polygons name their surface by a tag's text, shared by runs of them: one look-up per run.
+    const char* lastName = nullptr;
+    LwStoredSurface* last = nullptr;
     for (LwLayer* l = o->firstLayer; l; l = l->next)
         for (auto& kb : l->kinds)
-            for (auto& p : kb.polygons)
-                if (LwStoredSurface* s = lw_surface_find(o, p.surfaceName))
-                    p.surfaceIndex = s->index;
+            for (auto& p : kb.polygons) {
+                if (p.surfaceName != lastName) {
+                    lastName = p.surfaceName;
+                    last = lw_surface_find(o, p.surfaceName);
+                }
+                if (last)
+                    p.surfaceIndex = last->index;
+            }
     o->currentLayer = savedLayer;
     return kLwOk;
 }

@@ -88,6 +88,33 @@ double angle_between(const double* a, const double* b) {
     return std::acos(d);
 }
 
+// angle_between(a, b) < limit, with the arccosine taken only near the limit: elsewhere the dot
+// product against the limit's cosine decides alike, as the arccosine falls at least as fast as its
+// argument rises and the margin is far beyond either function's rounding. Limits outside [0, pi],
+// where the cosine does not order the angles, always take the arccosine.
+class SmoothingTest {
+public:
+    explicit SmoothingTest(double limit)
+        : limit_(limit), byCosine_(limit >= 0 && limit <= M_PI), cosine_(byCosine_ ? std::cos(limit) : 0) {}
+
+    bool Below(const double* a, const double* b) const {
+        if (byCosine_ && !is_zero(a) && !is_zero(b)) {
+            const double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            if (d > cosine_ + kMargin && d <= 1)
+                return true;
+            if (d < cosine_ - kMargin && d >= -1)
+                return false;
+        }
+        return angle_between(a, b) < limit_;
+    }
+
+private:
+    static constexpr double kMargin = 1e-9;
+    double limit_;
+    bool byCosine_;
+    double cosine_;
+};
+
 int add_normal(LwObjectDatabase* o, bool share, int point, const double* v) {
     return share ? lw_normal_find_or_add(o, point, v[0], v[1], v[2]) : lw_normal_add(o, v[0], v[1], v[2]);
 }
@@ -133,11 +160,17 @@ int lw_compute_normals(LwObjectDatabase* o, uint32_t flags) {
 
     const bool share = flags & 0x04;
     const bool smoothAll = flags & 0x01;
+    const LwRuntimeSurface* smoothFor = nullptr;
+    SmoothingTest smooth(0);
     for (size_t pi = 0; pi < polys.size(); ++pi) {
         LwPolygon& p = polys[pi];
         if (p.points.empty())
             continue;
         const LwRuntimeSurface* s = lw_rsurf_get_or_default(o, p.surfaceIndex);
+        if (s != smoothFor) {
+            smoothFor = s;
+            smooth = SmoothingTest(s->smoothingAngle);
+        }
         if (!(s->flagsA & kLwSurfSmoothing)) {
             int n = add_normal(o, share, p.points[0], p.faceNormal);
             std::fill(p.normals.begin(), p.normals.end(), n);
@@ -156,7 +189,7 @@ int lw_compute_normals(LwObjectDatabase* o, uint32_t flags) {
                 if (q == pi)
                     continue;
                 const double* n = polys[q].faceNormal;
-                if (smoothAll || angle_between(p.faceNormal, n) < s->smoothingAngle) {
+                if (smoothAll || smooth.Below(p.faceNormal, n)) {
                     sum[0] += n[0];
                     sum[1] += n[1];
                     sum[2] += n[2];

@@ -138,6 +138,7 @@ int lw_point_free_user(LwObjectDatabase* o) {
         l->pointUserBlock.shrink_to_fit();
         l->pointUser.clear();
         l->pointUser.shrink_to_fit();
+        l->pointUses = LwUseEntries{};
     }
     return kLwOk;
 }
@@ -150,42 +151,63 @@ int lw_normal_free_user(LwObjectDatabase* o) {
         l->normalUserBlock.shrink_to_fit();
         l->normalUser.clear();
         l->normalUser.shrink_to_fit();
+        l->normalUses = LwUseEntries{};
     }
     return kLwOk;
 }
 
-// Appends (polygon, corner) to the list of every item the corners name; lists start with room for
-// 8 entries and grow by 8.
-static int build_lists(LwObjectDatabase* o, std::vector<LwUseList>& lists, size_t items, bool normals) {
+// Lists (polygon, corner) for every item the corners name, polygons in index order and corners in
+// corner order: counted first, then filled into one pair of arrays, so that no list has a block of
+// its own.
+static int build_lists(LwObjectDatabase* o, std::vector<LwUseList>& lists, LwUseEntries& entries,
+                       size_t items, bool normals) {
     LwLayer* l = o->currentLayer;
     if (items == 0) {
         o->error = kLwErrMemory;
         return o->error;
     }
+    auto& polys = l->Polygons();
+    auto indices = [normals](const LwPolygon& p) -> const auto& {
+        return normals ? p.normals : p.points;
+    };
     try {
         lists.assign(items, LwUseList{});
-        auto& polys = l->Polygons();
-        for (size_t pi = 0; pi < polys.size(); ++pi) {
-            const LwPolygon& p = polys[pi];
-            const std::vector<int32_t>& idx = normals ? p.normals : p.points;
-            for (size_t c = 0; c < idx.size(); ++c) {
-                int32_t item = idx[c];
-                if (item < 0 || size_t(item) >= items)
-                    continue;
-                LwUseList& u = lists[size_t(item)];
-                if (u.polygons.size() == u.polygons.capacity()) {
-                    u.polygons.reserve(u.polygons.capacity() + 8);
-                    u.corners.reserve(u.corners.capacity() + 8);
+        size_t total = 0;
+        for (const LwPolygon& p : polys)
+            for (const int32_t item : indices(p))
+                if (item >= 0 && size_t(item) < items) {
+                    ++lists[size_t(item)].count;
+                    ++total;
                 }
-                u.polygons.push_back(int32_t(pi));
-                u.corners.push_back(int32_t(c));
-                ++u.count;
-            }
-        }
+        entries.polygons.assign(total, 0);
+        entries.corners.assign(total, 0);
     } catch (const std::bad_alloc&) {
         lists.clear();
+        entries = LwUseEntries{};
         o->error = kLwErrMemory;
         return o->error;
+    }
+    // Each list starts where the ones before it end; while they are filled, count tells how far.
+    size_t start = 0;
+    for (LwUseList& u : lists) {
+        const size_t n = size_t(u.count);
+        u.polygons = {entries.polygons.data() + start, n};
+        u.corners = {entries.corners.data() + start, n};
+        start += n;
+        u.count = 0;
+    }
+    for (size_t pi = 0; pi < polys.size(); ++pi) {
+        const auto& idx = indices(polys[pi]);
+        for (size_t c = 0; c < idx.size(); ++c) {
+            const int32_t item = idx[c];
+            if (item < 0 || size_t(item) >= items)
+                continue;
+            LwUseList& u = lists[size_t(item)];
+            const size_t at = size_t(u.polygons.data() - entries.polygons.data()) + size_t(u.count);
+            entries.polygons[at] = int32_t(pi);
+            entries.corners[at] = int32_t(c);
+            ++u.count;
+        }
     }
     return kLwOk;
 }
@@ -196,7 +218,7 @@ int lw_build_point_polygons(LwObjectDatabase* o) {
         o->error = kLwErrMemory;
         return o->error;
     }
-    int r = build_lists(o, l->pointUser, l->points.size(), false);
+    int r = build_lists(o, l->pointUser, l->pointUses, l->points.size(), false);
     if (!l->pointUser.empty())
         for (size_t i = 0; i < l->points.size(); ++i)
             l->points[i].user = &l->pointUser[i];
@@ -209,7 +231,7 @@ int lw_build_normal_polygons(LwObjectDatabase* o) {
         o->error = kLwErrMemory;
         return o->error;
     }
-    int r = build_lists(o, l->normalUser, l->normals.size(), true);
+    int r = build_lists(o, l->normalUser, l->normalUses, l->normals.size(), true);
     if (!l->normalUser.empty())
         for (size_t i = 0; i < l->normals.size(); ++i)
             l->normals[i].user = &l->normalUser[i];

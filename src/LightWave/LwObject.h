@@ -4,12 +4,14 @@
 #pragma once
 
 #include "LightWave/LwChunkIo.h"
+#include "LightWave/LwCornerArray.h"
 #include "LightWave/LwMemoryTracker.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 struct LwRuntimeSurface;
@@ -148,22 +150,23 @@ template <class T> int lw_table_append(std::vector<T>& table, const T& item) {
 struct LwCornerSet {
     uint16_t channelMask = 0;
     uint16_t layer = 0;
-    std::vector<int32_t> uvs;
+    LwCornerArray uvs;
 };
 
+// Pointers, then words, then arrays: the order that leaves the record least padding.
 struct LwPolygon {
     void* user = nullptr;
+    const char* surfaceName = nullptr; // text of a tag string
     uint32_t flags = 0;
     int stripMark = 0;
     int index = 0;
-    const char* surfaceName = nullptr; // text of a tag string
     int surfaceIndex = 0;
     uint32_t sortKey = 0;
-    std::vector<int32_t> points;
-    std::vector<int32_t> normals; // empty when the polygon has none
-    int selectedSet = -1;         // position in cornerSets, -1 none
-    std::vector<int32_t> colours;
+    int selectedSet = -1; // position in cornerSets, -1 none
     int edge = -1;
+    LwCornerArray points;
+    LwCornerArray normals; // empty when the polygon has none
+    LwCornerArray colours;
     std::vector<LwCornerSet> cornerSets;
     double faceNormal[3] = {0, 0, 0};
 
@@ -246,9 +249,16 @@ struct LwStrip {
     std::vector<LwStripNode> nodes; // in strip order
 };
 
-// Polygons (and the corner) that use one point or normal.
+// Polygons (and the corner) that use one point or normal: a view into the layer's shared entry
+// arrays, valid while the lists exist.
 struct LwUseList {
     int count = 0;
+    std::span<const int32_t> polygons;
+    std::span<const int32_t> corners;
+};
+
+// The entries of every list of a table, list after list.
+struct LwUseEntries {
     std::vector<int32_t> polygons;
     std::vector<int32_t> corners;
 };
@@ -277,6 +287,7 @@ struct LwLayer {
     std::vector<LwEdge> edges;
     std::vector<LwStrip> strips;
     std::vector<LwUseList> pointUser, normalUser; // adjacency lists while built
+    LwUseEntries pointUses, normalUses;           // what those lists point into
     std::vector<uint8_t> polygonUserBlock, pointUserBlock, normalUserBlock;
     LwKindBlock kinds[5];
     LwLayer* next = nullptr;

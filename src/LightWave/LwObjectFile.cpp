@@ -4,6 +4,7 @@
 #include "LightWave/LwWriteObject.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int lw_read_object_file(LwObjectDatabase* o, const char* path, LwObjectReader read) {
     o->error = kLwOk;
@@ -14,9 +15,19 @@ int lw_read_object_file(LwObjectDatabase* o, const char* path, LwObjectReader re
         return o->error;
     }
     std::snprintf(o->fileName, sizeof o->fileName, "%s", path ? path : "");
+    // One read of the whole file, its chunks then parsed where they lie; a file that cannot be had
+    // in one piece is read chunk by chunk.
     LwChunkSource src;
-    src.file = file;
+    const uint32_t size = file->state != nullptr ? file->state->size : 0;
+    uint8_t* whole = size > 0 ? pack_load_all(file) : nullptr;
+    if (whole != nullptr) {
+        src.data = whole;
+        src.size = size;
+    } else {
+        src.file = file;
+    }
     const int r = read(o, src);
+    std::free(whole);
     lw_file_close(file);
     return r;
 }

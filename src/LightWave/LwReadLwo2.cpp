@@ -247,7 +247,7 @@ bool needs_layer(LwId id) {
            id == lw_id("POLS") || id == lw_id("PTAG");
 }
 
-bool read_chunk(LwObjectDatabase* o, LwId id, const std::vector<uint8_t>& body) {
+bool read_chunk(LwObjectDatabase* o, LwId id, std::span<const uint8_t> body) {
     if (needs_layer(id) && !o->currentLayer) {
         o->error = kLwErrFormat;
         return false;
@@ -331,7 +331,7 @@ int read_lwo2(LwObjectDatabase* o, LwChunkSource& src) {
     const uint64_t formSize = lw_be32(header + 4);
     o->format = kLwFormatLwo2;
     lw_walk_form(o, src, formSize,
-                 [o](LwId id, const std::vector<uint8_t>& body) { return read_chunk(o, id, body); });
+                 [o](LwId id, std::span<const uint8_t> body) { return read_chunk(o, id, body); });
     sort_layers(o);
     apply_polygon_tags(o);
     lw_object_resolve_surfaces(o);

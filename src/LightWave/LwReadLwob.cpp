@@ -127,7 +127,7 @@ struct Reader {
         return true;
     }
 
-    bool Chunk(LwId id, const std::vector<uint8_t>& body) {
+    bool Chunk(LwId id, std::span<const uint8_t> body) {
         LwMemStream m;
         lw_mem_stream_init(&m, body.data(), body.size());
         if (id == lw_id("PNTS")) {
@@ -207,7 +207,7 @@ int read_lwob(LwObjectDatabase* o, LwChunkSource& src) {
     }
     Reader reader{o, {}};
     lw_walk_form(o, src, formSize,
-                 [&reader](LwId id, const std::vector<uint8_t>& body) { return reader.Chunk(id, body); });
+                 [&reader](LwId id, std::span<const uint8_t> body) { return reader.Chunk(id, body); });
     lw_layer_select_kind(o, kLwKindFace);
     if (o->error == kLwOk) {
         reader.AddImageClips();

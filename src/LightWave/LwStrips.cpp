@@ -75,7 +75,7 @@ struct Builder {
     // Whether two polygons agree on the normal, colour and texture coordinates at a shared point.
     bool SameAttributes(const LwPolygon& p, const LwPolygon& q, int32_t point) const {
         const int cp = corner_of(p, point), cq = corner_of(q, point);
-        auto index = [](const std::vector<int32_t>& v, int c) {
+        auto index = [](const LwCornerArray& v, int c) {
             return size_t(c) < v.size() ? v[size_t(c)] : -1;
         };
         if (!p.normals.empty() && !q.normals.empty()) {
@@ -271,7 +271,7 @@ struct Builder {
             const LwUseList* list = lw_point_polygons(o, int(pt));
             if (!list || uint32_t(list->count) < least)
                 continue;
-            const std::vector<int32_t> around = list->polygons;
+            const std::vector<int32_t> around(list->polygons.begin(), list->polygons.end());
             const int32_t centre = int32_t(pt);
             for (int32_t poly : around) {
                 const LwPolygon& p = polys[size_t(poly)];

@@ -54,7 +54,7 @@ void drop_repeats(LwLayer* l, LwPolygon& p) {
         keep.pop_back();
     if (int(keep.size()) == n)
         return;
-    auto compact = [&keep](std::vector<int32_t>& a) {
+    auto compact = [&keep](LwCornerArray& a) {
         if (a.empty())
             return;
         for (size_t k = 0; k < keep.size(); ++k)
@@ -81,13 +81,13 @@ void newell_normal(LwLayer* l, const LwPolygon& p, double* n) {
     }
 }
 
-std::vector<V2> project(LwLayer* l, const LwPolygon& p) {
+void project(LwLayer* l, const LwPolygon& p, std::vector<V2>& v) {
     double n[3] = {p.faceNormal[0], p.faceNormal[1], p.faceNormal[2]};
     if (n[0] == 0 && n[1] == 0 && n[2] == 0)
         newell_normal(l, p, n);
     const double g = std::sqrt(n[0] * n[0] + n[2] * n[2]);
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    std::vector<V2> v;
+    v.clear();
     v.reserve(p.points.size());
     for (int32_t pi : p.points) {
         const LwPoint& q = l->points[size_t(pi)];
@@ -97,7 +97,6 @@ std::vector<V2> project(LwLayer* l, const LwPolygon& p) {
             v.push_back({(q.x * n[2] - q.z * n[0]) / g,
                          (-q.x * n[0] * n[1] + q.y * g * g - q.z * n[2] * n[1]) / (g * len)});
     }
-    return v;
 }
 
 // A bridge walked back (corner i repeats corner j, corner i-1 repeats corner j+1) gets its two
@@ -225,7 +224,7 @@ bool degenerate(LwLayer* l, const LwPolygon& p, const Tri& t) {
 // Gives polygon `target` the per-corner data of corners `t` of the saved source polygon, in the
 // target's own arrays where they have the room.
 void carry_corners(LwPolygon& target, const LwPolygon& src, const Tri& t) {
-    auto pick = [&t](std::vector<int32_t>& to, const std::vector<int32_t>& a) {
+    auto pick = [&t](LwCornerArray& to, const LwCornerArray& a) {
         if (a.empty()) {
             to.clear();
             return;
@@ -281,9 +280,15 @@ void carry_disc_values(LwLayer* l, int source, const std::vector<int>& added) {
         }
 }
 
-} // namespace
+// The working arrays of one polygon's cut, kept from polygon to polygon of a whole layer's run.
+struct Scratch {
+    LwPolygon src;
+    std::vector<V2> v;
+    std::vector<Tri> tris;
+    std::vector<int> added;
+};
 
-int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
+int triangulate_one(LwObjectDatabase* o, int index, uint32_t flags, Scratch& scratch) {
     LwLayer* l = o->currentLayer;
     if (!l || index < 0 || size_t(index) >= l->Polygons().size())
         return kLwErrParam;
@@ -299,8 +304,10 @@ int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
         if (p.CornerCount() <= 3)
             return kLwOk;
     }
-    const LwPolygon src = l->Polygons()[size_t(index)];
-    std::vector<V2> v = project(l, src);
+    scratch.src = l->Polygons()[size_t(index)];
+    const LwPolygon& src = scratch.src;
+    std::vector<V2>& v = scratch.v;
+    project(l, src, v);
     separate_bridge(src, v);
     const int n = int(v.size());
     double s = 0;
@@ -317,8 +324,8 @@ int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
     if ((convex || crossing) && (flags & kLwTriKeepConvex))
         return kLwOk;
 
-    std::vector<Tri> tris;
-    tris.reserve(size_t(n - 2));
+    std::vector<Tri>& tris = scratch.tris;
+    tris.clear();
     if (convex || crossing) {
         for (int k = 1; k + 1 < n; ++k)
             tris.push_back({0, k, k + 1});
@@ -326,7 +333,8 @@ int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
         tris = clip_ears(v, sign);
     }
 
-    std::vector<int> added;
+    std::vector<int>& added = scratch.added;
+    added.clear();
     for (size_t t = 0; t + 1 < tris.size(); ++t) {
         if (!convex && !crossing && degenerate(l, src, tris[t]))
             continue;
@@ -348,6 +356,13 @@ int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
     return kLwOk;
 }
 
+} // namespace
+
+int lw_triangulate_one(LwObjectDatabase* o, int index, uint32_t flags) {
+    Scratch scratch;
+    return triangulate_one(o, index, flags, scratch);
+}
+
 int lw_triangulate(LwObjectDatabase* o, uint32_t flags) {
     const int count = lw_polygon_count(o);
     // Room for every triangle the polygons can give up front: the table would otherwise be moved
@@ -362,8 +377,9 @@ int lw_triangulate(LwObjectDatabase* o, uint32_t flags) {
             // Each polygon then makes its own room, and reports when there is none.
         }
     }
+    Scratch scratch;
     for (int i = 0; i < count; ++i)
-        lw_triangulate_one(o, i, flags);
+        triangulate_one(o, i, flags, scratch);
     lw_layer_store_kind(o);
     return kLwOk;
 }

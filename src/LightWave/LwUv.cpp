@@ -389,7 +389,13 @@ int lw_make_uvs(LwObjectDatabase* o, uint16_t mask, uint16_t layers, uint32_t fl
     lw_uv_free_all(o);
     if ((flags & kLwUvSideFile) && lw_load_uv(o, flags) == kLwOk)
         return kLwOk;
-    if ((flags & kLwUvShare) && lw_point_count(o) > 0) {
+    // The lists serve only the channels that have a texture to project; an untextured object (or
+    // layer) needs none.
+    bool textured = false;
+    for (int b = 0; b < 8 && !textured; ++b)
+        for (uint16_t layer = 0; layer < layers && !textured && (mask & (1u << b)); ++layer)
+            textured = lw_surfaces_have_texture(o, uint16_t(1u << b), layer) != 0;
+    if (textured && (flags & kLwUvShare) && lw_point_count(o) > 0) {
         const int r = lw_build_point_polygons(o);
         if (r != kLwOk)
             return r;

@@ -39,19 +39,22 @@ uint32_t GlMesh::GetIndex(uint32_t i) const {
 }
 
 void GlMesh::SortByAttribute() {
-    std::vector<uint32_t> order(faces_);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return attributes_[a] < attributes_[b]; });
-    const size_t faceBytes = indexData_.size() / faces_;
-    std::vector<uint8_t> indices(indexData_.size());
-    std::vector<uint32_t> attributes(faces_);
-    for (uint32_t f = 0; f < faces_; ++f) {
-        std::memcpy(indices.data() + f * faceBytes, indexData_.data() + order[f] * faceBytes, faceBytes);
-        attributes[f] = attributes_[order[f]];
+    // Meshes are mostly built in attribute order already; those keep their faces where they are.
+    if (!std::is_sorted(attributes_.begin(), attributes_.end())) {
+        std::vector<uint32_t> order(faces_);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return attributes_[a] < attributes_[b]; });
+        const size_t faceBytes = indexData_.size() / faces_;
+        std::vector<uint8_t> indices(indexData_.size());
+        std::vector<uint32_t> attributes(faces_);
+        for (uint32_t f = 0; f < faces_; ++f) {
+            std::memcpy(indices.data() + f * faceBytes, indexData_.data() + order[f] * faceBytes, faceBytes);
+            attributes[f] = attributes_[order[f]];
+        }
+        indexData_.swap(indices);
+        attributes_.swap(attributes);
     }
-    indexData_.swap(indices);
-    attributes_.swap(attributes);
 
     table_.clear();
     uint32_t highest = 0;

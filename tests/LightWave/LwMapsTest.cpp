@@ -108,8 +108,8 @@ TEST(LwMaps, PointListsNameEveryCornerThatUsesAPoint) {
     const LwUseList* u = lw_point_polygons(m.o, 0);
     ASSERT_NE(u, nullptr);
     ASSERT_EQ(u->count, 3);
-    EXPECT_EQ(u->polygons, (std::vector<int32_t>{0, 0, 1}));
-    EXPECT_EQ(u->corners, (std::vector<int32_t>{0, 2, 2}));
+    EXPECT_EQ(std::vector<int32_t>(u->polygons.begin(), u->polygons.end()), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(std::vector<int32_t>(u->corners.begin(), u->corners.end()), (std::vector<int32_t>{0, 2, 2}));
     EXPECT_EQ(lw_point_polygons(m.o, 4)->count, 0);
     EXPECT_EQ(lw_point_get(m.o, 0)->user, static_cast<const void*>(u));
     lw_free_point_polygons(m.o);

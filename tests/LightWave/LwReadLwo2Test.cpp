@@ -3,10 +3,12 @@
 #include "LightWave/LwLwo2.h"
 #include "LightWave/LwMaps.h"
 #include "LightWave/LwObject.h"
+#include "LightWave/LwTriangulate.h"
 #include "LightWave/LwUv.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -404,6 +406,166 @@ TEST_F(LwObjectFiles, EngineOptionsGiveTrianglesWithNormalsAndCoordinates) {
     }
     EXPECT_EQ(lw_uv_count(o), 5) << "shared at each point";
     lw_object_free(&o);
+}
+
+} // namespace
+
+namespace {
+
+// A bumpy grid of quads under a smoothed, a flat and a textured surface, with a concave hexagon, a
+// pentagon, a quad that repeats a corner, a triangle and a line beside it.
+std::vector<uint8_t> MixedObject() {
+    constexpr int kAcross = 8, kDown = 6;
+    LwoWriter w;
+    w.Begin("TAGS").S0("Smooth").S0("Flat").S0("Tex").End();
+    w.Begin("CLIP").U4(1).BeginSub("STIL").S0("images/grid.tga").End().End();
+    Layer(w, 1);
+    w.Begin("PNTS");
+    for (int y = 0; y <= kDown; ++y)
+        for (int x = 0; x <= kAcross; ++x)
+            w.Vec(float(x), float(y), float((x * 7 + y * 3) % 5) * 0.3f);
+    // An L-shaped hexagon, then a pentagon.
+    const float outline[][2] = {{0, 0}, {3, 0}, {3, 1},    {1, 1},    {1, 3},   {0, 3},
+                                {5, 0}, {6, 0}, {6.5f, 1}, {5.5f, 2}, {4.5f, 1}};
+    for (auto& p : outline)
+        w.Vec(p[0], p[1], -2);
+    w.End();
+    const uint32_t grid = (kAcross + 1) * (kDown + 1);
+    std::vector<std::vector<uint32_t>> polygons;
+    for (uint32_t y = 0; y < kDown; ++y)
+        for (uint32_t x = 0; x < kAcross; ++x) {
+            const uint32_t p = y * (kAcross + 1) + x;
+            polygons.push_back({p, p + 1, p + kAcross + 2, p + kAcross + 1});
+        }
+    polygons.push_back({grid, grid + 1, grid + 2, grid + 3, grid + 4, grid + 5});
+    polygons.push_back({grid + 6, grid + 7, grid + 8, grid + 9, grid + 10});
+    polygons.push_back({0, 1, 1, kAcross + 1});
+    polygons.push_back({grid + 1, grid + 2, grid + 3});
+    polygons.push_back({grid + 4, grid + 5});
+    w.Begin("POLS").Id("FACE");
+    for (auto& polygon : polygons) {
+        w.U2(uint16_t(polygon.size()));
+        for (uint32_t c : polygon)
+            w.Vx(c);
+    }
+    w.End();
+    w.Begin("PTAG").Id("SURF");
+    for (uint32_t i = 0; i < polygons.size(); ++i)
+        w.Vx(i).U2(uint16_t(i % 3));
+    w.End();
+    w.Begin("SURF").S0("Smooth").S0("");
+    w.BeginSub("COLR").Vec(0.8f, 0.7f, 0.6f).Vx(0).End();
+    w.BeginSub("SMAN").F4(0.6f).End();
+    w.End();
+    w.Begin("SURF").S0("Flat").S0("");
+    w.BeginSub("COLR").Vec(0.2f, 0.3f, 0.4f).Vx(0).End();
+    w.End();
+    w.Begin("SURF").S0("Tex").S0("");
+    w.BeginSub("SMAN").F4(1.2f).End();
+    w.BeginSub("BLOK");
+    w.BeginSub("IMAP").S0("\x80").BeginSub("CHAN").Id("COLR").End().End();
+    w.BeginSub("TMAP");
+    w.BeginSub("CNTR").Vec(4, 3, 0).Vx(0).End();
+    w.BeginSub("SIZE").Vec(8, 6, 2).Vx(0).End();
+    w.End();
+    w.BeginSub("PROJ").U2(0).End();
+    w.BeginSub("AXIS").U2(2).End();
+    w.BeginSub("IMAG").Vx(1).End();
+    w.End();
+    w.End();
+    return LwoForm("LWO2", w.Bytes());
+}
+
+// FNV-1a over everything a load leaves in the first layer's faces and tables, bit for bit.
+class LoadDigest {
+public:
+    template <class T> void Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i)
+            hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ull;
+    }
+    template <class Array> void AddArray(const Array& values) {
+        Add(uint64_t(values.size()));
+        for (int32_t v : values)
+            Add(v);
+    }
+    uint64_t Of(LwObjectDatabase* o) {
+        LwLayer* l = o->firstLayer;
+        lw_layer_select(o, 0);
+        lw_layer_select_kind(o, kLwKindFace);
+        Add(uint64_t(l->points.size()));
+        for (const LwPoint& p : l->points)
+            Add(std::array<double, 3>{p.x, p.y, p.z});
+        Add(uint64_t(l->normals.size()));
+        for (const LwNormal& n : l->normals)
+            Add(std::array<double, 3>{n.x, n.y, n.z});
+        Add(uint64_t(l->uvs.size()));
+        for (const LwTexCoord& t : l->uvs)
+            Add(std::array<double, 3>{t.u, t.v, t.w});
+        Add(uint64_t(l->Polygons().size()));
+        for (const LwPolygon& p : l->Polygons()) {
+            Add(std::array<int32_t, 5>{p.index, p.surfaceIndex, int32_t(p.flags), p.selectedSet, p.edge});
+            AddArray(p.points);
+            AddArray(p.normals);
+            AddArray(p.colours);
+            Add(uint64_t(p.cornerSets.size()));
+            for (const LwCornerSet& s : p.cornerSets) {
+                Add(std::array<uint16_t, 2>{s.channelMask, s.layer});
+                AddArray(s.uvs);
+            }
+            Add(std::array<double, 3>{p.faceNormal[0], p.faceNormal[1], p.faceNormal[2]});
+            Add(uint64_t(p.surfaceName ? std::string(p.surfaceName).size() : 99));
+        }
+        for (const LwPolygonTagMap& m : l->Ptags()) {
+            Add(m.type);
+            AddArray(m.polygons);
+            AddArray(m.tags);
+        }
+        return hash_;
+    }
+
+private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+// The loads of a mixed object give what they gave before their tables and passes were reworked for
+// speed: the digests were taken from that earlier code.
+TEST_F(LwObjectFiles, LoadsOfAMixedObjectKeepEveryBit) {
+    const std::string path = Write("mixed.lwo", MixedObject());
+    LwLoadOptions engine;
+    engine.flags = 0x0F;
+    engine.channelMask = 3;
+    engine.projectionFlags = 2;
+    LwLoadOptions edgesAndColours;
+    edgesAndColours.flags = 0x3F;
+    const struct {
+        const char* what;
+        const LwLoadOptions* options;
+        bool triangulate; // afterwards, as qfdata lwo does
+        uint64_t digest;
+    } cases[] = {
+        {"as read", nullptr, false, 1643295590627208253ull},
+        {"read, then triangulated", nullptr, true, 17856787631872678625ull},
+        {"the engine's options", &engine, false, 4426300398138918999ull},
+        {"every step", &edgesAndColours, false, 5763124729535465011ull},
+    };
+    for (const auto& c : cases) {
+        LwObjectDatabase* o = lw_object_load(path.c_str(), c.options);
+        ASSERT_NE(o, nullptr) << c.what;
+        if (c.triangulate) {
+            lw_layer_select(o, 0);
+            lw_layer_select_kind(o, kLwKindFace);
+            lw_triangulate(o, 0);
+        }
+        EXPECT_EQ(LoadDigest().Of(o), c.digest) << c.what;
+        if (c.options == &engine) {
+            // The fixture reaches the shared coordinates and the smoothing on both sides of its angle.
+            EXPECT_GT(lw_uv_count(o), 0) << c.what;
+            EXPECT_GT(lw_normal_count(o), lw_point_count(o)) << c.what;
+            EXPECT_LT(lw_normal_count(o), 3 * lw_polygon_count(o)) << c.what;
+        }
+        lw_object_free(&o);
+    }
 }
 
 } // namespace

@@ -264,7 +264,7 @@ std::vector<PolygonView> Polygons(LwObjectDatabase* o, LwId kind) {
     std::vector<PolygonView> out;
     for (int i = 0; i < lw_polygon_count(o); ++i) {
         const LwPolygon* p = lw_polygon_get(o, i);
-        out.push_back({p->points, p->surfaceName ? p->surfaceName : "", p->flags});
+        out.push_back({p->points.ToVector(), p->surfaceName ? p->surfaceName : "", p->flags});
     }
     lw_layer_select_kind(o, kLwKindFace);
     return out;

@@ -7,20 +7,12 @@
 #include "LightWave/LwObject.h"
 #include "LightWave/LwRuntimeSurface.h"
 #include "LightWave/LwTriangulate.h"
-#include "Platform/HeapWarmer.h"
-
-#include <algorithm>
-#include <filesystem>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 
 namespace {
-
-// Files smaller than this load in a few small pages anyway.
-constexpr std::uintmax_t kWarmFrom = std::uintmax_t(1) << 20;
-constexpr std::uintmax_t kMostWarmed = std::uintmax_t(512) << 20;
 
 std::string IdText(LwId id) {
     char t[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
@@ -106,13 +98,6 @@ int QfdataLwo(int argc, char** argv) {
         std::fprintf(stderr, "qfdata lwo: usage: qfdata lwo FILE\n");
         return 2;
     }
-    // The records of a large object's polygons and triangles come to some twenty times its file;
-    // memory made resident beforehand in huge pages spares a first touch of every small page.
-    std::error_code ec;
-    const auto fileSize = std::filesystem::file_size(argv[0], ec);
-    plat::HeapWarmer warmer;
-    if (!ec && fileSize >= kWarmFrom && warmer.Start(std::min<std::uintmax_t>(fileSize * 20, kMostWarmed)))
-        warmer.Wait();
     lw_set_file_opener(lw_open_disk_file);
     int error = 0;
     LwObjectDatabase* o = Load(argv[0], error);
