@@ -235,6 +235,7 @@ set(QF_MODEL_PICTURE_TABLE
     "riftsky.recipe scene/stage6"
     "veilsky.recipe scene/stage7"
     "stardome.recipe model"
+    "escortplating.recipe model"
     "slowtrap.recipe texture"
     "title-planet.recipe scene/title")
 

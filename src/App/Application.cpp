@@ -18,6 +18,7 @@
 #include "Input/InputManager.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/Event.h"
+#include "Platform/IniFile.h"
 #include "Platform/Locale.h"
 #include "Platform/StringResources.h"
 #include "Platform/Termination.h"
@@ -67,6 +68,7 @@ void SaveWhatTheMainThreadOwns() {
         gSettings->WriteIni();
         gSettings->SaveSystemData();
     }
+    plat::wait_for_background_flushes();
 }
 
 [[noreturn]] void AbandonLoading() {

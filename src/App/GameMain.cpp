@@ -263,7 +263,8 @@ void GameMain::LoadSystemData() {
         settings_->ResetProgress();
         // The message says the file has been created, so it is, with the fresh records, before the
         // message shows; when it cannot be written the message would not be true and is not shown.
-        const int saved = settings_->SaveSystemData();
+        // Its flush to disk does not hold up the start.
+        const int saved = settings_->CreateSystemData();
         if (saved == 0) {
             ShowSystemDataMessage(115);
         } else {
@@ -605,8 +606,8 @@ double GameMain::MeasureFrameRate(std::int64_t now, int& highestRecentState) con
         const int older = RingIndex(c - i - 1);
         accumulated += static_cast<std::int32_t>(static_cast<std::uint32_t>(newer - frameStart_[older]));
         const int state = frameState_[older];
-        // A late tick's interval is merged into the one before it.
-        if (state != kStateLate) {
+        // A tick that skipped its drawing adds its interval to the one before it.
+        if (!frameSkipped_[older]) {
             // Equal start times (the empty ring after start-up) count as an unbounded rate.
             sum += accumulated != 0.0 ? 1000000.0 / accumulated : std::numeric_limits<double>::infinity();
             ++samples;
@@ -778,6 +779,7 @@ bool GameMain::Frame() {
     }
 
     AccumulatePlayTime();
+    frameSkipped_[RingIndex(frameCounter_)] = !drawWanted;
     services_.visuals->Draw(drawWanted && !skipDrawing_, active_);
     if (drawWanted) {
         lateCount_ = 0;

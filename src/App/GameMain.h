@@ -108,7 +108,7 @@ public:
 
 private:
     static int RingIndex(int counter);
-    // Frame rate over the ring and the highest frame state of the last 12 ticks.
+    // Rate of the drawn frames over the ring and the highest frame state of the last 12 ticks.
     double MeasureFrameRate(std::int64_t now, int& highestRecentState) const;
     // How many scene updates this tick runs, telling the status display the replay speed.
     int UpdatesThisTick();
@@ -158,6 +158,9 @@ private:
     int lastMillisecond_ = 0;
     std::int64_t frameStart_[kRingSize] = {};
     int frameState_[kRingSize] = {};
+    // Ticks that drew nothing: the frame rate counts drawn frames, and the tick after a skip still
+    // carries the late state for the colour although it draws.
+    bool frameSkipped_[kRingSize] = {};
     int loadingPicture_ = -1;
     // The replay file of a run about to start, loading; the path it was asked for.
     ReplayLoadTask startLoad_;

@@ -95,6 +95,8 @@ Settings::~Settings() {
             log_warning("system data file not saved (%d)", result);
         }
     }
+    // The files made at start-up are on the disk before the program goes.
+    plat::wait_for_background_flushes();
 }
 
 void Settings::SetDefaults() {
@@ -279,9 +281,15 @@ void Settings::WriteIni() {
         put(ranking, Txt(txt::SettingsKeyRankingName), CutUtf8(rankingName, kRankingNameMax).c_str());
     }
     // One replacement of the whole file instead of one per key: the same result, and a failure
-    // leaves the previous file complete.
-    if (text != original || !plat::file_exists(path)) {
-        if (!plat::file_replace(path, text.data(), text.size())) {
+    // leaves the previous file complete. A file made new has no previous one to keep, and the
+    // launch menu makes it on the way to the title: it does not wait there for the disk.
+    const bool fresh = !plat::file_exists(path);
+    if (text != original || fresh) {
+        bool written = false;
+        if (fresh) {
+            written = plat::file_create_new_flush_later(path, text.data(), text.size()) == plat::NewFile::Created;
+        }
+        if (!written && !plat::file_replace(path, text.data(), text.size())) {
             log_warning("settings file %s not written", path.c_str());
         }
     }
@@ -332,6 +340,16 @@ int Settings::SaveSystemData() {
         return SystemDataFile::kDeflateFailed;
     }
     return SystemDataFile::WriteBody(Txt(txt::SystemDataFileName), keySlot, records);
+}
+
+int Settings::CreateSystemData() {
+    std::vector<uint8_t> records;
+    try {
+        records = SystemDataFile::BuildRecords(*this);
+    } catch (const std::bad_alloc&) {
+        return SystemDataFile::kDeflateFailed;
+    }
+    return SystemDataFile::CreateBody(Txt(txt::SystemDataFileName), keySlot, records);
 }
 
 void Settings::ClampLoadedValues() {

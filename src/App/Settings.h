@@ -33,6 +33,9 @@ public:
     void WriteIni();
     int LoadSystemData();
     int SaveSystemData();
+    // Writes the system data file that the load found missing, without waiting for the disk: the
+    // file is complete when this returns, its flush to disk follows on a worker.
+    int CreateSystemData();
 
     void AddTime(int milliseconds, bool play);
     void MarkMusicPlayed(int n);

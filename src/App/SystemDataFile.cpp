@@ -360,29 +360,52 @@ int SystemDataFile::ReadBody(const std::string& path, int keySlot, std::vector<u
     return Inflate(cipherBody.data(), cipherBody.size(), body);
 }
 
-int SystemDataFile::WriteBody(const std::string& path, int keySlot, const std::vector<uint8_t>& records) {
-    const uint32_t w = MakeRandomWord(keySlot);
+namespace {
+
+// The whole container of the records, or a save result.
+int EncodeFile(int keySlot, const std::vector<uint8_t>& records, std::vector<uint8_t>& file) {
+    const uint32_t w = SystemDataFile::MakeRandomWord(keySlot);
     std::vector<uint8_t> compressed;
     const int deflated = Deflate(records, compressed);
-    if (deflated != kSaved) {
+    if (deflated != SystemDataFile::kSaved) {
         return deflated;
     }
     ApplyCipher(compressed.data(), compressed.size(), w, keySlot, true);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    std::vector<uint8_t> file;
     try {
-        file.resize(kHeaderSize);
+        file.resize(SystemDataFile::kHeaderSize);
         file.insert(file.end(), compressed.begin(), compressed.end());
     } catch (const std::bad_alloc&) {
-        return kDeflateFailed;
+        return SystemDataFile::kDeflateFailed;
     }
-    EncodeSignature(file.data());
+    SystemDataFile::EncodeSignature(file.data());
     const uint32_t length = static_cast<uint32_t>(compressed.size());
     const uint32_t stored = ~length - w;
     for (int i = 0; i < 4; ++i) {
-        file[kSignatureSize + i] = static_cast<uint8_t>(w >> (8 * i));
-        file[kSignatureSize + 4 + i] = static_cast<uint8_t>(stored >> (8 * i));
+        file[SystemDataFile::kSignatureSize + i] = static_cast<uint8_t>(w >> (8 * i));
+        file[SystemDataFile::kSignatureSize + 4 + i] = static_cast<uint8_t>(stored >> (8 * i));
+    }
+    return SystemDataFile::kSaved;
+}
+
+} // namespace
+
+int SystemDataFile::WriteBody(const std::string& path, int keySlot, const std::vector<uint8_t>& records) {
+    std::vector<uint8_t> file;
+    const int encoded = EncodeFile(keySlot, records, file);
+    if (encoded != kSaved) {
+        return encoded;
     }
     return plat::file_replace(path, file.data(), file.size()) ? kSaved : kCannotWrite;
+}
+
+int SystemDataFile::CreateBody(const std::string& path, int keySlot, const std::vector<uint8_t>& records) {
+    std::vector<uint8_t> file;
+    const int encoded = EncodeFile(keySlot, records, file);
+    if (encoded != kSaved) {
+        return encoded;
+    }
+    return plat::file_create_new_flush_later(path, file.data(), file.size()) == plat::NewFile::Created ? kSaved
+                                                                                                       : kCannotWrite;
 }

@@ -58,6 +58,9 @@ public:
     // Compresses, enciphers and writes the records; the old file stays intact unless the new one
     // was written completely. Returns a save result.
     static int WriteBody(const std::string& path, int keySlot, const std::vector<uint8_t>& records);
+    // The same for a file that must not exist yet: it is never replaced, and the flush to disk
+    // follows on a worker (plat::file_create_new_flush_later). kCannotWrite when it exists.
+    static int CreateBody(const std::string& path, int keySlot, const std::vector<uint8_t>& records);
 
     // The random word with the key slot's bits in bits 4, 12, 20 and 28, and its inverse.
     static uint32_t MakeRandomWord(int keySlot);

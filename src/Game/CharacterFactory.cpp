@@ -66,7 +66,9 @@
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnitB.h"
 #include "Game/Character/Enemy/TwinUnits/EnemyBossTwinUnits.h"
 #include "Game/Character/BendingLaser.h"
+#include "Game/Character/EnergyOrb.h"
 #include "Game/Character/HomingTrailShot.h"
+#include "Game/Character/Shockwave.h"
 #include "Game/Character/SparkBeam.h"
 #include "Game/ModelTable.h"
 
@@ -161,6 +163,12 @@ void PreloadLaserAndBeam() {
     SparkBeam::PreloadTextures();
 }
 
+// One trail-missile class bursts into a shockwave.
+void PreloadTrailMissile() {
+    EnemyTrailMissile::PreloadTextures();
+    Shockwave::PreloadTextures();
+}
+
 constexpr KindPictures kKindPictures[] = {
     {txt::KindMiddlePodReleaser, &HomingTrailShot::PreloadTextures},
     {txt::KindHomingBattleship, &HomingTrailShot::PreloadTextures},
@@ -184,6 +192,15 @@ constexpr KindPictures kKindPictures[] = {
     {txt::KindDasher, &EnemyDasher::PreloadTextures},
     {txt::KindSlowTrap, &EnemySlowTrap::PreloadTextures},
     {txt::KindBossParticleTrail, &EnemyBossParticleTrail::PreloadTextures},
+    {txt::KindTrailMissile, &PreloadTrailMissile},
+    {txt::KindKnightLauncher, &Shockwave::PreloadTextures},
+    {txt::KindFormationGuard, &Shockwave::PreloadTextures},
+    {txt::KindBossTwinUnitA, &Shockwave::PreloadTextures},
+    {txt::KindPod, &EnergyOrb::PreloadTextures},
+    {txt::KindBossKnight, &EnergyOrb::PreloadTextures},
+    {txt::KindBossSixTurrets, &EnergyOrb::PreloadTextures},
+    {txt::KindBossDelegator, &EnergyOrb::PreloadTextures},
+    {txt::KindBossTwinUnits, &EnergyOrb::PreloadTextures},
 };
 
 } // namespace

@@ -8,10 +8,7 @@
 #include "Game/Character/Enemy/EnemySpriteShot.h"
 #include "Game/Character/EnemyBullet.h"
 #include "Game/Character/ChargeShot.h"
-#include "Game/Character/EnergyOrb.h"
 #include "Game/Character/PatternBullet.h"
-#include "Game/Character/Enemy/EnemyTrailMissile.h"
-#include "Game/Character/Shockwave.h"
 #include "Game/Character/Player.h"
 #include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
@@ -69,12 +66,10 @@ void ReserveSpawnPools() {
 }
 
 // Pictures that objects appearing mid-stage load when made: decoded in the loading frame, not in
-// the frame of the first one. The player's charge shot is on every stage.
+// the frame of the first one. The player's charge shot is on every stage; what enemies make is
+// preloaded with the kinds that the stage gives models.
 void PreloadObjectTextures() {
     ChargeShot::PreloadTextures();
-    EnergyOrb::PreloadTextures();
-    EnemyTrailMissile::PreloadTextures();
-    Shockwave::PreloadTextures();
 }
 
 Visual* FindVisual(TextId name) {

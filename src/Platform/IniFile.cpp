@@ -9,7 +9,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,15 +37,17 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
     return true;
 }
 
-// Every write, the flush to disk and the close must succeed.
-bool WriteAndClose(int fd, const void* data, size_t size) {
+enum class Flush { Now, Later };
+
+// Every write, the flush to disk (unless it is left for later) and the close must succeed.
+bool WriteAndClose(int fd, const void* data, size_t size, Flush flush) {
     bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (flush == Flush::Later || ::fsync(fd) == 0);
     return (::close(fd) == 0) && ok;
 }
 
-// Writes the bytes to a new temporary file beside the path, flushed and closed; empty on failure.
-std::string WriteTemporary(const std::string& path, const void* data, size_t size) {
+// Writes the bytes to a new temporary file beside the path, closed; empty on failure.
+std::string WriteTemporary(const std::string& path, const void* data, size_t size, Flush flush) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()), gTempCounter.fetch_add(1));
     const std::string temp = path + suffix;
@@ -50,11 +55,57 @@ std::string WriteTemporary(const std::string& path, const void* data, size_t siz
     if (fd < 0) {
         return std::string();
     }
-    if (!WriteAndClose(fd, data, size)) {
+    if (!WriteAndClose(fd, data, size, flush)) {
         ::unlink(temp.c_str());
         return std::string();
     }
     return temp;
+}
+
+void FlushFile(const std::string& path) {
+    const int fd = file_open_regular(path);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The workers of the flushes left for later; joined at the latest when the program exits.
+class BackgroundFlushes {
+public:
+    ~BackgroundFlushes() { JoinAll(); }
+
+    void Start(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        try {
+            // Room first, so that a started worker always finds its place.
+            workers_.reserve(workers_.size() + 1);
+            workers_.emplace_back([path] { FlushFile(path); });
+        } catch (const std::exception&) {
+            // No thread to be had: the flush is still owed, so it runs here.
+            FlushFile(path);
+        }
+    }
+
+    void JoinAll() {
+        std::vector<std::thread> running;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            running.swap(workers_);
+        }
+        for (std::thread& worker : running) {
+            worker.join();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread> workers_;
+};
+
+BackgroundFlushes& Flushes() {
+    static BackgroundFlushes flushes;
+    return flushes;
 }
 
 bool AllDigits(const std::string& s, size_t from, size_t to) {
@@ -122,7 +173,7 @@ bool file_replace(const std::string& path, const void* data, size_t size) {
     if (path.empty()) {
         return false;
     }
-    const std::string temp = WriteTemporary(path, data, size);
+    const std::string temp = WriteTemporary(path, data, size, Flush::Now);
     if (temp.empty()) {
         return false;
     }
@@ -133,11 +184,13 @@ bool file_replace(const std::string& path, const void* data, size_t size) {
     return ok;
 }
 
-NewFile file_create_new(const std::string& path, const void* data, size_t size) {
+namespace {
+
+NewFile CreateNew(const std::string& path, const void* data, size_t size, Flush flush) {
     if (path.empty()) {
         return NewFile::Failed;
     }
-    const std::string temp = WriteTemporary(path, data, size);
+    const std::string temp = WriteTemporary(path, data, size, flush);
     if (temp.empty()) {
         return NewFile::Failed;
     }
@@ -159,11 +212,29 @@ NewFile file_create_new(const std::string& path, const void* data, size_t size) 
     if (fd < 0) {
         return errno == EEXIST ? NewFile::Exists : NewFile::Failed;
     }
-    if (!WriteAndClose(fd, data, size)) {
+    if (!WriteAndClose(fd, data, size, flush)) {
         ::unlink(path.c_str());
         return NewFile::Failed;
     }
     return NewFile::Created;
+}
+
+} // namespace
+
+NewFile file_create_new(const std::string& path, const void* data, size_t size) {
+    return CreateNew(path, data, size, Flush::Now);
+}
+
+NewFile file_create_new_flush_later(const std::string& path, const void* data, size_t size) {
+    const NewFile result = CreateNew(path, data, size, Flush::Later);
+    if (result == NewFile::Created) {
+        Flushes().Start(path);
+    }
+    return result;
+}
+
+void wait_for_background_flushes() {
+    Flushes().JoinAll();
 }
 
 int file_open_regular(const std::string& path) {

@@ -14,6 +14,12 @@ bool file_replace(const std::string& path, const void* data, size_t size);
 // existing entry at the path is never touched.
 enum class NewFile { Created, Exists, Failed };
 NewFile file_create_new(const std::string& path, const void* data, size_t size);
+// The same, but returns once the whole file is in place and leaves its flush to disk to a worker
+// thread, for a file made on the way to the title. Until the flush has run a power loss may leave
+// the new file short; it never damages an older file, as there is none.
+NewFile file_create_new_flush_later(const std::string& path, const void* data, size_t size);
+// Returns once every flush that file_create_new_flush_later left to a worker has run.
+void wait_for_background_flushes();
 
 // Removes from the folder the temporary files that file_replace and file_create_new leave when
 // their process dies before renaming them ("NAME.PID.N.tmp"), for NAME ending in `suffix` and PID

@@ -152,27 +152,58 @@ TEST(GameMainPacing, SteadyTicksFromAFreshRingReportSixty) {
     }
 }
 
-TEST(GameMainPacing, FrameRateMergesLateIntervalsIntoTheOlderOne) {
+TEST(GameMainPacing, FrameRateMergesSkippedIntervalsIntoTheOlderOne) {
     GameMainRig rig;
     for (int tick = 0; tick < 60; ++tick) {
         rig.TickOnTime();
     }
     const std::int64_t lastOnTimeStart = rig.clock.now;
-    // One tick 10,000 us beyond the skip limit, then two on time again; the first of those still
-    // carries the late state because the skip had not drawn yet.
+    // One tick 10,000 us beyond the skip limit, then two that are not late; the first of those still
+    // carries the late state because the skip had not drawn yet, but it draws: a frame of its own.
     const std::int64_t lateStart = rig.game.NextFrameTime() + 2 * GameMain::kFramePeriod + 10000;
     rig.clock.now = lateStart;
     rig.game.Frame();
     ASSERT_FALSE(rig.visuals.draws.back().draw);
-    rig.clock.now = lateStart + 1000;
+    const std::int64_t drawnAfterSkip = lateStart + 1000;
+    rig.clock.now = drawnAfterSkip;
     rig.game.Frame();
-    rig.TickOnTime();
+    ASSERT_TRUE(rig.visuals.draws.back().draw);
+    rig.clock.now = drawnAfterSkip + GameMain::kFramePeriod;
+    rig.game.Frame();
 
-    // The three newest intervals form one sample; the 57 older ones are one period each.
-    const double merged = 1000000.0 / static_cast<double>(rig.clock.now - lastOnTimeStart);
-    const double expected = (merged + 57 * (1000000.0 / GameMain::kFramePeriod)) / 58.0;
+    // The skipped tick's interval and the one before it form one sample, the drawn tick after it
+    // one of its own; the 57 older ones are one period each.
+    const double merged = 1000000.0 / static_cast<double>(drawnAfterSkip - lastOnTimeStart);
+    const double after = 1000000.0 / static_cast<double>(rig.clock.now - drawnAfterSkip);
+    const double expected = (merged + after + 57 * (1000000.0 / GameMain::kFramePeriod)) / 59.0;
     EXPECT_NEAR(rig.visuals.status->fps, expected, 1e-3);
     EXPECT_EQ(rig.visuals.status->fpsState, 1);
+}
+
+// Drawing that takes two periods and a bit makes every other tick late: it skips its drawing and
+// the next one, on time again, draws. The rate shown is that of the drawn frames, about 29, not a
+// fraction of it (the drawn ticks after a skip carry the late state too).
+TEST(GameMainPacing, EveryOtherTickSkippedShowsTheRateOfTheDrawnFrames) {
+    GameMainRig rig;
+    constexpr std::int64_t kDrawing = 2 * GameMain::kFramePeriod + 1000;
+    int skipped = 0;
+    // Driven like the main loop; the fake clock moves by the sleeps and spins, and by the drawing.
+    for (int pass = 0; pass < 1000000 && rig.game.FrameCounter() < 600; ++pass) {
+        const int before = rig.game.FrameCounter();
+        rig.game.Frame();
+        if (rig.game.FrameCounter() == before) {
+            continue;
+        }
+        if (rig.visuals.draws.back().draw) {
+            rig.clock.Advance(kDrawing);
+        } else {
+            ++skipped;
+        }
+    }
+    ASSERT_EQ(rig.game.FrameCounter(), 600);
+    EXPECT_GT(skipped, 250) << "every other tick skips";
+    EXPECT_GE(rig.visuals.status->fpsState, 1);
+    EXPECT_NEAR(rig.visuals.status->fps, 1000000.0 / static_cast<double>(kDrawing), 1.0);
 }
 
 } // namespace

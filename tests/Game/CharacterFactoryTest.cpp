@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -95,6 +96,58 @@ TEST(CharacterFactory, PicturesOfTheKindsWithModelsAreDecodedAheadInTheirObjects
     EXPECT_EQ(asked.size(), reads + 4) << "only the two control pictures are read after the preload";
     models.ReleaseAll();
     gGraphicsDevice.Shutdown();
+}
+
+// What enemies make mid-stage (energy orbs, trail missiles and the shockwaves of the blast missile
+// and a few others) is decoded with the kinds that make it, and not on a stage without them.
+TEST(CharacterFactory, OrbMissileAndShockwavePicturesComeWithTheKindsThatMakeThem) {
+    if (GlTestContext::Window() == nullptr)
+        GTEST_SKIP() << "no window";
+    const StageScript readable;
+    const auto base = [](TextId name) {
+        const std::string path = Txt(name);
+        return path.substr(path.find_last_of("\\/") + 1);
+    };
+    const std::vector<std::string> orb = {base(txt::EnergyOrbGlowTexture), base(txt::EnergyOrbRaysTexture),
+                                          base(txt::EnergyOrbDiscTexture)};
+    const std::vector<std::string> trail = {base(txt::TrailFlameTexture), base(txt::TrailSmokeTexture)};
+    const std::vector<std::string> wave = {base(txt::ShockwaveTexture)};
+    struct Case {
+        std::vector<TextId> kinds;
+        bool orb;
+        bool trail;
+        bool wave;
+    };
+    const Case cases[] = {
+        {{txt::KindSmallCraft, txt::KindStriker, txt::KindMiddleEscort}, false, false, false},
+        {{txt::KindTrailMissile}, false, true, true},
+        {{txt::KindPod}, true, false, false},
+        {{txt::KindFormationGuard}, false, false, true},
+        {{txt::KindKnightLauncher}, false, false, true},
+        {{txt::KindBossKnight}, true, false, false},
+        {{txt::KindBossTwinUnits, txt::KindBossTwinUnitA}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = Txt(c.kinds.front());
+        ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
+        auto files = std::make_unique<MemoryFileOpener>();
+        std::vector<std::string> asked;
+        files->asked = &asked;
+        gGraphicsDevice.SetTextureFileOpener(std::move(files));
+        ModelTable models;
+        for (const TextId kind : c.kinds)
+            ASSERT_TRUE(models.Register(Txt(kind), Txt(txt::ScriptNoFile), Txt(txt::ScriptNoFile))) << Txt(kind);
+        CharacterFactory::PreloadPictures(models);
+        const auto read = [&asked](const std::string& name) {
+            return std::any_of(asked.begin(), asked.end(),
+                               [&name](const std::string& path) { return path.find(name) != std::string::npos; });
+        };
+        for (const auto& [names, wanted] : {std::pair{orb, c.orb}, std::pair{trail, c.trail}, std::pair{wave, c.wave}})
+            for (const std::string& name : names)
+                EXPECT_EQ(read(name), wanted) << label << ": " << name;
+        models.ReleaseAll();
+        gGraphicsDevice.Shutdown();
+    }
 }
 
 } // namespace

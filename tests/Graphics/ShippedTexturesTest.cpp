@@ -44,9 +44,10 @@ void ExpectLoadedTexture(const TextureRef& ref, const char* file, int width, int
     EXPECT_EQ(ref.height, height) << file;
 }
 
-// The last texture a district's mesh draws with (its streets, drawn after the buildings), or none.
-TextureRef GroundTexture(SceneNode* ground) {
-    MeshNode* mesh = ground != nullptr ? QueryMeshNode(ground) : nullptr;
+// The last texture an object's mesh draws with (a district's streets, drawn after the buildings), or
+// none.
+TextureRef LastTexture(SceneNode* object) {
+    MeshNode* mesh = object != nullptr ? QueryMeshNode(object) : nullptr;
     if (mesh == nullptr || !mesh->Rebuild())
         return TextureRef();
     TextureRef last;
@@ -98,15 +99,34 @@ TEST_F(ShippedTexturesTest, StageGroundAndBackgroundLoadRealTextures) {
     ASSERT_NE(camera, nullptr);
     ExpectLoadedTexture(gGraphicsDevice.GetTexture(camera->GetBackgroundSlot()), "scene\\stage1\\sky.png",
                         512, 512);
-    const TextureRef grid = GroundTexture(camera->FindByName("citya"));
+    const TextureRef grid = LastTexture(camera->FindByName("citya"));
     ExpectLoadedTexture(grid, "scene\\stage1\\ground.png", 128, 512);
     EXPECT_TRUE(camera->HasFog()) << "the background does not replace the fog";
 
     const int model = gGraphicsDevice.LoadModel("stage1\\citya.lwo", "data\\scene");
     ASSERT_GE(model, 0);
-    const TextureRef again = GroundTexture(gGraphicsDevice.GetNode(model));
+    const TextureRef again = LastTexture(gGraphicsDevice.GetNode(model));
     ExpectLoadedTexture(again, "scene\\stage1\\ground.png", 128, 512);
     EXPECT_EQ(again.texture, grid.texture) << "one texture for both loads";
+}
+
+// An enemy's model loaded as a stage script loads it (its scene file, the objects and pictures
+// named from the scene's folder) wears its picture from the archives, not the placeholder.
+TEST_F(ShippedTexturesTest, TheMiddleEscortWearsItsHullPlating) {
+    const int model = gGraphicsDevice.LoadModel("data\\model\\middleescort.lws", "");
+    ASSERT_GE(model, 0);
+    SceneNode* root = gGraphicsDevice.GetNode(model);
+    ASSERT_NE(root, nullptr);
+    // The hull is the scene's one object, wherever the scene put it under the root.
+    std::vector<SceneNode*> open = {root};
+    TextureRef plating;
+    while (!open.empty() && plating.IsEmpty()) {
+        SceneNode* node = open.back();
+        open.pop_back();
+        plating = LastTexture(node);
+        open.insert(open.end(), node->GetChildren().begin(), node->GetChildren().end());
+    }
+    ExpectLoadedTexture(plating, "model\\escortplating.png", 128, 128);
 }
 
 // Drawn through its scene camera, the stage shows the sky in the top corners (the solid top of

@@ -190,19 +190,37 @@ TEST_F(IniFileTest, FileReplaceLeavesNoTemporaryOnFailure) {
     EXPECT_EQ(back, "abc");
 }
 
+// Both ways of making a new file: flushed before it appears, or flushed by a worker after.
 TEST_F(IniFileTest, FileCreateNewNeverTouchesAnExistingEntry) {
-    const std::string path = dir_ + "/new";
-    EXPECT_EQ(plat::file_create_new(path, "abc", 3), plat::NewFile::Created);
-    EXPECT_EQ(plat::file_create_new(path, "xyz!", 4), plat::NewFile::Exists);
-    std::string back;
-    ASSERT_TRUE(plat::file_read_all(path, back));
-    EXPECT_EQ(back, "abc");
-    const std::string folder = dir_ + "/folder";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    EXPECT_EQ(plat::file_create_new(folder, "abc", 3), plat::NewFile::Exists);
-    EXPECT_EQ(plat::file_create_new(dir_ + "/no/such/file", "abc", 3), plat::NewFile::Failed);
-    EXPECT_EQ(plat::file_create_new("", "abc", 3), plat::NewFile::Failed);
-    EXPECT_EQ(Entries(), 2) << "no temporary file is left behind";
+    using Create = plat::NewFile (*)(const std::string&, const void*, size_t);
+    const struct {
+        const char* label;
+        Create create;
+    } ways[] = {{"flushed first", &plat::file_create_new}, {"flushed later", &plat::file_create_new_flush_later}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.label);
+        const std::string folder = dir_ + "/" + way.label;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/new";
+        EXPECT_EQ(way.create(path, "abc", 3), plat::NewFile::Created);
+        // Complete as soon as it is there, before any flush has run.
+        std::string back;
+        ASSERT_TRUE(plat::file_read_all(path, back));
+        EXPECT_EQ(back, "abc");
+        EXPECT_EQ(way.create(path, "xyz!", 4), plat::NewFile::Exists);
+        const std::string inner = folder + "/folder";
+        ASSERT_EQ(::mkdir(inner.c_str(), 0700), 0);
+        EXPECT_EQ(way.create(inner, "abc", 3), plat::NewFile::Exists);
+        EXPECT_EQ(way.create(folder + "/no/such/file", "abc", 3), plat::NewFile::Failed);
+        EXPECT_EQ(way.create("", "abc", 3), plat::NewFile::Failed);
+        plat::wait_for_background_flushes();
+        ASSERT_TRUE(plat::file_read_all(path, back));
+        EXPECT_EQ(back, "abc");
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, 2) << "no temporary file is left behind";
+    }
 }
 
 // A writer killed between writing its temporary file and renaming it leaves "NAME.PID.N.tmp" for

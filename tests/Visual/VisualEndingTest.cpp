@@ -2,6 +2,7 @@
 
 #include "Data/PackArchiveSet.h"
 #include "Data/PackFileSystem.h"
+#include "Data/StringFormat.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Data/TweakTables.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -431,8 +433,13 @@ TEST(VisualEndingShipped, EverythingTheEndingNamesIsInTheDefaultArchives) {
     pack_close(probe);
     gTweakTables.ReloadAll();
     const TweakTable* lines = gTweakTables.ForSourceFile("VisualEnding.cpp");
-    for (int i = 0; i < VisualEnding::kTypedLines; ++i)
-        EXPECT_EQ(lines->strings.count("line" + std::to_string(i)), 1u) << "typed line " << i;
+    std::vector<std::string> texts;
+    for (int i = 0; i < VisualEnding::kTypedLines; ++i) {
+        const auto line = lines->strings.find("line" + std::to_string(i));
+        EXPECT_NE(line, lines->strings.end()) << "typed line " << i;
+        if (line != lines->strings.end())
+            texts.push_back(line->second);
+    }
     if (GlTestContext::Window() == nullptr) {
         ASSERT_TRUE(gGraphicsDevice.Init(640, 480));
     } else {
@@ -446,6 +453,8 @@ TEST(VisualEndingShipped, EverythingTheEndingNamesIsInTheDefaultArchives) {
             ending.Reset();
             ASSERT_GE(ending.credits.size(), 10u);
             EXPECT_EQ(ending.credits.front().text, "QUILLFIRE#");
+            for (const auto& credit : ending.credits)
+                texts.push_back(credit.text);
             // The last entry comes to rest inside the screen once the line stops.
             const float rest = static_cast<float>(ending.credits.back().x) + 900.0f - 5070.0f;
             EXPECT_GT(rest, 0.0f);
@@ -465,6 +474,27 @@ TEST(VisualEndingShipped, EverythingTheEndingNamesIsInTheDefaultArchives) {
         SceneNode* emitter = figure->FindByName(Txt(txt::VisualEndingFigureEmitter0));
         ASSERT_NE(emitter, nullptr);
         EXPECT_NE(emitter->GetParent(), nullptr);
+    }
+    // The second ending closes the run through every stage: where its lines count the fronts, they
+    // count the stages that ship.
+    int stages = 0;
+    while (PackFile* script = pack_open_data(FormatString(Txt(txt::ScriptStageEventsFormat), stages + 1).c_str())) {
+        pack_close(script);
+        ++stages;
+    }
+    const char* const kCounts[] = {"ZERO", "ONE", "TWO",   "THREE", "FOUR", "FIVE",
+                                   "SIX",  "SEVEN", "EIGHT", "NINE",  "TEN"};
+    ASSERT_GT(stages, 0);
+    ASSERT_LT(stages, 11);
+    for (std::string text : texts) {
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::size_t fronts = text.find(" FRONTS");
+        if (fronts == std::string::npos)
+            continue;
+        const std::size_t space = fronts == 0 ? std::string::npos : text.find_last_of(' ', fronts - 1);
+        const std::size_t word = space == std::string::npos ? 0 : space + 1;
+        EXPECT_EQ(text.substr(word, fronts - word), kCounts[stages]) << text;
     }
     gGraphicsDevice.Shutdown();
     ResetArchiveSet(gPackArchiveSet);
