@@ -26,6 +26,7 @@ vec4 xelToClip(vec4 c) { return vec4(c.x, -c.y, 2.0 * c.z - c.w, c.w); }
 #line 1
 )";
 
+// The fragment prelude, with the device's alpha test or without it.
 const char* const kFragmentPrelude = R"(#version 330 core
 out vec4 xelFragColor;
 uniform int xelAlphaTest;
@@ -42,6 +43,14 @@ void xelOutput(vec4 c) {
         if (!pass) discard;
     }
     xelFragColor = c;
+}
+#line 1
+)";
+
+const char* const kPlainFragmentPrelude = R"(#version 330 core
+out vec4 xelFragColor;
+void xelOutput(vec4 c) {
+    xelFragColor = clamp(c, 0.0, 1.0);
 }
 #line 1
 )";
@@ -128,8 +137,9 @@ Effect::~Effect() {
     ctx->MakeCurrent();
     for (Technique& t : techniques_)
         for (Pass& p : t.passes)
-            if (p.program != 0)
-                glDeleteProgram(p.program);
+            for (unsigned program : {p.tested.name, p.plain.name})
+                if (program != 0)
+                    glDeleteProgram(program);
 }
 
 bool Effect::Parse(const std::string& source, std::string* errors) {
@@ -325,44 +335,72 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
 
     device_->GetContext()->MakeCurrent();
     for (size_t t = 0; t < techniques_.size(); ++t) {
+        techniques_[t].materialAlpha =
+            techniques_[t].annotations.count(Txt(txt::EffectAnnotationMaterialAlpha)) != 0;
         for (PassSource& ps : passSources[t]) {
             Pass pass;
             pass.states = ps.states;
             if (ps.vertex.empty() || ps.fragment.empty())
                 return fail("pass without a vertex and a fragment shader");
-            unsigned vs = Compile(GL_VERTEX_SHADER, kVertexPrelude, ps.vertex, errors);
-            unsigned fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, kFragmentPrelude, ps.fragment, errors) : 0;
-            if (vs == 0 || fs == 0) {
-                if (vs != 0)
-                    glDeleteShader(vs);
+            pass.vertexSource = std::move(ps.vertex);
+            pass.fragmentSource = std::move(ps.fragment);
+            if (!Link(pass, true, pass.tested, errors))
                 return false;
-            }
-            pass.program = glCreateProgram();
-            glAttachShader(pass.program, vs);
-            glAttachShader(pass.program, fs);
-            glLinkProgram(pass.program);
-            glDeleteShader(vs);
-            glDeleteShader(fs);
-            GLint linked = 0;
-            glGetProgramiv(pass.program, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                char log[2048] = {};
-                glGetProgramInfoLog(pass.program, sizeof(log) - 1, nullptr, log);
-                *errors += log;
-                glDeleteProgram(pass.program);
-                return false;
-            }
-            for (const Param& p : params_)
-                pass.uniforms.push_back(glGetUniformLocation(pass.program, p.name.c_str()));
-            pass.alphaTest = glGetUniformLocation(pass.program, Txt(txt::EffectUniformAlphaTest));
-            pass.alphaFunc = glGetUniformLocation(pass.program, Txt(txt::EffectUniformAlphaFunc));
-            pass.alphaRef = glGetUniformLocation(pass.program, Txt(txt::EffectUniformAlphaRef));
             techniques_[t].passes.push_back(std::move(pass));
         }
     }
     if (!techniques_.empty())
         SetTechnique(techniques_.front().name);
     return true;
+}
+
+bool Effect::Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors) {
+    unsigned vs = Compile(GL_VERTEX_SHADER, kVertexPrelude, pass.vertexSource, errors);
+    unsigned fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, alphaTest ? kFragmentPrelude : kPlainFragmentPrelude,
+                                    pass.fragmentSource, errors)
+                          : 0;
+    if (vs == 0 || fs == 0) {
+        if (vs != 0)
+            glDeleteShader(vs);
+        return false;
+    }
+    const unsigned program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        if (errors != nullptr) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+            *errors += log;
+        }
+        glDeleteProgram(program);
+        return false;
+    }
+    out.name = program;
+    out.uniforms.clear();
+    for (const Param& p : params_)
+        out.uniforms.push_back(glGetUniformLocation(program, p.name.c_str()));
+    out.alphaTest = glGetUniformLocation(program, Txt(txt::EffectUniformAlphaTest));
+    out.alphaFunc = glGetUniformLocation(program, Txt(txt::EffectUniformAlphaFunc));
+    out.alphaRef = glGetUniformLocation(program, Txt(txt::EffectUniformAlphaRef));
+    return true;
+}
+
+const Effect::Program& Effect::ProgramFor(Pass& pass, bool alphaTest) {
+    if (alphaTest)
+        return pass.tested;
+    if (!pass.plainTried) {
+        pass.plainTried = true;
+        // Without it the tested program serves, its test switched off by its uniform.
+        if (!Link(pass, false, pass.plain, nullptr))
+            pass.plain = Program{};
+    }
+    return pass.plain.name != 0 ? pass.plain : pass.tested;
 }
 
 const char* Effect::GetAnnotation(const std::string& owner, const std::string& name) const {
@@ -489,9 +527,13 @@ bool Effect::Begin(unsigned* passes, unsigned flags) {
                 mask.render.set(info.id);
         }
     mask.textures.set();
+    // An opaque material's draws switch blending off.
+    if (t.materialAlpha)
+        mask.render.set(static_cast<uint32_t>(plat::GlRenderState::AlphaBlendEnable));
     if (plat::GlFailed(device_->CreateStateBlock(mask, &saved_)))
         return false;
     savedProgram_ = device_->GetProgramOverride();
+    blendAtBegin_ = device_->GetRenderState(plat::GlRenderState::AlphaBlendEnable);
     begun_ = true;
     if (passes != nullptr)
         *passes = static_cast<unsigned>(t.passes.size());
@@ -515,15 +557,29 @@ bool Effect::BeginPass(unsigned index) {
     const Technique& t = techniques_[static_cast<size_t>(current_)];
     if (index >= t.passes.size())
         return false;
-    const Pass& pass = t.passes[index];
+    Pass& pass = techniques_[static_cast<size_t>(current_)].passes[index];
+    // The blending an earlier opaque material's pass switched off comes back unless a state sets it.
+    if (t.materialAlpha)
+        device_->SetRenderState(plat::GlRenderState::AlphaBlendEnable, blendAtBegin_);
     for (const StateAssignment& s : pass.states)
         ApplyState(s);
+    const auto rs = [this](plat::GlRenderState state) { return device_->GetRenderState(state); };
+    const bool opaque = opaqueMaterial_ && t.materialAlpha;
+    if (opaque &&
+        plat::GlBlendKeepsOpaqueSource(rs(plat::GlRenderState::SrcBlend), rs(plat::GlRenderState::DestBlend),
+                                       rs(plat::GlRenderState::BlendOp)))
+        device_->SetRenderState(plat::GlRenderState::AlphaBlendEnable, 0);
+    const bool alphaTest =
+        rs(plat::GlRenderState::AlphaTestEnable) != 0 &&
+        !(opaque && plat::GlAlphaTestPassesOpaque(rs(plat::GlRenderState::AlphaFunc),
+                                                  rs(plat::GlRenderState::AlphaRef) & 0xFF));
     device_->GetContext()->MakeCurrent();
-    glUseProgram(pass.program);
+    const Program& program = ProgramFor(pass, alphaTest);
+    glUseProgram(program.name);
     int unit = 0;
     for (size_t i = 0; i < params_.size(); ++i) {
         const Param& p = params_[i];
-        int loc = pass.uniforms[i];
+        int loc = program.uniforms[i];
         if (p.type == EffectParamType::Texture) {
             if (unit < static_cast<int>(plat::kGlSamplerCount)) {
                 device_->SetTexture(static_cast<uint32_t>(unit), p.texture);
@@ -553,16 +609,13 @@ bool Effect::BeginPass(unsigned index) {
             break;
         }
     }
-    if (pass.alphaTest >= 0)
-        glUniform1i(pass.alphaTest,
-                    device_->GetRenderState(plat::GlRenderState::AlphaTestEnable) != 0 ? 1 : 0);
-    if (pass.alphaFunc >= 0)
-        glUniform1i(pass.alphaFunc,
-                    static_cast<GLint>(device_->GetRenderState(plat::GlRenderState::AlphaFunc)));
-    if (pass.alphaRef >= 0)
-        glUniform1f(pass.alphaRef,
-                    static_cast<float>(device_->GetRenderState(plat::GlRenderState::AlphaRef) & 0xFF));
-    device_->SetProgramOverride(pass.program);
+    if (program.alphaTest >= 0)
+        glUniform1i(program.alphaTest, alphaTest ? 1 : 0);
+    if (program.alphaFunc >= 0)
+        glUniform1i(program.alphaFunc, static_cast<GLint>(rs(plat::GlRenderState::AlphaFunc)));
+    if (program.alphaRef >= 0)
+        glUniform1f(program.alphaRef, static_cast<float>(rs(plat::GlRenderState::AlphaRef) & 0xFF));
+    device_->SetProgramOverride(program.name);
     passOpen_ = static_cast<int>(index);
     return true;
 }
@@ -583,5 +636,6 @@ bool Effect::End() {
         saved_->Apply();
     saved_.reset();
     begun_ = false;
+    opaqueMaterial_ = false;
     return true;
 }

@@ -56,6 +56,11 @@ public:
     bool SetTexture(const std::string& name, std::shared_ptr<plat::GlTexture> texture);
     bool GetInt(const std::string& name, int* value) const;
 
+    // Says that the material drawn next gives every pixel alpha 1 (texture, vertex colours and
+    // colour factor): a technique annotated as taking its alpha from the material then draws it
+    // without blending or alpha test, for the same picture. End forgets it.
+    void SetOpaqueMaterial(bool opaque) { opaqueMaterial_ = opaque; }
+
     // Begin saves every device state the technique's passes change and End
     // puts it back.
     bool Begin(unsigned* passes, unsigned flags);
@@ -80,18 +85,29 @@ private:
         uint32_t value = 0;
         int param = -1;
     };
-    struct Pass {
-        unsigned program = 0;
-        std::vector<StateAssignment> states;
+    struct Program {
+        unsigned name = 0;
         std::vector<int> uniforms; // location per parameter
         int alphaTest = -1;
         int alphaFunc = -1;
         int alphaRef = -1;
     };
+    struct Pass {
+        // With the device's alpha test, and without it: a discard in a shader keeps a rasteriser
+        // from testing depth before shading, even when it never runs. The second is made when first
+        // needed; `plainTried` once that was tried (it stays 0 if it failed).
+        Program tested;
+        Program plain;
+        bool plainTried = false;
+        std::string vertexSource;
+        std::string fragmentSource;
+        std::vector<StateAssignment> states;
+    };
     struct Technique {
         std::string name;
         std::vector<Pass> passes;
         std::map<std::string, std::string> annotations;
+        bool materialAlpha = false;
     };
 
     explicit Effect(plat::GlDevice* device);
@@ -100,6 +116,8 @@ private:
     Param* Find(const std::string& name, EffectParamType type);
     const Param* Find(const std::string& name, EffectParamType type) const;
     void ApplyState(const StateAssignment& s);
+    bool Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors);
+    const Program& ProgramFor(Pass& pass, bool alphaTest);
 
     plat::GlDevice* device_;
     std::weak_ptr<plat::GlContext> context_;
@@ -111,4 +129,6 @@ private:
     int passOpen_ = -1;
     std::shared_ptr<plat::GlStateBlock> saved_;
     unsigned savedProgram_ = 0;
+    bool opaqueMaterial_ = false;
+    uint32_t blendAtBegin_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "Graphics/RenderPassSettings.h"
 #include "Platform/GlBuffer.h"
 #include "Platform/GlDevice.h"
+#include "Platform/GlTexture.h"
 
 #include <cstring>
 
@@ -16,15 +17,14 @@ namespace {
 constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
 }
 
-void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m) {
+void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque) {
     fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
-    if (!m.texture.IsEmpty()) {
-        fx->SetTexture("xelTexture", m.texture.texture);
-        fx->SetInt("xelTextureColorOp", m.texture.IsAlphaOnly() ? 3 : 4);
-    } else {
-        fx->SetTexture("xelTexture", gGraphicsDevice.GetNullImageTexture().texture);
-        fx->SetInt("xelTextureColorOp", 3);
-    }
+    const TextureRef& texture = m.texture.IsEmpty() ? gGraphicsDevice.GetNullImageTexture() : m.texture;
+    fx->SetTexture("xelTexture", texture.texture);
+    fx->SetInt("xelTextureColorOp", !m.texture.IsEmpty() && !m.texture.IsAlphaOnly() ? 4 : 3);
+    // An unbound texture samples alpha 1 as well.
+    const bool textureOpaque = texture.IsEmpty() || texture.texture->IsOpaque();
+    fx->SetOpaqueMaterial(factorOpaque && m.opaqueVertices && textureOpaque);
 }
 
 HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
@@ -59,8 +59,12 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                 if (m.slot > 0)
                     bm.texture = gGraphicsDevice.GetTexture(m.slot);
                 bm.twoSided = m.twoSided;
+                bm.opaqueVertices = true;
                 materials_.push_back(bm);
             }
+            for (int v : {t.a, t.b, t.c})
+                if (vertices[static_cast<size_t>(v)].argb >> 24 != 0xFF)
+                    materials_.back().opaqueVertices = false;
             const uint32_t v3[3] = {static_cast<uint32_t>(t.a), static_cast<uint32_t>(t.b),
                                     static_cast<uint32_t>(t.c)};
             for (size_t k = 0; k < 3; ++k) {
@@ -116,8 +120,9 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx) {
     device->SetFvf(MeshNode::kVertexFormat);
     device->SetStreamSource(deviceVertices_, 0, sizeof(MeshVertex));
     device->SetIndices(deviceIndices_);
+    const bool factorOpaque = ctx.colorFactor.a >= 1.0f;
     for (const plat::GlAttributeRange& r : table_) {
-        ApplyMeshMaterial(fx, materials_[r.attribId]);
+        ApplyMeshMaterial(fx, materials_[r.attribId], factorOpaque);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
             device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, r.vertexStart, r.vertexCount,
@@ -125,6 +130,7 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx) {
             fx->EndPass();
         }
     }
+    fx->SetOpaqueMaterial(false);
     device->SetStreamSource(nullptr, 0, 0);
     device->SetIndices(nullptr);
     return 0;

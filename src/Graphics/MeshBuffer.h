@@ -22,12 +22,16 @@ struct RenderPassSettings;
 struct MeshBufferMaterial {
     TextureRef texture;
     bool twoSided = false;
+    // Every vertex drawn with the material has alpha 1.
+    bool opaqueVertices = false;
 };
 
 class Effect;
 
-// Sets the standard effect's culling, texture and colour operation for one material's draws.
-void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m);
+// Sets the standard effect's culling, texture and colour operation for one material's draws, and
+// whether they are opaque: texture and vertices, with a colour factor whose alpha is 1 or more
+// (`factorOpaque`).
+void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque);
 
 class MeshBuffer {
 public:

@@ -180,6 +180,7 @@ bool MeshNode::Rebuild() {
         if (m.slot > 0)
             d.texture = gGraphicsDevice.GetTexture(m.slot);
         d.twoSided = m.twoSided;
+        d.opaqueVertices = true;
         drawMaterials_.push_back(d);
     };
     auto open = [&](int drawMaterial) {
@@ -213,6 +214,8 @@ bool MeshNode::Rebuild() {
             cur.lowest = std::min(cur.lowest, v);
             cur.highest = std::max(cur.highest, v);
             indexList_.push_back(static_cast<int>(v));
+            if (vertices_[v].argb >> 24 != 0xFF)
+                drawMaterials_.back().opaqueVertices = false;
         }
         ++cur.g.triangleCount;
     }
@@ -271,8 +274,9 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
         return true;
     }
     device->SetFvf(kVertexFormat);
+    const bool factorOpaque = ctx.colorFactor.a >= 1.0f;
     for (const MeshGroup& g : groups_) {
-        ApplyMeshMaterial(fx, drawMaterials_[static_cast<size_t>(g.drawMaterial)]);
+        ApplyMeshMaterial(fx, drawMaterials_[static_cast<size_t>(g.drawMaterial)], factorOpaque);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
             device->DrawIndexedPrimitiveUp(
@@ -282,5 +286,6 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
             fx->EndPass();
         }
     }
+    fx->SetOpaqueMaterial(false);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Graphics/RenderPassSettings.h"
 #include "LightWave/LwScene.h"
 #include "Platform/GlDevice.h"
+#include "Platform/GlTexture.h"
 
 #include <cstring>
 
@@ -96,6 +97,33 @@ bool SceneCamera::SetTime(float time) {
         SetViewMatrix(plat::mat_look_at_lh(eye, at, up));
     }
     return true;
+}
+
+bool SceneCamera::BackgroundCoversTarget() const {
+    plat::GlDevice* device = gGraphicsDevice.GetDevice();
+    if (device == nullptr || backgroundSlot_ < 0)
+        return false;
+    const TextureRef texture = gGraphicsDevice.GetTexture(backgroundSlot_);
+    if (texture.IsEmpty() || !texture.texture->IsOpaque())
+        return false;
+    if (GetLeft() > 0 || GetTop() > 0 || GetRight() < gGraphicsDevice.GetBackBufferWidth() ||
+        GetBottom() < gGraphicsDevice.GetBackBufferHeight())
+        return false;
+    using plat::GlRenderState;
+    const auto rs = [device](GlRenderState state) { return device->GetRenderState(state); };
+    const bool blendKeeps =
+        rs(GlRenderState::AlphaBlendEnable) == 0 ||
+        plat::GlBlendKeepsOpaqueSource(rs(GlRenderState::SrcBlend), rs(GlRenderState::DestBlend),
+                                       rs(GlRenderState::BlendOp));
+    const bool testKeeps =
+        rs(GlRenderState::AlphaTestEnable) == 0 ||
+        plat::GlAlphaTestPassesOpaque(rs(GlRenderState::AlphaFunc), rs(GlRenderState::AlphaRef) & 0xFF);
+    // Its depth is the nearest there is.
+    const bool depthKeeps = rs(GlRenderState::ZEnable) == 0 ||
+                            rs(GlRenderState::ZFunc) == plat::kGlCmpLessEqual ||
+                            rs(GlRenderState::ZFunc) == plat::kGlCmpAlways;
+    return blendKeeps && testKeeps && depthKeeps && (rs(GlRenderState::ColorWriteEnable) & 0xF) == 0xF &&
+           rs(GlRenderState::FillMode) != plat::kGlFillWireframe;
 }
 
 void SceneCamera::DrawBackground() {

@@ -32,6 +32,10 @@ public:
     float GetFogStart() const { return fogStart_; }
     float GetFogEnd() const { return fogEnd_; }
     int GetBackgroundSlot() const { return backgroundSlot_; }
+    // Whether the background image, drawn first in every RenderScene with the device's states as
+    // they are now, replaces every pixel of the back buffer: an opaque image over a camera that spans
+    // it, through states that keep an opaque source as it is. What was drawn under it cannot be seen.
+    bool BackgroundCoversTarget() const;
     const LwSceneRef& GetScene() const { return scene_; }
 
     // The camera's name for a scene path: the file name without folder and extension.

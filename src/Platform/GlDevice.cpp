@@ -275,6 +275,52 @@ GlMatrix Multiply(const GlMatrix& a, const GlMatrix& b) {
 
 constexpr uint32_t kMaxPrimitives = 1u << 24;
 
+// Whether the alpha of every vertex colour in the packed vertices is 255 (a format without colour
+// gives the vertices an opaque white).
+bool VertexAlphaOne(uint32_t fvf, const uint8_t* vertices, uint64_t bytes, uint32_t stride) {
+    if ((fvf & kGlFvfDiffuse) == 0)
+        return true;
+    const uint32_t alphaByte =
+        ((fvf & kGlFvfXyzRhw) != 0 ? 16 : 12) + ((fvf & kGlFvfNormal) != 0 ? 12 : 0) + 3;
+    if (vertices == nullptr || stride <= alphaByte)
+        return false;
+    for (uint64_t at = alphaByte; at < bytes; at += stride)
+        if (vertices[at] != 0xFF)
+            return false;
+    return true;
+}
+
+// The alpha the fixed-function stage gives a pixel is 1 whatever it samples: each input it can
+// take (texture, texture factor, vertex colour) is 1 where `one` says so, and its operation keeps 1.
+bool StageAlphaOne(uint32_t colorOp, uint32_t alphaOp, uint32_t arg1, uint32_t arg2, bool texOne,
+                   bool factorOne, bool vertexOne) {
+    const auto argOne = [&](uint32_t arg) {
+        if (arg == kGlTaTexture)
+            return texOne;
+        if (arg == kGlTaTFactor)
+            return factorOne;
+        return vertexOne;
+    };
+    if (colorOp == kGlTopDisable)
+        return vertexOne;
+    switch (alphaOp) {
+    case kGlTopSelectArg1:
+        return argOne(arg1);
+    case kGlTopSelectArg2:
+        return argOne(arg2);
+    case kGlTopModulate:
+    case kGlTopModulate2x:
+    case kGlTopModulate4x:
+    case kGlTopAdd:
+    case kGlTopAddSigned:
+        return argOne(arg1) && argOne(arg2);
+    case kGlTopSubtract:
+        return false;
+    default:
+        return vertexOne;
+    }
+}
+
 uint32_t RsIndex(GlRenderState s) {
     return static_cast<uint32_t>(s);
 }
@@ -682,7 +728,7 @@ void GlDevice::BindTarget(unsigned framebuffer, uint32_t width, uint32_t height)
     state_.viewport = GlViewport{0, 0, width, height, 0.0f, 1.0f};
 }
 
-void GlDevice::ApplyPipelineState() {
+void GlDevice::ApplyPipelineState(bool vertexAlphaOne) {
     const auto& rs = state_.render;
     auto R = [&](GlRenderState s) { return rs[RsIndex(s)]; };
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
@@ -700,7 +746,13 @@ void GlDevice::ApplyPipelineState() {
     }
     glDepthMask(R(GlRenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 
-    if (R(GlRenderState::AlphaBlendEnable) != 0) {
+    // Blending over the target with an alpha of 1 gives the source colour, which a software rasteriser
+    // writes at a fraction of the cost of a blend: such draws leave blending off.
+    const bool alphaOne = programOverride_ == 0 && FixedAlphaOne(vertexAlphaOne);
+    const bool blendKeepsSource =
+        alphaOne && GlBlendKeepsOpaqueSource(R(GlRenderState::SrcBlend), R(GlRenderState::DestBlend),
+                                             R(GlRenderState::BlendOp));
+    if (R(GlRenderState::AlphaBlendEnable) != 0 && !blendKeepsSource) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactor(R(GlRenderState::SrcBlend)), BlendFactor(R(GlRenderState::DestBlend)));
         glBlendEquation(BlendEquation(R(GlRenderState::BlendOp)));
@@ -755,7 +807,12 @@ void GlDevice::ApplyPipelineState() {
     const auto S = [&st](GlStageState which) { return static_cast<int32_t>(st[static_cast<uint32_t>(which)]); };
     FixedKey key{};
     key[0] = state_.textures[0] ? 1 : 0;
-    key[1] = R(GlRenderState::AlphaTestEnable) != 0 ? 1 : 0;
+    // A test that every pixel passes is left out: its discard keeps the rasteriser from testing depth early.
+    key[1] = R(GlRenderState::AlphaTestEnable) != 0 &&
+                     !(alphaOne && GlAlphaTestPassesOpaque(R(GlRenderState::AlphaFunc),
+                                                           R(GlRenderState::AlphaRef) & 0xFF))
+                 ? 1
+                 : 0;
     // What cannot change the picture is left out of the key, so that fewer programs are made.
     key[2] = key[1] != 0 ? static_cast<int32_t>(R(GlRenderState::AlphaFunc)) : 0;
     key[3] = S(GlStageState::ColorOp);
@@ -785,6 +842,16 @@ void GlDevice::ApplyPipelineState() {
                 static_cast<float>((tf >> 8) & 0xFF) / 255.0f, static_cast<float>(tf & 0xFF) / 255.0f,
                 static_cast<float>((tf >> 24) & 0xFF) / 255.0f);
     glUniform1f(u[uAlphaRef], static_cast<float>(R(GlRenderState::AlphaRef) & 0xFF));
+}
+
+bool GlDevice::FixedAlphaOne(bool vertexAlphaOne) const {
+    const auto& st = state_.stage[0];
+    const auto S = [&st](GlStageState which) { return st[static_cast<uint32_t>(which)]; };
+    const std::shared_ptr<GlTexture>& texture = state_.textures[0];
+    const bool texOne = !texture || texture->IsOpaque();
+    const bool factorOne = (state_.render[RsIndex(GlRenderState::TextureFactor)] >> 24) == 0xFF;
+    return StageAlphaOne(S(GlStageState::ColorOp), S(GlStageState::AlphaOp), S(GlStageState::AlphaArg1),
+                         S(GlStageState::AlphaArg2), texOne, factorOne, vertexAlphaOne);
 }
 
 bool GlDevice::BuildFixedProgram(const std::string& defines, FixedProgram& out, std::string* log) {
@@ -847,7 +914,7 @@ const GlDevice::FixedProgram& GlDevice::FixedProgramFor(const FixedKey& key) {
 }
 
 GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices,
-                               uintptr_t vertexOffset) {
+                               uintptr_t vertexOffset, bool alphaOne) {
     if (GlFvfStride(fvf) == 0 || stride < GlFvfStride(fvf))
         return kGlInvalidCall;
     glBindVertexArray(vertexArray_);
@@ -892,14 +959,15 @@ GlResult GlDevice::PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* ve
             glVertexAttrib2f(location, 0.0f, 0.0f);
         }
     }
-    ApplyPipelineState();
+    ApplyPipelineState(alphaOne);
     return kGlOk;
 }
 
 GlResult GlDevice::PrepareScratchDraw(const void* vertices, uint64_t bytes, uint32_t stride) {
     glBindBuffer(GL_ARRAY_BUFFER, scratchVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
-    return PrepareDraw(fvf_, stride, nullptr, 0);
+    return PrepareDraw(fvf_, stride, nullptr, 0,
+                       VertexAlphaOne(fvf_, static_cast<const uint8_t*>(vertices), bytes, stride));
 }
 
 GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
@@ -922,7 +990,8 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
             return read;
         return DrawWrapped(type, primitiveCount, vertices.data(), streamStride_);
     }
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(),
+                             uintptr_t{streamOffset_} + stream_->DrawOffset(), (fvf_ & kGlFvfDiffuse) == 0);
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
@@ -964,7 +1033,8 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
         return kGlInvalidCall;
     context_->MakeCurrent();
-    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(), uintptr_t{streamOffset_} + stream_->DrawOffset());
+    GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(),
+                             uintptr_t{streamOffset_} + stream_->DrawOffset(), (fvf_ & kGlFvfDiffuse) == 0);
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());

@@ -145,14 +145,16 @@ private:
     // Sets one piece of state: `field` picks it out of a state, `mark` its bit out of a mask. While
     // a state block records, the value and its bit go into the block; else into the device.
     template <class Field, class Value, class Mark> GlResult SetState(Field field, Value&& value, Mark mark);
-    GlResult PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices, uintptr_t vertexOffset);
+    // `alphaOne`: every vertex's colour has alpha 1 (or the format has none).
+    GlResult PrepareDraw(uint32_t fvf, uint32_t stride, const GlBuffer* vertices, uintptr_t vertexOffset,
+                         bool alphaOne);
     // Vertices drawn from memory: copied into the scratch buffer, then prepared as PrepareDraw does.
     GlResult PrepareScratchDraw(const void* vertices, uint64_t bytes, uint32_t stride);
     // Whether a draw of this type goes through the coordinate wrapping (GlRenderState::Wrap0);
     // indexed draws are never wrapped.
     bool WrapsCoordinates(GlPrimitive type) const;
     GlResult DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-    void ApplyPipelineState();
+    void ApplyPipelineState(bool vertexAlphaOne);
     GlResult BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
                       const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);
 
@@ -186,6 +188,8 @@ private:
     };
     using FixedKey = std::array<int32_t, 9>;
     bool BuildFixedProgram(const std::string& defines, FixedProgram& out, std::string* log);
+    // Whether the fixed-function stage as set gives every pixel alpha 1.
+    bool FixedAlphaOne(bool vertexAlphaOne) const;
     const FixedProgram& FixedProgramFor(const FixedKey& key);
     FixedProgram general_;
     std::map<FixedKey, FixedProgram> fixedPrograms_;

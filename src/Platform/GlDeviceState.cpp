@@ -101,4 +101,29 @@ GlDeviceStateMask GlDeviceStateMask::All() {
     return m;
 }
 
+bool GlBlendKeepsOpaqueSource(uint32_t srcBlend, uint32_t destBlend, uint32_t blendOp) {
+    return blendOp == kGlBlendOpAdd && (srcBlend == kGlBlendSrcAlpha || srcBlend == kGlBlendOne) &&
+           (destBlend == kGlBlendInvSrcAlpha || destBlend == kGlBlendZero);
+}
+
+bool GlAlphaTestPassesOpaque(uint32_t func, uint32_t ref) {
+    switch (func) {
+    case kGlCmpLess:
+        return 255 < ref;
+    case kGlCmpEqual:
+        return ref == 255;
+    case kGlCmpLessEqual:
+        return 255 <= ref;
+    case kGlCmpGreater:
+        return 255 > ref;
+    case kGlCmpNotEqual:
+        return ref != 255;
+    case kGlCmpGreaterEqual:
+    case kGlCmpAlways:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace plat

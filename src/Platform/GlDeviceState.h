@@ -36,4 +36,11 @@ struct GlDeviceStateMask {
     static GlDeviceStateMask All();
 };
 
+// Whether blending a source of alpha 1 with these factors and operation gives the source itself,
+// whatever the target holds.
+bool GlBlendKeepsOpaqueSource(uint32_t srcBlend, uint32_t destBlend, uint32_t blendOp);
+// Whether an alpha test of function `func` against `ref` (0..255) lets a pixel of alpha 255 through;
+// false for a function it does not know.
+bool GlAlphaTestPassesOpaque(uint32_t func, uint32_t ref);
+
 } // namespace plat

@@ -42,6 +42,19 @@ uint32_t LevelSize(uint32_t size, uint32_t level) {
     return std::max<uint32_t>(1, size >> level);
 }
 
+// Whether packed rows of 32-bit (alpha in byte 3) or alpha-only texels are all alpha 255.
+bool AllAlphaOne(GlFormat format, const uint8_t* texels, size_t bytes) {
+    if (format == GlFormat::A8R8G8B8) {
+        for (size_t i = 3; i < bytes; i += 4)
+            if (texels[i] != 0xFF)
+                return false;
+        return true;
+    }
+    if (format == GlFormat::A8)
+        return std::all_of(texels, texels + bytes, [](uint8_t a) { return a == 0xFF; });
+    return false;
+}
+
 } // namespace
 
 uint32_t GlTexture::FullChainLength(uint32_t width, uint32_t height) {
@@ -142,6 +155,15 @@ GlResult GlTexture::Create(const std::shared_ptr<GlContext>& context, uint32_t w
     return kGlOk;
 }
 
+bool GlTexture::IsOpaque() const {
+    if (format_ == GlFormat::X8R8G8B8)
+        return true;
+    // A target's texels come from drawing, which no upload vouches for.
+    if (IsRenderTarget() || levels_ == 0 || levels_ > 31)
+        return false;
+    return opaqueLevels_ == (1u << levels_) - 1;
+}
+
 GlTexture::~GlTexture() {
     if (name_ != 0) {
         if (auto ctx = context_.lock()) {
@@ -223,6 +245,10 @@ GlResult GlTexture::Upload(uint32_t level, const void* data, int pitch) {
                         src + static_cast<size_t>(y) * static_cast<size_t>(pitch), rowBytes);
         src = packed.data();
     }
+    if (AllAlphaOne(format_, src, static_cast<size_t>(rowBytes) * rows))
+        opaqueLevels_ |= 1u << level;
+    else
+        opaqueLevels_ &= ~(1u << level);
     ctx->MakeCurrent();
     GlFormatInfo info = InfoOf(format_);
     glBindTexture(GL_TEXTURE_2D, name_);

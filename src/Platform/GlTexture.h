@@ -44,6 +44,11 @@ public:
         mark_ = value;
     }
 
+    // Whether every texel of every level reads with alpha 1: a format without alpha, or levels
+    // all filled from memory with alpha 255 throughout. Render targets with alpha and compressed
+    // formats never say so.
+    bool IsOpaque() const;
+
     // Row access to one level; the pointer stays valid until UnlockRect.
     GlResult LockRect(uint32_t level, GlLockedRect* locked, uint32_t flags);
     GlResult UnlockRect(uint32_t level);
@@ -62,6 +67,8 @@ private:
     uint32_t usage_ = 0;
     GlFormat format_ = GlFormat::Unknown;
     GlPool pool_ = GlPool::Managed;
+    // Bit l: level l was last filled with alpha 255 throughout.
+    uint32_t opaqueLevels_ = 0;
     bool hasMark_ = false;
     bool mark_ = false;
     int lockedLevel_ = -1;

@@ -7,6 +7,7 @@
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneCamera.h"
 #include "Graphics/SceneNode.h"
+#include "Platform/GlDevice.h"
 
 namespace {
 
@@ -101,8 +102,14 @@ void VisualSceneGrid::Reset() {
 }
 
 bool VisualSceneGrid::Draw() {
-    if (passSettings.fog && sceneCamera != nullptr)
-        gGraphicsDevice.FillScreen(sceneCamera->GetFogColor());
+    if (passSettings.fog && sceneCamera != nullptr) {
+        // The fill leaves the depth test on, drawn or not.
+        if (plat::GlDevice* device = gGraphicsDevice.GetDevice())
+            device->SetRenderState(plat::GlRenderState::ZEnable, 1);
+        // Under the scene's own opaque background it would never be seen.
+        if (SceneCameraNode() != sceneCamera || !sceneCamera->BackgroundCoversTarget())
+            gGraphicsDevice.FillScreen(sceneCamera->GetFogColor());
+    }
     return VisualSceneCamera::Draw();
 }
 

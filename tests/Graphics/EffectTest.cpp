@@ -181,6 +181,106 @@ TEST_F(EffectTest, MatrixParametersApplyAsRowVectorMatrices) {
     EXPECT_EQ(0xFFFFFFFFu, px[40 * 64 + 50]);
 }
 
+// Two techniques that output the vertex colour, blended over the target; only the first says its
+// alpha is the material's.
+const char* const kMaterialAlpha = R"(effect 1
+param float4x4 xelVSMatrix
+shader VS <<END
+uniform mat4 xelVSMatrix;
+out vec4 vColor;
+void main() { gl_Position = xelToClip(xelVSMatrix * vec4(aPos.xyz, 1.0)); vColor = aColor; }
+END
+shader FS <<END
+in vec4 vColor;
+void main() { xelOutput(vColor); }
+END
+technique Material
+annotate Material MaterialAlpha "vertex"
+pass
+vertex VS
+fragment FS
+state CullMode 1
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend 6
+technique Other
+pass
+vertex VS
+fragment FS
+state CullMode 1
+state AlphaBlendEnable 1
+state SrcBlend 5
+state DestBlend 6
+)";
+
+// An opaque material's draws skip the blend and the alpha test. The hint is trusted, so vertex
+// alphas that contradict it show where it was followed: alpha 0 draws red when it was, and is
+// dropped by the alpha test (or blended away) when it was not.
+TEST_F(EffectTest, AnOpaqueMaterialSkipsBlendAndTestOnlyWhereTheTechniqueTakesItsAlpha) {
+    RefPtr<Effect> fx = RefPtr<Effect>::Adopt(Make(kMaterialAlpha));
+    ASSERT_TRUE(fx);
+    ASSERT_EQ(plat::kGlOk, dev->BeginScene());
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF0000FFu, 1.0f, 0);
+    dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, 1);
+    dev->SetRenderState(plat::GlRenderState::AlphaFunc, plat::kGlCmpGreaterEqual);
+    dev->SetRenderState(plat::GlRenderState::AlphaRef, 8);
+    dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    // Column c of eight, each a quad of colour `argb`.
+    const auto column = [&](int c, uint32_t argb) {
+        const float x0 = -1.0f + 0.25f * static_cast<float>(c);
+        const float x1 = x0 + 0.25f;
+        const V quad[6] = {{x0, 1, 0.5f, argb, 0, 0},  {x1, 1, 0.5f, argb, 0, 0},  {x1, -1, 0.5f, argb, 0, 0},
+                           {x1, -1, 0.5f, argb, 0, 0}, {x0, -1, 0.5f, argb, 0, 0}, {x0, 1, 0.5f, argb, 0, 0}};
+        ASSERT_TRUE(fx->BeginPass(0));
+        ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad, sizeof(V)));
+        fx->EndPass();
+    };
+    unsigned passes = 0;
+    const uint32_t blendBefore = dev->GetRenderState(plat::GlRenderState::AlphaBlendEnable);
+    ASSERT_TRUE(fx->SetTechnique("Material"));
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    fx->SetOpaqueMaterial(true);
+    column(0, 0x00FF0000u);
+    // The next material is no longer opaque: blended again within the same technique.
+    fx->SetOpaqueMaterial(false);
+    column(1, 0x80FF0000u);
+    column(2, 0x00FF0000u);
+    fx->SetOpaqueMaterial(true);
+    fx->End();
+    EXPECT_EQ(blendBefore, dev->GetRenderState(plat::GlRenderState::AlphaBlendEnable)) << "End puts it back";
+    // End forgot the hint.
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    column(3, 0x00FF0000u);
+    fx->End();
+    ASSERT_TRUE(fx->SetTechnique("Other"));
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    fx->SetOpaqueMaterial(true);
+    column(4, 0x00FF0000u);
+    fx->End();
+    // With the device's alpha test off the test-free program draws what the tested one drew.
+    dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, 0);
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    column(5, 0x00FF0000u);
+    column(6, 0xFFFF0000u);
+    fx->End();
+    std::vector<uint32_t> px;
+    ASSERT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));
+    dev->EndScene();
+    const auto at = [&](int c) { return px[24 * 64 + static_cast<size_t>(c) * 8 + 4]; };
+    EXPECT_EQ(0xFFFF0000u, at(0)) << "opaque: neither blended nor tested";
+    EXPECT_NEAR(0x80, (at(1) >> 16) & 0xFF, 1) << "blended";
+    EXPECT_EQ(0xFF0000FFu, at(2)) << "tested away";
+    EXPECT_EQ(0xFF0000FFu, at(3)) << "hint forgotten";
+    EXPECT_EQ(0xFF0000FFu, at(4)) << "a technique without the annotation ignores the hint";
+    EXPECT_EQ(0xFF0000FFu, at(5)) << "alpha 0 blends to nothing";
+    EXPECT_EQ(0xFFFF0000u, at(6));
+}
+
 class EffectCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {

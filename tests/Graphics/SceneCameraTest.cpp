@@ -332,6 +332,45 @@ TEST_F(SceneCameraTest, BackgroundIsDrawnBehindTheSceneAndFogCoversFarGeometry) 
     EXPECT_LT(Green(fog), 15);
 }
 
+// A fill under the background may be left out only where the background replaces every pixel.
+TEST_F(SceneCameraTest, TheBackgroundCoversTheTargetOnlyWhenOpaqueAndDrawnOverAsItIs) {
+    if (!hasDevice)
+        GTEST_SKIP() << "no GL device";
+    opener->AddTexture("scenes\\seethrough.dds", TestDds(4, 4, 1, false, 0xFEFF0000u));
+    SceneCamera* opaque = Load("bg.lws", SquareAhead(kBackground));
+    ASSERT_NE(opaque, nullptr);
+    const std::string seeThrough = "BGImage (clip)\n{ Clip\n  { Still\n    \"seethrough.dds\"\n  }\n}\n";
+    SceneCamera* translucent = Load("see.lws", SquareAhead(seeThrough));
+    ASSERT_NE(translucent, nullptr);
+    SceneCamera* bare = Load("bare.lws", SquareAhead(""));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(opaque->BackgroundCoversTarget());
+    EXPECT_FALSE(translucent->BackgroundCoversTarget()) << "one step short of opaque";
+    EXPECT_FALSE(bare->BackgroundCoversTarget()) << "no background";
+
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    using plat::GlRenderState;
+    struct StateCase {
+        GlRenderState state;
+        uint32_t value;
+        bool covers;
+    };
+    const StateCase cases[] = {
+        {GlRenderState::AlphaBlendEnable, 0, true},
+        {GlRenderState::DestBlend, plat::kGlBlendOne, false}, // added to what is there
+        {GlRenderState::ColorWriteEnable, 0x7, false},
+        {GlRenderState::AlphaFunc, plat::kGlCmpLess, false},
+        {GlRenderState::ZFunc, plat::kGlCmpLess, false},
+        {GlRenderState::ZEnable, 0, true},
+    };
+    for (const StateCase& c : cases) {
+        const uint32_t was = dev->GetRenderState(c.state);
+        dev->SetRenderState(c.state, c.value);
+        EXPECT_EQ(c.covers, opaque->BackgroundCoversTarget()) << static_cast<int>(c.state);
+        dev->SetRenderState(c.state, was);
+    }
+}
+
 TEST_F(SceneCameraTest, AMissingBackgroundImageLeavesNoSlot) {
     const std::string missing = "BGImage (clip)\n{ Clip\n  { Still\n    \"nothing.dds\"\n  }\n}\n";
     SceneCamera* camera = Load("nobg.lws", SquareAhead(missing));

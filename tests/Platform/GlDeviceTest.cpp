@@ -190,6 +190,60 @@ TEST_F(GlDeviceTest, EveryStageOperationCombinesItsArguments) {
     }
 }
 
+// A source-over blend is skipped only when the stage's alpha is 1 whatever it samples; red quads
+// over blue, with the alpha test on at its usual reference.
+struct OpaqueCase {
+    const char* what;
+    uint32_t vertex;
+    bool translucentTexel; // a 2 x 1 texture whose right texel has alpha 0x80, sampled by the right half
+    uint32_t alphaOp;
+    uint32_t alphaArg1;
+    uint32_t factor;
+    bool blended;
+    uint32_t right; // the right half's pixel
+};
+
+TEST_F(GlDeviceTest, OnlyDrawsWhoseAlphaIsOneEverywhereSkipTheBlend) {
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0xFF0000FFu, 1.0f, 0));
+    dev->SetRenderState(GlRenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendSrcAlpha);
+    dev->SetRenderState(GlRenderState::DestBlend, kGlBlendInvSrcAlpha);
+    dev->SetRenderState(GlRenderState::AlphaTestEnable, 1);
+    dev->SetRenderState(GlRenderState::AlphaFunc, kGlCmpGreaterEqual);
+    dev->SetRenderState(GlRenderState::AlphaRef, 8);
+    const uint8_t texels[] = {255, 255, 255, 255, 255, 255, 255, 0x80};
+    auto tex = MakeTexture(GlFormat::A8R8G8B8, 2, 1, texels, 8);
+    dev->SetSamplerState(0, GlSamplerState::MagFilter, kGlFilterPoint);
+    dev->SetSamplerState(0, GlSamplerState::MinFilter, kGlFilterPoint);
+    const uint32_t half = 0xFF80007Fu;
+    const OpaqueCase cases[] = {
+        {"opaque vertices, no texture", 0xFFFF0000u, false, kGlTopModulate, kGlTaTexture, 0xFFFFFFFFu, false,
+         0xFFFF0000u},
+        {"a see-through vertex colour", 0x80FF0000u, false, kGlTopModulate, kGlTaTexture, 0xFFFFFFFFu, true,
+         half},
+        {"a see-through texel", 0xFFFF0000u, true, kGlTopModulate, kGlTaTexture, 0xFFFFFFFFu, true, half},
+        {"a see-through texture factor", 0xFFFF0000u, false, kGlTopSelectArg1, kGlTaTFactor, 0x80FFFFFFu,
+         true, half},
+        {"a subtraction to alpha 0, which the test drops", 0xFFFF0000u, false, kGlTopSubtract, kGlTaTexture,
+         0xFFFFFFFFu, true, 0xFF0000FFu},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const OpaqueCase& c = cases[i];
+        dev->SetTexture(0, c.translucentTexel ? tex : nullptr);
+        dev->SetTextureStageState(0, GlStageState::AlphaOp, c.alphaOp);
+        dev->SetTextureStageState(0, GlStageState::AlphaArg1, c.alphaArg1);
+        dev->SetTextureStageState(0, GlStageState::AlphaArg2, kGlTaDiffuse);
+        dev->SetRenderState(GlRenderState::TextureFactor, c.factor);
+        const float y = static_cast<float>(i) * 8.0f;
+        Draw(GlTestQuad(0, y, 8.0f, y + 8.0f, c.vertex));
+        EXPECT_EQ(c.blended, glIsEnabled(GL_BLEND) == GL_TRUE) << c.what;
+        const uint32_t got = Pixel(6, static_cast<int>(y) + 4);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(Channel(c.right, shift), Channel(got, shift), 1)
+                << c.what << " got " << std::hex << got;
+    }
+}
+
 TEST_F(GlDeviceTest, CounterClockwiseCullingRemovesTrianglesTurningLeftOnScreen) {
     ASSERT_EQ(kGlCullCcw, dev->GetRenderState(GlRenderState::CullMode));
     GlTestVertex cw[3] = {

@@ -1,5 +1,7 @@
 effect 1
-# The standard mesh effect: unlit and lit, each with and without linear fog.
+# The standard mesh effect: unlit and lit, each with and without linear fog. Every technique's alpha
+# is vertex alpha x texture alpha x colour factor alpha (MaterialAlpha), so an opaque material is
+# drawn without blending.
 # Matrices are row-vector matrices (m * v in GLSL applies v·M).
 
 param float4x4 xelVSMatrix
@@ -101,6 +103,7 @@ void main() {
 END
 
 technique Transform
+annotate Transform MaterialAlpha "vertex, texture, factor"
 pass
 vertex UnlitVS
 fragment PlainFS
@@ -113,6 +116,7 @@ state DestBlend xelDestBlend
 state ColorOp xelTextureColorOp
 
 technique TransformFog
+annotate TransformFog MaterialAlpha "vertex, texture, factor"
 pass
 vertex UnlitVS
 fragment FogFS
@@ -125,6 +129,7 @@ state DestBlend xelDestBlend
 state ColorOp xelTextureColorOp
 
 technique TransformLight
+annotate TransformLight MaterialAlpha "vertex, texture, factor"
 pass
 vertex LitVS
 fragment PlainFS
@@ -137,6 +142,7 @@ state DestBlend xelDestBlend
 state ColorOp xelTextureColorOp
 
 technique TransformLightFog
+annotate TransformLightFog MaterialAlpha "vertex, texture, factor"
 pass
 vertex LitVS
 fragment FogFS
