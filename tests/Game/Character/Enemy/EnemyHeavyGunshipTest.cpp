@@ -5,7 +5,14 @@
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/TextIds.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Platform/GlDevice.h"
+#include "Support/ShippedData.h"
+#include "Visual/VisualManager.h"
+#include "Visual/VisualWorld.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -122,6 +129,80 @@ TEST_F(HeavyGunshipTest, AStationOffTheFieldRemovesItOnTheWay) {
     EXPECT_TRUE(gunship->IsDead());
     EXPECT_LE(steps, 60);
     EXPECT_GT(gunship->GetX(), 740.0f);
+}
+
+// The box round what the world visual draws on black, and how many pixels it lit.
+struct Silhouette {
+    int width = 0;
+    int height = 0;
+    int pixels = 0;
+};
+
+Silhouette DrawnSilhouette() {
+    Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    dev->BeginScene();
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+    world->Draw();
+    std::vector<std::uint32_t> px;
+    dev->ReadBackBuffer(&px);
+    dev->EndScene();
+    int left = 640, right = -1, top = 480, bottom = -1;
+    Silhouette s;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if ((px[static_cast<std::size_t>(y * 640 + x)] & 0xF8F8F8u) == 0)
+                continue;
+            ++s.pixels;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right >= left) {
+        s.width = right - left + 1;
+        s.height = bottom - top + 1;
+    }
+    return s;
+}
+
+// On the hardest difficulty three gunships stand 150 pixels apart at x 400 to 450: each must keep
+// to its row through the whole flight, armour open, or together they hide the right of the field.
+TEST_F(HeavyGunshipTest, TheShippedShipKeepsToItsRowOnTheHardestDifficulty) {
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
+    if (!device.hasDevice)
+        GTEST_SKIP() << "no device";
+    const std::int32_t shipped = gGraphicsDevice.LoadModel("data\\model\\heavygunship.lws", "");
+    ASSERT_NE(gGraphicsDevice.GetNode(shipped), nullptr);
+    SetGame(4, 3);
+    auto gunship = Take<EnemyHeavyGunship>(EnemyHeavyGunship::Create(
+        Params(shipped, {Txt(txt::KindHeavyGunship), "gunship", std::to_string(launch), "425", "240"})));
+    ASSERT_NE(gunship, nullptr);
+    Silhouette most;
+    int tallestAt = -1;
+    int widestAt = -1;
+    int frames = 0;
+    for (; frames < 400 && !gunship->IsDead(); ++frames) {
+        Step(*gunship);
+        if (frames % 2 != 0)
+            continue;
+        const Silhouette s = DrawnSilhouette();
+        if (s.height > most.height) {
+            most.height = s.height;
+            tallestAt = frames;
+        }
+        if (s.width > most.width) {
+            most.width = s.width;
+            widestAt = frames;
+        }
+    }
+    // It flew its whole course, out, beams and away to the left, and was drawn.
+    EXPECT_TRUE(gunship->IsDead());
+    EXPECT_GT(frames, 150);
+    EXPECT_GT(most.height, 20);
+    EXPECT_LT(most.height, 150) << "at frame " << tallestAt;
+    EXPECT_LT(most.width, 640 / 3) << "at frame " << widestAt;
 }
 
 } // namespace
