@@ -4,6 +4,7 @@
 #include "Data/TextTable.h"
 #include "Platform/GlContext.h"
 #include "Platform/GlDevice.h"
+#include "Platform/GlProgram.h"
 #include "Platform/GlStateBlock.h"
 #include "Platform/GlTexture.h"
 
@@ -87,24 +88,6 @@ std::string Trim(const std::string& s) {
 
 bool Is(const std::string& word, TextId id) {
     return word == Txt(id);
-}
-
-unsigned Compile(GLenum type, const char* prelude, const std::string& body, std::string* errors) {
-    unsigned s = glCreateShader(type);
-    const char* parts[2] = {prelude, body.c_str()};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        if (errors != nullptr)
-            *errors += log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
 }
 
 } // namespace
@@ -355,32 +338,17 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
 }
 
 bool Effect::Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors) {
-    unsigned vs = Compile(GL_VERTEX_SHADER, kVertexPrelude, pass.vertexSource, errors);
-    unsigned fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, alphaTest ? kFragmentPrelude : kPlainFragmentPrelude,
-                                    pass.fragmentSource, errors)
-                          : 0;
-    if (vs == 0 || fs == 0) {
-        if (vs != 0)
-            glDeleteShader(vs);
+    const unsigned vs =
+        plat::CompileGlShader(GL_VERTEX_SHADER, {kVertexPrelude, pass.vertexSource.c_str()}, errors);
+    const unsigned fs =
+        vs != 0 ? plat::CompileGlShader(GL_FRAGMENT_SHADER,
+                                        {alphaTest ? kFragmentPrelude : kPlainFragmentPrelude,
+                                         pass.fragmentSource.c_str()},
+                                        errors)
+                : 0;
+    const unsigned program = plat::LinkGlProgram(vs, fs, errors);
+    if (program == 0)
         return false;
-    }
-    const unsigned program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        if (errors != nullptr) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-            *errors += log;
-        }
-        glDeleteProgram(program);
-        return false;
-    }
     out.name = program;
     out.uniforms.clear();
     for (const Param& p : params_)

@@ -1,4 +1,5 @@
 #include "Platform/GlDevice.h"
+#include "Platform/GlProgram.h"
 
 #include "Platform/GlBuffer.h"
 #include "Platform/GlContext.h"
@@ -126,23 +127,6 @@ enum Uniform {
 const char* const kUniformNames[kUniformCount] = {"uPreTransformed", "uViewport",   "uWvp",     "uHasTex",
                                                   "uColorStage",     "uAlphaStage", "uTFactor", "uAlphaTest",
                                                   "uAlphaFunc",      "uAlphaRef",   "uTex"};
-
-unsigned CompileShader(GLenum type, const char* source, std::string* error) {
-    unsigned s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        if (error != nullptr)
-            *error = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 GLenum BlendFactor(uint32_t b) {
     switch (b) {
@@ -856,24 +840,12 @@ bool GlDevice::FixedAlphaOne(bool vertexAlphaOne) const {
 
 bool GlDevice::BuildFixedProgram(const std::string& defines, FixedProgram& out, std::string* log) {
     const std::string fragment = "#version 330 core\n" + defines + kFragmentBody;
-    unsigned vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, log);
-    unsigned fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), log) : 0;
-    if (vs == 0 || fs == 0) {
-        if (vs != 0)
-            glDeleteShader(vs);
-        return false;
-    }
-    const unsigned program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        if (log != nullptr)
+    const unsigned vs = CompileGlShader(GL_VERTEX_SHADER, {kVertexSource}, log);
+    const unsigned fs = vs != 0 ? CompileGlShader(GL_FRAGMENT_SHADER, {fragment.c_str()}, log) : 0;
+    const bool compiled = vs != 0 && fs != 0;
+    const unsigned program = LinkGlProgram(vs, fs, nullptr);
+    if (program == 0) {
+        if (compiled && log != nullptr)
             *log = "link failed";
         return false;
     }
