@@ -15,6 +15,9 @@ namespace {
 constexpr int kMostFrames = 40000;
 // How a replay records a run that ends there.
 constexpr std::int32_t kOutcomeGameOver = 0;
+// Dates the recording and seeds its sections: the wall clock would give every process a run of its
+// own, and the figures of two builds would not be of the same play.
+constexpr std::uint32_t kRecordingClock = 1767225600;
 
 } // namespace
 
@@ -74,6 +77,7 @@ std::vector<StageFrameSample> TakeFrames(const std::uint8_t* data, std::size_t s
 bool RecordStage(std::int32_t stage, StageRecording& out) {
     const auto body = [stage](std::vector<std::uint8_t>& bytes) {
         Replay replay;
+        replay.FixClock(kRecordingClock);
         std::vector<StageFrameSample> frames;
         {
             StageOneRun run;

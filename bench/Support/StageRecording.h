@@ -1,7 +1,8 @@
 #pragma once
-// A stage recorded on the hardest difficulty by the autopilot that cannot be hurt, and played back,
-// each in a process of its own: every run meets the heap, the caches and the GL driver as the first
-// game of a program does, and the benchmark's own process never opens a window.
+// A stage recorded on the hardest difficulty by the autopilot that cannot be hurt, from the same
+// seeds in every process and build, and played back, each in a process of its own: every run meets
+// the heap, the caches and the GL driver as the first game of a program does, and the benchmark's
+// own process never opens a window.
 #include "Support/StageOneRun.h"
 
 #include <cstddef>

@@ -11,8 +11,6 @@
 #include "Platform/GlDevice.h"
 #include "Platform/GlTexture.h"
 
-#include <cstring>
-
 namespace {
 constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
 }
@@ -37,8 +35,7 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
     try {
         hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
                                       static_cast<uint32_t>(vertices.size()), MeshNode::kVertexFormat,
-                                      sizeof(MeshVertex), &master_));
-        std::memcpy(master_->LockVertexBuffer(), vertices.data(), vertices.size() * sizeof(MeshVertex));
+                                      sizeof(MeshVertex), &master_, vertices.data()));
         void* idx = master_->LockIndexBuffer();
         uint32_t* attr = master_->LockAttributeBuffer();
         const bool wide = master_->GetIndexFormat() == plat::GlIndexFormat::Index32;

@@ -23,7 +23,7 @@ constexpr uint32_t kSmallLock = 4096;
 
 GlResult GlBuffer::Create(const std::shared_ptr<GlContext>& context, Kind kind, uint32_t length,
                           uint32_t usage, GlPool pool, GlIndexFormat indexFormat,
-                          std::shared_ptr<GlBuffer>* out) {
+                          std::shared_ptr<GlBuffer>* out, const void* contents) {
     if (out == nullptr || context == nullptr)
         return kGlInvalidCall;
     out->reset();
@@ -37,14 +37,21 @@ GlResult GlBuffer::Create(const std::shared_ptr<GlContext>& context, Kind kind, 
     buf->indexFormat_ = indexFormat;
     buf->length_ = length;
     const uint64_t storage = buf->IsDynamic() ? uint64_t{length} * kDynamicCopies : length;
-    if (!buf->IsDynamic())
+    const auto* bytes = static_cast<const uint8_t*>(contents);
+    if (!buf->IsDynamic() && bytes != nullptr)
+        buf->shadow_.assign(bytes, bytes + length);
+    else if (!buf->IsDynamic())
         buf->shadow_.assign(length, 0);
     context->MakeCurrent();
     glGenBuffers(1, &buf->name_);
     // The element binding belongs to the bound vertex array; use the array
     // target for allocation so no draw state is disturbed.
     glBindBuffer(GL_COPY_WRITE_BUFFER, buf->name_);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(storage), nullptr, UsageOf(usage));
+    // A static buffer is made with its data in one go rather than made and then written over.
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(storage), buf->IsDynamic() ? nullptr : bytes,
+                 UsageOf(usage));
+    if (buf->IsDynamic() && bytes != nullptr)
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, length, bytes);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     if (glGetError() == GL_OUT_OF_MEMORY)
         return kGlOutOfVideoMemory;

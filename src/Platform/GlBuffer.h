@@ -24,9 +24,10 @@ public:
     // Copies of a dynamic buffer's contents: enough for the frames a driver keeps queued.
     static constexpr uint32_t kDynamicCopies = 3;
 
+    // With `contents` (length bytes) the buffer is made holding them.
     static GlResult Create(const std::shared_ptr<GlContext>& context, Kind kind, uint32_t length,
                            uint32_t usage, GlPool pool, GlIndexFormat indexFormat,
-                           std::shared_ptr<GlBuffer>* out);
+                           std::shared_ptr<GlBuffer>* out, const void* contents = nullptr);
     ~GlBuffer();
     GlBuffer(const GlBuffer&) = delete;
     GlBuffer& operator=(const GlBuffer&) = delete;

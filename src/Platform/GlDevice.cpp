@@ -1072,15 +1072,15 @@ GlResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t level
 }
 
 GlResult GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, GlPool pool,
-                                      std::shared_ptr<GlBuffer>* out) {
+                                      std::shared_ptr<GlBuffer>* out, const void* contents) {
     (void)fvf;
     return GlBuffer::Create(context_, GlBuffer::Kind::Vertex, length, usage, pool, GlIndexFormat::Index16,
-                            out);
+                            out, contents);
 }
 
 GlResult GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, GlIndexFormat format, GlPool pool,
-                                     std::shared_ptr<GlBuffer>* out) {
-    return GlBuffer::Create(context_, GlBuffer::Kind::Index, length, usage, pool, format, out);
+                                     std::shared_ptr<GlBuffer>* out, const void* contents) {
+    return GlBuffer::Create(context_, GlBuffer::Kind::Index, length, usage, pool, format, out, contents);
 }
 
 GlResult GlDevice::ReadRenderTarget(uint32_t x, uint32_t y, uint32_t width, uint32_t height,

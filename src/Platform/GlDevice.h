@@ -91,10 +91,11 @@ public:
 
     GlResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GlFormat format,
                            GlPool pool, std::shared_ptr<GlTexture>* out);
+    // With `contents` (length bytes) the buffer is made holding them.
     GlResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, GlPool pool,
-                                std::shared_ptr<GlBuffer>* out);
+                                std::shared_ptr<GlBuffer>* out, const void* contents = nullptr);
     GlResult CreateIndexBuffer(uint32_t length, uint32_t usage, GlIndexFormat format, GlPool pool,
-                               std::shared_ptr<GlBuffer>* out);
+                               std::shared_ptr<GlBuffer>* out, const void* contents = nullptr);
 
     // D3D-style state blocks: a block of everything, or one recording the
     // states set between BeginStateBlock and EndStateBlock.

@@ -10,7 +10,7 @@
 namespace plat {
 
 GlResult GlMesh::Create(uint32_t faces, uint32_t vertices, uint32_t fvf, uint32_t stride,
-                        std::unique_ptr<GlMesh>* out) {
+                        std::unique_ptr<GlMesh>* out, const void* vertexData) {
     if (out == nullptr || faces == 0 || vertices == 0 || stride == 0)
         return kGlInvalidCall;
     std::unique_ptr<GlMesh> m(new GlMesh());
@@ -20,7 +20,13 @@ GlResult GlMesh::Create(uint32_t faces, uint32_t vertices, uint32_t fvf, uint32_
     m->stride_ = stride;
     m->format_ = vertices > 65536 ? GlIndexFormat::Index32 : GlIndexFormat::Index16;
     const size_t indexSize = m->format_ == GlIndexFormat::Index32 ? 4 : 2;
-    m->vertexData_.assign(static_cast<size_t>(vertices) * stride, 0);
+    const size_t vertexBytes = static_cast<size_t>(vertices) * stride;
+    if (vertexData != nullptr) {
+        const auto* bytes = static_cast<const uint8_t*>(vertexData);
+        m->vertexData_.assign(bytes, bytes + vertexBytes);
+    } else {
+        m->vertexData_.assign(vertexBytes, 0);
+    }
     m->indexData_.assign(static_cast<size_t>(faces) * 3 * indexSize, 0);
     m->attributes_.assign(faces, 0);
     *out = std::move(m);
@@ -80,22 +86,13 @@ GlResult GlMesh::CloneToDevice(GlDevice* device, std::shared_ptr<GlBuffer>* vert
         return kGlInvalidCall;
     std::shared_ptr<GlBuffer> vb, ib;
     GlResult r = device->CreateVertexBuffer(static_cast<uint32_t>(vertexData_.size()), kGlUsageWriteOnly,
-                                            fvf_, GlPool::Default, &vb);
+                                            fvf_, GlPool::Default, &vb, vertexData_.data());
     if (GlFailed(r))
         return r;
     r = device->CreateIndexBuffer(static_cast<uint32_t>(indexData_.size()), kGlUsageWriteOnly, format_,
-                                  GlPool::Default, &ib);
+                                  GlPool::Default, &ib, indexData_.data());
     if (GlFailed(r))
         return r;
-    void* data = nullptr;
-    if (GlFailed(r = vb->Lock(0, 0, &data, 0)))
-        return r;
-    std::memcpy(data, vertexData_.data(), vertexData_.size());
-    vb->Unlock();
-    if (GlFailed(r = ib->Lock(0, 0, &data, 0)))
-        return r;
-    std::memcpy(data, indexData_.data(), indexData_.size());
-    ib->Unlock();
     *vertices = std::move(vb);
     *indices = std::move(ib);
     return kGlOk;

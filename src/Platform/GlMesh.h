@@ -25,9 +25,10 @@ struct GlAttributeRange {
 
 class GlMesh {
 public:
-    // 16-bit indices up to 65,536 vertices, 32-bit beyond.
+    // 16-bit indices up to 65,536 vertices, 32-bit beyond. The vertices start as `vertexData`
+    // (vertices * stride bytes) when given, else as zeros.
     static GlResult Create(uint32_t faces, uint32_t vertices, uint32_t fvf, uint32_t stride,
-                           std::unique_ptr<GlMesh>* out);
+                           std::unique_ptr<GlMesh>* out, const void* vertexData = nullptr);
 
     uint32_t GetFaceCount() const { return faces_; }
     uint32_t GetVertexCount() const { return vertices_; }

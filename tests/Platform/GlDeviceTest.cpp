@@ -416,6 +416,34 @@ TEST_F(GlDeviceTest, DiscardsPastEveryCopyKeepWhatEarlierDrawsRead) {
     }
 }
 
+// Static and dynamic buffers made holding their first contents draw them and read them back.
+TEST_F(GlDeviceTest, BuffersMadeWithTheirContentsHoldThem) {
+    auto q = GlTestQuad(8, 8, 24, 24, 0xFFFFFFFFu);
+    const GlTestVertex corners[4] = {q[0], q[1], q[2], q[4]};
+    const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+    const uint32_t usages[] = {kGlUsageWriteOnly, kGlUsageDynamic | kGlUsageWriteOnly};
+    for (const uint32_t usage : usages) {
+        SCOPED_TRACE(usage);
+        ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0xFF000000u, 1.0f, 0));
+        std::shared_ptr<GlBuffer> vb;
+        std::shared_ptr<GlBuffer> ib;
+        ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(sizeof(corners), usage, kGlFvfXyzRhwDiffuseTex1,
+                                                 GlPool::Default, &vb, corners));
+        ASSERT_EQ(kGlOk, dev->CreateIndexBuffer(sizeof(idx), usage, GlIndexFormat::Index16, GlPool::Default,
+                                                &ib, idx));
+        GlTestVertex back[4];
+        ASSERT_EQ(kGlOk, vb->Read(0, sizeof(back), reinterpret_cast<uint8_t*>(back)));
+        EXPECT_EQ(0, std::memcmp(back, corners, sizeof(back)));
+        dev->SetStreamSource(vb, 0, sizeof(GlTestVertex));
+        dev->SetIndices(ib);
+        ASSERT_EQ(kGlOk, dev->DrawIndexedPrimitive(GlPrimitive::TriangleList, 0, 0, 4, 0, 2));
+        EXPECT_EQ(0xFFFFFFFFu, Pixel(16, 16));
+        EXPECT_EQ(0xFF000000u, Pixel(30, 16));
+        dev->SetStreamSource(nullptr, 0, 0);
+        dev->SetIndices(nullptr);
+    }
+}
+
 TEST_F(GlDeviceTest, DrawsOutsideTheBufferAreRefused) {
     std::shared_ptr<GlBuffer> vb;
     ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(4 * sizeof(GlTestVertex), kGlUsageDynamic,

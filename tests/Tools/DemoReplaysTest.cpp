@@ -7,8 +7,11 @@
 #include "HeadlessGame.h"
 
 #include "App/GameMain.h"
+#include "Game/Character/Enemy.h"
 #include "Game/Character/HitArea.h"
+#include "Game/Character/Player.h"
 #include "Game/GameSession.h"
+#include "Platform/KeyboardVk.h"
 #include "Platform/Log.h"
 #include "Support/GlTestContext.h"
 #include "Support/ShippedArchiveFolder.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -331,5 +335,50 @@ INSTANTIATE_TEST_SUITE_P(
                       // Cooling down, a press does nothing for a while: no reason to hold it.
                       PaceCase{"cooling_stays_idle", 240, {5.0f, 20, 0, false}, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A foe on a clock, standing in a 24-pixel box.
+class TimedFoe : public Enemy {
+public:
+    TimedFoe(float x, float y) {
+        SetXY(x, y);
+        AddHitShape(0, kHitBox, -12.0f, -12.0f, 12.0f, 12.0f);
+        UpdateHitArea();
+        hitPoints = 500;
+        countdown = 3000;
+    }
+};
+
+// A timed foe that the volleys leave whole is taken with the charged shot once watched long enough;
+// a new foe made where the old one was (an address the heap hands out again) is a stranger and is
+// watched from the start, however the heap reuses its blocks.
+TEST(AutopilotMark, AFoeMadeWhereTheLastOneWasIsWatchedAfresh) {
+    GameSession session;
+    GameSession* const previous = gGameSession;
+    gGameSession = &session;
+    session.player = new Player();
+    session.player->Reset();
+    session.player->SetXY(110.0f, 240.0f);
+    session.mode = GameMode::Play;
+    session.difficulty = 0;
+    auto* foe = new TimedFoe(400.0f, 240.0f);
+    session.enemies.push_back(foe);
+    Autopilot pilot;
+    pilot.Decide(session);
+    EXPECT_FALSE(pilot.Query(plat::kVkRight)) << "the ship waits where it aims until the volleys are judged";
+    for (int frame = 0; frame < 200; ++frame)
+        pilot.Decide(session);
+    EXPECT_TRUE(pilot.Query(plat::kVkRight)) << "the ship goes in close to charge at an unharmed foe";
+
+    foe->~TimedFoe();
+    auto* stranger = ::new (static_cast<void*>(foe)) TimedFoe(400.0f, 240.0f);
+    pilot.Decide(session);
+    EXPECT_FALSE(pilot.Query(plat::kVkRight)) << "the new foe was taken for the old one";
+
+    session.enemies.clear();
+    delete stranger;
+    delete session.player;
+    session.player = nullptr;
+    gGameSession = previous;
+}
 
 } // namespace

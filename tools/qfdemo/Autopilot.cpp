@@ -420,7 +420,7 @@ const Enemy* Autopilot::FindMark(const GameSession& session) {
 bool Autopilot::WatchMark(const Enemy* mark) {
     if (mark == nullptr)
         return false;
-    if (mark != mark_.enemy)
+    if (mark != mark_.enemy.Get())
         mark_ = {mark, 0, mark->GetHitPoints(), false};
     if (mark_.charging)
         return true;
@@ -539,12 +539,14 @@ void Autopilot::Decide(const GameSession& session) {
             return;
         const plat::Vec3 moved = object.GetScreenDelta();
         Seen& now = seen[&object];
+        now.object = &object;
         now.x = object.GetX();
         now.y = object.GetY();
         now.last.assign(area.Shapes().begin(), area.Shapes().end());
         // An object made where a removed one was is a stranger: it did not come from there.
         const auto was = seen_.find(&object);
-        const bool known = was != seen_.end() && std::fabs(was->second.x + moved.x - now.x) < kSameTolerance &&
+        const bool known = was != seen_.end() && was->second.object.Get() == &object &&
+                           std::fabs(was->second.x + moved.x - now.x) < kSameTolerance &&
                            std::fabs(was->second.y + moved.y - now.y) < kSameTolerance;
         if (known)
             now.earlier = was->second.last;

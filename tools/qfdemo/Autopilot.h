@@ -12,6 +12,7 @@
 // shot from close by: the ship settles a little off the foe's line and in front of it, charges in
 // full there, then nudges the way the shot is to fly and lets go once that line meets the foe
 // where it will be.
+#include "Data/ObjectRef.h"
 #include "Game/Character/HitShape.h"
 #include "Platform/Keyboard.h"
 
@@ -77,8 +78,11 @@ public:
                             float tolerance, bool reversed);
 
 private:
-    // An enemy-side object's place and shapes over the last two decisions.
+    // An enemy-side object's place and shapes over the last two decisions. The reference tells the
+    // object from one made later at its address: the heap's reuse of addresses is no part of the
+    // game, and the same run must give the same keys in any build.
     struct Seen {
+        ObjectRef<const Character> object;
         float x = 0.0f;
         float y = 0.0f;
         std::vector<HitShape> last;
@@ -93,8 +97,8 @@ private:
     };
     // What the volleys have done to the current mark.
     struct MarkWatch {
-        // Compared with the living enemies only, never followed.
-        const Enemy* enemy = nullptr;
+        // Null once it is gone, so that a foe made later at its address is watched afresh.
+        ObjectRef<const Enemy> enemy;
         int frames = 0;
         std::int32_t hitPoints = 0;
         // The volleys fall short: the charged shot takes over for the rest of its life.
