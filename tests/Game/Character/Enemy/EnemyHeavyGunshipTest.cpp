@@ -6,12 +6,8 @@
 
 #include "Data/TextIds.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Platform/GlDevice.h"
 #include "Support/ShippedData.h"
-#include "Visual/VisualManager.h"
-#include "Visual/VisualWorld.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -129,42 +125,6 @@ TEST_F(HeavyGunshipTest, AStationOffTheFieldRemovesItOnTheWay) {
     EXPECT_TRUE(gunship->IsDead());
     EXPECT_LE(steps, 60);
     EXPECT_GT(gunship->GetX(), 740.0f);
-}
-
-// The box round what the world visual draws on black, and how many pixels it lit.
-struct Silhouette {
-    int width = 0;
-    int height = 0;
-    int pixels = 0;
-};
-
-Silhouette DrawnSilhouette() {
-    Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
-    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-    dev->BeginScene();
-    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-    world->Draw();
-    std::vector<std::uint32_t> px;
-    dev->ReadBackBuffer(&px);
-    dev->EndScene();
-    int left = 640, right = -1, top = 480, bottom = -1;
-    Silhouette s;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            if ((px[static_cast<std::size_t>(y * 640 + x)] & 0xF8F8F8u) == 0)
-                continue;
-            ++s.pixels;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right >= left) {
-        s.width = right - left + 1;
-        s.height = bottom - top + 1;
-    }
-    return s;
 }
 
 // On the hardest difficulty three gunships stand 150 pixels apart at x 400 to 450: each must keep

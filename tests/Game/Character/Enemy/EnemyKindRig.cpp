@@ -5,7 +5,44 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Platform/GlDevice.h"
+#include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+Silhouette DrawnSilhouette() {
+    Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    dev->BeginScene();
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+    world->Draw();
+    std::vector<std::uint32_t> px;
+    dev->ReadBackBuffer(&px);
+    dev->EndScene();
+    int left = 640, right = -1, top = 480, bottom = -1;
+    Silhouette s;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if ((px[static_cast<std::size_t>(y * 640 + x)] & 0xF8F8F8u) == 0)
+                continue;
+            ++s.pixels;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right >= left) {
+        s.left = left;
+        s.top = top;
+        s.width = right - left + 1;
+        s.height = bottom - top + 1;
+    }
+    return s;
+}
 
 void EnemyKindTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));

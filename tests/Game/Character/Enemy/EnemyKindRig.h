@@ -24,6 +24,18 @@ struct PartPlace {
     plat::Vec3 at;
 };
 
+// The box round what the world visual draws on black, and how many pixels it lit.
+struct Silhouette {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int pixels = 0;
+};
+
+// Draws the rig's world visual on black at 640 x 480 and measures what it lit.
+Silhouette DrawnSilhouette();
+
 class EnemyKindTest : public ::testing::Test {
 public:
     // The commands the spawn recorders received, in order.

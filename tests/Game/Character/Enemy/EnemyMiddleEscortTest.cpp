@@ -1,12 +1,16 @@
 // The middle escort: the riders it places, the stage-index-2 class's release conditions by mode,
 // dive, attack, leaving or self-destruction and the swarms its death sends; the stage-index-5
-// class's attack while the player is ahead, its cycles and announcements; the wreck of both.
+// class's attack while the player is ahead, its cycles and announcements; the wreck of both; and the
+// shipped model's riders, which stay on their mounts as either class enters.
 #include "Game/Character/Enemy/EnemyMiddleEscort.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/TextIds.h"
+#include "Game/Character/Enemy/EnemyAttacker.h"
 #include "Game/Character/Player.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Support/ShippedData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +254,55 @@ TEST_F(MiddleEscortTest, TheStage5EscortAttacksOnlyWithThePlayerAheadAndReleases
     StepFor(*hard, 200);
     EXPECT_EQ(Phase(txt::EscortWithdrawSuffix), 1);
     EXPECT_EQ(Phase(txt::EscortReleaseSuffix), 1);
+}
+
+// The shipped model's mounts: both classes enter from the right, and a rider whose mount stood
+// past its removal line at x 800 was dropped on its first frame, so the escort flew bare.
+TEST_F(MiddleEscortTest, TheShippedEscortsRidersStayOnTheirMountsThroughTheEntry) {
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::Archives);
+    const std::int32_t shipped = gGraphicsDevice.LoadModel("data\\model\\middleescort.lws", "");
+    ASSERT_NE(gGraphicsDevice.GetNode(shipped), nullptr);
+    const std::int32_t rider = BuildModel({{txt::AttackerNose, {0, 0, -1}},
+                                           {txt::AttackerTail, {0, 0, 1}},
+                                           {txt::AttackerChargePort, {0, 0, -0.8f}}});
+    struct Case {
+        std::int32_t stage;
+        std::vector<std::string> arguments;
+    } const cases[] = {
+        {5, {"240", Txt(txt::EnemyTagDifficulty3)}},
+        {5, {"60", Txt(txt::EnemyTagDifficulty3)}},
+        {2, {"4", "200"}},
+    };
+    for (const Case& c : cases) {
+        SetGame(c.stage, 3);
+        Reset();
+        std::vector<std::string> tokens = {Txt(txt::KindMiddleEscort), "esc"};
+        tokens.insert(tokens.end(), c.arguments.begin(), c.arguments.end());
+        auto escort = Take<EnemyMiddleEscort>(CreateEnemyMiddleEscort(Params(shipped, tokens)));
+        ASSERT_NE(escort, nullptr) << c.stage;
+        ASSERT_EQ(RecordedSpawns().size(), 3u) << c.stage;
+        std::vector<std::unique_ptr<Enemy>> riders;
+        for (const auto& spawn : RecordedSpawns()) {
+            riders.push_back(Take<Enemy>(EnemyAttacker::Create(Params(rider, spawn))));
+            ASSERT_NE(riders.back(), nullptr) << c.stage;
+        }
+        for (int f = 0; f < 45; ++f) {
+            Step(*escort);
+            for (std::size_t i = 0; i < riders.size(); ++i) {
+                Step(*riders[i]);
+                ASSERT_FALSE(riders[i]->IsDead()) << c.stage << " " << c.arguments[0] << " rider " << i << " frame " << f;
+            }
+        }
+        // Each still rides its own mount.
+        const TextId mounts[3] = {txt::MiddleEscortMountA, txt::MiddleEscortMountB, txt::MiddleEscortMountC};
+        for (std::size_t i = 0; i < riders.size(); ++i) {
+            float x = 0, y = 0;
+            ASSERT_TRUE(escort->GetPartXY(Txt(mounts[i]), &x, &y));
+            EXPECT_NEAR(riders[i]->GetX(), x, 1.0f) << c.stage << " rider " << i;
+            EXPECT_NEAR(riders[i]->GetY(), y, 1.0f) << c.stage << " rider " << i;
+        }
+    }
+    gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(shipped));
 }
 
 } // namespace
