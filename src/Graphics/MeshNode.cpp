@@ -1,5 +1,7 @@
 #include "Graphics/MeshNode.h"
 
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
 #include "Graphics/Effect.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MatrixStack.h"
@@ -7,6 +9,7 @@
 #include "Platform/GlDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -155,6 +158,15 @@ int MeshNode::AddTriangle(int a, int b, int c, int material) {
 bool MeshNode::Rebuild() {
     if (!trianglesDirty_ && !verticesDirty_ && !materialsDirty_)
         return true;
+    if (verticesDirty_ && !vertices_.empty()) {
+        boundsLow_ = boundsHigh_ = {vertices_[0].x, vertices_[0].y, vertices_[0].z};
+        for (const MeshVertex& v : vertices_) {
+            boundsLow_ = {std::min(boundsLow_.x, v.x), std::min(boundsLow_.y, v.y),
+                          std::min(boundsLow_.z, v.z)};
+            boundsHigh_ = {std::max(boundsHigh_.x, v.x), std::max(boundsHigh_.y, v.y),
+                           std::max(boundsHigh_.z, v.z)};
+        }
+    }
     if (useMeshBuffer_) {
         const auto byMaterial = [](const MeshTriangle& a, const MeshTriangle& b) { return a.material < b.material; };
         if (!std::is_sorted(triangles_.begin(), triangles_.end(), byMaterial))
@@ -239,6 +251,30 @@ bool MeshNode::DrawContent(RenderPassSettings& ctx) {
     return Draw(ctx);
 }
 
+bool MeshNode::OutsideView(const plat::Matrix& m) const {
+    // Clip space as the standard effect's vertex shaders make it: |x| and |y| up to w, z from 0 to
+    // w. Every corner of the box outside the same plane puts the whole mesh out of sight; a margin
+    // keeps rounding from dropping a mesh that touches the volume.
+    unsigned outside = 0x3F;
+    for (int corner = 0; corner < 8 && outside != 0; ++corner) {
+        const plat::Vec4 c = plat::vec4_transform({(corner & 1) != 0 ? boundsHigh_.x : boundsLow_.x,
+                                                   (corner & 2) != 0 ? boundsHigh_.y : boundsLow_.y,
+                                                   (corner & 4) != 0 ? boundsHigh_.z : boundsLow_.z, 1.0f},
+                                                  m);
+        const float margin =
+            1e-4f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + std::fabs(c.w)) + 1e-6f;
+        unsigned bits = 0;
+        bits |= c.x < -c.w - margin ? 0x01u : 0u;
+        bits |= c.x > c.w + margin ? 0x02u : 0u;
+        bits |= c.y < -c.w - margin ? 0x04u : 0u;
+        bits |= c.y > c.w + margin ? 0x08u : 0u;
+        bits |= c.z < -margin ? 0x10u : 0u;
+        bits |= c.z > c.w + margin ? 0x20u : 0u;
+        outside &= bits;
+    }
+    return outside != 0;
+}
+
 bool MeshNode::Draw(RenderPassSettings& ctx) {
     if (triangles_.empty() || ctx.lighting != lighting_)
         return true;
@@ -251,11 +287,18 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
     const plat::Matrix& view = *gGraphicsDevice.GetViewMatrix();
     const plat::Matrix& proj = *gGraphicsDevice.GetProjectionMatrix();
     const plat::Matrix wv = plat::mat_multiply(world, view);
+    const plat::Matrix wvp = plat::mat_multiply(wv, proj);
+    // The standard effect places a vertex by this transform alone while nothing pushes it along its
+    // normal; a mesh wholly outside the view then draws nothing, and its vertices need not be sent.
+    // Other effects may place vertices their own way.
+    if (ctx.breakFactor == 0.0f && !vertices_.empty() &&
+        fx == gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)).Get() && OutsideView(wvp))
+        return true;
     const Color& cf = ctx.colorFactor;
     fx->SetVector("xelTFactor", {cf.r, cf.g, cf.b, cf.a});
     fx->SetFloat("xelBreakFactor", ctx.breakFactor);
     fx->SetVector("xelVSZDistanceVector", {wv.m[0][2], wv.m[1][2], wv.m[2][2], wv.m[3][2]});
-    fx->SetMatrixTranspose("xelVSMatrix", plat::mat_multiply(wv, proj));
+    fx->SetMatrixTranspose("xelVSMatrix", wvp);
     fx->SetMatrixTranspose("xelVSMatrixToView", wv);
     fx->SetMatrixTranspose("xelVSMatrixToWorld", world);
     if (ctx.lighting) {

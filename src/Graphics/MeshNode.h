@@ -89,6 +89,8 @@ public:
 
 private:
     bool Draw(RenderPassSettings& ctx);
+    // Whether none of the vertices can reach the view volume through the clip-space transform `m`.
+    bool OutsideView(const plat::Matrix& m) const;
 
     bool useMeshBuffer_ = false;
     bool lighting_ = false;
@@ -100,6 +102,9 @@ private:
     std::vector<MeshBufferMaterial> drawMaterials_;
     std::vector<int> indexList_;
     std::vector<uint16_t> indices16_;
+    // The box round the vertices, made again when they change.
+    plat::Vec3 boundsLow_{0.0f, 0.0f, 0.0f};
+    plat::Vec3 boundsHigh_{0.0f, 0.0f, 0.0f};
     bool trianglesDirty_ = false;
     bool verticesDirty_ = false;
     bool materialsDirty_ = false;

@@ -147,7 +147,18 @@ void SceneCamera::DrawBackground() {
                            {0, h, 0, 1, white, 0, 1}};
     device->SetTexture(0, texture.texture);
     device->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1);
+    // Stretched over a view at least three quarters of its size, the image's nearest mipmap level
+    // is the image itself: sampled without the levels, each pixel is the same, and a software
+    // rasteriser spares working out a level for every one.
+    const uint32_t mipFilter = device->GetSamplerState(0, plat::GlSamplerState::MipFilter);
+    plat::GlSurfaceDesc image{};
+    const bool ownSize = plat::GlSucceeded(texture.texture->GetLevelDesc(0, &image)) &&
+                         4.0f * w >= 3.0f * static_cast<float>(image.width) &&
+                         4.0f * h >= 3.0f * static_cast<float>(image.height);
+    if (ownSize)
+        device->SetSamplerState(0, plat::GlSamplerState::MipFilter, plat::kGlFilterNone);
     device->DrawPrimitiveUp(plat::GlPrimitive::TriangleFan, 2, fan, sizeof(Vertex));
+    device->SetSamplerState(0, plat::GlSamplerState::MipFilter, mipFilter);
     gGraphicsDevice.ClearDepth();
 }
 

@@ -9,6 +9,7 @@
 #include "Support/GraphicsTestFiles.h"
 #include "Support/SceneTestDevice.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -190,6 +191,69 @@ TEST_F(MeshNodeRenderTest, MeshBufferNodeDrawsLikeTheOwnPathAndSurvivesAReset) {
     viaBuffer.OnDeviceReset();
     EXPECT_EQ(Frame(nullptr), own);
     viaBuffer.SetParent(nullptr, false);
+}
+
+// A mesh wholly outside the view is not sent to the device at all; one that reaches into it from
+// every side is drawn, and one edited back into view is drawn again.
+TEST_F(MeshNodeRenderTest, MeshesOutsideTheViewAreNotSent) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const auto sent = [&](MeshNode& node, std::vector<uint32_t>* px = nullptr) {
+        node.SetParent(camera.get(), false);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        std::vector<uint32_t> frame = Frame(nullptr);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        node.SetParent(nullptr, false);
+        GLuint primitives = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        if (px != nullptr)
+            *px = std::move(frame);
+        return primitives;
+    };
+    struct Case {
+        const char* what;
+        float x, z, half;
+        bool drawn;
+        // The column of the middle row that shows the square when drawn.
+        uint32_t column;
+    };
+    // At depth 5 the view reaches about 2.8 units to either side.
+    const Case cases[] = {
+        {"in the middle", 0.0f, 5.0f, 1.0f, true, kW / 2},
+        {"larger than the view, every corner outside", 0.0f, 5.0f, 50.0f, true, 0},
+        {"straddling the right edge", 2.5f, 5.0f, 1.0f, true, kW - 1},
+        {"right of the view", 10.0f, 5.0f, 1.0f, false, 0},
+        {"behind the eye", 0.0f, -5.0f, 1.0f, false, 0},
+        {"left of the view", -10.0f, 5.0f, 1.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshNode node{NodeDesc(10)};
+        AddSquare(node, c.half, c.z, 0xFF0000);
+        for (int v = 0; v < 4; ++v) {
+            const MeshVertex& m = node.Vertices()[static_cast<size_t>(v)];
+            node.SetVertexPosition(v, m.x + c.x, m.y, m.z);
+        }
+        std::vector<uint32_t> px;
+        const GLuint primitives = sent(node, &px);
+        EXPECT_EQ(primitives != 0, c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(px[(kH / 2) * kW + c.column], 0xFFFF0000u);
+        }
+    }
+
+    AddSquare(unlit, 1.0f, 5.0f, 0xFF0000);
+    for (int v = 0; v < 4; ++v)
+        unlit.SetVertexPosition(v, unlit.Vertices()[static_cast<size_t>(v)].x + 10.0f,
+                                unlit.Vertices()[static_cast<size_t>(v)].y, 5.0f);
+    EXPECT_EQ(sent(unlit), 0u);
+    for (int v = 0; v < 4; ++v)
+        unlit.SetVertexPosition(v, unlit.Vertices()[static_cast<size_t>(v)].x - 10.0f,
+                                unlit.Vertices()[static_cast<size_t>(v)].y, 5.0f);
+    std::vector<uint32_t> px;
+    EXPECT_NE(sent(unlit, &px), 0u);
+    EXPECT_EQ(Centre(px), 0xFFFF0000u);
+    glDeleteQueries(1, &query);
 }
 
 TEST(MeshNodeTest, MaterialRunsMakeGroupsAndBadTrianglesAreRefused) {
