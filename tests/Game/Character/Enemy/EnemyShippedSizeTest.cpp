@@ -1,13 +1,17 @@
 // The shipped models of the kinds whose size was mended, flown by their classes: what each draws
 // on the 640 x 480 field stays near its hit shapes, so that shots do not pass through what looks
 // like the ship, and leaves the field readable.
+#include "Game/Character/Enemy/EnemyHeavyLauncher.h"
+#include "Game/Character/Enemy/EnemyMothership.h"
 #include "Game/Character/Enemy/EnemySniper.h"
 #include "Game/Character/Enemy/EnemyStriker.h"
 
 #include "Game/Character/Enemy/EnemyKindRig.h"
 
 #include "Data/TextIds.h"
+#include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/SceneNode.h"
 #include "Support/ShippedData.h"
 
 #include <algorithm>
@@ -17,12 +21,14 @@
 
 namespace {
 
-enum class Kind { StrikerEntering, StrikerSwinging, Sniper };
+enum class Kind { StrikerEntering, StrikerSwinging, Sniper, MothershipCrossing, MothershipRiding };
 
 struct SizeCase {
     const char* label;
     Kind kind;
     const char* model;
+    // Frames flown before the measured ones, while it is off the field.
+    int leadIn;
     int frames;
     // The most the drawn box may reach across and down, in pixels.
     int widest;
@@ -46,9 +52,72 @@ protected:
             // Far from the player, so that it rises and waits.
             rig->PlacePlayer(20.0f, 20.0f);
             return Take<Enemy>(EnemySniper::Create(Params(model, {Txt(txt::KindSniper), "sniper"})));
+        case Kind::MothershipCrossing:
+        case Kind::MothershipRiding:
+            return Mothership(kind == Kind::MothershipRiding, model);
         }
         return nullptr;
     }
+
+    // A mothership on the first bay of the shipped launcher, the launcher hidden so that the box is
+    // the pod's alone: the crossing class at its scale of 4, or the riding one, which leaves its
+    // anchor at once and comes in to the player's plane at its scale of 6.
+    std::unique_ptr<Enemy> Mothership(bool riding, std::int32_t model) {
+        SetGame(4, 2);
+        if (!recording) {
+            RecordSpawns(txt::KindMothership);
+            RecordSpawns(txt::KindBeamFrigate);
+            recording = true;
+        }
+        RecordedSpawns().clear();
+        launcherModel = gGraphicsDevice.LoadModel("data\\model\\heavylauncher.lws", "");
+        if (riding) {
+            anchorCamera = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
+            anchorCamera->SetName(Txt(txt::LauncherAnchorCamera));
+            SceneNode* anchor = gGraphicsDevice.GetNode(gGraphicsDevice.CreateNode());
+            anchor->SetName(Txt(txt::LauncherAnchorNode));
+            anchor->SetParent(anchorCamera, false);
+            anchor->SetPosition({3.0f, 1.5f, 20.0f});
+            anchor->SetUniformScale(2.1f);
+            anchorCamera->SetTime(40.0f);
+        }
+        const std::string name = riding ? Txt(txt::HeavyLauncherRidingName) : std::string("crossing");
+        std::vector<std::string> tokens = {Txt(txt::KindHeavyLauncher), name};
+        if (!riding)
+            tokens.emplace_back("150");
+        carrier = Take<Enemy>(CreateEnemyHeavyLauncher(Params(launcherModel, tokens)));
+        if (carrier == nullptr || RecordedSpawns().empty())
+            return nullptr;
+        gGraphicsDevice.GetNode(carrier->GetNodeId())->SetVisible(false);
+        return Take<Enemy>(EnemyMothership::Create(Params(model, RecordedSpawns().front())));
+    }
+
+    // The launcher goes before the device it was drawn with, should a case stop half way.
+    void TearDown() override {
+        EndCase();
+        EnemyKindTest::TearDown();
+    }
+
+    void StepWithCarrier(Enemy& enemy) {
+        if (carrier != nullptr)
+            Step(*carrier);
+        Step(enemy);
+    }
+
+    void EndCase() {
+        carrier.reset();
+        if (anchorCamera != nullptr)
+            gGraphicsDevice.DestroyNodeTree(anchorCamera);
+        anchorCamera = nullptr;
+        if (launcherModel >= 0)
+            gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(launcherModel));
+        launcherModel = -1;
+    }
+
+    std::unique_ptr<Enemy> carrier;
+    CameraNode* anchorCamera = nullptr;
+    std::int32_t launcherModel = -1;
+    bool recording = false;
 };
 
 TEST_F(ShippedSizeTest, EachShippedModelDrawsNearItsHitShapes) {
@@ -56,20 +125,26 @@ TEST_F(ShippedSizeTest, EachShippedModelDrawsNearItsHitShapes) {
     if (!device.hasDevice)
         GTEST_SKIP() << "no device";
     const SizeCase cases[] = {
-        {"striker entering", Kind::StrikerEntering, "data\\model\\striker.lws", 400, 140, 70, 12},
-        {"striker swinging", Kind::StrikerSwinging, "data\\model\\striker.lws", 400, 140, 70, 12},
-        {"sniper", Kind::Sniper, "data\\model\\sniper.lws", 200, 70, 70, 12},
+        {"striker entering", Kind::StrikerEntering, "data\\model\\striker.lws", 0, 400, 140, 70, 12},
+        {"striker swinging", Kind::StrikerSwinging, "data\\model\\striker.lws", 0, 400, 140, 70, 12},
+        {"sniper", Kind::Sniper, "data\\model\\sniper.lws", 0, 200, 70, 70, 12},
+        // The pods stand some 85 pixels apart on the riding launcher's bays and 55 on the crossing
+        // one's; each must fit its place there and be covered by its circle.
+        {"mothership crossing", Kind::MothershipCrossing, "data\\model\\mothership.lws", 360, 400, 60, 60, 12},
+        {"mothership riding", Kind::MothershipRiding, "data\\model\\mothership.lws", 980, 500, 90, 90, 12},
     };
     for (const SizeCase& c : cases) {
         const std::int32_t shipped = gGraphicsDevice.LoadModel(c.model, "");
         ASSERT_NE(gGraphicsDevice.GetNode(shipped), nullptr) << c.label;
         std::unique_ptr<Enemy> enemy = Make(c.kind, shipped);
         ASSERT_NE(enemy, nullptr) << c.label;
+        for (int f = 0; f < c.leadIn && !enemy->IsDead(); ++f)
+            StepWithCarrier(*enemy);
         Silhouette most;
         int hitFrames = 0;
         int mostBeyond = 0;
         for (int f = 0; f < c.frames && !enemy->IsDead(); ++f) {
-            Step(*enemy);
+            StepWithCarrier(*enemy);
             if (f % 2 != 0)
                 continue;
             const Silhouette s = DrawnSilhouette();
@@ -94,6 +169,7 @@ TEST_F(ShippedSizeTest, EachShippedModelDrawsNearItsHitShapes) {
         EXPECT_LE(most.height, c.tallest) << c.label;
         EXPECT_LE(mostBeyond, c.beyondHit) << c.label;
         enemy.reset();
+        EndCase();
         gGraphicsDevice.DestroyNodeTree(gGraphicsDevice.GetNode(shipped));
     }
 }
