@@ -237,6 +237,14 @@ void FreeCached(PackFileState& state) {
     }
 }
 
+void FreeCipher(PackFileState& state) {
+    if (state.cipher != nullptr) {
+        WipeBytes(state.cipher, sizeof(*state.cipher));
+        delete state.cipher;
+        state.cipher = nullptr;
+    }
+}
+
 void FreeOne(PackFile* node) {
     PackFileSystem* context = node->context;
     const auto it = context->index.find(plat::PathLower(node->name));
@@ -252,6 +260,7 @@ void FreeOne(PackFile* node) {
             std::fclose(state.stream);
         }
         FreeCached(state);
+        FreeCipher(state);
         WipeBytes(&state, sizeof(state));
         delete node->state;
     }
@@ -491,17 +500,22 @@ int pack_set_key(PackFile* file, const void* key, std::size_t keyLength) {
         std::memcpy(material, key, keyLength);
         material[keyLength] = state.salt[0];
         material[keyLength + 1] = state.salt[1];
-        // Keyed in place: a key the cipher refuses leaves the state as it was.
-        const int ok = KeyMember(file->context, state.initialCipher, material, keyLength + 2);
+        // A key the cipher refuses leaves the state as it was.
+        PackMemberCipher* cipher = state.cipher != nullptr ? state.cipher : new (std::nothrow) PackMemberCipher;
+        const int ok = cipher != nullptr && KeyMember(file->context, cipher->initial, material, keyLength + 2);
         WipeBytes(material, keyLength + 2);
         delete[] material;
+        if (cipher != state.cipher && !ok) {
+            delete cipher;
+        }
         if (!ok) {
             return 0;
         }
+        state.cipher = cipher;
         state.flags = (state.flags & ~(kPackCipherMask | kPackPlain)) | kPackCipherArchive;
     } else {
         state.flags = (state.flags & ~kPackCipherMask) | kPackPlain;
-        state.initialCipher.Clear();
+        FreeCipher(state);
     }
     if (state.cached != nullptr) {
         FreeCached(state);
@@ -603,7 +617,7 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
                 const std::size_t n = std::min(piece, held - got);
                 std::memcpy(out + got, context->preloadedImage.Data() + offset + got, n);
                 if (enciphered) {
-                    state.runningCipher.ApplyArchive(out + got, n);
+                    state.cipher->running.ApplyArchive(out + got, n);
                 }
                 got += n;
             }
@@ -625,7 +639,7 @@ int64_t pack_read(void* destination, std::size_t elementSize, std::size_t count,
                 break;
             }
             if (enciphered) {
-                state.runningCipher.ApplyArchive(out + got, n);
+                state.cipher->running.ApplyArchive(out + got, n);
             }
             got += n;
         }
@@ -776,7 +790,9 @@ void pack_rewind(PackFile* file) {
     PackFileState& state = *file->state;
     state.position = 0;
     state.rawPosition = 0;
-    state.runningCipher = state.initialCipher;
+    if (state.cipher != nullptr) {
+        state.cipher->running = state.cipher->initial;
+    }
 }
 
 uint8_t* pack_load_all(PackFile* file) {

@@ -37,10 +37,17 @@ struct PackFileSystem {
     std::unordered_map<std::string, std::vector<PackFile*>> index;
 };
 
+// A keyed member's cipher: as keyed, and as far as the member has been read.
+struct PackMemberCipher {
+    StreamCipher initial;
+    StreamCipher running;
+};
+
 struct PackFileState {
     uint32_t flags = 0;
-    StreamCipher initialCipher;
-    StreamCipher runningCipher;
+    // Only while the member is keyed: an archive's directory holds a state for every member, and
+    // their ciphers (some 7 KB each) would otherwise all be resident from the start.
+    PackMemberCipher* cipher = nullptr;
     uint8_t salt[2] = {};
     uint32_t size = 0;
     uint32_t position = 0;

@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -118,11 +119,23 @@ Effect::~Effect() {
     if (begun_)
         End();
     ctx->MakeCurrent();
+    // Passes with the same shaders share their programs.
+    std::set<unsigned> programs;
     for (Technique& t : techniques_)
         for (Pass& p : t.passes)
             for (unsigned program : {p.tested.name, p.plain.name})
                 if (program != 0)
-                    glDeleteProgram(program);
+                    programs.insert(program);
+    for (unsigned program : programs)
+        glDeleteProgram(program);
+}
+
+const Effect::Pass* Effect::Twin(const Pass& pass) const {
+    for (const Technique& t : techniques_)
+        for (const Pass& p : t.passes)
+            if (&p != &pass && p.vertexSource == pass.vertexSource && p.fragmentSource == pass.fragmentSource)
+                return &p;
+    return nullptr;
 }
 
 bool Effect::Parse(const std::string& source, std::string* errors) {
@@ -327,7 +340,11 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
                 return fail("pass without a vertex and a fragment shader");
             pass.vertexSource = std::move(ps.vertex);
             pass.fragmentSource = std::move(ps.fragment);
-            if (!Link(pass, true, pass.tested, errors))
+            // A linked program holds about a megabyte of the driver's memory: techniques that
+            // differ only in states share one.
+            if (const Pass* twin = Twin(pass))
+                pass.tested = twin->tested;
+            else if (!Link(pass, true, pass.tested, errors))
                 return false;
             techniques_[t].passes.push_back(std::move(pass));
         }
@@ -364,8 +381,11 @@ const Effect::Program& Effect::ProgramFor(Pass& pass, bool alphaTest) {
         return pass.tested;
     if (!pass.plainTried) {
         pass.plainTried = true;
+        const Pass* twin = Twin(pass);
+        if (twin != nullptr && twin->plainTried)
+            pass.plain = twin->plain;
         // Without it the tested program serves, its test switched off by its uniform.
-        if (!Link(pass, false, pass.plain, nullptr))
+        else if (!Link(pass, false, pass.plain, nullptr))
             pass.plain = Program{};
     }
     return pass.plain.name != 0 ? pass.plain : pass.tested;

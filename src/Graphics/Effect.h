@@ -118,6 +118,8 @@ private:
     void ApplyState(const StateAssignment& s);
     bool Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors);
     const Program& ProgramFor(Pass& pass, bool alphaTest);
+    // Another pass with the same shaders, if any.
+    const Pass* Twin(const Pass& pass) const;
 
     plat::GlDevice* device_;
     std::weak_ptr<plat::GlContext> context_;

@@ -38,10 +38,6 @@ GlResult GlBuffer::Create(const std::shared_ptr<GlContext>& context, Kind kind, 
     buf->length_ = length;
     const uint64_t storage = buf->IsDynamic() ? uint64_t{length} * kDynamicCopies : length;
     const auto* bytes = static_cast<const uint8_t*>(contents);
-    if (!buf->IsDynamic() && bytes != nullptr)
-        buf->shadow_.assign(bytes, bytes + length);
-    else if (!buf->IsDynamic())
-        buf->shadow_.assign(length, 0);
     context->MakeCurrent();
     glGenBuffers(1, &buf->name_);
     // The element binding belongs to the bound vertex array; use the array
@@ -52,6 +48,7 @@ GlResult GlBuffer::Create(const std::shared_ptr<GlContext>& context, Kind kind, 
                  UsageOf(usage));
     if (buf->IsDynamic() && bytes != nullptr)
         glBufferSubData(GL_COPY_WRITE_BUFFER, 0, length, bytes);
+    buf->written_ = bytes != nullptr;
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     if (glGetError() == GL_OUT_OF_MEMORY)
         return kGlOutOfVideoMemory;
@@ -116,15 +113,23 @@ GlResult GlBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t fl
     lockReadOnly_ = (flags & kGlLockReadOnly) != 0;
     lockOffset_ = offset;
     lockSize_ = size;
-    if (!IsDynamic()) {
-        locked_ = true;
-        *data = shadow_.data() + offset;
-        return kGlOk;
-    }
     auto ctx = context_.lock();
     if (!ctx)
         return kGlDeviceLost;
     ctx->MakeCurrent();
+    if (!IsDynamic()) {
+        // Static contents live only in GL: a lock works on a copy of its range, read back unless
+        // discarded or never written (new storage reads as zeros).
+        shadow_.assign(size, 0);
+        if ((flags & kGlLockDiscard) == 0 && written_ && size > 0) {
+            glBindBuffer(GL_COPY_READ_BUFFER, name_);
+            glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(offset), size, shadow_.data());
+            glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        }
+        locked_ = true;
+        *data = shadow_.data();
+        return kGlOk;
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     if ((flags & kGlLockDiscard) != 0 && !lockReadOnly_)
         MoveToNextCopy();
@@ -179,26 +184,27 @@ GlResult GlBuffer::Unlock() {
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         return intact == GL_TRUE ? kGlOk : kGlDeviceLost;
     }
-    if (lockReadOnly_)
-        return kGlOk;
-    ctx->MakeCurrent();
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    if (lockSize_ > 0)
-        glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, shadow_.data() + lockOffset_);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    if (!lockReadOnly_ && lockSize_ > 0) {
+        ctx->MakeCurrent();
+        glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, shadow_.data());
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        written_ = true;
+    }
+    // Static buffers are written seldom, mostly once: their copy is not kept beside the driver's.
+    std::vector<uint8_t>().swap(shadow_);
     return kGlOk;
 }
 
 GlResult GlBuffer::Read(uint32_t offset, uint32_t size, uint8_t* out) const {
     if (out == nullptr || locked_ || offset > length_ || size > length_ - offset)
         return kGlInvalidCall;
-    if (!IsDynamic()) {
-        std::memcpy(out, shadow_.data() + offset, size);
-        return kGlOk;
-    }
     if (size == 0)
         return kGlOk;
-    // Dynamic contents live only in GL.
+    if (!IsDynamic() && !written_) {
+        std::memset(out, 0, size);
+        return kGlOk;
+    }
     glBindBuffer(GL_COPY_READ_BUFFER, name_);
     glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(DrawOffset() + offset), size, out);
     glBindBuffer(GL_COPY_READ_BUFFER, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // A vertex or index buffer.
 //
-// Static buffers keep a CPU copy: writes go to it and reach the GPU at Unlock.
+// Static buffers keep no CPU copy: a lock works on a copy of its range that reaches the GPU at
+// Unlock and is then let go.
 //
 // Dynamic buffers hold several copies of their contents in one GL buffer. A discarding lock moves
 // on to the next copy, so the draws still in flight keep their data and nothing is reallocated;
@@ -63,8 +64,10 @@ private:
     GlPool pool_ = GlPool::Managed;
     GlIndexFormat indexFormat_ = GlIndexFormat::Index16;
     uint32_t length_ = 0;
-    // The CPU copy of a static buffer; a dynamic buffer's scratch for small locks.
+    // A static buffer's copy of its locked range; a dynamic buffer's scratch for small locks.
     std::vector<uint8_t> shadow_;
+    // Static buffers only: whether anything has been written (until then they read as zeros).
+    bool written_ = false;
     // Dynamic buffers only: the copy in use and, per copy, the fence after its last draws.
     uint32_t copy_ = 0;
     void* fences_[kDynamicCopies] = {};

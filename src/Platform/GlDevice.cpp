@@ -336,13 +336,17 @@ GlResult GlDevice::Initialise(SDL_Window* window, const GlPresentParams& params,
         return kGlNotAvailable;
     params_ = params;
 
+    // The general program proves that the driver compiles ours; it is then let go, since every draw
+    // uses one made for its own combination, and is built again only if one of those fails.
     std::string log;
-    if (!BuildFixedProgram("", general_, &log)) {
+    FixedProgram general;
+    if (!BuildFixedProgram("", general, &log)) {
         if (error != nullptr)
             *error = log;
         return kGlNotAvailable;
     }
-    glUseProgram(general_.program);
+    glUseProgram(0);
+    glDeleteProgram(general.program);
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -374,9 +378,11 @@ GlDevice::~GlDevice() {
         glDeleteBuffers(1, &scratchIndices_);
         glDeleteSamplers(kGlSamplerCount, samplers_);
         glDeleteVertexArrays(1, &vertexArray_);
-        glDeleteProgram(general_.program);
+        if (general_.program != 0)
+            glDeleteProgram(general_.program);
         for (const auto& [key, fixed] : fixedPrograms_)
-            glDeleteProgram(fixed.program);
+            if (fixed.program != general_.program)
+                glDeleteProgram(fixed.program);
     }
 }
 
@@ -876,8 +882,11 @@ const GlDevice::FixedProgram& GlDevice::FixedProgramFor(const FixedKey& key) {
                                     define("ALPHA_STAGE", three(key[6], key[7], key[8]));
         FixedProgram made;
         // A combination the driver refuses is drawn by the general program, with the same result.
-        if (!BuildFixedProgram(defines, made, nullptr))
+        if (!BuildFixedProgram(defines, made, nullptr)) {
+            if (general_.program == 0)
+                BuildFixedProgram("", general_, nullptr);
             made = general_;
+        }
         found = fixedPrograms_.emplace(key, made).first;
     }
     lastFixedKey_ = key;

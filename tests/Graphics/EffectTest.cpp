@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -279,6 +280,50 @@ TEST_F(EffectTest, AnOpaqueMaterialSkipsBlendAndTestOnlyWhereTheTechniqueTakesIt
     EXPECT_EQ(0xFF0000FFu, at(4)) << "a technique without the annotation ignores the hint";
     EXPECT_EQ(0xFF0000FFu, at(5)) << "alpha 0 blends to nothing";
     EXPECT_EQ(0xFFFF0000u, at(6));
+}
+
+// A linked program costs the driver much memory: techniques with the same shaders share one, each
+// with its own states, with the alpha test and without it.
+TEST_F(EffectTest, TechniquesWithTheSameShadersShareTheirPrograms) {
+    const std::string source = std::string(kMaterialAlpha) + R"(shader RedFS <<END
+in vec4 vColor;
+void main() { xelOutput(vec4(1.0, 0.0, 0.0, vColor.a)); }
+END
+technique Red
+pass
+vertex VS
+fragment RedFS
+state CullMode 1
+state ZEnable 0
+)";
+    RefPtr<Effect> fx = RefPtr<Effect>::Adopt(Make(source));
+    ASSERT_TRUE(fx);
+    const auto programOf = [&](const char* technique, bool alphaTest) {
+        dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, alphaTest ? 1 : 0);
+        unsigned passes = 0;
+        EXPECT_TRUE(fx->SetTechnique(technique));
+        EXPECT_TRUE(fx->Begin(&passes, 0));
+        EXPECT_TRUE(fx->BeginPass(0));
+        const unsigned program = dev->GetProgramOverride();
+        const uint32_t zEnable = dev->GetRenderState(plat::GlRenderState::ZEnable);
+        fx->EndPass();
+        fx->End();
+        return std::pair{program, zEnable};
+    };
+    dev->SetRenderState(plat::GlRenderState::ZEnable, 1);
+    // The test-free program is first made through the second technique, then found by the first.
+    const auto otherPlain = programOf("Other", false);
+    const auto materialPlain = programOf("Material", false);
+    const auto material = programOf("Material", true);
+    const auto other = programOf("Other", true);
+    const auto red = programOf("Red", true);
+    EXPECT_NE(0u, material.first);
+    EXPECT_EQ(material.first, other.first);
+    EXPECT_EQ(otherPlain.first, materialPlain.first);
+    EXPECT_NE(material.first, materialPlain.first) << "with and without the alpha test differ";
+    EXPECT_NE(material.first, red.first);
+    EXPECT_EQ(1u, material.second);
+    EXPECT_EQ(0u, red.second) << "states stay the technique's own";
 }
 
 class EffectCacheTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <utility>
 
 using namespace plat;
@@ -455,6 +456,34 @@ TEST_F(GlDeviceTest, DrawsOutsideTheBufferAreRefused) {
     void* p = nullptr;
     EXPECT_EQ(kGlInvalidCall, vb->Lock(100, 100, &p, 0));
     EXPECT_EQ(nullptr, p);
+}
+
+TEST_F(GlDeviceTest, StaticBufferLocksSeeWhatEarlierLocksWrote) {
+    // A static buffer keeps no copy of its own: each lock reads its range back from GL.
+    std::shared_ptr<GlBuffer> vb;
+    ASSERT_EQ(kGlOk, dev->CreateVertexBuffer(16, kGlUsageWriteOnly, kGlFvfXyzRhwDiffuseTex1, GlPool::Managed, &vb));
+    uint8_t out[16] = {};
+    std::memset(out, 0xAB, sizeof(out));
+    ASSERT_EQ(kGlOk, vb->Read(0, 16, out));
+    EXPECT_EQ(std::vector<uint8_t>(16, 0), std::vector<uint8_t>(out, out + 16)) << "never written";
+    void* p = nullptr;
+    ASSERT_EQ(kGlOk, vb->Lock(0, 0, &p, 0));
+    for (uint8_t i = 0; i < 16; ++i)
+        static_cast<uint8_t*>(p)[i] = i;
+    ASSERT_EQ(kGlOk, vb->Unlock());
+    // A partial lock sees its range as written, and writing it leaves the rest alone.
+    ASSERT_EQ(kGlOk, vb->Lock(4, 4, &p, 0));
+    auto* range = static_cast<uint8_t*>(p);
+    EXPECT_EQ((std::vector<uint8_t>{4, 5, 6, 7}), std::vector<uint8_t>(range, range + 4));
+    range[1] = 0xEE;
+    ASSERT_EQ(kGlOk, vb->Unlock());
+    // A read-only lock changes nothing.
+    ASSERT_EQ(kGlOk, vb->Lock(0, 4, &p, kGlLockReadOnly));
+    static_cast<uint8_t*>(p)[0] = 0x77;
+    ASSERT_EQ(kGlOk, vb->Unlock());
+    ASSERT_EQ(kGlOk, vb->Read(0, 16, out));
+    EXPECT_EQ((std::vector<uint8_t>{0, 1, 2, 3, 4, 0xEE, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}),
+              std::vector<uint8_t>(out, out + 16));
 }
 
 TEST_F(GlDeviceTest, StateBlockPutsBackWhatItCaptured) {
