@@ -291,8 +291,8 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
     // The standard effect places a vertex by this transform alone while nothing pushes it along its
     // normal; a mesh wholly outside the view then draws nothing, and its vertices need not be sent.
     // Other effects may place vertices their own way.
-    if (ctx.breakFactor == 0.0f && !vertices_.empty() &&
-        fx == gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)).Get() && OutsideView(wvp))
+    if (ctx.breakFactor == 0.0f && !vertices_.empty() && OutsideView(wvp) &&
+        fx == gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)).Get())
         return true;
     const Color& cf = ctx.colorFactor;
     fx->SetVector("xelTFactor", {cf.r, cf.g, cf.b, cf.a});
