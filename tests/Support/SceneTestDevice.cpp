@@ -56,16 +56,20 @@ void OpenSceneTestDevice(uint32_t width, uint32_t height, SceneTestDevice* out, 
     gGraphicsDevice.SetTextureFileOpener(std::move(files));
 }
 
-std::vector<uint32_t> RenderTestFrame(CameraNode& camera, uint32_t clearArgb,
-                                      const RenderPassSettings* pass) {
+std::vector<uint32_t> DrawTestFrame(const std::function<void()>& draw, uint32_t clearArgb) {
     plat::GlDevice* dev = gGraphicsDevice.GetDevice();
     dev->BeginScene();
     dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, clearArgb, 1.0f, 0);
-    camera.RenderScene(pass);
+    draw();
     std::vector<uint32_t> px;
     dev->ReadBackBuffer(&px);
     dev->EndScene();
     return px;
+}
+
+std::vector<uint32_t> RenderTestFrame(CameraNode& camera, uint32_t clearArgb,
+                                      const RenderPassSettings* pass) {
+    return DrawTestFrame([&] { camera.RenderScene(pass); }, clearArgb);
 }
 
 SceneNode* NewNamedNode(const char* name, SceneNode* parent) {

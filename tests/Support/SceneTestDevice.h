@@ -6,6 +6,7 @@
 #include "Graphics/GraphicsDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct SceneTestDevice {
 // installs a memory opener holding those effects and the white placeholder
 // picture. Call through ASSERT_NO_FATAL_FAILURE.
 void OpenSceneTestDevice(uint32_t width, uint32_t height, SceneTestDevice* out, bool withBillboard = false);
+
+// Clears to `clearArgb`, runs `draw` in the frame and returns the back buffer.
+std::vector<uint32_t> DrawTestFrame(const std::function<void()>& draw, uint32_t clearArgb = 0xFF000000u);
 
 // Clears to `clearArgb`, lets `camera` draw and returns the back buffer.
 std::vector<uint32_t> RenderTestFrame(CameraNode& camera, uint32_t clearArgb = 0xFF000000u,

@@ -41,13 +41,7 @@ protected:
     // The frame's colour at a logical point, the visual drawn alone on black.
     template <class V>
     std::uint32_t Draw(V& visual, int x, int y) {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        visual.Draw();
-        std::vector<std::uint32_t> pixels;
-        dev->ReadBackBuffer(&pixels);
-        dev->EndScene();
+        const std::vector<std::uint32_t> pixels = DrawTestFrame([&] { visual.Draw(); });
         return pixels[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFFu;
     }
 

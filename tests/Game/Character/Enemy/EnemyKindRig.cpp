@@ -5,7 +5,6 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
-#include "Platform/GlDevice.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualWorld.h"
 
@@ -15,13 +14,7 @@
 
 Silhouette DrawnSilhouette() {
     Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
-    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-    dev->BeginScene();
-    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-    world->Draw();
-    std::vector<std::uint32_t> px;
-    dev->ReadBackBuffer(&px);
-    dev->EndScene();
+    const std::vector<std::uint32_t> px = DrawTestFrame([world] { world->Draw(); });
     int left = 640, right = -1, top = 480, bottom = -1;
     Silhouette s;
     for (int y = 0; y < 480; ++y) {
