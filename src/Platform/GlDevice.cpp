@@ -500,12 +500,19 @@ GlResult GlDevice::Present() {
     SDL_Window* window = context_->Window();
     auto bw = static_cast<int>(params_.backBufferWidth);
     auto bh = static_cast<int>(params_.backBufferHeight);
-    const ViewRect view = PresentRect();
+    int dw = 0;
+    int dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const ViewRect view = LetterboxRect(dw, dh, bw, bh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only the bars beside a letterboxed picture need black: a picture that covers the window
+    // replaces every pixel, and on a software rasteriser the clear would fill the window once more.
+    if (view.x != 0 || view.y != 0 || view.width != dw || view.height != dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (view.width > 0 && view.height > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
         glBlitFramebuffer(0, 0, bw, bh, view.x, view.y + view.height, view.x + view.width, view.y,

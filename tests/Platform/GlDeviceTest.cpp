@@ -620,4 +620,52 @@ TEST(FullScreenTest, AWindowThatKeepsItsSizeShowsTheWholePicture) {
     GlTestContext::FreshDevice(64, 48);
 }
 
+// The window keeps what the last frame left in it: a picture that covers the window replaces every
+// pixel, and the bars beside a letterboxed one are black again at every present.
+TEST(PresentTest, BarsBesideThePictureAreBlackAndThePictureCoversTheRest) {
+    GlDevice* dev = GlTestContext::FreshDevice(64, 48);
+    if (dev == nullptr)
+        GTEST_SKIP() << "no OpenGL 3.3 context";
+    SDL_Window* window = GlTestContext::Window();
+    struct Case {
+        int w, h;
+        // A pixel of a bar (x < 0 when the picture covers the window) and one of the picture, GL rows.
+        int barX, barY, pictureX, pictureY;
+    };
+    const Case cases[] = {
+        {64, 48, -1, 0, 0, 0},
+        {96, 48, 2, 24, 20, 24},
+        {64, 80, 32, 2, 32, 20},
+    };
+    constexpr uint32_t kPicture = 0xFF00FF00u;
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(window, c.w, c.h);
+        int dw = 0;
+        int dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (dw != c.w || dh != c.h)
+            GTEST_SKIP() << "the window system keeps the window's size";
+        // What an earlier frame left in the window.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_EQ(kGlOk, dev->BeginScene());
+        ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, kPicture, 1.0f, 0));
+        ASSERT_EQ(kGlOk, dev->EndScene());
+        ASSERT_EQ(kGlOk, dev->Present());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        const auto read = [](int x, int y) {
+            uint32_t pixel = 0;
+            glReadPixels(x, y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+            return pixel | 0xFF000000u;
+        };
+        if (c.barX >= 0)
+            EXPECT_EQ(read(c.barX, c.barY), 0xFF000000u) << c.w << "x" << c.h;
+        EXPECT_EQ(read(c.pictureX, c.pictureY), kPicture) << c.w << "x" << c.h;
+        EXPECT_EQ(read(c.w - 1, c.h - 1), c.barX >= 0 ? 0xFF000000u : kPicture) << c.w << "x" << c.h;
+    }
+    SDL_SetWindowSize(window, 64, 48);
+    GlTestContext::FreshDevice(64, 48);
+}
+
 } // namespace
