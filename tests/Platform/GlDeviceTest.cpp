@@ -623,7 +623,7 @@ TEST(FullScreenTest, AWindowThatKeepsItsSizeShowsTheWholePicture) {
 // The window keeps what the last frame left in it: a picture that covers the window replaces every
 // pixel, and the bars beside a letterboxed one are black again at every present.
 TEST(PresentTest, BarsBesideThePictureAreBlackAndThePictureCoversTheRest) {
-    GlDevice* dev = GlTestContext::FreshDevice(64, 48);
+    GlDevice* dev = GlTestContext::FreshDevice(32, 24);
     if (dev == nullptr)
         GTEST_SKIP() << "no OpenGL 3.3 context";
     SDL_Window* window = GlTestContext::Window();
@@ -632,10 +632,11 @@ TEST(PresentTest, BarsBesideThePictureAreBlackAndThePictureCoversTheRest) {
         // A pixel of a bar (x < 0 when the picture covers the window) and one of the picture, GL rows.
         int barX, barY, pictureX, pictureY;
     };
+    // Windows no larger than the one made, whose drawable an offscreen window system never grows.
     const Case cases[] = {
-        {64, 48, -1, 0, 0, 0},
-        {96, 48, 2, 24, 20, 24},
-        {64, 80, 32, 2, 32, 20},
+        {32, 24, -1, 0, 0, 0},
+        {48, 24, 2, 12, 20, 12},
+        {32, 40, 16, 2, 16, 20},
     };
     constexpr uint32_t kPicture = 0xFF00FF00u;
     for (const Case& c : cases) {
