@@ -11,19 +11,27 @@ namespace {
 
 struct Shared {
     SDL_Window* window = nullptr;
+    int width = 64;
+    int height = 48;
     std::unique_ptr<plat::GlDevice> device;
     bool tried = false;
 };
 
-Shared& Get() {
+Shared& Shape() {
     static Shared shared;
+    return shared;
+}
+
+Shared& Get() {
+    Shared& shared = Shape();
     if (!shared.tried) {
         shared.tried = true;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             // The attributes the game's own windows are made with: contexts made on this window
             // after a test has opened a game window then still match its configuration.
             plat::RequestDrawingContextAttributes();
-            shared.window = SDL_CreateWindow("test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            shared.window = SDL_CreateWindow("test", 0, 0, shared.width, shared.height,
+                                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             // Every device the tests open on this window shares one context.
             plat::GlContext::KeepContexts(true);
         }
@@ -32,6 +40,14 @@ Shared& Get() {
 }
 
 } // namespace
+
+void GlTestContext::SetWindowSize(int width, int height) {
+    Shared& shared = Shape();
+    if (!shared.tried) {
+        shared.width = width;
+        shared.height = height;
+    }
+}
 
 SDL_Window* GlTestContext::Window() {
     return Get().window;

@@ -14,6 +14,9 @@ public:
     // The shared window (created with SDL_WINDOW_OPENGL, hidden); null when
     // no GL 3.3 context can be made on this machine.
     static SDL_Window* Window();
+    // The size the shared window is made at (64 x 48 unless set), when set before it is made: the
+    // offscreen window system keeps a window's drawable at the size it was made with.
+    static void SetWindowSize(int width, int height);
     // The shared device, reset to its defaults at the given back-buffer size.
     static plat::GlDevice* FreshDevice(uint32_t width = 64, uint32_t height = 48);
 };

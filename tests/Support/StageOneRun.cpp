@@ -163,6 +163,8 @@ int StageOneRun::Frame(double* updateSeconds) {
 void StageOneRun::SetScreenSize(std::uint32_t width, std::uint32_t height) {
     width_ = width;
     height_ = height;
+    // A window made at this size, so that the present fills a window of the game's size as in play.
+    GlTestContext::SetWindowSize(static_cast<int>(width), static_cast<int>(height));
 }
 
 bool StageOneRun::Draw() {
