@@ -372,7 +372,7 @@ GlDevice::~GlDevice() {
     if (context_) {
         context_->MakeCurrent();
         glDeleteFramebuffers(1, &backFramebuffer_);
-        glDeleteRenderbuffers(1, &backColor_);
+        glDeleteTextures(1, &backColor_);
         glDeleteRenderbuffers(1, &backDepth_);
         glDeleteBuffers(1, &scratchVertices_);
         glDeleteBuffers(1, &scratchIndices_);
@@ -390,7 +390,7 @@ GlResult GlDevice::MakeBackBuffer() {
     context_->MakeCurrent();
     if (backFramebuffer_ == 0) {
         glGenFramebuffers(1, &backFramebuffer_);
-        glGenRenderbuffers(1, &backColor_);
+        glGenTextures(1, &backColor_);
         glGenRenderbuffers(1, &backDepth_);
     }
     GLenum depth = GL_DEPTH_COMPONENT16;
@@ -400,13 +400,18 @@ GlResult GlDevice::MakeBackBuffer() {
         depth = GL_DEPTH_COMPONENT32F;
     auto w = static_cast<GLsizei>(params_.backBufferWidth);
     auto h = static_cast<GLsizei>(params_.backBufferHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, backColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    // The colour is stored in the order the window's pixels are (asked for by the upload order of an
+    // unsized format): a software rasteriser then presents it as a plain copy of rows, where a
+    // renderbuffer in another order costs a shaded draw over the whole window.
+    glBindTexture(GL_TEXTURE_2D, backColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, depth, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return kGlOutOfVideoMemory;

@@ -109,6 +109,19 @@ TEST_F(GlDeviceTest, InverseDestinationColourBlendInvertsThePicture) {
     EXPECT_EQ(0xFFDFBF9Fu, Pixel(4, 4));
 }
 
+// The back buffer keeps its own alpha, which destination-alpha blending reads.
+TEST_F(GlDeviceTest, DestinationAlphaBlendReadsTheBackBuffersAlpha) {
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget, 0x40102030u, 1.0f, 0));
+    dev->SetRenderState(GlRenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendDestAlpha);
+    dev->SetRenderState(GlRenderState::DestBlend, kGlBlendZero);
+    Draw(GlTestQuad(0, 0, 8, 8, 0xFFFFFFFFu));
+    const uint32_t p = Pixel(4, 4);
+    EXPECT_NEAR(0x40, Channel(p, 16), 1);
+    EXPECT_NEAR(0x40, Channel(p, 8), 1);
+    EXPECT_NEAR(0x40, Channel(p, 0), 1);
+}
+
 struct AlphaTestCase {
     uint32_t alpha;
     bool drawn;
