@@ -126,7 +126,7 @@ bool SceneCamera::BackgroundCoversTarget() const {
            rs(GlRenderState::FillMode) != plat::kGlFillWireframe;
 }
 
-void SceneCamera::DrawBackground() {
+void SceneCamera::DrawBackground(float depth) {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
     if (device == nullptr || backgroundSlot_ < 0)
         return;
@@ -141,10 +141,10 @@ void SceneCamera::DrawBackground() {
     const float w = static_cast<float>(GetRight() - GetLeft());
     const float h = static_cast<float>(GetBottom() - GetTop());
     const uint32_t white = 0xFFFFFFFFu;
-    const Vertex fan[4] = {{0, 0, 0, 1, white, 0, 0},
-                           {w, 0, 0, 1, white, 1, 0},
-                           {w, h, 0, 1, white, 1, 1},
-                           {0, h, 0, 1, white, 0, 1}};
+    const Vertex fan[4] = {{0, 0, depth, 1, white, 0, 0},
+                           {w, 0, depth, 1, white, 1, 0},
+                           {w, h, depth, 1, white, 1, 1},
+                           {0, h, depth, 1, white, 0, 1}};
     device->SetTexture(0, texture.texture);
     device->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1);
     // Stretched over a view at least three quarters of its size, the image's nearest mipmap level
@@ -159,11 +159,21 @@ void SceneCamera::DrawBackground() {
         device->SetSamplerState(0, plat::GlSamplerState::MipFilter, plat::kGlFilterNone);
     device->DrawPrimitiveUp(plat::GlPrimitive::TriangleFan, 2, fan, sizeof(Vertex));
     device->SetSamplerState(0, plat::GlSamplerState::MipFilter, mipFilter);
-    gGraphicsDevice.ClearDepth();
 }
 
 bool SceneCamera::RenderScene(const RenderPassSettings* settings) {
-    DrawBackground();
+    plat::GlDevice* device = gGraphicsDevice.GetDevice();
+    // An image that replaces every pixel can as well go behind the scene once the opaque things in
+    // front are drawn: only the pixels they leave are shaded.
+    const plat::GlViewport vp = device != nullptr ? device->GetViewport() : plat::GlViewport{};
+    const bool behind = device != nullptr && BackgroundCoversTarget() && vp.x == 0 && vp.y == 0 &&
+                        vp.width >= device->TargetWidth() && vp.height >= device->TargetHeight();
+    if (behind) {
+        device->DeferFarFill([this] { DrawBackground(1.0f); });
+    } else {
+        DrawBackground(0.0f);
+        gGraphicsDevice.ClearDepth();
+    }
     RenderPassSettings ctx = settings != nullptr ? *settings : RenderPassSettings();
     if (fogOn_) {
         ctx.fog = true;
@@ -171,5 +181,8 @@ bool SceneCamera::RenderScene(const RenderPassSettings* settings) {
         ctx.fogEnd = fogEnd_;
         ctx.fogColor = fogColor_;
     }
-    return CameraNode::RenderScene(&ctx);
+    const bool drawn = CameraNode::RenderScene(&ctx);
+    if (behind)
+        device->FlushDeferredFill();
+    return drawn;
 }

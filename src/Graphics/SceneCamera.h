@@ -32,7 +32,7 @@ public:
     float GetFogStart() const { return fogStart_; }
     float GetFogEnd() const { return fogEnd_; }
     int GetBackgroundSlot() const { return backgroundSlot_; }
-    // Whether the background image, drawn first in every RenderScene with the device's states as
+    // Whether the background image, in every RenderScene with the device's states as
     // they are now, replaces every pixel of the back buffer: an opaque image over a camera that spans
     // it, through states that keep an opaque source as it is. What was drawn under it cannot be seen.
     bool BackgroundCoversTarget() const;
@@ -45,7 +45,8 @@ public:
     static std::string ObjectDirectory(const std::string& path, const char* directory);
 
 private:
-    void DrawBackground();
+    // The image over the whole camera at `depth` (0 nearest, 1 farthest).
+    void DrawBackground(float depth);
 
     LwSceneRef scene_;
     SceneNode* cameraItem_ = nullptr;

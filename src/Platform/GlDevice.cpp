@@ -446,6 +446,7 @@ GlResult GlDevice::Reset(const GlPresentParams& params) {
     if (inScene_)
         return kGlInvalidCall;
     params_ = params;
+    deferredFill_ = nullptr;
     stream_.reset();
     indices_.reset();
     recording_.reset();
@@ -493,6 +494,7 @@ GlResult GlDevice::EndScene() {
     if (!inScene_)
         return kGlInvalidCall;
     inScene_ = false;
+    FlushDeferredFill();
     context_->MakeCurrent();
     glFlush();
     return kGlOk;
@@ -501,6 +503,7 @@ GlResult GlDevice::EndScene() {
 GlResult GlDevice::Present() {
     if (inScene_)
         return kGlInvalidCall;
+    FlushDeferredFill();
     context_->MakeCurrent();
     SDL_Window* window = context_->Window();
     auto bw = static_cast<int>(params_.backBufferWidth);
@@ -539,6 +542,7 @@ ViewRect GlDevice::PresentRect() const {
 }
 
 GlResult GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    FlushDeferredFill();
     context_->MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, currentFramebuffer_);
     const GlViewport& v = state_.viewport;
@@ -722,6 +726,7 @@ GlResult GlDevice::EndStateBlock(std::shared_ptr<GlStateBlock>* out) {
 }
 
 void GlDevice::BindTarget(unsigned framebuffer, uint32_t width, uint32_t height) {
+    FlushDeferredFill();
     context_->MakeCurrent();
     currentFramebuffer_ = framebuffer != 0 ? framebuffer : backFramebuffer_;
     targetWidth_ = width;
@@ -963,12 +968,82 @@ GlResult GlDevice::PrepareScratchDraw(const void* vertices, uint64_t bytes, uint
                        VertexAlphaOne(fvf_, static_cast<const uint8_t*>(vertices), bytes, stride));
 }
 
+void GlDevice::DeferFarFill(std::function<void()> fill) {
+    FlushDeferredFill();
+    deferredState_ = state_;
+    deferredTarget_ = currentFramebuffer_;
+    // Pixels drawn over are told from those left by their alpha, which only the back buffer surely has.
+    const bool marked = currentFramebuffer_ == backFramebuffer_;
+    Clear(kGlClearZBuffer | (marked ? kGlClearTarget : 0u), 0, 1.0f, 0);
+    deferredFill_ = std::move(fill);
+    if (!marked)
+        RunDeferredFill(false);
+}
+
+void GlDevice::SettleDeferredFill() {
+    if (!deferredFill_)
+        return;
+    const auto R = [this](GlRenderState s) { return state_.render[RsIndex(s)]; };
+    // Such a draw replaces what it colours, alpha included, and leaves a depth there that hides it from
+    // most of the fill.
+    const bool covers = currentFramebuffer_ == deferredTarget_ && R(GlRenderState::AlphaBlendEnable) == 0 &&
+                        (R(GlRenderState::ColorWriteEnable) & 0xF) == 0xF && R(GlRenderState::ZEnable) != 0 &&
+                        R(GlRenderState::ZWriteEnable) != 0;
+    if (!covers)
+        FlushDeferredFill();
+}
+
+void GlDevice::FlushDeferredFill() {
+    if (deferredFill_)
+        RunDeferredFill(true);
+}
+
+void GlDevice::RunDeferredFill(bool marked) {
+    const std::function<void()> fill = std::move(deferredFill_);
+    deferredFill_ = nullptr;
+    const GlDeviceState now = state_;
+    const uint32_t fvf = fvf_;
+    const std::shared_ptr<GlBuffer> stream = stream_;
+    const uint32_t streamOffset = streamOffset_;
+    const uint32_t streamStride = streamStride_;
+    const std::shared_ptr<GlBuffer> indices = indices_;
+    const unsigned programOverride = programOverride_;
+    std::shared_ptr<GlStateBlock> recording = std::move(recording_);
+    recording_.reset();
+    state_ = deferredState_;
+    const auto set = [this](GlRenderState s, uint32_t value) { state_.render[RsIndex(s)] = value; };
+    // Only pixels at the cleared depth take the fill: the ones left, and drawn ones as far as the
+    // 16-bit depth reaches. Opaque drawing left alpha 1 in these, which the blend keeps; the cleared
+    // ones have alpha 0 and take the fill as it is.
+    set(GlRenderState::ZEnable, 1);
+    set(GlRenderState::ZFunc, kGlCmpLessEqual);
+    set(GlRenderState::ZWriteEnable, 0);
+    if (marked) {
+        set(GlRenderState::AlphaBlendEnable, 1);
+        set(GlRenderState::SrcBlend, kGlBlendInvDestAlpha);
+        set(GlRenderState::DestBlend, kGlBlendDestAlpha);
+        set(GlRenderState::BlendOp, kGlBlendOpAdd);
+    }
+    programOverride_ = 0;
+    fill();
+    state_ = now;
+    fvf_ = fvf;
+    stream_ = stream;
+    streamOffset_ = streamOffset;
+    streamStride_ = streamStride;
+    indices_ = indices;
+    programOverride_ = programOverride;
+    recording_ = std::move(recording);
+    deferredState_ = GlDeviceState();
+}
+
 GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
     GLenum mode = 0;
     uint32_t count = 0;
     if (!stream_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
         !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
+    SettleDeferredFill();
     uint64_t end =
         static_cast<uint64_t>(streamOffset_) + (static_cast<uint64_t>(startVertex) + count) * streamStride_;
     if (end > stream_->GetLength())
@@ -1022,6 +1097,7 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     if (!stream_ || !indices_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
         !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
+    SettleDeferredFill();
     uint32_t indexSize = indices_->GetIndexFormat() == GlIndexFormat::Index32 ? 4 : 2;
     if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
         return kGlInvalidCall;
@@ -1047,6 +1123,7 @@ GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, co
     if (vertices == nullptr || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
         !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
+    SettleDeferredFill();
     context_->MakeCurrent();
     // Drawing from memory forgets the stream source.
     stream_.reset();
@@ -1068,6 +1145,7 @@ GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, u
     if (vertices == nullptr || indices == nullptr || numVertices == 0 || primitiveCount == 0 ||
         primitiveCount > kMaxPrimitives || !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
+    SettleDeferredFill();
     uint32_t indexSize = indexFormat == GlIndexFormat::Index32 ? 4 : 2;
     context_->MakeCurrent();
     stream_.reset();
@@ -1109,6 +1187,7 @@ GlResult GlDevice::ReadRenderTarget(uint32_t x, uint32_t y, uint32_t width, uint
     if (argb == nullptr || width == 0 || height == 0 || x > targetWidth_ || y > targetHeight_ ||
         width > targetWidth_ - x || height > targetHeight_ - y)
         return kGlInvalidCall;
+    FlushDeferredFill();
     context_->MakeCurrent();
     argb->assign(static_cast<size_t>(width) * height, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFramebuffer_);
@@ -1121,6 +1200,7 @@ GlResult GlDevice::ReadRenderTarget(uint32_t x, uint32_t y, uint32_t width, uint
 GlResult GlDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
     if (argb == nullptr)
         return kGlInvalidCall;
+    FlushDeferredFill();
     context_->MakeCurrent();
     argb->assign(static_cast<size_t>(params_.backBufferWidth) * params_.backBufferHeight, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
@@ -1149,6 +1229,7 @@ GlResult GlDevice::CopyTargetTo(uint32_t sourceWidth, uint32_t sourceHeight,
 
 GlResult GlDevice::BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
                             const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height) {
+    FlushDeferredFill();
     if (!target || !target->IsRenderTarget() || width == 0 || height == 0)
         return kGlInvalidCall;
     GlSurfaceDesc d;

@@ -12,6 +12,7 @@
 #include "Platform/Window.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,6 +137,18 @@ public:
 
     uint32_t DrawCallCount() const { return drawCalls_; }
 
+    // A fill of the whole viewport that waits for what is drawn over it, so that it shades only the
+    // pixels left uncovered. The viewport's depth is cleared to 1 and its colour to transparent black;
+    // `fill` draws at depth 1 and runs with the states set now, depth tested (less-equal) but not
+    // written, blended under what opaque draws left. It runs before the first draw whose pixels
+    // depend on what is under them or may be left without depth (blending, a colour mask, depth test
+    // or writes off), before clears, target changes, read-backs and presents, or at
+    // FlushDeferredFill; on a target other than the back buffer at once. Opaque draws meanwhile
+    // write alpha 1, as the opaque paths do.
+    void DeferFarFill(std::function<void()> fill);
+    void FlushDeferredFill();
+    bool HasDeferredFill() const { return static_cast<bool>(deferredFill_); }
+
 protected:
     GlDevice() = default;
     GlResult Initialise(SDL_Window* window, const GlPresentParams& params, std::string* error);
@@ -156,6 +169,11 @@ private:
     bool WrapsCoordinates(GlPrimitive type) const;
     GlResult DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void ApplyPipelineState(bool vertexAlphaOne);
+    // Runs a waiting fill unless the draw about to be made, as the states are now, covers what it
+    // colours with depth below the fill's.
+    void SettleDeferredFill();
+    // `marked`: the target's alpha tells drawn pixels (1) from those left (0).
+    void RunDeferredFill(bool marked);
     GlResult BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
                       const std::shared_ptr<GlTexture>& target, uint32_t width, uint32_t height);
 
@@ -198,6 +216,9 @@ private:
     const FixedProgram* lastFixed_ = nullptr;
     unsigned programOverride_ = 0;
     uint32_t drawCalls_ = 0;
+    std::function<void()> deferredFill_;
+    GlDeviceState deferredState_;
+    unsigned deferredTarget_ = 0;
 };
 
 } // namespace plat

@@ -313,7 +313,7 @@ TEST_F(SceneCameraTest, BackgroundIsDrawnBehindTheSceneAndFogCoversFarGeometry) 
     plain->SetTime(0.0f);
     std::vector<uint32_t> px = Frame(plain);
     EXPECT_EQ(At(px, 1, 1), 0xFFFF0000u) << "background in the corner";
-    // The depth buffer was cleared after the image, so the square covers it.
+    // The square stands in front of the image, whenever that is drawn.
     const uint32_t centre = At(px, kW / 2, kH / 2);
     EXPECT_GT(Green(centre), 60);
     EXPECT_LT(Red(centre), 30);

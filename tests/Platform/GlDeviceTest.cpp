@@ -288,6 +288,129 @@ TEST_F(GlDeviceTest, DepthTestIsLessEqualWithWritesOn) {
     EXPECT_EQ(0xFF0000FFu, Pixel(4, 4));
 }
 
+// A fill put off until after the drawing over it ends as the same picture as the fill drawn first
+// under a cleared depth: whatever the drawing, its blending included.
+struct DeferredFillStep {
+    float x0, y0, x1, y1, z;
+    uint32_t argb;
+    bool blended;
+    bool depthWrites;
+};
+
+struct DeferredFillCase {
+    const char* what;
+    std::vector<DeferredFillStep> steps;
+};
+
+TEST_F(GlDeviceTest, AFillDrawnBehindEndsAsTheFillDrawnFirst) {
+    constexpr uint32_t kFill = 0xFF3366CCu;
+    const auto fill = [this](float z) {
+        auto quad = GlTestQuad(0, 0, 64, 48, kFill);
+        for (auto& v : quad)
+            v.z = z;
+        Draw(quad);
+    };
+    const auto drawSteps = [this](const std::vector<DeferredFillStep>& steps) {
+        for (const DeferredFillStep& s : steps) {
+            dev->SetRenderState(GlRenderState::AlphaBlendEnable, s.blended ? 1 : 0);
+            dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendSrcAlpha);
+            dev->SetRenderState(GlRenderState::DestBlend, kGlBlendInvSrcAlpha);
+            dev->SetRenderState(GlRenderState::ZWriteEnable, s.depthWrites ? 1 : 0);
+            auto quad = GlTestQuad(s.x0, s.y0, s.x1, s.y1, s.argb);
+            for (auto& v : quad)
+                v.z = s.z;
+            Draw(quad);
+        }
+        dev->SetRenderState(GlRenderState::AlphaBlendEnable, 0);
+        dev->SetRenderState(GlRenderState::ZWriteEnable, 1);
+    };
+    dev->SetTextureStageState(0, GlStageState::AlphaOp, kGlTopModulate);
+    const DeferredFillCase cases[] = {
+        {"opaque quads, one overlapping another", {{4, 4, 20, 20, 0.5f, 0xFFFF0000u, false, true},
+                                                   {10, 10, 30, 30, 0.25f, 0xFF00FF00u, false, true}}},
+        // As far as a 16-bit depth reaches, a far pixel keeps the cleared depth.
+        {"an opaque quad at the far depth", {{4, 4, 20, 20, 1.0f, 0xFFFF0000u, false, true}}},
+        {"a see-through quad over drawn and left pixels",
+         {{4, 4, 20, 20, 0.5f, 0xFFFF0000u, false, true}, {10, 10, 40, 40, 0.25f, 0x80FFFFFFu, true, true},
+          {30, 2, 50, 12, 0.75f, 0xFF00FF00u, false, true}}},
+        {"an opaque quad without depth writes, then one behind it",
+         {{4, 4, 20, 20, 0.5f, 0xFFFF0000u, false, false}, {10, 10, 30, 30, 0.75f, 0xFF00FF00u, false, true}}},
+        {"nothing drawn", {}},
+    };
+    for (const DeferredFillCase& c : cases) {
+        ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget | kGlClearZBuffer, 0xFF000000u, 1.0f, 0));
+        fill(0.0f);
+        ASSERT_EQ(kGlOk, dev->Clear(kGlClearZBuffer, 0, 1.0f, 0));
+        drawSteps(c.steps);
+        std::vector<uint32_t> first;
+        ASSERT_EQ(kGlOk, dev->ReadBackBuffer(&first));
+
+        ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget | kGlClearZBuffer, 0xFF000000u, 1.0f, 0));
+        dev->DeferFarFill([&] { fill(1.0f); });
+        drawSteps(c.steps);
+        dev->FlushDeferredFill();
+        EXPECT_FALSE(dev->HasDeferredFill());
+        std::vector<uint32_t> behind;
+        ASSERT_EQ(kGlOk, dev->ReadBackBuffer(&behind));
+        size_t differing = 0;
+        for (size_t i = 0; i < first.size(); ++i)
+            differing += first[i] != behind[i] ? 1 : 0;
+        EXPECT_EQ(0u, differing) << c.what;
+    }
+}
+
+TEST_F(GlDeviceTest, ADrawThatRunsTheWaitingFillKeepsItsOwnStates) {
+    const uint8_t texels[] = {0, 0, 255, 255};
+    auto red = MakeTexture(GlFormat::A8R8G8B8, 1, 1, texels, 4);
+    dev->SetTexture(0, nullptr);
+    dev->DeferFarFill([this] {
+        auto quad = GlTestQuad(0, 0, 64, 48, 0xFF0000FFu);
+        for (auto& v : quad)
+            v.z = 1.0f;
+        Draw(quad);
+    });
+    // Set after the fill was put off, these belong to the draw alone; the fill keeps the earlier ones.
+    dev->SetTexture(0, red);
+    dev->SetRenderState(GlRenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendOne);
+    dev->SetRenderState(GlRenderState::DestBlend, kGlBlendOne);
+    EXPECT_TRUE(dev->HasDeferredFill());
+    Draw(GlTestQuad(0, 0, 8, 8, 0xFFFFFFFFu));
+    EXPECT_FALSE(dev->HasDeferredFill());
+    EXPECT_EQ(0xFFFF00FFu, Pixel(4, 4));
+    EXPECT_EQ(0xFF0000FFu, Pixel(20, 20));
+    EXPECT_EQ(red, dev->GetTexture(0));
+    EXPECT_EQ(1u, dev->GetRenderState(GlRenderState::AlphaBlendEnable));
+    EXPECT_EQ(1u, dev->GetRenderState(GlRenderState::ZWriteEnable));
+}
+
+TEST_F(GlDeviceTest, OnATargetWithoutAlphaTheFillIsDrawnAtOnce) {
+    std::shared_ptr<GlTexture> rt;
+    ASSERT_EQ(kGlOk,
+              dev->CreateTexture(64, 64, 1, kGlUsageRenderTarget, GlFormat::X8R8G8B8, GlPool::Default, &rt));
+    std::unique_ptr<GlRenderToSurface> rts;
+    ASSERT_EQ(kGlOk, GlRenderToSurface::Create(dev, 64, 64, GlFormat::X8R8G8B8, true, GlFormat::D16, &rts));
+    ASSERT_EQ(kGlOk, dev->EndScene());
+    ASSERT_EQ(kGlOk, rts->BeginScene(rt, GlViewport{0, 0, 64, 64, 0, 1}));
+    dev->DeferFarFill([this] {
+        auto quad = GlTestQuad(0, 0, 64, 64, 0xFF0000FFu);
+        for (auto& v : quad)
+            v.z = 1.0f;
+        Draw(quad);
+    });
+    EXPECT_FALSE(dev->HasDeferredFill());
+    auto front = GlTestQuad(0, 0, 8, 8, 0xFFFF0000u);
+    for (auto& v : front)
+        v.z = 0.5f;
+    Draw(front);
+    std::vector<uint32_t> px;
+    ASSERT_EQ(kGlOk, dev->ReadRenderTarget(0, 0, 64, 64, &px));
+    ASSERT_EQ(kGlOk, rts->EndScene());
+    ASSERT_EQ(kGlOk, dev->BeginScene());
+    EXPECT_EQ(0xFFFF0000u, px[4 * 64 + 4]);
+    EXPECT_EQ(0xFF0000FFu, px[20 * 64 + 20]);
+}
+
 TEST_F(GlDeviceTest, ProjectedGeometryUsesUpwardClipYAndZeroToOneDepth) {
     struct V {
         float x, y, z;

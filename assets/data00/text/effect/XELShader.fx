@@ -28,14 +28,24 @@ shader UnlitVS <<END
 uniform mat4 xelVSMatrix;
 uniform vec4 xelVSZDistanceVector;
 uniform float xelBreakFactor;
+uniform int xelFogColor;
+uniform float xelFogStart;
+uniform float xelFogEnd;
 out vec4 vColor;
 out vec2 vUv;
 out float vDepth;
+out float vKeep;
+flat out vec3 vFog;
 void main() {
     // The break factor pushes every corner out along its normal; 0 changes nothing.
     vec4 p = vec4(aPos.xyz + aNormal * xelBreakFactor, 1.0);
     gl_Position = xelToClip(xelVSMatrix * p);
     vDepth = dot(p, xelVSZDistanceVector);
+    // How much of the colour the fog keeps runs linearly with the depth, as the depth does across a
+    // triangle, so it is worked out per corner; only its clamp needs each pixel.
+    float span = xelFogEnd - xelFogStart;
+    vKeep = span != 0.0 ? (xelFogEnd - vDepth) / span : 1.0;
+    vFog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
     vColor = aColor;
     vUv = aUv;
 }
@@ -48,13 +58,21 @@ uniform vec4 xelVSLightDir;
 uniform vec4 xelAmbientColor;
 uniform vec4 xelDiffuseColor;
 uniform float xelBreakFactor;
+uniform int xelFogColor;
+uniform float xelFogStart;
+uniform float xelFogEnd;
 out vec4 vColor;
 out vec2 vUv;
 out float vDepth;
+out float vKeep;
+flat out vec3 vFog;
 void main() {
     vec4 p = vec4(aPos.xyz + aNormal * xelBreakFactor, 1.0);
     gl_Position = xelToClip(xelVSMatrix * p);
     vDepth = dot(p, xelVSZDistanceVector);
+    float span = xelFogEnd - xelFogStart;
+    vKeep = span != 0.0 ? (xelFogEnd - vDepth) / span : 1.0;
+    vFog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
     vec3 n = length(aNormal) > 0.0 ? normalize(aNormal) : vec3(0.0);
     float diffuse = max(dot(n, xelVSLightDir.xyz), 0.0);
     vColor = vec4(aColor.rgb * (xelAmbientColor.rgb + xelDiffuseColor.rgb * diffuse), aColor.a);
@@ -83,21 +101,16 @@ shader FogFS <<END
 uniform sampler2D xelTexture;
 uniform int xelTextureColorOp;
 uniform vec4 xelTFactor;
-uniform int xelFogColor;
-uniform float xelFogStart;
-uniform float xelFogEnd;
 in vec4 vColor;
 in vec2 vUv;
-in float vDepth;
+in float vKeep;
+flat in vec3 vFog;
 void main() {
     vec4 tex = texture(xelTexture, vUv);
     vec4 c = vec4(xelTextureColorOp == 3 ? vColor.rgb : vColor.rgb * tex.rgb, vColor.a * tex.a);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
-    vec3 fog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
-    float span = xelFogEnd - xelFogStart;
-    float keep = span != 0.0 ? clamp((xelFogEnd - vDepth) / span, 0.0, 1.0) : 1.0;
-    c.rgb = mix(fog, c.rgb, keep);
+    c.rgb = mix(vFog, c.rgb, clamp(vKeep, 0.0, 1.0));
     xelOutput(c);
 }
 END
