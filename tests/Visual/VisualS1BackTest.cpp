@@ -123,33 +123,30 @@ TEST_F(VisualS1BackTest, InModelModeRowsDriftLeftJumpRightBelowTheEdgeAndSinkWit
 }
 
 // The planes seen from straight above, far enough for the amber fog to take their colour and near
-// their middle, where no edge fades them, on black, with a picture of one colour: each of the three
+// their middle, where no edge fades them, on black, with an opaque picture: each of the three
 // planes covers twice (its cells are wound both ways on a two-sided material) at the vertices'
-// alpha 0.3 times the picture's.
+// alpha 0.3, and leaves the amber of six such layers.
 class VisualS1BackDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenSceneTestDevice(640, 480, &device));
         if (!device.hasDevice)
             GTEST_SKIP() << "no window";
-        effect = ShippedEffectSource("S1Back.fx");
+        const std::string effect = ShippedEffectSource("S1Back.fx");
         if (effect.empty())
             GTEST_SKIP() << "no effect sources here";
+        device.opener->AddData(Txt(txt::S1BackEffectFile), effect);
+        device.opener->AddTexture(Txt(txt::S1BackGridTexture), TestDds(8, 8, 1, false, 0xFFFFFFFFu));
         view = gGraphicsDevice.GetCamera(gGraphicsDevice.CreateCamera());
         view->SetName(Txt(txt::StageOneCamera));
         view->SetViewMatrix(plat::mat_look_at_lh({0.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}));
+        back = std::make_unique<VisualS1Back>();
+        back->Reset();
+        back->Update();
     }
     void TearDown() override {
         back.reset();
         gGraphicsDevice.Shutdown();
-    }
-
-    void Build(std::uint32_t texel) {
-        device.opener->AddData(Txt(txt::S1BackEffectFile), effect);
-        device.opener->AddTexture(Txt(txt::S1BackGridTexture), TestDds(8, 8, 1, false, texel));
-        back = std::make_unique<VisualS1Back>();
-        back->Reset();
-        back->Update();
     }
 
     // The red of the middle pixel after the background is drawn on black.
@@ -167,18 +164,11 @@ protected:
     }
 
     SceneTestDevice device;
-    std::string effect;
     CameraNode* view = nullptr;
     std::unique_ptr<VisualS1Back> back;
 };
 
-// The amber's red left by three planes that each cover twice at alpha a.
-double HazeRed(double a) {
-    return 128.0 * (1.0 - std::pow(1.0 - a, 6.0));
-}
-
 TEST_F(VisualS1BackDrawTest, EachPlaneHazesThePictureOnceForEachOfItsTwoWindings) {
-    Build(0xFFFFFFFFu);
     plat::GlDevice* dev = gGraphicsDevice.GetDevice();
     dev->BeginScene();
     dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
@@ -195,30 +185,36 @@ TEST_F(VisualS1BackDrawTest, EachPlaneHazesThePictureOnceForEachOfItsTwoWindings
     EXPECT_EQ(centre & 0xFF, 0u);
 }
 
-// The device's alpha test (alpha at least 8 of 255 by default) holds for each plane's pixel as it
-// leaves the shader, both windings' cover counted: a faint picture is dropped whole, one a little
-// stronger shows, and with the test switched off the faint one shows too. A test applied to the
-// single winding's alpha, or not at all, or always, fails one of these.
+// The device's alpha test holds for each plane's pixel as it leaves the shader, both windings'
+// cover counted (alpha 0.51, 130 of 255; one winding alone is 0.3, 77): a pixel that fails it
+// leaves the black as it was, one that passes hazes it fully, and with the test off all pass.
 struct AlphaTestCase {
-    std::uint32_t texel;
-    bool alphaTest;
-    double red;
+    bool enabled;
+    std::uint32_t func;
+    std::uint32_t ref;
+    bool hazed;
 };
 
 class VisualS1BackAlphaTestDraw : public VisualS1BackDrawTest,
                                   public ::testing::WithParamInterface<AlphaTestCase> {};
 
-TEST_P(VisualS1BackAlphaTestDraw, TheDevicesAlphaTestDropsPlanesTooFaintToPassIt) {
+TEST_P(VisualS1BackAlphaTestDraw, ThePlanesKeepTheDevicesAlphaTest) {
     const AlphaTestCase& c = GetParam();
-    Build(c.texel);
-    gGraphicsDevice.GetDevice()->SetRenderState(plat::GlRenderState::AlphaTestEnable, c.alphaTest ? 1 : 0);
-    EXPECT_NEAR(CentreRed(), c.red, 2.0);
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, c.enabled ? 1 : 0);
+    dev->SetRenderState(plat::GlRenderState::AlphaFunc, c.func);
+    dev->SetRenderState(plat::GlRenderState::AlphaRef, c.ref);
+    const double hazed = 128.0 * (1.0 - std::pow(1.0 - 0.3, 6.0));
+    EXPECT_NEAR(CentreRed(), c.hazed ? hazed : 0.0, 3.0);
 }
 
-// At 12 of 255 a plane's pixel leaves with 7 of 255 after both windings; at 16, with 10.
-INSTANTIATE_TEST_SUITE_P(FaintPictures, VisualS1BackAlphaTestDraw,
-                         ::testing::Values(AlphaTestCase{0x0CFFFFFFu, true, 0.0},
-                                           AlphaTestCase{0x0CFFFFFFu, false, HazeRed(0.3 * 12.0 / 255.0)},
-                                           AlphaTestCase{0x10FFFFFFu, true, HazeRed(0.3 * 16.0 / 255.0)}));
+INSTANTIATE_TEST_SUITE_P(Functions, VisualS1BackAlphaTestDraw,
+                         ::testing::Values(AlphaTestCase{true, plat::kGlCmpGreaterEqual, 8, true},
+                                           AlphaTestCase{true, plat::kGlCmpGreaterEqual, 100, true},
+                                           AlphaTestCase{true, plat::kGlCmpGreaterEqual, 200, false},
+                                           AlphaTestCase{true, plat::kGlCmpLess, 200, true},
+                                           AlphaTestCase{true, plat::kGlCmpLess, 100, false},
+                                           AlphaTestCase{true, plat::kGlCmpNever, 0, false},
+                                           AlphaTestCase{false, plat::kGlCmpGreaterEqual, 200, true}));
 
 } // namespace
