@@ -11,6 +11,7 @@
 #include "Graphics/RenderPassSettings.h"
 #include "Graphics/SceneNode.h"
 #include "Graphics/SpriteBatch.h"
+#include "Platform/GlDevice.h"
 #include "Visual/LayerDrawing.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualScreenGradient.h"
@@ -76,6 +77,20 @@ void BuildPlanes(MeshNode& mesh) {
                 mesh.AddTriangle(b, e, d, 0);
             }
     }
+}
+
+// The planes' pass turns the device's alpha test off and applies it in its shader: the test as it
+// stands, or one every pixel passes.
+void SetAlphaTest(Effect& effect) {
+    int func = plat::kGlCmpAlways;
+    float ref = 0.0f;
+    if (plat::GlDevice* device = gGraphicsDevice.GetDevice();
+        device != nullptr && device->GetRenderState(plat::GlRenderState::AlphaTestEnable) != 0) {
+        func = static_cast<int>(device->GetRenderState(plat::GlRenderState::AlphaFunc));
+        ref = static_cast<float>(device->GetRenderState(plat::GlRenderState::AlphaRef) & 0xFF);
+    }
+    effect.SetInt(Txt(txt::S1BackAlphaFuncParam), func);
+    effect.SetFloat(Txt(txt::S1BackAlphaRefParam), ref);
 }
 
 } // namespace
@@ -184,8 +199,10 @@ bool VisualS1Back::Draw() {
     if (!modelMode) {
         settings.effectName = Txt(txt::S1BackEffect);
         settings.techniqueName = Txt(txt::S1BackTechnique);
-        if (RefPtr<Effect> effect = gGraphicsDevice.GetEffect(settings.effectName))
+        if (RefPtr<Effect> effect = gGraphicsDevice.GetEffect(settings.effectName)) {
             effect->SetFloat(Txt(txt::S1BackScrollParam), scroll);
+            SetAlphaTest(*effect);
+        }
         settings.fogEnd = kPlaneFogEnd;
         settings.fogColor = kPlaneFog;
     } else {

@@ -149,6 +149,20 @@ protected:
         gGraphicsDevice.Shutdown();
     }
 
+    // The red of the middle pixel after the background is drawn on black.
+    double CentreRed() {
+        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+        dev->BeginScene();
+        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
+        EXPECT_TRUE(back->Draw());
+        std::vector<std::uint32_t> pixels;
+        dev->ReadBackBuffer(&pixels);
+        dev->EndScene();
+        const std::uint32_t centre = pixels[240 * 640 + 320];
+        EXPECT_EQ(centre & 0xFF, 0u);
+        return static_cast<double>((centre >> 16) & 0xFF);
+    }
+
     SceneTestDevice device;
     CameraNode* view = nullptr;
     std::unique_ptr<VisualS1Back> back;
@@ -170,5 +184,37 @@ TEST_F(VisualS1BackDrawTest, EachPlaneHazesThePictureOnceForEachOfItsTwoWindings
     EXPECT_NEAR(static_cast<double>((centre >> 8) & 0xFF), 89.0 * covered, 3.0);
     EXPECT_EQ(centre & 0xFF, 0u);
 }
+
+// The device's alpha test holds for each plane's pixel as it leaves the shader, both windings'
+// cover counted (alpha 0.51, 130 of 255; one winding alone is 0.3, 77): a pixel that fails it
+// leaves the black as it was, one that passes hazes it fully, and with the test off all pass.
+struct AlphaTestCase {
+    bool enabled;
+    std::uint32_t func;
+    std::uint32_t ref;
+    bool hazed;
+};
+
+class VisualS1BackAlphaTestDraw : public VisualS1BackDrawTest,
+                                  public ::testing::WithParamInterface<AlphaTestCase> {};
+
+TEST_P(VisualS1BackAlphaTestDraw, ThePlanesKeepTheDevicesAlphaTest) {
+    const AlphaTestCase& c = GetParam();
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, c.enabled ? 1 : 0);
+    dev->SetRenderState(plat::GlRenderState::AlphaFunc, c.func);
+    dev->SetRenderState(plat::GlRenderState::AlphaRef, c.ref);
+    const double hazed = 128.0 * (1.0 - std::pow(1.0 - 0.3, 6.0));
+    EXPECT_NEAR(CentreRed(), c.hazed ? hazed : 0.0, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, VisualS1BackAlphaTestDraw,
+                         ::testing::Values(AlphaTestCase{true, plat::kGlCmpGreaterEqual, 8, true},
+                                           AlphaTestCase{true, plat::kGlCmpGreaterEqual, 100, true},
+                                           AlphaTestCase{true, plat::kGlCmpGreaterEqual, 200, false},
+                                           AlphaTestCase{true, plat::kGlCmpLess, 200, true},
+                                           AlphaTestCase{true, plat::kGlCmpLess, 100, false},
+                                           AlphaTestCase{true, plat::kGlCmpNever, 0, false},
+                                           AlphaTestCase{false, plat::kGlCmpGreaterEqual, 200, true}));
 
 } // namespace

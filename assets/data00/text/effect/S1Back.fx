@@ -17,49 +17,64 @@ param int xelZEnable = 1
 param bool xelZWriteEnable = true
 param texture xelTexture
 param float xelScroll = 0
+param int xelHazeAlphaFunc = 8
+param float xelHazeAlphaRef = 0
 
 shader ScrollVS <<END
 uniform mat4 xelVSMatrix;
 uniform vec4 xelVSZDistanceVector;
 uniform float xelScroll;
+uniform int xelFogColor;
+uniform float xelFogStart;
+uniform float xelFogEnd;
 out vec4 vColor;
 out vec2 vUv;
-out float vDepth;
+out float vKeep;
+flat out vec3 vFog;
 void main() {
     vec4 p = vec4(aPos.xyz, 1.0);
     gl_Position = xelToClip(xelVSMatrix * p);
-    vDepth = dot(p, xelVSZDistanceVector);
     vColor = aColor;
     // The planes span 30 units each way from their middle.
     vColor.a *= 1.0 - smoothstep(16.0, 30.0, max(abs(aPos.x), abs(aPos.z)));
     // The texture drifts along +x with the city below (the first plane at its pace); each plane
     // repeats it a different number of times.
     vUv = aUv - vec2(xelScroll * 20.0, 0.0);
+    // The fog's share is linear in depth, so it is found here and only clamped per pixel; the
+    // constant fog colour is unpacked once a vertex instead of once a pixel.
+    float span = xelFogEnd - xelFogStart;
+    vKeep = span != 0.0 ? (xelFogEnd - dot(p, xelVSZDistanceVector)) / span : 1.0;
+    vFog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
 }
 END
 
 shader ScrollFS <<END
 uniform sampler2D xelTexture;
 uniform vec4 xelTFactor;
-uniform int xelFogColor;
-uniform float xelFogStart;
-uniform float xelFogEnd;
+uniform int xelHazeAlphaFunc;
+uniform float xelHazeAlphaRef;
 in vec4 vColor;
 in vec2 vUv;
-in float vDepth;
+in float vKeep;
+flat in vec3 vFog;
 void main() {
-    vec4 tex = texture(xelTexture, vUv);
-    vec4 c = vColor * tex;
+    vec4 c = vColor * texture(xelTexture, vUv);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
-    vec3 fog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
-    float span = xelFogEnd - xelFogStart;
-    float keep = span != 0.0 ? clamp((xelFogEnd - vDepth) / span, 0.0, 1.0) : 1.0;
-    c.rgb = mix(fog, c.rgb, keep);
+    c.rgb = mix(vFog, c.rgb, clamp(vKeep, 0.0, 1.0));
     // Each cell is wound both ways and its material is two-sided, so every pixel would take the
     // same colour twice at alpha a; once at a(2 - a) leaves the same picture for half the fill.
     c.a = clamp(c.a, 0.0, 1.0);
     c.a *= 2.0 - c.a;
+    // The scene's alpha test, given by the visual, leaves a failing pixel at alpha 0 instead of
+    // discarding it: blended at alpha 0 the target keeps its colour all the same, and without a
+    // discard the rasteriser tests depth before shading, so the haze behind the city costs nothing.
+    float a = floor(c.a * 255.0 + 0.5);
+    int f = xelHazeAlphaFunc;
+    bool pass = f == 8 || (f == 2 && a < xelHazeAlphaRef) || (f == 3 && a == xelHazeAlphaRef) ||
+                (f == 4 && a <= xelHazeAlphaRef) || (f == 5 && a > xelHazeAlphaRef) ||
+                (f == 6 && a != xelHazeAlphaRef) || (f == 7 && a >= xelHazeAlphaRef);
+    c.a = pass ? c.a : 0.0;
     xelOutput(c);
 }
 END
@@ -71,6 +86,7 @@ vertex ScrollVS
 fragment ScrollFS
 # One winding of each cell, whichever side it is seen from (the other is the alpha's second cover).
 state CullMode 3
+state AlphaTestEnable 0
 state ZEnable xelZEnable
 state ZWriteEnable xelZWriteEnable
 state AlphaBlendEnable 1
