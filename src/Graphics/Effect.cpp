@@ -11,7 +11,8 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
-#include <set>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -93,6 +94,32 @@ bool Is(const std::string& word, TextId id) {
 
 } // namespace
 
+struct Effect::Linked {
+    Linked(unsigned program, std::weak_ptr<plat::GlContext> owner) : name(program), context(std::move(owner)) {}
+    ~Linked() {
+        if (auto ctx = context.lock()) {
+            ctx->MakeCurrent();
+            glDeleteProgram(name);
+        }
+    }
+    Linked(const Linked&) = delete;
+    Linked& operator=(const Linked&) = delete;
+
+    unsigned name;
+    std::weak_ptr<plat::GlContext> context;
+};
+
+namespace {
+
+// A linked program holds about a megabyte of the driver's memory, and the same effect file may be
+// loaded under several names. Programs are found by their shaders, the alpha test and the
+// parameter names: every parameter's uniform is set at each pass, so an effect with the same
+// parameters leaves nothing behind that another would read.
+std::mutex gLinkedMutex;
+std::map<std::string, std::weak_ptr<const Effect::Linked>> gLinked;
+
+} // namespace
+
 Effect* Effect::Create(plat::GlDevice* device, const void* data, size_t size, std::string* errors) {
     if (device == nullptr || data == nullptr || size == 0 || size > kMaxSource) {
         if (errors != nullptr)
@@ -118,24 +145,7 @@ Effect::~Effect() {
         return;
     if (begun_)
         End();
-    ctx->MakeCurrent();
-    // Passes with the same shaders share their programs.
-    std::set<unsigned> programs;
-    for (Technique& t : techniques_)
-        for (Pass& p : t.passes)
-            for (unsigned program : {p.tested.name, p.plain.name})
-                if (program != 0)
-                    programs.insert(program);
-    for (unsigned program : programs)
-        glDeleteProgram(program);
-}
-
-const Effect::Pass* Effect::Twin(const Pass& pass) const {
-    for (const Technique& t : techniques_)
-        for (const Pass& p : t.passes)
-            if (&p != &pass && p.vertexSource == pass.vertexSource && p.fragmentSource == pass.fragmentSource)
-                return &p;
-    return nullptr;
+    // The passes' programs go with their last user.
 }
 
 bool Effect::Parse(const std::string& source, std::string* errors) {
@@ -340,11 +350,7 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
                 return fail("pass without a vertex and a fragment shader");
             pass.vertexSource = std::move(ps.vertex);
             pass.fragmentSource = std::move(ps.fragment);
-            // A linked program holds about a megabyte of the driver's memory: techniques that
-            // differ only in states share one.
-            if (const Pass* twin = Twin(pass))
-                pass.tested = twin->tested;
-            else if (!Link(pass, true, pass.tested, errors))
+            if (!Link(pass, true, pass.tested, errors))
                 return false;
             techniques_[t].passes.push_back(std::move(pass));
         }
@@ -355,17 +361,50 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
 }
 
 bool Effect::Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors) {
-    const unsigned vs =
-        plat::CompileGlShader(GL_VERTEX_SHADER, {kVertexPrelude, pass.vertexSource.c_str()}, errors);
-    const unsigned fs =
-        vs != 0 ? plat::CompileGlShader(GL_FRAGMENT_SHADER,
-                                        {alphaTest ? kFragmentPrelude : kPlainFragmentPrelude,
-                                         pass.fragmentSource.c_str()},
-                                        errors)
-                : 0;
-    const unsigned program = plat::LinkGlProgram(vs, fs, errors);
-    if (program == 0)
+    const std::shared_ptr<plat::GlContext> ctx = context_.lock();
+    if (!ctx)
         return false;
+    std::string key = alphaTest ? "t" : "p";
+    for (const Param& p : params_)
+        key.append(p.name).push_back('\0');
+    key.append(pass.vertexSource).push_back('\0');
+    key.append(pass.fragmentSource);
+    std::shared_ptr<const Linked> linked;
+    {
+        std::lock_guard<std::mutex> lock(gLinkedMutex);
+        // Programs of a context that has gone are no use to another made at the same address.
+        for (auto it = gLinked.begin(); it != gLinked.end();) {
+            const auto held = it->second.lock();
+            if (!held || held->context.expired())
+                it = gLinked.erase(it);
+            else
+                ++it;
+        }
+        auto found = gLinked.find(key);
+        if (found != gLinked.end()) {
+            auto held = found->second.lock();
+            if (held && held->context.lock() == ctx)
+                linked = std::move(held);
+        }
+    }
+    if (!linked) {
+        const unsigned vs =
+            plat::CompileGlShader(GL_VERTEX_SHADER, {kVertexPrelude, pass.vertexSource.c_str()}, errors);
+        const unsigned fs =
+            vs != 0 ? plat::CompileGlShader(GL_FRAGMENT_SHADER,
+                                            {alphaTest ? kFragmentPrelude : kPlainFragmentPrelude,
+                                             pass.fragmentSource.c_str()},
+                                            errors)
+                    : 0;
+        const unsigned name = plat::LinkGlProgram(vs, fs, errors);
+        if (name == 0)
+            return false;
+        linked = std::make_shared<const Linked>(name, ctx);
+        std::lock_guard<std::mutex> lock(gLinkedMutex);
+        gLinked[key] = linked;
+    }
+    const unsigned program = linked->name;
+    out.linked = std::move(linked);
     out.name = program;
     out.uniforms.clear();
     for (const Param& p : params_)
@@ -381,11 +420,8 @@ const Effect::Program& Effect::ProgramFor(Pass& pass, bool alphaTest) {
         return pass.tested;
     if (!pass.plainTried) {
         pass.plainTried = true;
-        const Pass* twin = Twin(pass);
-        if (twin != nullptr && twin->plainTried)
-            pass.plain = twin->plain;
         // Without it the tested program serves, its test switched off by its uniform.
-        else if (!Link(pass, false, pass.plain, nullptr))
+        if (!Link(pass, false, pass.plain, nullptr))
             pass.plain = Program{};
     }
     return pass.plain.name != 0 ? pass.plain : pass.tested;

@@ -70,6 +70,10 @@ public:
     void OnLostDevice() {}
     void OnResetDevice() {}
 
+    // A linked GL program, shared by every pass of every effect with the same shaders and
+    // parameters; deleted with its last user.
+    struct Linked;
+
 private:
     struct Param {
         std::string name;
@@ -86,6 +90,7 @@ private:
         int param = -1;
     };
     struct Program {
+        std::shared_ptr<const Linked> linked;
         unsigned name = 0;
         std::vector<int> uniforms; // location per parameter
         int alphaTest = -1;
@@ -118,8 +123,6 @@ private:
     void ApplyState(const StateAssignment& s);
     bool Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors);
     const Program& ProgramFor(Pass& pass, bool alphaTest);
-    // Another pass with the same shaders, if any.
-    const Pass* Twin(const Pass& pass) const;
 
     plat::GlDevice* device_;
     std::weak_ptr<plat::GlContext> context_;

@@ -36,6 +36,10 @@ unsigned LinkGlProgram(unsigned vertex, unsigned fragment, std::string* log) {
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
+    // A shader attached to a program lives as long as the program, its compiled form with it
+    // (about a hundred kilobytes on Mesa); once linked the program no longer needs them.
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint linked = 0;

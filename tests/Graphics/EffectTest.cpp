@@ -6,6 +6,7 @@
 #include "Support/GraphicsTestFiles.h"
 #include "Support/SceneTestDevice.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -324,6 +325,71 @@ state ZEnable 0
     EXPECT_NE(material.first, red.first);
     EXPECT_EQ(1u, material.second);
     EXPECT_EQ(0u, red.second) << "states stay the technique's own";
+}
+
+// The same effect file loaded under two names shares its programs with the other copy, while each
+// effect draws with its own parameters; an effect whose parameters differ links its own.
+TEST_F(EffectTest, EffectsFromTheSameSourceShareProgramsButNotParameters) {
+    RefPtr<Effect> first = RefPtr<Effect>::Adopt(Make(kSimple));
+    RefPtr<Effect> second = RefPtr<Effect>::Adopt(Make(kSimple));
+    std::string renamed = kSimple;
+    renamed.replace(renamed.find("param int xelZEnable"), 20, "param int xelZTest");
+    renamed.replace(renamed.find("state ZEnable xelZEnable"), 24, "state ZEnable xelZTest");
+    RefPtr<Effect> other = RefPtr<Effect>::Adopt(Make(renamed));
+    ASSERT_TRUE(first && second && other);
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    // Draws one effect over the whole target and gives its program and the colour drawn.
+    const auto draw = [&](Effect& fx, float blue) {
+        fx.SetInt("xelCullMode", plat::kGlCullNone);
+        fx.SetVector("xelTFactor", plat::Vec4{0.0f, 0.0f, blue, 1.0f});
+        const V quad[4] = {{-1, 1, 0.5f, 0xFFFF0000u, 0, 0},
+                           {1, 1, 0.5f, 0xFFFF0000u, 0, 0},
+                           {1, -1, 0.5f, 0xFFFF0000u, 0, 0},
+                           {-1, -1, 0.5f, 0xFFFF0000u, 0, 0}};
+        EXPECT_EQ(plat::kGlOk, dev->BeginScene());
+        unsigned passes = 0;
+        EXPECT_TRUE(fx.Begin(&passes, 0));
+        EXPECT_TRUE(fx.BeginPass(0));
+        const unsigned program = dev->GetProgramOverride();
+        dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
+        EXPECT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleFan, 2, quad, sizeof(V)));
+        fx.EndPass();
+        fx.End();
+        std::vector<uint32_t> px;
+        EXPECT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));
+        dev->EndScene();
+        return std::pair{program, px.empty() ? 0u : px[20 * 64 + 30]};
+    };
+    const auto a = draw(*first, 1.0f);
+    const auto b = draw(*second, 0.0f);
+    const auto c = draw(*other, 1.0f);
+    EXPECT_NE(0u, a.first);
+    EXPECT_EQ(a.first, b.first);
+    EXPECT_NE(a.first, c.first);
+    EXPECT_EQ(0xFFFF00FFu, a.second);
+    EXPECT_EQ(0xFFFF0000u, b.second) << "the second effect's own factor, not the first's";
+    EXPECT_EQ(0xFFFF00FFu, c.second);
+
+    // Deleted, or only waiting to stop being the one in use.
+    const auto deleted = [](unsigned program) {
+        GLint flagged = GL_TRUE;
+        if (glIsProgram(program))
+            glGetProgramiv(program, GL_DELETE_STATUS, &flagged);
+        return flagged == GL_TRUE;
+    };
+    const unsigned shared = a.first;
+    first.Reset();
+    EXPECT_FALSE(deleted(shared)) << "still the second effect's";
+    EXPECT_EQ(0xFFFF00FFu, draw(*second, 1.0f).second);
+    second.Reset();
+    EXPECT_TRUE(deleted(shared)) << "deleted with its last effect";
+    RefPtr<Effect> again = RefPtr<Effect>::Adopt(Make(kSimple));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(0xFFFF00FFu, draw(*again, 1.0f).second) << "a later copy links afresh";
 }
 
 class EffectCacheTest : public ::testing::Test {
