@@ -14,6 +14,7 @@
 #include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Platform/HeapWarmer.h"
 #include "Platform/Log.h"
 #include "Sound/SoundManager.h"
 #include "Visual/VisualManager.h"
@@ -510,6 +511,8 @@ void GameSession::LoadStage(std::int32_t stageIndex) {
     // The scripts have given the stage's kinds their models.
     if (models != nullptr)
         CharacterFactory::PreloadPictures(*models);
+    // What the scripts and pictures needed only while loading is not kept for the stage.
+    plat::ReturnFreedMemory();
 }
 
 void GameSession::RunSetupScripts() {

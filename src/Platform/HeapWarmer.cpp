@@ -55,6 +55,12 @@ bool KeepFreedMemory() {
 #endif
 }
 
+void ReturnFreedMemory() {
+#ifndef QF_SANITIZER_ALLOCATOR
+    malloc_trim(0);
+#endif
+}
+
 HeapWarmer::~HeapWarmer() { Wait(); }
 
 bool HeapWarmer::Start(std::size_t bytes) {

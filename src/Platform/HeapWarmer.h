@@ -17,6 +17,11 @@ namespace plat {
 // whether the allocator was tuned.
 bool KeepFreedMemory();
 
+// Gives the pages of freed heap memory back to the system. The tuned allocator keeps everything it
+// frees, so what a load used only for itself would stay resident through the play that follows; call
+// once a load is over, never per frame (it walks the whole heap). Does nothing under a sanitizer.
+void ReturnFreedMemory();
+
 // Asks for huge pages over the whole 2 MB pages inside a block, where the system grants them on
 // request: a large table filled afterwards then takes one first touch per 2 MB rather than one per
 // 4 KB page. Only a hint; pages already touched stay as they are.
