@@ -27,18 +27,19 @@ void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaqu
 
 HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
                           const std::vector<MeshMaterial>& materials) {
-    master_.reset();
     InvalidateDeviceObjects();
     materials_.clear();
     table_.clear();
+    vertexCount_ = 0;
+    std::unique_ptr<plat::GlMesh> master;
     CComResult hr;
     try {
         hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
                                       static_cast<uint32_t>(vertices.size()), MeshNode::kVertexFormat,
-                                      sizeof(MeshVertex), &master_, vertices.data()));
-        void* idx = master_->LockIndexBuffer();
-        uint32_t* attr = master_->LockAttributeBuffer();
-        const bool wide = master_->GetIndexFormat() == plat::GlIndexFormat::Index32;
+                                      sizeof(MeshVertex), &master, vertices.data()));
+        void* idx = master->LockIndexBuffer();
+        uint32_t* attr = master->LockAttributeBuffer();
+        const bool wide = master->GetIndexFormat() == plat::GlIndexFormat::Index32;
         uint32_t id = 0;
         for (size_t i = 0; i < triangles.size(); ++i) {
             const MeshTriangle& t = triangles[i];
@@ -73,12 +74,19 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
             }
             attr[i] = id;
         }
-        master_->SortByAttribute();
-        table_ = master_->GetAttributeTable();
-        hr.Check(CloneForDevice());
+        master->SortByAttribute();
+        table_ = master->GetAttributeTable();
+        plat::GlDevice* device = gGraphicsDevice.GetDevice();
+        if (device == nullptr)
+            hr.Check(kEFail);
+        std::shared_ptr<plat::GlBuffer> vb, ib;
+        hr.Check(plat::GlFailed(master->CloneToDevice(device, &vb, &ib)) ? kEFail : 0);
+        deviceVertices_ = std::move(vb);
+        deviceIndices_ = std::move(ib);
+        vertexCount_ = master->GetVertexCount();
+        indexFormat_ = master->GetIndexFormat();
         return 0;
     } catch (const CComResult&) {
-        master_.reset();
         InvalidateDeviceObjects();
         return kEFail;
     }
@@ -87,23 +95,6 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
 HRESULT MeshBuffer::InvalidateDeviceObjects() {
     deviceVertices_.reset();
     deviceIndices_.reset();
-    return 0;
-}
-
-HRESULT MeshBuffer::CloneForDevice() {
-    if (!master_)
-        return kEFail;
-    if (deviceVertices_)
-        return 0;
-    plat::GlDevice* device = gGraphicsDevice.GetDevice();
-    if (device == nullptr)
-        return kEFail;
-    std::shared_ptr<plat::GlBuffer> vb, ib;
-    const plat::GlResult r = master_->CloneToDevice(device, &vb, &ib);
-    if (plat::GlFailed(r))
-        return kEFail;
-    deviceVertices_ = std::move(vb);
-    deviceIndices_ = std::move(ib);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The optional drawing form of a mesh node: a system-memory mesh with faces
-// grouped by material run, copied to the device for drawing and re-copied
-// after a device reset.
+// The optional drawing form of a mesh node: faces grouped by material run in
+// device buffers. The sorted system-memory mesh they are made from is let go
+// once they are filled; after a device reset the node builds them again from
+// its own vertices.
 
 #include "Data/CComResult.h"
 #include "Graphics/TextureRef.h"
@@ -41,18 +42,20 @@ public:
 
     HRESULT Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
                   const std::vector<MeshMaterial>& materials);
-    HRESULT RestoreDeviceObjects() { return CloneForDevice(); }
     HRESULT InvalidateDeviceObjects();
     HRESULT Draw(RenderPassSettings& ctx);
-    HRESULT CloneForDevice();
 
     bool HasDeviceMesh() const { return deviceVertices_ != nullptr; }
     const std::vector<plat::GlAttributeRange>& AttributeTable() const { return table_; }
     const std::vector<MeshBufferMaterial>& Materials() const { return materials_; }
-    const plat::GlMesh* Master() const { return master_.get(); }
+    // The device's vertices, in the order they were built from; null when there is no device mesh.
+    const plat::GlBuffer* DeviceVertices() const { return deviceVertices_.get(); }
+    uint32_t VertexCount() const { return vertexCount_; }
+    plat::GlIndexFormat IndexFormat() const { return indexFormat_; }
 
 private:
-    std::unique_ptr<plat::GlMesh> master_;
+    uint32_t vertexCount_ = 0;
+    plat::GlIndexFormat indexFormat_ = plat::GlIndexFormat::Index16;
     std::shared_ptr<plat::GlBuffer> deviceVertices_;
     std::shared_ptr<plat::GlBuffer> deviceIndices_;
     std::vector<plat::GlAttributeRange> table_;

@@ -155,6 +155,13 @@ int MeshNode::AddTriangle(int a, int b, int c, int material) {
     return static_cast<int>(triangles_.size()) - 1;
 }
 
+void MeshNode::OnDeviceReset() {
+    if (useMeshBuffer_ && !triangles_.empty() && !meshBuffer_.HasDeviceMesh()) {
+        trianglesDirty_ = true;
+        Rebuild();
+    }
+}
+
 bool MeshNode::Rebuild() {
     if (!trianglesDirty_ && !verticesDirty_ && !materialsDirty_)
         return true;

@@ -51,7 +51,8 @@ public:
     HRESULT QueryType(const NodeTypeId& type, void** out) override;
     bool Clear() override;
     void OnDeviceLost() override { meshBuffer_.InvalidateDeviceObjects(); }
-    void OnDeviceReset() override { meshBuffer_.RestoreDeviceObjects(); }
+    // The mesh buffer keeps no copy of its own to restore from, so it is built again.
+    void OnDeviceReset() override;
 
     void Init(const NodeDesc& desc);
     void ClearGeometry();

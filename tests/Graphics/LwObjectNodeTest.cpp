@@ -7,6 +7,7 @@
 #include "Graphics/RenderPassSettings.h"
 #include "LightWave/LwFileOpen.h"
 #include "LightWave/LwObject.h"
+#include "Platform/GlBuffer.h"
 #include "Platform/GlDevice.h"
 #include "Platform/GlMesh.h"
 #include "Support/GlTestContext.h"
@@ -132,11 +133,14 @@ std::vector<MeshVertex> DrawnVertices(SceneNode* node) {
     while (node != nullptr && node->GetDrawable() != nullptr)
         node = node->GetDrawable();
     MeshNode* mesh = QueryMeshNode(node);
-    if (mesh == nullptr || mesh->GetMeshBuffer().Master() == nullptr)
+    if (mesh == nullptr || mesh->GetMeshBuffer().DeviceVertices() == nullptr)
         return {};
-    auto* m = const_cast<plat::GlMesh*>(mesh->GetMeshBuffer().Master());
-    const auto* v = static_cast<const MeshVertex*>(m->LockVertexBuffer());
-    return std::vector<MeshVertex>(v, v + m->GetVertexCount());
+    const MeshBuffer& buffer = mesh->GetMeshBuffer();
+    std::vector<MeshVertex> v(buffer.VertexCount());
+    const auto bytes = static_cast<uint32_t>(v.size() * sizeof(MeshVertex));
+    if (plat::GlFailed(buffer.DeviceVertices()->Read(0, bytes, reinterpret_cast<uint8_t*>(v.data()))))
+        return {};
+    return v;
 }
 
 // Counts the object and scene files the library opens.
@@ -588,8 +592,8 @@ TEST_F(LwObjectNodeTest, MoreThanSixteenBitsOfVerticesDrawTheRightTriangles) {
         ASSERT_TRUE(node->LoadObject("models\\big.lwo", "", nullptr, nullptr));
         EXPECT_EQ(node->UsesMeshBuffer(), meshBuffer);
         if (meshBuffer) {
-            EXPECT_EQ(node->GetMeshBuffer().Master()->GetVertexCount(), 65703u);
-            EXPECT_EQ(node->GetMeshBuffer().Master()->GetIndexFormat(), plat::GlIndexFormat::Index32);
+            EXPECT_EQ(node->GetMeshBuffer().VertexCount(), 65703u);
+            EXPECT_EQ(node->GetMeshBuffer().IndexFormat(), plat::GlIndexFormat::Index32);
         } else {
             for (const MeshGroup& g : node->Groups())
                 EXPECT_LE(g.vertexCount, 65536);

@@ -148,12 +148,30 @@ TEST_F(MeshNodeRenderTest, SamePictureAfterADeviceReset) {
     EXPECT_EQ(Frame(nullptr), before);
 }
 
+// The mesh buffer keeps nothing to restore from: after the device's own reset the node builds it
+// again, from its vertices as they are now.
+TEST_F(MeshNodeRenderTest, MeshBufferNodesAreBuiltAgainFromTheirVerticesAfterADeviceReset) {
+    NodeDesc d(5);
+    d.useMeshBuffer = true;
+    MeshNode buffered{d};
+    AddSquare(buffered, 1.0f, 5.0f, 0x00FF00);
+    buffered.SetParent(camera.get(), false);
+    EXPECT_EQ(Centre(Frame(nullptr)), 0xFF00FF00u);
+    for (int i = 0; i < 4; ++i)
+        buffered.SetVertexColor(i, 0x0000FF, 1.0f);
+    ASSERT_TRUE(gGraphicsDevice.Reset(false));
+    EXPECT_TRUE(buffered.UsesMeshBuffer());
+    EXPECT_TRUE(buffered.GetMeshBuffer().HasDeviceMesh());
+    EXPECT_EQ(Centre(Frame(nullptr)), 0xFF0000FFu);
+    buffered.SetParent(nullptr, false);
+}
+
 TEST_F(MeshNodeRenderTest, MeshBufferGivesAnIdPerMaterialRun) {
     std::vector<MeshVertex> v(6, MeshVertex{0, 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0});
     const std::vector<MeshTriangle> tris{{0, 1, 2, 0}, {1, 2, 3, 0}, {3, 4, 5, 1}, {0, 4, 5, 0}};
     const std::vector<MeshMaterial> mats{{0, Color(), false}, {-1, Color(), true}};
     MeshBuffer mb;
-    EXPECT_LT(mb.RestoreDeviceObjects(), 0); // nothing built yet
+    EXPECT_FALSE(mb.HasDeviceMesh()); // nothing built yet
     ASSERT_EQ(mb.Build(v, tris, mats), 0);
     ASSERT_EQ(mb.Materials().size(), 3u);
     EXPECT_TRUE(mb.Materials()[0].texture.IsEmpty()); // slot 0 counts as untextured
@@ -164,8 +182,9 @@ TEST_F(MeshNodeRenderTest, MeshBufferGivesAnIdPerMaterialRun) {
     EXPECT_EQ(t[2].attribId, 2u);
     EXPECT_EQ(t[2].faceStart, 3u);
     EXPECT_TRUE(mb.HasDeviceMesh());
-    EXPECT_EQ(mb.RestoreDeviceObjects(), 0);
+    EXPECT_EQ(mb.VertexCount(), 6u);
     mb.InvalidateDeviceObjects();
+    EXPECT_EQ(mb.DeviceVertices(), nullptr);
     RenderPassSettings ctx;
     EXPECT_LT(mb.Draw(ctx), 0);
     // A triangle naming a vertex that does not exist fails the build.

@@ -40,7 +40,7 @@ TEST(LwShippedModelTest, DefaultModelsLoadAndTheShipDraws) {
     }
     ASSERT_GE(ship, 0) << "the player's ship is shipped as data\\model\\ship.lwo";
     SceneNode* node = gGraphicsDevice.GetNode(ship);
-    EXPECT_NE(QueryMeshNode(node)->GetMeshBuffer().Master(), nullptr);
+    EXPECT_TRUE(QueryMeshNode(node)->GetMeshBuffer().HasDeviceMesh());
     {
         CameraNode camera(kW, kH, 0);
         node->SetPosition({0.0f, 0.0f, 20.0f});
