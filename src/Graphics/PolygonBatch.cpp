@@ -8,15 +8,44 @@
 
 #include <cstring>
 
+struct PolygonBatch::Rings {
+    std::shared_ptr<plat::GlBuffer> indexBuffer;
+    std::shared_ptr<plat::GlBuffer> vertexBuffer;
+    int indexCursor = 0;
+    int vertexCursor = 0;
+};
+
+namespace {
+// The batches' common rings, alive while some batch holds them.
+std::weak_ptr<void> gSharedRings;
+} // namespace
+
 PolygonBatch* PolygonBatch::Create() {
     return new PolygonBatch();
 }
 
 PolygonBatch::~PolygonBatch() = default;
 
+int PolygonBatch::VertexCursor() const {
+    return ring_ ? ring_->vertexCursor : 0;
+}
+
+int PolygonBatch::IndexCursor() const {
+    return ring_ ? ring_->indexCursor : 0;
+}
+
+bool PolygonBatch::HasBuffers() const {
+    return ring_ && ring_->vertexBuffer != nullptr && ring_->indexBuffer != nullptr;
+}
+
 int32_t PolygonBatch::OnDeviceLost() {
-    indexBuffer_.reset();
-    vertexBuffer_.reset();
+    // Every batch hears of the loss before any hears of the reset, so the first reset after it
+    // finds the shared rings empty and fills them for all.
+    if (ring_) {
+        ring_->indexBuffer.reset();
+        ring_->vertexBuffer.reset();
+        ring_.reset();
+    }
     Clear();
     return plat::kGlOk;
 }
@@ -25,6 +54,11 @@ int32_t PolygonBatch::OnDeviceReset() {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
     if (device == nullptr)
         return plat::kGlFail;
+    std::shared_ptr<Rings> shared = std::static_pointer_cast<Rings>(gSharedRings.lock());
+    if (shared && shared->vertexBuffer && shared->indexBuffer) {
+        ring_ = std::move(shared);
+        return plat::kGlOk;
+    }
     std::shared_ptr<plat::GlBuffer> vb;
     std::shared_ptr<plat::GlBuffer> ib;
     if (plat::GlFailed(device->CreateVertexBuffer(
@@ -34,10 +68,15 @@ int32_t PolygonBatch::OnDeviceReset() {
                                                  plat::kGlUsageDynamic | plat::kGlUsageWriteOnly,
                                                  plat::GlIndexFormat::Index16, plat::GlPool::Default, &ib)))
         return plat::kGlFail;
-    vertexBuffer_ = std::move(vb);
-    indexBuffer_ = std::move(ib);
-    vertexCursor_ = 0;
-    indexCursor_ = 0;
+    if (!shared) {
+        shared = std::make_shared<Rings>();
+        gSharedRings = shared;
+    }
+    shared->vertexBuffer = std::move(vb);
+    shared->indexBuffer = std::move(ib);
+    shared->vertexCursor = 0;
+    shared->indexCursor = 0;
+    ring_ = std::move(shared);
     return plat::kGlOk;
 }
 
@@ -93,12 +132,12 @@ int32_t PolygonBatch::AddTriangleStrip(const TexturedVertex* vertices, int trian
 }
 
 void* PolygonBatch::LockVertices(int n) {
-    if (!vertexBuffer_ || n <= 0 || n > kRingVertices)
+    if (!HasBuffers() || n <= 0 || n > kRingVertices)
         return nullptr;
-    BatchRingLock at = batch_ring_lock(vertexCursor_, n, kRingVertices, false);
-    vertexCursor_ = at.start;
+    BatchRingLock at = batch_ring_lock(ring_->vertexCursor, n, kRingVertices, false);
+    ring_->vertexCursor = at.start;
     void* data = nullptr;
-    if (plat::GlFailed(vertexBuffer_->Lock(static_cast<uint32_t>(at.start) * sizeof(TexturedVertex),
+    if (plat::GlFailed(ring_->vertexBuffer->Lock(static_cast<uint32_t>(at.start) * sizeof(TexturedVertex),
                                            static_cast<uint32_t>(n) * sizeof(TexturedVertex), &data,
                                            at.flags)))
         return nullptr;
@@ -106,12 +145,12 @@ void* PolygonBatch::LockVertices(int n) {
 }
 
 void* PolygonBatch::LockIndices(int n) {
-    if (!indexBuffer_ || n <= 0 || n > kRingIndices)
+    if (!HasBuffers() || n <= 0 || n > kRingIndices)
         return nullptr;
-    BatchRingLock at = batch_ring_lock(indexCursor_, n, kRingIndices, true);
-    indexCursor_ = at.start;
+    BatchRingLock at = batch_ring_lock(ring_->indexCursor, n, kRingIndices, true);
+    ring_->indexCursor = at.start;
     void* data = nullptr;
-    if (plat::GlFailed(indexBuffer_->Lock(static_cast<uint32_t>(at.start) * sizeof(uint16_t),
+    if (plat::GlFailed(ring_->indexBuffer->Lock(static_cast<uint32_t>(at.start) * sizeof(uint16_t),
                                           static_cast<uint32_t>(n) * sizeof(uint16_t), &data, at.flags)))
         return nullptr;
     return data;
@@ -147,7 +186,7 @@ int32_t PolygonBatch::Draw() {
             if (v == nullptr)
                 throw CComResult().Set(plat::kGlFail);
             std::memcpy(v, vertices_.data() + c.firstVertex, sizeof(TexturedVertex) * c.vertexCount);
-            vertexBuffer_->Unlock();
+            ring_->vertexBuffer->Unlock();
             if (c.type == plat::GlPrimitive::TriangleList) {
                 int n = 3 * c.primitiveCount;
                 if (c.firstIndex + n > static_cast<int>(indices_.size()))
@@ -156,19 +195,19 @@ int32_t PolygonBatch::Draw() {
                 if (i == nullptr)
                     throw CComResult().Set(plat::kGlFail);
                 std::memcpy(i, indices_.data() + c.firstIndex, sizeof(uint16_t) * static_cast<size_t>(n));
-                indexBuffer_->Unlock();
-                hr.Assign(device->SetIndices(indexBuffer_));
-                hr.Assign(device->SetStreamSource(vertexBuffer_, 0, sizeof(TexturedVertex)));
+                ring_->indexBuffer->Unlock();
+                hr.Assign(device->SetIndices(ring_->indexBuffer));
+                hr.Assign(device->SetStreamSource(ring_->vertexBuffer, 0, sizeof(TexturedVertex)));
                 hr.Assign(device->DrawIndexedPrimitive(
-                    c.type, vertexCursor_, 0, static_cast<uint32_t>(c.vertexCount),
-                    static_cast<uint32_t>(indexCursor_), static_cast<uint32_t>(c.primitiveCount)));
-                indexCursor_ += n;
+                    c.type, ring_->vertexCursor, 0, static_cast<uint32_t>(c.vertexCount),
+                    static_cast<uint32_t>(ring_->indexCursor), static_cast<uint32_t>(c.primitiveCount)));
+                ring_->indexCursor += n;
             } else {
-                hr.Assign(device->SetStreamSource(vertexBuffer_, 0, sizeof(TexturedVertex)));
-                hr.Assign(device->DrawPrimitive(c.type, static_cast<uint32_t>(vertexCursor_),
+                hr.Assign(device->SetStreamSource(ring_->vertexBuffer, 0, sizeof(TexturedVertex)));
+                hr.Assign(device->DrawPrimitive(c.type, static_cast<uint32_t>(ring_->vertexCursor),
                                                 static_cast<uint32_t>(c.primitiveCount)));
             }
-            vertexCursor_ += c.vertexCount;
+            ring_->vertexCursor += c.vertexCount;
         } catch (...) {
             ok = false;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // Textured or untextured 2-D polygons of one render layer (indexed lists,
-// fans, strips) drawn in order through the batch's own vertex and index
-// rings. The device tells every registered batch about loss and reset.
+// fans, strips) drawn in order through vertex and index rings that all the
+// layers' batches share: they draw one after another, never at once, so one
+// ring serves them all. The device tells every registered batch about loss
+// and reset.
 
 #include "Graphics/BatchVertex.h"
 #include "Graphics/RefCounted.h"
@@ -52,22 +54,23 @@ public:
     const std::vector<Command>& Commands() const { return commands_; }
     const std::vector<TexturedVertex>& Vertices() const { return vertices_; }
     const std::vector<uint16_t>& Indices() const { return indices_; }
-    int VertexCursor() const { return vertexCursor_; }
-    int IndexCursor() const { return indexCursor_; }
-    bool HasBuffers() const { return vertexBuffer_ != nullptr && indexBuffer_ != nullptr; }
+    int VertexCursor() const;
+    int IndexCursor() const;
+    bool HasBuffers() const;
+    // Whether the two batches draw through the same rings.
+    bool SharesRingsWith(const PolygonBatch& other) const { return ring_ != nullptr && ring_ == other.ring_; }
 
 protected:
     PolygonBatch() = default;
     ~PolygonBatch() override;
 
 private:
+    struct Rings;
+
     void* LockVertices(int n);
     void* LockIndices(int n);
 
-    std::shared_ptr<plat::GlBuffer> indexBuffer_;
-    std::shared_ptr<plat::GlBuffer> vertexBuffer_;
-    int indexCursor_ = 0;
-    int vertexCursor_ = 0;
+    std::shared_ptr<Rings> ring_;
     std::vector<TexturedVertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<Command> commands_;

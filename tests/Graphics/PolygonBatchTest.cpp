@@ -88,6 +88,35 @@ TEST_F(PolygonBatchTest, DeviceLossEmptiesTheQueueAndResetBringsBuffersBack) {
     EXPECT_EQ(before, DrawCalls());
 }
 
+// The layers draw through one pair of rings: each batch's draw continues where the one before
+// left off, what it drew stays on screen, and a device reset gives them one new pair again.
+TEST_F(PolygonBatchTest, LayersShareOneRingAndEachDrawsItsOwnPolygons) {
+    ClearTo(0xFF000000u);
+    RefPtr<PolygonBatch> back = gGraphicsDevice.GetPolygonBatch(1);
+    RefPtr<PolygonBatch> front = gGraphicsDevice.GetPolygonBatch(3);
+    ASSERT_TRUE(back->SharesRingsWith(*front));
+    const uint32_t idx[6] = {0, 1, 2, 2, 3, 0};
+    std::vector<TexturedVertex> a = Square(10, 10, 30, 30, 0xFF00FF00u);
+    back->AddTriangles(a.data(), idx, 4, 6, 2, -1);
+    std::vector<TexturedVertex> b = Square(40, 10, 60, 30, 0xFF0000FFu);
+    front->AddTriangles(b.data(), idx, 4, 6, 2, -1);
+    front->AddTriangleFan(a.data(), 2, -1);
+    const int startVertex = back->VertexCursor();
+    EXPECT_EQ(plat::kGlOk, back->Draw());
+    EXPECT_EQ(plat::kGlOk, front->Draw());
+    EXPECT_EQ(startVertex + 12, front->VertexCursor());
+    EXPECT_EQ(back->IndexCursor(), front->IndexCursor());
+    EXPECT_TRUE(RgbNear(0x00FF00u, Pixel(20, 20))) << std::hex << Pixel(20, 20);
+    EXPECT_TRUE(RgbNear(0x0000FFu, Pixel(50, 20))) << std::hex << Pixel(50, 20);
+
+    ASSERT_TRUE(gGraphicsDevice.Reset(false));
+    EXPECT_TRUE(back->HasBuffers());
+    EXPECT_TRUE(back->SharesRingsWith(*front));
+    EXPECT_EQ(0, front->VertexCursor());
+    RefPtr<PolygonBatch> later = gGraphicsDevice.GetPolygonBatch(6);
+    EXPECT_TRUE(later->SharesRingsWith(*back));
+}
+
 TEST_F(PolygonBatchTest, CommandsLargerThanTheRingFailTheDrawButStayQueued) {
     RefPtr<PolygonBatch> batch = gGraphicsDevice.GetPolygonBatch(0);
     std::vector<TexturedVertex> big(PolygonBatch::kRingVertices + 1, TexturedVertex{0, 0, 0, 1, 0, 0, 0});
