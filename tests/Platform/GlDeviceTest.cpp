@@ -272,18 +272,12 @@ TEST_F(GlDeviceTest, CounterClockwiseCullingRemovesTrianglesTurningLeftOnScreen)
 }
 
 TEST_F(GlDeviceTest, DepthTestIsLessEqualWithWritesOn) {
-    auto front = GlTestQuad(0, 0, 8, 8, 0xFFFF0000u);
-    for (auto& v : front)
-        v.z = 0.25f;
-    auto behind = GlTestQuad(0, 0, 8, 8, 0xFF00FF00u);
-    for (auto& v : behind)
-        v.z = 0.5f;
+    auto front = GlTestQuad(0, 0, 8, 8, 0xFFFF0000u, 0.25f);
+    auto behind = GlTestQuad(0, 0, 8, 8, 0xFF00FF00u, 0.5f);
     Draw(front);
     Draw(behind);
     EXPECT_EQ(0xFFFF0000u, Pixel(4, 4));
-    auto same = GlTestQuad(0, 0, 8, 8, 0xFF0000FFu);
-    for (auto& v : same)
-        v.z = 0.25f;
+    auto same = GlTestQuad(0, 0, 8, 8, 0xFF0000FFu, 0.25f);
     Draw(same);
     EXPECT_EQ(0xFF0000FFu, Pixel(4, 4));
 }
@@ -305,9 +299,7 @@ struct DeferredFillCase {
 TEST_F(GlDeviceTest, AFillDrawnBehindEndsAsTheFillDrawnFirst) {
     constexpr uint32_t kFill = 0xFF3366CCu;
     const auto fill = [this](float z) {
-        auto quad = GlTestQuad(0, 0, 64, 48, kFill);
-        for (auto& v : quad)
-            v.z = z;
+        auto quad = GlTestQuad(0, 0, 64, 48, kFill, z);
         Draw(quad);
     };
     const auto drawSteps = [this](const std::vector<DeferredFillStep>& steps) {
@@ -316,9 +308,7 @@ TEST_F(GlDeviceTest, AFillDrawnBehindEndsAsTheFillDrawnFirst) {
             dev->SetRenderState(GlRenderState::SrcBlend, kGlBlendSrcAlpha);
             dev->SetRenderState(GlRenderState::DestBlend, kGlBlendInvSrcAlpha);
             dev->SetRenderState(GlRenderState::ZWriteEnable, s.depthWrites ? 1 : 0);
-            auto quad = GlTestQuad(s.x0, s.y0, s.x1, s.y1, s.argb);
-            for (auto& v : quad)
-                v.z = s.z;
+            auto quad = GlTestQuad(s.x0, s.y0, s.x1, s.y1, s.argb, s.z);
             Draw(quad);
         }
         dev->SetRenderState(GlRenderState::AlphaBlendEnable, 0);
@@ -364,9 +354,7 @@ TEST_F(GlDeviceTest, ADrawThatRunsTheWaitingFillKeepsItsOwnStates) {
     auto red = MakeTexture(GlFormat::A8R8G8B8, 1, 1, texels, 4);
     dev->SetTexture(0, nullptr);
     dev->DeferFarFill([this] {
-        auto quad = GlTestQuad(0, 0, 64, 48, 0xFF0000FFu);
-        for (auto& v : quad)
-            v.z = 1.0f;
+        auto quad = GlTestQuad(0, 0, 64, 48, 0xFF0000FFu, 1.0f);
         Draw(quad);
     });
     // Set after the fill was put off, these belong to the draw alone; the fill keeps the earlier ones.
@@ -393,15 +381,11 @@ TEST_F(GlDeviceTest, OnATargetWithoutAlphaTheFillIsDrawnAtOnce) {
     ASSERT_EQ(kGlOk, dev->EndScene());
     ASSERT_EQ(kGlOk, rts->BeginScene(rt, GlViewport{0, 0, 64, 64, 0, 1}));
     dev->DeferFarFill([this] {
-        auto quad = GlTestQuad(0, 0, 64, 64, 0xFF0000FFu);
-        for (auto& v : quad)
-            v.z = 1.0f;
+        auto quad = GlTestQuad(0, 0, 64, 64, 0xFF0000FFu, 1.0f);
         Draw(quad);
     });
     EXPECT_FALSE(dev->HasDeferredFill());
-    auto front = GlTestQuad(0, 0, 8, 8, 0xFFFF0000u);
-    for (auto& v : front)
-        v.z = 0.5f;
+    auto front = GlTestQuad(0, 0, 8, 8, 0xFFFF0000u, 0.5f);
     Draw(front);
     std::vector<uint32_t> px;
     ASSERT_EQ(kGlOk, dev->ReadRenderTarget(0, 0, 64, 64, &px));

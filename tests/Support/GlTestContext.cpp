@@ -72,10 +72,10 @@ plat::GlDevice* GlTestContext::FreshDevice(uint32_t width, uint32_t height) {
     return s.device.get();
 }
 
-std::vector<GlTestVertex> GlTestQuad(float x0, float y0, float x1, float y1, uint32_t argb) {
-    GlTestVertex a{x0, y0, 0, 1, argb, 0, 0};
-    GlTestVertex b{x1, y0, 0, 1, argb, 1, 0};
-    GlTestVertex c{x1, y1, 0, 1, argb, 1, 1};
-    GlTestVertex d{x0, y1, 0, 1, argb, 0, 1};
+std::vector<GlTestVertex> GlTestQuad(float x0, float y0, float x1, float y1, uint32_t argb, float z) {
+    GlTestVertex a{x0, y0, z, 1, argb, 0, 0};
+    GlTestVertex b{x1, y0, z, 1, argb, 1, 0};
+    GlTestVertex c{x1, y1, z, 1, argb, 1, 1};
+    GlTestVertex d{x0, y1, z, 1, argb, 0, 1};
     return {a, b, c, c, d, a};
 }

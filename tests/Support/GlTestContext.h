@@ -28,5 +28,5 @@ struct GlTestVertex {
     float u, v;
 };
 
-// Two triangles covering (x0, y0)-(x1, y1) with texture coordinates 0..1.
-std::vector<GlTestVertex> GlTestQuad(float x0, float y0, float x1, float y1, uint32_t argb);
+// Two triangles covering (x0, y0)-(x1, y1) at depth `z` with texture coordinates 0..1.
+std::vector<GlTestVertex> GlTestQuad(float x0, float y0, float x1, float y1, uint32_t argb, float z = 0.0f);

@@ -149,16 +149,18 @@ protected:
         gGraphicsDevice.Shutdown();
     }
 
+    // Draws the background on black; false when it drew nothing. `centre` takes the middle pixel.
+    bool DrawCentre(std::uint32_t* centre) {
+        bool drawn = false;
+        const std::vector<std::uint32_t> pixels = DrawTestFrame([&] { drawn = back->Draw(); });
+        *centre = pixels[240 * 640 + 320];
+        return drawn;
+    }
+
     // The red of the middle pixel after the background is drawn on black.
     double CentreRed() {
-        plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-        dev->BeginScene();
-        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-        EXPECT_TRUE(back->Draw());
-        std::vector<std::uint32_t> pixels;
-        dev->ReadBackBuffer(&pixels);
-        dev->EndScene();
-        const std::uint32_t centre = pixels[240 * 640 + 320];
+        std::uint32_t centre = 0;
+        EXPECT_TRUE(DrawCentre(&centre));
         EXPECT_EQ(centre & 0xFF, 0u);
         return static_cast<double>((centre >> 16) & 0xFF);
     }
@@ -169,14 +171,8 @@ protected:
 };
 
 TEST_F(VisualS1BackDrawTest, EachPlaneHazesThePictureOnceForEachOfItsTwoWindings) {
-    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
-    dev->BeginScene();
-    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
-    ASSERT_TRUE(back->Draw());
-    std::vector<std::uint32_t> pixels;
-    dev->ReadBackBuffer(&pixels);
-    dev->EndScene();
-    const std::uint32_t centre = pixels[240 * 640 + 320];
+    std::uint32_t centre = 0;
+    ASSERT_TRUE(DrawCentre(&centre));
 
     // Three layers (one winding each) would leave 84 of red, twelve 126.
     const double covered = 1.0 - std::pow(1.0 - 0.3, 6.0);
