@@ -14,13 +14,16 @@
 // second way, each visual's drawing and the present apart (waiting for the rasteriser around
 // each): the cpu_ms_<visual> counters are their mean CPU (all threads) per frame in the slowest
 // minute, where the fill goes; CPU rather than elapsed time, so that a busy machine moves them
-// less. The rasteriser's threads are 8 unless LP_NUM_THREADS says otherwise. Needs the built
+// less. draws_<visual> and frags_k_<visual> are the same pieces' draw calls and fragment-shader runs
+// (thousands) per frame, which a busy machine does not move at all. The rasteriser's threads are 8 unless LP_NUM_THREADS says otherwise. Needs the built
 // archives in the current folder (run from build-rel/bin).
 //
 // BM_MainThreadFrameNoOpDriver plays stage 1's densest minute back at 640 x 480 on Mesa's no-op driver
 // (GALLIUM_NOOP=1, set in the child before its window exists), so that what is left of a frame
 // is the main thread's own work: visuals_ms is the thread CPU of the visuals' update, drawing and
 // present per frame (target 1 ms), update_ms the game's update beside it.
+#include "Graphics/GraphicsDevice.h"
+#include "Platform/GlDevice.h"
 #include "Support/StageRecording.h"
 #include "Visual/VisualManager.h"
 
@@ -51,6 +54,9 @@ constexpr const char* kPresentSection = "present";
 // Frames drawn before a timed minute, so that textures and buffers met first are made already.
 constexpr std::size_t kWarmUpFrames = 120;
 constexpr double kMainThreadTargetMs = 1.0;
+// Breakdown entries that are counts per frame rather than CPU seconds.
+const std::string kDrawsPrefix = "draws_";
+const std::string kFragmentsPrefix = "frags_k_";
 
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -65,15 +71,31 @@ double ProcessSeconds() {
 // The per-visual measurement: the rasteriser is drained before and after each piece.
 std::map<std::string, double>* gBreakdown = nullptr;
 double gPieceStart = 0.0;
+std::uint32_t gPieceDraws = 0;
+// Counts the fragment shader's runs, where the driver can: llvmpipe runs it on whole 4 x 4 blocks,
+// so small and sliver triangles show here as they cost, not as the pixels they cover.
+GLuint gFragmentQuery = 0;
 
 void BeginPiece() {
     glFinish();
+    gPieceDraws = gGraphicsDevice.GetDevice()->DrawCallCount();
+    if (gFragmentQuery == 0 && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query"))
+        glGenQueries(1, &gFragmentQuery);
+    if (gFragmentQuery != 0)
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, gFragmentQuery);
     gPieceStart = ProcessSeconds();
 }
 
 void EndPiece(const std::string& name) {
     glFinish();
     (*gBreakdown)[name] += ProcessSeconds() - gPieceStart;
+    (*gBreakdown)[kDrawsPrefix + name] += gGraphicsDevice.GetDevice()->DrawCallCount() - gPieceDraws;
+    if (gFragmentQuery != 0) {
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        GLuint64 runs = 0;
+        glGetQueryObjectui64v(gFragmentQuery, GL_QUERY_RESULT, &runs);
+        (*gBreakdown)[kFragmentsPrefix + name] += static_cast<double>(runs) * 1e-3;
+    }
 }
 
 void BeginSection(const char* name) {
@@ -342,8 +364,11 @@ void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
             state.counters["x_target_30fps"] = kLargeTargetFps / fps;
         }
         if (worst.sampled != 0)
-            for (const auto& [piece, total] : worst.breakdown)
-                state.counters["cpu_ms_" + piece] = total / static_cast<double>(worst.sampled) * 1e3;
+            for (const auto& [piece, total] : worst.breakdown) {
+                const bool count = piece.starts_with(kDrawsPrefix) || piece.starts_with(kFragmentsPrefix);
+                state.counters[count ? piece : "cpu_ms_" + piece] =
+                    total / static_cast<double>(worst.sampled) * (count ? 1.0 : 1e3);
+            }
         state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinuteFrames);
         const char* threads = std::getenv("LP_NUM_THREADS");
         state.counters["lp_threads"] = threads != nullptr ? std::atof(threads) : 8.0;
