@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,69 @@ TEST_F(QfdataModelTest, ShapesAreClosedAndFaceOutwards) {
     }
 }
 
+// The polygons of a layer that `keep` takes, each as its corners' positions and UVs, so that two
+// builds of a part compare by what they draw rather than by their point numbers.
+template <class Keep> std::multiset<std::vector<float>> PolygonsWithUvs(const LwLayer* l, Keep keep) {
+    const LwVertexMap* uv = FindMap(l, "TXUV", "UV");
+    std::multiset<std::vector<float>> out;
+    for (const auto& p : l->kinds[0].polygons) {
+        std::vector<LwPoint> points;
+        std::vector<float> corners;
+        for (int i : p.points) {
+            const LwPoint& q = l->points[size_t(i)];
+            points.push_back(q);
+            corners.insert(corners.end(), {q.x, q.y, q.z});
+            if (uv != nullptr) {
+                const std::vector<float> v = MapValues(*uv, i);
+                corners.insert(corners.end(), v.begin(), v.end());
+            }
+        }
+        if (keep(points))
+            out.insert(corners);
+    }
+    return out;
+}
+
+// A city part can leave out the rows of blocks nearest -z and the walls facing +z, which its
+// scene's camera never sees; every wall it keeps is the one the full part has there, with the same
+// window texture, so that the picture does not change.
+TEST_F(QfdataModelTest, CityLeavesOutUnseenRowsAndWallsOnly) {
+    const std::string head = "surface S\n texture t.dds\nend\npart P city 30 30 8 2 1 6 7 ";
+    int error = -1;
+    const ObjectPtr full = Build(head + "walls 3\n surface S\nend\n", error);
+    ASSERT_EQ(kLwOk, error);
+    const auto every = [](const std::vector<LwPoint>&) { return true; };
+    const size_t all = PolygonsWithUvs(full->firstLayer, every).size();
+    // Rows of blocks 8 deep start every 10 units from z = -14, their buildings set back by 0.3.
+    struct Case {
+        const char* options;
+        double fromZ; // the walls kept lie at this z or beyond
+        bool withoutPlusZ;
+    };
+    const Case cases[] = {
+        {"walls 3 from 1", -5, false},
+        {"walls 3 without +z", -100, true},
+        {"walls 3 from 2 without +z", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const ObjectPtr o = Build(head + c.options + "\n surface S\nend\n", error);
+        ASSERT_EQ(kLwOk, error);
+        const auto seen = [&c](const std::vector<LwPoint>& p) {
+            // The z of the front's normal, (p1 - p0) x (pLast - p0).
+            const LwPoint &a = p[0], &b = p[1], &last = p.back();
+            const double facing = (b.x - a.x) * (last.y - a.y) - (b.y - a.y) * (last.x - a.x);
+            double nearest = 1e9;
+            for (const LwPoint& q : p)
+                nearest = std::min(nearest, double(q.z));
+            return nearest >= c.fromZ && !(c.withoutPlusZ && facing > 0);
+        };
+        const auto expected = PolygonsWithUvs(full->firstLayer, seen);
+        EXPECT_LT(expected.size(), all);
+        EXPECT_EQ(expected, PolygonsWithUvs(o->firstLayer, every));
+    }
+}
+
 // Past 65,279 points and polygons the file's indices take their four-byte form, in polygons,
 // polygon tags and vertex maps alike.
 TEST_F(QfdataModelTest, LargePartsUseLongIndices) {
@@ -373,6 +438,11 @@ TEST_F(QfdataModelTest, MalformedRecipesFailWithTheirLine) {
             {"texture outside", "surface S\n texture ../up.dds\nend\n",
              "line 2: the texture file must be a path"},
             {"no part", "# nothing\n", "the recipe has no part"},
+            {"city side", "part P city 30 30 8 2 1 6 7 walls without -x\nend\n",
+             "line 1: a city leaves out the walls facing +z only"},
+            {"city option", "part P city 30 30 8 2 1 6 7 walls 3 sideways\nend\n",
+             "line 1: unknown city option \"sideways\""},
+            {"city row", "part P city 30 30 8 2 1 6 7 roofs from\nend\n", "line 1: missing first row"},
         });
 }
 

@@ -197,8 +197,22 @@ ModelMesh ReadShape(RecipeLineReader& in) {
             else
                 in.Error("the piece of a city is walls, roofs or lamps: " + piece);
         }
-        if (!in.AtEnd())
+        const auto option = [](const std::string& w) { return w == "from" || w == "without"; };
+        if (!in.AtEnd() && !option(in.Peek()))
             spec.storey = Size(in, "storey");
+        while (!in.AtEnd()) {
+            const std::string word = in.Word("city option");
+            if (word == "from") {
+                spec.fromRow = in.Int("first row", 0, 100000);
+            } else if (word == "without") {
+                const std::string side = in.Word("side");
+                if (side != "+z")
+                    in.Error("a city leaves out the walls facing +z only: " + side);
+                spec.withoutPlusZ = true;
+            } else {
+                in.Error("unknown city option \"" + word + "\" (from, without)");
+            }
+        }
         in.Finish();
         if (spec.width < spec.block || spec.depth < spec.block)
             in.Error("a city is at least one block wide and deep");

@@ -143,6 +143,7 @@ namespace {
 
 struct Lot {
     double x0, z0, x1, z1, height;
+    int row;
 };
 
 // The buildings of a district in a fixed order, from a plain linear congruential sequence.
@@ -183,7 +184,7 @@ std::vector<Lot> CityLots(const CitySpec& s) {
                     continue;
                 // Mostly low buildings with a few towers among them.
                 const double height = s.low + (s.high - s.low) * r * r * r;
-                lots.push_back({p[0] + setback, p[1] + setback, p[2] - setback, p[3] - setback, height});
+                lots.push_back({p[0] + setback, p[1] + setback, p[2] - setback, p[3] - setback, height, row});
             }
         }
     return lots;
@@ -199,6 +200,8 @@ ModelMesh ModelRecipeShapes::City(const CitySpec& spec) {
         return uint32_t(mesh.points.size() - 1);
     };
     for (const Lot& lot : CityLots(spec)) {
+        if (lot.row < spec.fromRow)
+            continue;
         const double h = lot.height;
         if (spec.piece == CitySpec::Piece::Walls) {
             // Corners round the foot, seen from above counter-clockwise; u runs on round the
@@ -209,6 +212,10 @@ ModelMesh ModelRecipeShapes::City(const CitySpec& spec) {
             for (int i = 0; i < 4; ++i) {
                 const double length = std::hypot(corner[i + 1][0] - corner[i][0], corner[i + 1][1] - corner[i][1]);
                 const double u0 = run / spec.storey, u1 = (run + length) / spec.storey;
+                run += length;
+                // Corner 2 to 3 runs along -x at the far z: the wall whose outside faces +z.
+                if (i == 2 && spec.withoutPlusZ)
+                    continue;
                 const double top = 1 - h / spec.storey;
                 const uint32_t a = add(corner[i][0], 0, corner[i][1], u0, 1);
                 const uint32_t b = add(corner[i + 1][0], 0, corner[i + 1][1], u1, 1);
@@ -216,7 +223,6 @@ ModelMesh ModelRecipeShapes::City(const CitySpec& spec) {
                 const uint32_t d = add(corner[i][0], h, corner[i][1], u0, top);
                 // Clockwise seen from outside.
                 mesh.polygons.push_back({a, d, c, b});
-                run += length;
             }
         } else if (spec.piece == CitySpec::Piece::Roofs) {
             const uint32_t a = add(lot.x0, h, lot.z0, 0, 0);

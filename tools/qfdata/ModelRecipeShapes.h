@@ -26,6 +26,12 @@ struct CitySpec {
     enum class Piece { Walls, Roofs, Lamps };
     Piece piece = Piece::Walls;
     double storey = 4;
+    // Parts no camera of the scene ever sees, left out so that they are not sent to be drawn: the
+    // first `fromRow` rows of blocks from -z (their lots still take their numbers from the
+    // sequence, so every other building stays as it is), and with `withoutPlusZ` the walls whose
+    // outside faces +z.
+    int fromRow = 0;
+    bool withoutPlusZ = false;
 };
 
 class ModelRecipeShapes {

@@ -20,6 +20,8 @@ public:
     bool AtEnd() const { return next_ >= words_.size(); }
     size_t Remaining() const { return words_.size() - next_; }
     std::string Word(const char* what);
+    // The next word without taking it; empty at the end.
+    std::string Peek() const { return AtEnd() ? std::string() : words_[next_]; }
     double Real(const char* what);
     double Real(const char* what, double lo, double hi);
     int Int(const char* what, int lo, int hi);
