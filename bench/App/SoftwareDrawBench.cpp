@@ -13,10 +13,17 @@
 // whole stage, and densest_fps over its densest minute. Every 10th drawn frame is measured a
 // second way, each visual's drawing and the present apart (waiting for the rasteriser around
 // each): the cpu_ms_<visual> counters are their mean CPU (all threads) per frame in the slowest
-// minute, where the fill goes; CPU rather than elapsed time, so that a busy machine moves them
-// less. draws_<visual> and frags_k_<visual> are the same pieces' draw calls and fragment-shader runs
-// (thousands) per frame, which a busy machine does not move at all. The rasteriser's threads are 8 unless LP_NUM_THREADS says otherwise. Needs the built
-// archives in the current folder (run from build-rel/bin).
+// minute, where the fill goes, and main_cpu_ms_<visual> the drawing thread's part of it; CPU
+// rather than elapsed time, so that a busy machine moves them less. draws_<visual>,
+// frags_k_<visual>, verts_k_<visual>, prims_k_<visual> and clipped_k_<visual> are the same pieces'
+// draw calls, fragment- and vertex-shader runs, triangles sent to clipping and triangles left after
+// it (thousands) per frame, which a busy machine does not move at all. main_cpu_ms_per_frame is the
+// drawing thread's own share of cpu_ms_per_frame (the driver's vertex work, setup and binning are
+// there, and the game's update), and rasteriser_sleeps_per_frame how often the rasteriser's
+// threads went to sleep per frame, all of them together (each batch of work wakes every thread,
+// and they wait for each other twice in it). stage_main_cpu_ms is the drawing thread's share over
+// the whole stage. The rasteriser's threads are 8 unless LP_NUM_THREADS says otherwise. Needs the
+// built archives in the current folder (run from build-rel/bin).
 //
 // BM_MainThreadFrameNoOpDriver plays stage 1's densest minute back at 640 x 480 on Mesa's no-op driver
 // (GALLIUM_NOOP=1, set in the child before its window exists), so that what is left of a frame
@@ -35,6 +42,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,6 +67,10 @@ constexpr double kMainThreadTargetMs = 1.0;
 // Breakdown entries that are counts per frame rather than CPU seconds.
 const std::string kDrawsPrefix = "draws_";
 const std::string kFragmentsPrefix = "frags_k_";
+const std::string kMainPrefix = "main_";
+const std::string kVerticesPrefix = "verts_k_";
+const std::string kPrimitivesPrefix = "prims_k_";
+const std::string kClippedPrefix = "clipped_k_";
 
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -68,33 +82,60 @@ double ProcessSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The per-visual measurement: the rasteriser is drained before and after each piece.
 std::map<std::string, double>* gBreakdown = nullptr;
 double gPieceStart = 0.0;
+double gPieceMainStart = 0.0;
 std::uint32_t gPieceDraws = 0;
-// Counts the fragment shader's runs, where the driver can: llvmpipe runs it on whole 4 x 4 blocks,
-// so small and sliver triangles show here as they cost, not as the pixels they cover.
-GLuint gFragmentQuery = 0;
+// Pipeline counts taken where the driver can: the fragment shader's runs (llvmpipe runs it on whole
+// 4 x 4 blocks, so small and sliver triangles show here as they cost, not as the pixels they cover),
+// the vertex shader's runs, and the triangles sent on to clipping and left after it (these three
+// on the drawing thread).
+struct PieceCount {
+    GLenum target;
+    const std::string& prefix;
+};
+const PieceCount kPieceCounts[] = {{GL_FRAGMENT_SHADER_INVOCATIONS_ARB, kFragmentsPrefix},
+                                   {GL_VERTEX_SHADER_INVOCATIONS_ARB, kVerticesPrefix},
+                                   {GL_CLIPPING_INPUT_PRIMITIVES_ARB, kPrimitivesPrefix},
+                                   {GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, kClippedPrefix}};
+constexpr std::size_t kPieceCountCount = std::size(kPieceCounts);
+GLuint gPieceQueries[kPieceCountCount] = {};
+bool gPieceQueriesTried = false;
 
 void BeginPiece() {
     glFinish();
     gPieceDraws = gGraphicsDevice.GetDevice()->DrawCallCount();
-    if (gFragmentQuery == 0 && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query"))
-        glGenQueries(1, &gFragmentQuery);
-    if (gFragmentQuery != 0)
-        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, gFragmentQuery);
+    if (!gPieceQueriesTried) {
+        gPieceQueriesTried = true;
+        if (epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query"))
+            glGenQueries(static_cast<GLsizei>(kPieceCountCount), gPieceQueries);
+    }
+    for (std::size_t i = 0; i < kPieceCountCount; ++i)
+        if (gPieceQueries[i] != 0)
+            glBeginQuery(kPieceCounts[i].target, gPieceQueries[i]);
     gPieceStart = ProcessSeconds();
+    gPieceMainStart = ThreadSeconds();
 }
 
 void EndPiece(const std::string& name) {
     glFinish();
     (*gBreakdown)[name] += ProcessSeconds() - gPieceStart;
+    (*gBreakdown)[kMainPrefix + name] += ThreadSeconds() - gPieceMainStart;
     (*gBreakdown)[kDrawsPrefix + name] += gGraphicsDevice.GetDevice()->DrawCallCount() - gPieceDraws;
-    if (gFragmentQuery != 0) {
-        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    for (std::size_t i = 0; i < kPieceCountCount; ++i) {
+        if (gPieceQueries[i] == 0)
+            continue;
+        glEndQuery(kPieceCounts[i].target);
         GLuint64 runs = 0;
-        glGetQueryObjectui64v(gFragmentQuery, GL_QUERY_RESULT, &runs);
-        (*gBreakdown)[kFragmentsPrefix + name] += static_cast<double>(runs) * 1e-3;
+        glGetQueryObjectui64v(gPieceQueries[i], GL_QUERY_RESULT, &runs);
+        (*gBreakdown)[kPieceCounts[i].prefix + name] += static_cast<double>(runs) * 1e-3;
     }
 }
 
@@ -111,11 +152,34 @@ void EndSection(const char* name) {
 void BeginVisual(const Visual&) { BeginPiece(); }
 void EndVisual(const Visual& visual) { EndPiece(visual.name); }
 
+// How often the rasteriser's threads have gone to sleep so far: every batch of work (a scene) the
+// drawing thread hands them wakes each of them and has them wait for each other, which costs kernel
+// time on every side.
+double RasteriserSleeps() {
+    double sleeps = 0.0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || !name.starts_with("llvmpipe"))
+            continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("voluntary_ctxt_switches:"))
+                sleeps += std::atof(line.c_str() + line.find(':') + 1);
+    }
+    return sleeps;
+}
+
 // What the drawn frames of one minute of the stage cost.
 struct MinuteCost {
     std::size_t frames = 0;
     double wall = 0.0;
     double cpu = 0.0;
+    // The drawing thread's own CPU, and the rasteriser's sleeps.
+    double mainCpu = 0.0;
+    double sleeps = 0.0;
     std::size_t sampled = 0;
     std::map<std::string, double> breakdown;
 
@@ -127,6 +191,8 @@ void Add(MinuteCost& into, const MinuteCost& part) {
     into.frames += part.frames;
     into.wall += part.wall;
     into.cpu += part.cpu;
+    into.mainCpu += part.mainCpu;
+    into.sleeps += part.sleeps;
     into.sampled += part.sampled;
     for (const auto& [name, seconds] : part.breakdown)
         into.breakdown[name] += seconds;
@@ -159,17 +225,23 @@ bool PlayAndDraw(const StageRecording& recording, std::uint32_t width, std::uint
                 gVisualManager.hooks.endSection = EndSection;
                 ++minute.sampled;
             }
+            const bool timed = draw && !sampled;
+            // Read outside the timed span: the threads are idle between frames.
+            const double sleeps = timed ? RasteriserSleeps() : 0.0;
             const double wall = WallSeconds();
             const double cpu = ProcessSeconds();
+            const double mainCpu = ThreadSeconds();
             if (run.Frame() != -1)
                 return false;
             if (draw) {
                 run.Draw();
                 glFinish();
             }
-            if (draw && !sampled) {
+            if (timed) {
+                minute.mainCpu += ThreadSeconds() - mainCpu;
                 minute.wall += WallSeconds() - wall;
                 minute.cpu += ProcessSeconds() - cpu;
+                minute.sleeps += RasteriserSleeps() - sleeps;
                 ++minute.frames;
             }
             gVisualManager.hooks = {};
@@ -180,8 +252,8 @@ bool PlayAndDraw(const StageRecording& recording, std::uint32_t width, std::uint
     out.precision(17);
     out << (matched ? 1 : 0) << '\n';
     for (const MinuteCost& minute : minutes) {
-        out << minute.frames << ' ' << minute.wall << ' ' << minute.cpu << ' ' << minute.sampled << ' '
-            << minute.breakdown.size() << '\n';
+        out << minute.frames << ' ' << minute.wall << ' ' << minute.cpu << ' ' << minute.mainCpu << ' '
+            << minute.sleeps << ' ' << minute.sampled << ' ' << minute.breakdown.size() << '\n';
         for (const auto& [name, seconds] : minute.breakdown)
             out << name << ' ' << seconds << '\n';
     }
@@ -197,7 +269,8 @@ bool ReadMinutes(const std::vector<std::uint8_t>& bytes, std::vector<MinuteCost>
     in >> matched;
     MinuteCost minute;
     std::size_t pieces = 0;
-    while (in >> minute.frames >> minute.wall >> minute.cpu >> minute.sampled >> pieces) {
+    while (in >> minute.frames >> minute.wall >> minute.cpu >> minute.mainCpu >> minute.sleeps >>
+           minute.sampled >> pieces) {
         minute.breakdown.clear();
         std::string name;
         double seconds = 0.0;
@@ -217,12 +290,6 @@ const StageRecording* StageOneRecording() {
         made = RecordStage(0, recording) && recording.stageFrames >= kMinuteFrames;
     }
     return made ? &recording : nullptr;
-}
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct MainThreadFigures {
@@ -352,10 +419,13 @@ void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
         const double cpuMs = worst.CpuMs();
         state.counters["drawn_fps"] = fps;
         state.counters["cpu_ms_per_frame"] = cpuMs;
+        state.counters["main_cpu_ms_per_frame"] = worst.mainCpu / static_cast<double>(worst.frames) * 1e3;
+        state.counters["rasteriser_sleeps_per_frame"] = worst.sleeps / static_cast<double>(worst.frames);
         state.counters["wall_ms_per_frame"] = 1e3 / fps;
         state.counters["slowest_minute"] = static_cast<double>(slowest);
         state.counters["stage_fps"] = stage.Fps();
         state.counters["stage_cpu_ms"] = stage.CpuMs();
+        state.counters["stage_main_cpu_ms"] = stage.mainCpu / static_cast<double>(stage.frames) * 1e3;
         state.counters["densest_fps"] = dense.Fps();
         if (width <= kSmallWidth) {
             state.counters["x_target_60fps"] = kSmallTargetFps / fps;
@@ -365,8 +435,13 @@ void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
         }
         if (worst.sampled != 0)
             for (const auto& [piece, total] : worst.breakdown) {
-                const bool count = piece.starts_with(kDrawsPrefix) || piece.starts_with(kFragmentsPrefix);
-                state.counters[count ? piece : "cpu_ms_" + piece] =
+                const bool count = piece.starts_with(kDrawsPrefix) || piece.starts_with(kFragmentsPrefix) ||
+                                   piece.starts_with(kVerticesPrefix) ||
+                                   piece.starts_with(kPrimitivesPrefix) || piece.starts_with(kClippedPrefix);
+                const bool main = piece.starts_with(kMainPrefix);
+                state.counters[count ? piece
+                                     : (main ? "main_cpu_ms_" + piece.substr(kMainPrefix.size())
+                                             : "cpu_ms_" + piece)] =
                     total / static_cast<double>(worst.sampled) * (count ? 1.0 : 1e3);
             }
         state.counters["mean_objects"] = static_cast<double>(objects) / static_cast<double>(kMinuteFrames);

@@ -1,5 +1,9 @@
 // A frame of 10,000 textured quads in one layer: filled into the dynamic
 // vertex ring and drawn with one indexed call, or sent from memory.
+//
+// BM_ManySmallMeshDraws: what a draw call costs the drawing thread itself, as the city's meshes
+// draw (static buffers, a transform of their own, a few dozen triangles each): the thread CPU of a
+// frame of such draws, the rasteriser's own threads not counted.
 
 #include "Platform/GlBuffer.h"
 #include "Platform/GlDevice.h"
@@ -7,8 +11,10 @@
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -124,5 +130,75 @@ void BM_TenThousandQuadsFromMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TenThousandQuadsFromMemory)->Unit(benchmark::kMicrosecond);
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+constexpr uint32_t kMeshDraws = 128;
+constexpr uint32_t kMeshTriangles = 48;
+
+void BM_ManySmallMeshDraws(benchmark::State& state) {
+    Scene* s = Shared();
+    if (s == nullptr) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    struct MeshVertex {
+        float x, y, z;
+        uint32_t argb;
+    };
+    // Every triangle has vertices of its own, as flat-shaded models do.
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+    for (uint32_t t = 0; t < kMeshTriangles; ++t) {
+        const float x = static_cast<float>(t % 8) * 0.1f - 0.4f;
+        const float y = static_cast<float>(t / 8) * 0.1f - 0.3f;
+        for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {0.08f, 0.0f}, {0.0f, 0.08f}}) {
+            indices.push_back(static_cast<uint16_t>(vertices.size()));
+            vertices.push_back({x + dx, y + dy, 0.5f, 0xFF808080u - t});
+        }
+    }
+    const uint32_t fvf = plat::kGlFvfXyz | plat::kGlFvfDiffuse;
+    std::shared_ptr<plat::GlBuffer> vb;
+    std::shared_ptr<plat::GlBuffer> ib;
+    s->device->CreateVertexBuffer(static_cast<uint32_t>(vertices.size() * sizeof(MeshVertex)),
+                                  plat::kGlUsageWriteOnly, fvf, plat::GlPool::Default, &vb, vertices.data());
+    s->device->CreateIndexBuffer(static_cast<uint32_t>(indices.size() * sizeof(uint16_t)),
+                                 plat::kGlUsageWriteOnly, plat::GlIndexFormat::Index16, plat::GlPool::Default,
+                                 &ib, indices.data());
+    const auto states = s->device->State();
+    s->device->SetTexture(0, nullptr);
+    s->device->SetRenderState(plat::GlRenderState::AlphaBlendEnable, 0);
+    s->device->SetRenderState(plat::GlRenderState::ZEnable, 1);
+    s->device->SetFvf(fvf);
+    s->device->SetStreamSource(vb, 0, sizeof(MeshVertex));
+    s->device->SetIndices(ib);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const double before = ThreadSeconds();
+        s->device->BeginScene();
+        s->device->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0, 1.0f, 0);
+        for (uint32_t d = 0; d < kMeshDraws; ++d) {
+            plat::GlMatrix world = plat::GlIdentityMatrix();
+            world[12] = static_cast<float>(d % 16) * 0.05f - 0.4f;
+            world[13] = static_cast<float>(d / 16) * 0.05f - 0.2f;
+            s->device->SetTransform(plat::GlTransform::World, world);
+            s->device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, 0,
+                                            static_cast<uint32_t>(vertices.size()), 0, kMeshTriangles);
+        }
+        s->device->EndScene();
+        seconds += ThreadSeconds() - before;
+        glFinish();
+    }
+    state.counters["thread_us_per_draw"] =
+        seconds / static_cast<double>(state.iterations() * kMeshDraws) * 1e6;
+    s->device->SetStreamSource(nullptr, 0, 0);
+    s->device->SetIndices(nullptr);
+    s->device->ApplyState(states, plat::GlDeviceStateMask::All());
+}
+BENCHMARK(BM_ManySmallMeshDraws)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -11,8 +11,35 @@
 #include "Platform/GlDevice.h"
 #include "Platform/GlTexture.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
+// A draw call costs the drawing thread about as much as some forty triangles do: runs much shorter
+// would cost more in calls than they save in vertices.
+constexpr uint32_t kChunkFaces = 64;
+} // namespace
+
+bool BoxOutsideView(const plat::Vec3& low, const plat::Vec3& high, const plat::Matrix& m) {
+    unsigned outside = 0x3F;
+    for (int corner = 0; corner < 8 && outside != 0; ++corner) {
+        const plat::Vec4 c =
+            plat::vec4_transform({(corner & 1) != 0 ? high.x : low.x, (corner & 2) != 0 ? high.y : low.y,
+                                  (corner & 4) != 0 ? high.z : low.z, 1.0f},
+                                 m);
+        const float margin =
+            1e-4f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + std::fabs(c.w)) + 1e-6f;
+        unsigned bits = 0;
+        bits |= c.x < -c.w - margin ? 0x01u : 0u;
+        bits |= c.x > c.w + margin ? 0x02u : 0u;
+        bits |= c.y < -c.w - margin ? 0x04u : 0u;
+        bits |= c.y > c.w + margin ? 0x08u : 0u;
+        bits |= c.z < -margin ? 0x10u : 0u;
+        bits |= c.z > c.w + margin ? 0x20u : 0u;
+        outside &= bits;
+    }
+    return outside != 0;
 }
 
 void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque) {
@@ -30,6 +57,8 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
     InvalidateDeviceObjects();
     materials_.clear();
     table_.clear();
+    chunks_.clear();
+    chunkStart_.clear();
     vertexCount_ = 0;
     std::unique_ptr<plat::GlMesh> master;
     CComResult hr;
@@ -76,6 +105,27 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
         }
         master->SortByAttribute();
         table_ = master->GetAttributeTable();
+        for (const plat::GlAttributeRange& r : table_) {
+            chunkStart_.push_back(chunks_.size());
+            for (uint32_t f = 0; f < r.faceCount; f += kChunkFaces) {
+                Chunk chunk;
+                chunk.faceStart = r.faceStart + f;
+                chunk.faceCount = std::min(kChunkFaces, r.faceCount - f);
+                for (uint32_t i = 3 * chunk.faceStart; i < 3 * (chunk.faceStart + chunk.faceCount); ++i) {
+                    const MeshVertex& v = vertices[master->GetIndex(i)];
+                    const plat::Vec3 p{v.x, v.y, v.z};
+                    const bool first = i == 3 * chunk.faceStart;
+                    chunk.low = first ? p
+                                      : plat::Vec3{std::min(chunk.low.x, p.x), std::min(chunk.low.y, p.y),
+                                                   std::min(chunk.low.z, p.z)};
+                    chunk.high = first ? p
+                                       : plat::Vec3{std::max(chunk.high.x, p.x), std::max(chunk.high.y, p.y),
+                                                    std::max(chunk.high.z, p.z)};
+                }
+                chunks_.push_back(chunk);
+            }
+        }
+        chunkStart_.push_back(chunks_.size());
         plat::GlDevice* device = gGraphicsDevice.GetDevice();
         if (device == nullptr)
             hr.Check(kEFail);
@@ -98,7 +148,7 @@ HRESULT MeshBuffer::InvalidateDeviceObjects() {
     return 0;
 }
 
-HRESULT MeshBuffer::Draw(RenderPassSettings& ctx) {
+HRESULT MeshBuffer::Draw(RenderPassSettings& ctx, const plat::Matrix* view) {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
     Effect* fx = ctx.effect.Get();
     if (!deviceVertices_ || device == nullptr || fx == nullptr) {
@@ -109,12 +159,30 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx) {
     device->SetStreamSource(deviceVertices_, 0, sizeof(MeshVertex));
     device->SetIndices(deviceIndices_);
     const bool factorOpaque = ctx.colorFactor.a >= 1.0f;
-    for (const plat::GlAttributeRange& r : table_) {
+    for (size_t i = 0; i < table_.size(); ++i) {
+        const plat::GlAttributeRange& r = table_[i];
+        runs_.clear();
+        if (view == nullptr || i + 1 >= chunkStart_.size()) {
+            runs_.emplace_back(r.faceStart, r.faceCount);
+        } else {
+            for (size_t c = chunkStart_[i]; c < chunkStart_[i + 1]; ++c) {
+                const Chunk& chunk = chunks_[c];
+                if (BoxOutsideView(chunk.low, chunk.high, *view))
+                    continue;
+                if (!runs_.empty() && runs_.back().first + runs_.back().second == chunk.faceStart)
+                    runs_.back().second += chunk.faceCount;
+                else
+                    runs_.emplace_back(chunk.faceStart, chunk.faceCount);
+            }
+            if (runs_.empty())
+                continue;
+        }
         ApplyMeshMaterial(fx, materials_[r.attribId], factorOpaque);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
-            device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, r.vertexStart, r.vertexCount,
-                                         r.faceStart * 3, r.faceCount);
+            for (const auto& [faceStart, faceCount] : runs_)
+                device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, r.vertexStart, r.vertexCount,
+                                             faceStart * 3, faceCount);
             fx->EndPass();
         }
     }

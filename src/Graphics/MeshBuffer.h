@@ -6,9 +6,11 @@
 
 #include "Data/CComResult.h"
 #include "Graphics/TextureRef.h"
+#include "Platform/GfxMath.h"
 #include "Platform/GlMesh.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -29,6 +31,11 @@ struct MeshBufferMaterial {
 
 class Effect;
 
+// Whether the box lies wholly outside the view that `m` maps to the standard effect's clip space
+// (|x| and |y| up to w, z from 0 to w): every corner outside the same plane. A margin keeps rounding
+// from dropping a box that touches the volume.
+bool BoxOutsideView(const plat::Vec3& low, const plat::Vec3& high, const plat::Matrix& m);
+
 // Sets the standard effect's culling, texture and colour operation for one material's draws, and
 // whether they are opaque: texture and vertices, with a colour factor whose alpha is 1 or more
 // (`factorOpaque`).
@@ -43,7 +50,9 @@ public:
     HRESULT Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
                   const std::vector<MeshMaterial>& materials);
     HRESULT InvalidateDeviceObjects();
-    HRESULT Draw(RenderPassSettings& ctx);
+    // With `view` (the transform to clip space), runs of faces wholly outside the view are left
+    // out; the faces drawn keep their order, so the picture is the same.
+    HRESULT Draw(RenderPassSettings& ctx, const plat::Matrix* view = nullptr);
 
     bool HasDeviceMesh() const { return deviceVertices_ != nullptr; }
     const std::vector<plat::GlAttributeRange>& AttributeTable() const { return table_; }
@@ -60,4 +69,17 @@ private:
     std::shared_ptr<plat::GlBuffer> deviceIndices_;
     std::vector<plat::GlAttributeRange> table_;
     std::vector<MeshBufferMaterial> materials_;
+    // Each material's faces in runs of a few dozen, in drawing order, with the box of their vertices:
+    // a large mesh half in view then sends the driver half its vertices. chunkStart_[i] is the first
+    // chunk of table_[i]; one more entry ends the last.
+    struct Chunk {
+        uint32_t faceStart = 0;
+        uint32_t faceCount = 0;
+        plat::Vec3 low{0.0f, 0.0f, 0.0f};
+        plat::Vec3 high{0.0f, 0.0f, 0.0f};
+    };
+    std::vector<Chunk> chunks_;
+    std::vector<size_t> chunkStart_;
+    // The runs of one material drawn now: first face and count.
+    std::vector<std::pair<uint32_t, uint32_t>> runs_;
 };

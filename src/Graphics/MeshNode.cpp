@@ -259,27 +259,7 @@ bool MeshNode::DrawContent(RenderPassSettings& ctx) {
 }
 
 bool MeshNode::OutsideView(const plat::Matrix& m) const {
-    // Clip space as the standard effect's vertex shaders make it: |x| and |y| up to w, z from 0 to
-    // w. Every corner of the box outside the same plane puts the whole mesh out of sight; a margin
-    // keeps rounding from dropping a mesh that touches the volume.
-    unsigned outside = 0x3F;
-    for (int corner = 0; corner < 8 && outside != 0; ++corner) {
-        const plat::Vec4 c = plat::vec4_transform({(corner & 1) != 0 ? boundsHigh_.x : boundsLow_.x,
-                                                   (corner & 2) != 0 ? boundsHigh_.y : boundsLow_.y,
-                                                   (corner & 4) != 0 ? boundsHigh_.z : boundsLow_.z, 1.0f},
-                                                  m);
-        const float margin =
-            1e-4f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + std::fabs(c.w)) + 1e-6f;
-        unsigned bits = 0;
-        bits |= c.x < -c.w - margin ? 0x01u : 0u;
-        bits |= c.x > c.w + margin ? 0x02u : 0u;
-        bits |= c.y < -c.w - margin ? 0x04u : 0u;
-        bits |= c.y > c.w + margin ? 0x08u : 0u;
-        bits |= c.z < -margin ? 0x10u : 0u;
-        bits |= c.z > c.w + margin ? 0x20u : 0u;
-        outside &= bits;
-    }
-    return outside != 0;
+    return BoxOutsideView(boundsLow_, boundsHigh_, m);
 }
 
 bool MeshNode::Draw(RenderPassSettings& ctx) {
@@ -298,8 +278,9 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
     // The standard effect places a vertex by this transform alone while nothing pushes it along its
     // normal; a mesh wholly outside the view then draws nothing, and its vertices need not be sent.
     // Other effects may place vertices their own way.
-    if (ctx.breakFactor == 0.0f && !vertices_.empty() && OutsideView(wvp) &&
-        fx == gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)).Get())
+    const bool placedByTransform =
+        ctx.breakFactor == 0.0f && fx == gGraphicsDevice.GetEffect(Txt(txt::EffectStandardName)).Get();
+    if (placedByTransform && !vertices_.empty() && OutsideView(wvp))
         return true;
     const Color& cf = ctx.colorFactor;
     fx->SetVector("xelTFactor", {cf.r, cf.g, cf.b, cf.a});
@@ -320,7 +301,7 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
         fx->SetVector("xelVSLightDir", {-l.x, -l.y, -l.z, -l.w});
     }
     if (useMeshBuffer_) {
-        meshBuffer_.Draw(ctx);
+        meshBuffer_.Draw(ctx, placedByTransform ? &wvp : nullptr);
         return true;
     }
     device->SetFvf(kVertexFormat);

@@ -275,6 +275,87 @@ TEST_F(MeshNodeRenderTest, MeshesOutsideTheViewAreNotSent) {
     glDeleteQueries(1, &query);
 }
 
+// A long mesh in a device buffer, half in view, sends the driver only the runs of faces that can
+// reach the view, and draws the same picture as a node that sends them all.
+TEST_F(MeshNodeRenderTest, MeshBufferRunsOutsideTheViewAreNotSent) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const auto sent = [&](MeshNode& node, std::vector<uint32_t>& px) {
+        node.SetParent(camera.get(), false);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        px = Frame(nullptr);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        node.SetParent(nullptr, false);
+        GLuint primitives = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        return primitives;
+    };
+    // A row of overlapping squares along x at depth 5, where the view reaches about 2.8 units to
+    // either side, in two materials and two colours: where squares overlap at the same depth the
+    // order of the faces decides which colour shows.
+    constexpr int kSquares = 400;
+    // `stretch` > 0: stretches of that many squares alternately far right of the view and on top of
+    // each other in it, each stretch in a colour of its own.
+    const auto fill = [&](MeshNode& node, float from, float step, int stretch) {
+        const int red = node.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), true);
+        const int blue = node.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), true);
+        for (int q = 0; q < kSquares; ++q) {
+            float x = from + step * static_cast<float>(q);
+            int rgb = q % 2 == 0 ? 0xFF0000 : 0x00FF00;
+            if (stretch > 0) {
+                const int k = q / stretch;
+                x = k % 2 == 1 ? 20.0f : from + step * static_cast<float>(q % stretch);
+                rgb = 0x202020 * (k % 7 + 1);
+            }
+            const float y = 0.4f * static_cast<float>(q % 3) - 0.4f;
+            const uint32_t argb = ColorFromRgbAlpha(rgb, 1.0f).ToArgb();
+            int v[4];
+            const float c[4][2] = {{0, 0}, {0, 0.3f}, {0.3f, 0.3f}, {0.3f, 0}};
+            for (int i = 0; i < 4; ++i)
+                v[i] =
+                    node.AddVertexRecord(MeshVertex{x + c[i][0], y + c[i][1], 5.0f, 0, 0, -1.0f, argb, 0, 0});
+            const int m = q < kSquares / 2 ? red : blue;
+            node.AddTriangle(v[0], v[1], v[2], m);
+            node.AddTriangle(v[0], v[2], v[3], m);
+        }
+    };
+    struct Case {
+        const char* what;
+        float from, step;
+        int stretch;
+        bool allSent;
+    };
+    const Case cases[] = {
+        {"reaching far past both edges", -20.0f, 0.1f, 0, false},
+        {"starting in the middle", 0.0f, 0.1f, 0, false},
+        {"ending in the middle", -40.0f, 0.1f, 0, false},
+        {"wholly in view", -2.0f, 0.01f, 0, true},
+        {"in view and out by turns", -1.0f, 0.02f, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshNode own{NodeDesc(20)};
+        fill(own, c.from, c.step, c.stretch);
+        std::vector<uint32_t> expected;
+        EXPECT_EQ(sent(own, expected), 2u * kSquares);
+
+        NodeDesc d(21);
+        d.useMeshBuffer = true;
+        MeshNode buffered(d);
+        fill(buffered, c.from, c.step, c.stretch);
+        std::vector<uint32_t> px;
+        const GLuint primitives = sent(buffered, px);
+        ASSERT_TRUE(buffered.UsesMeshBuffer());
+        EXPECT_EQ(px, expected);
+        if (c.allSent)
+            EXPECT_EQ(primitives, 2u * kSquares);
+        else
+            EXPECT_LT(primitives, 2u * kSquares);
+        EXPECT_NE(primitives, 0u);
+    }
+    glDeleteQueries(1, &query);
+}
+
 TEST(MeshNodeTest, MaterialRunsMakeGroupsAndBadTrianglesAreRefused) {
     MeshNode n;
     for (int i = 0; i < 6; ++i)
