@@ -17,6 +17,7 @@
 #include "Visual/VisualScreenGradient.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -54,6 +55,12 @@ SceneNode* Node(std::int32_t id) {
     return gGraphicsDevice.GetNode(id);
 }
 
+// The shader fades a plane's vertices from 16 to 30 units out, and the cells between them blend
+// that fade linearly, so it bends only on the grid lines from the fourth line in from either edge
+// outwards. Between two such lines, and across the undimmed middle, one quad shows what its cells
+// would: fewer edges through the rasteriser's blocks. Grid lines where the spans meet:
+constexpr int kSpanLines[] = {0, 1, 2, 3, 7, 8, 9, 10};
+
 void BuildPlanes(MeshNode& mesh) {
     const int side = VisualS1Back::kGridSide;
     for (int p = 0; p < VisualS1Back::kPlanes; ++p) {
@@ -64,12 +71,12 @@ void BuildPlanes(MeshNode& mesh) {
                 mesh.AddVertex(kPlaneStep * static_cast<float>(c) + kPlaneOrigin, kPlaneHeights[p],
                                kPlaneStep * static_cast<float>(r) + kPlaneOrigin, kWhite, kPlaneAlpha,
                                kUvStep * repeat * static_cast<float>(c), kUvStep * repeat * static_cast<float>(r));
-        for (int r = 0; r + 1 < side; ++r)
-            for (int c = 0; c + 1 < side; ++c) {
-                const int a = first + r * side + c;
-                const int b = a + 1;
-                const int d = a + side;
-                const int e = d + 1;
+        for (std::size_t i = 0; i + 1 < std::size(kSpanLines); ++i)
+            for (std::size_t j = 0; j + 1 < std::size(kSpanLines); ++j) {
+                const int a = first + kSpanLines[i] * side + kSpanLines[j];
+                const int b = first + kSpanLines[i] * side + kSpanLines[j + 1];
+                const int d = first + kSpanLines[i + 1] * side + kSpanLines[j];
+                const int e = first + kSpanLines[i + 1] * side + kSpanLines[j + 1];
                 // Both windings, so that each cell shows from either side.
                 mesh.AddTriangle(b, a, d, 0);
                 mesh.AddTriangle(e, b, d, 0);
