@@ -86,18 +86,46 @@ void BuildPlanes(MeshNode& mesh) {
     }
 }
 
-// The planes' pass turns the device's alpha test off and applies it in its shader: the test as it
-// stands, or one every pixel passes.
+// The planes' pass turns the device's alpha test off and applies it in its shader, as the range of
+// alphas (0 to 255) that pass the test as it stands, or for "not equal" the one alpha that fails.
 void SetAlphaTest(Effect& effect) {
-    int func = plat::kGlCmpAlways;
-    float ref = 0.0f;
+    constexpr float kNone = 255.0f + 1.0f;
+    float low = 0.0f;
+    float high = 255.0f;
+    bool inside = true;
     if (plat::GlDevice* device = gGraphicsDevice.GetDevice();
         device != nullptr && device->GetRenderState(plat::GlRenderState::AlphaTestEnable) != 0) {
-        func = static_cast<int>(device->GetRenderState(plat::GlRenderState::AlphaFunc));
-        ref = static_cast<float>(device->GetRenderState(plat::GlRenderState::AlphaRef) & 0xFF);
+        const auto ref = static_cast<float>(device->GetRenderState(plat::GlRenderState::AlphaRef) & 0xFF);
+        switch (static_cast<int>(device->GetRenderState(plat::GlRenderState::AlphaFunc))) {
+        case plat::kGlCmpAlways:
+            break;
+        case plat::kGlCmpLess:
+            high = ref - 1.0f;
+            break;
+        case plat::kGlCmpEqual:
+            low = high = ref;
+            break;
+        case plat::kGlCmpLessEqual:
+            high = ref;
+            break;
+        case plat::kGlCmpGreater:
+            low = ref + 1.0f;
+            break;
+        case plat::kGlCmpNotEqual:
+            low = high = ref;
+            inside = false;
+            break;
+        case plat::kGlCmpGreaterEqual:
+            low = ref;
+            break;
+        default: // never, or no function at all
+            low = kNone;
+            break;
+        }
     }
-    effect.SetInt(Txt(txt::S1BackAlphaFuncParam), func);
-    effect.SetFloat(Txt(txt::S1BackAlphaRefParam), ref);
+    effect.SetFloat(Txt(txt::S1BackAlphaLowParam), low);
+    effect.SetFloat(Txt(txt::S1BackAlphaHighParam), high);
+    effect.SetFloat(Txt(txt::S1BackAlphaInsideParam), inside ? 1.0f : 0.0f);
 }
 
 } // namespace
