@@ -61,8 +61,11 @@ in float vKeep;
 flat in vec3 vFog;
 void main() {
     // A white picture leaves the vertex colour as it is; reading its alpha alone spares the
-    // rasteriser three channels' filtering on every pixel.
-    vec4 c = vec4(vColor.rgb + xelTFactor.rgb, vColor.a * texture(xelTexture, vUv).a * xelTFactor.a);
+    // rasteriser three channels' filtering on every pixel. The picture is read at full size, so
+    // no mipmap level is worked out per pixel: its wisps are soft enough that where the planes are
+    // seen small (far off, in a small window) the smaller copies would move a pixel by a few
+    // levels of 255 at most.
+    vec4 c = vec4(vColor.rgb + xelTFactor.rgb, vColor.a * textureLod(xelTexture, vUv, 0.0).a * xelTFactor.a);
     c.rgb = mix(vFog, c.rgb, clamp(vKeep, 0.0, 1.0));
     // Each cell is wound both ways and its material is two-sided, so every pixel would take the
     // same colour twice at alpha a; once at a(2 - a) leaves the same picture for half the fill.
