@@ -17,6 +17,7 @@
 #include "Visual/VisualScreenGradient.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -54,6 +55,12 @@ SceneNode* Node(std::int32_t id) {
     return gGraphicsDevice.GetNode(id);
 }
 
+// The shader fades a plane's vertices from 16 to 30 units out, and the cells between them blend
+// that fade linearly, so it bends only on the grid lines from the fourth line in from either edge
+// outwards. Between two such lines, and across the undimmed middle, one quad shows what its cells
+// would: fewer edges through the rasteriser's blocks. Grid lines where the spans meet:
+constexpr int kSpanLines[] = {0, 1, 2, 3, 7, 8, 9, 10};
+
 void BuildPlanes(MeshNode& mesh) {
     const int side = VisualS1Back::kGridSide;
     for (int p = 0; p < VisualS1Back::kPlanes; ++p) {
@@ -64,12 +71,12 @@ void BuildPlanes(MeshNode& mesh) {
                 mesh.AddVertex(kPlaneStep * static_cast<float>(c) + kPlaneOrigin, kPlaneHeights[p],
                                kPlaneStep * static_cast<float>(r) + kPlaneOrigin, kWhite, kPlaneAlpha,
                                kUvStep * repeat * static_cast<float>(c), kUvStep * repeat * static_cast<float>(r));
-        for (int r = 0; r + 1 < side; ++r)
-            for (int c = 0; c + 1 < side; ++c) {
-                const int a = first + r * side + c;
-                const int b = a + 1;
-                const int d = a + side;
-                const int e = d + 1;
+        for (std::size_t i = 0; i + 1 < std::size(kSpanLines); ++i)
+            for (std::size_t j = 0; j + 1 < std::size(kSpanLines); ++j) {
+                const int a = first + kSpanLines[i] * side + kSpanLines[j];
+                const int b = first + kSpanLines[i] * side + kSpanLines[j + 1];
+                const int d = first + kSpanLines[i + 1] * side + kSpanLines[j];
+                const int e = first + kSpanLines[i + 1] * side + kSpanLines[j + 1];
                 // Both windings, so that each cell shows from either side.
                 mesh.AddTriangle(b, a, d, 0);
                 mesh.AddTriangle(e, b, d, 0);
@@ -79,18 +86,46 @@ void BuildPlanes(MeshNode& mesh) {
     }
 }
 
-// The planes' pass turns the device's alpha test off and applies it in its shader: the test as it
-// stands, or one every pixel passes.
+// The planes' pass turns the device's alpha test off and applies it in its shader, as the range of
+// alphas (0 to 255) that pass the test as it stands, or for "not equal" the one alpha that fails.
 void SetAlphaTest(Effect& effect) {
-    int func = plat::kGlCmpAlways;
-    float ref = 0.0f;
+    constexpr float kNone = 255.0f + 1.0f;
+    float low = 0.0f;
+    float high = 255.0f;
+    bool inside = true;
     if (plat::GlDevice* device = gGraphicsDevice.GetDevice();
         device != nullptr && device->GetRenderState(plat::GlRenderState::AlphaTestEnable) != 0) {
-        func = static_cast<int>(device->GetRenderState(plat::GlRenderState::AlphaFunc));
-        ref = static_cast<float>(device->GetRenderState(plat::GlRenderState::AlphaRef) & 0xFF);
+        const auto ref = static_cast<float>(device->GetRenderState(plat::GlRenderState::AlphaRef) & 0xFF);
+        switch (static_cast<int>(device->GetRenderState(plat::GlRenderState::AlphaFunc))) {
+        case plat::kGlCmpAlways:
+            break;
+        case plat::kGlCmpLess:
+            high = ref - 1.0f;
+            break;
+        case plat::kGlCmpEqual:
+            low = high = ref;
+            break;
+        case plat::kGlCmpLessEqual:
+            high = ref;
+            break;
+        case plat::kGlCmpGreater:
+            low = ref + 1.0f;
+            break;
+        case plat::kGlCmpNotEqual:
+            low = high = ref;
+            inside = false;
+            break;
+        case plat::kGlCmpGreaterEqual:
+            low = ref;
+            break;
+        default: // never, or no function at all
+            low = kNone;
+            break;
+        }
     }
-    effect.SetInt(Txt(txt::S1BackAlphaFuncParam), func);
-    effect.SetFloat(Txt(txt::S1BackAlphaRefParam), ref);
+    effect.SetFloat(Txt(txt::S1BackAlphaLowParam), low);
+    effect.SetFloat(Txt(txt::S1BackAlphaHighParam), high);
+    effect.SetFloat(Txt(txt::S1BackAlphaInsideParam), inside ? 1.0f : 0.0f);
 }
 
 } // namespace

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,8 @@ protected:
     std::unique_ptr<VisualS1Back> back;
 };
 
+// Each plane keeps its 11 x 11 vertices; its triangles, wound both ways, cover its 60 x 60 units
+// once from either side.
 TEST_F(VisualS1BackTest, ThreePlanesOfElevenByElevenVerticesCoverEveryCellOnBothSides) {
     EXPECT_EQ(back->groupMask, kVisualGroupStage);
     MeshNode* planes = QueryMeshNode(gGraphicsDevice.GetNode(back->planes));
@@ -64,10 +68,36 @@ TEST_F(VisualS1BackTest, ThreePlanesOfElevenByElevenVerticesCoverEveryCellOnBoth
     EXPECT_EQ(planes->GetParent(), gGraphicsDevice.GetCamera(back->cameraIndex));
     EXPECT_TRUE(planes->IsVisible());
     ASSERT_TRUE(planes->Rebuild());
-    std::size_t triangles = 0;
+    const std::vector<MeshVertex>& vertices = planes->Vertices();
+    ASSERT_EQ(vertices.size(), 3u * 11u * 11u);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const int plane = static_cast<int>(i / 121);
+        const auto row = static_cast<float>(i % 121 / 11);
+        const auto column = static_cast<float>(i % 11);
+        const auto repeat = static_cast<float>(3 - plane);
+        EXPECT_EQ(vertices[i].x, 6.0f * column - 30.0f) << i;
+        EXPECT_FLOAT_EQ(vertices[i].y, 2.0f - 0.2f * static_cast<float>(plane)) << i;
+        EXPECT_EQ(vertices[i].z, 6.0f * row - 30.0f) << i;
+        EXPECT_FLOAT_EQ(vertices[i].u, 0.1f * repeat * column) << i;
+        EXPECT_FLOAT_EQ(vertices[i].v, 0.1f * repeat * row) << i;
+    }
+    // Twice the area each plane's triangles span on the ground, by plane and winding.
+    double area[3][2] = {};
     for (const MeshGroup& group : planes->Groups())
-        triangles += static_cast<std::size_t>(group.triangleCount);
-    EXPECT_EQ(triangles, 3u * 10u * 10u * 4u);
+        for (int t = 0; t < group.triangleCount; ++t) {
+            const MeshVertex* corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = &vertices[static_cast<std::size_t>(group.firstVertex) +
+                                      planes->Indices16()[static_cast<std::size_t>(group.firstIndex + 3 * t + k)]];
+            const double twice = (corner[1]->x - corner[0]->x) * (corner[2]->z - corner[0]->z) -
+                                 (corner[2]->x - corner[0]->x) * (corner[1]->z - corner[0]->z);
+            EXPECT_TRUE(corner[0]->y == corner[1]->y && corner[1]->y == corner[2]->y) << "one plane per triangle";
+            const int plane = static_cast<int>(std::lround((2.0f - corner[0]->y) / 0.2f));
+            area[plane][twice > 0.0 ? 0 : 1] += std::abs(twice);
+        }
+    for (int p = 0; p < 3; ++p)
+        for (int w = 0; w < 2; ++w)
+            EXPECT_NEAR(area[p][w], 2.0 * 60.0 * 60.0, 1e-6) << "plane " << p << " winding " << w;
 }
 
 TEST_F(VisualS1BackTest, ResetPlacesTheRowsAtTheirTunedHeightsAndRandomOffsets) {
@@ -179,6 +209,52 @@ TEST_F(VisualS1BackDrawTest, EachPlaneHazesThePictureOnceForEachOfItsTwoWindings
     EXPECT_NEAR(static_cast<double>((centre >> 16) & 0xFF), 128.0 * covered, 3.0);
     EXPECT_NEAR(static_cast<double>((centre >> 8) & 0xFF), 89.0 * covered, 3.0);
     EXPECT_EQ(centre & 0xFF, 0u);
+}
+
+// Seen at a slant from high above, the planes draw the same picture as the 10 x 10 cells of each,
+// wound both ways, would: the edge fade bends only where the coarser triangles have corners.
+TEST_F(VisualS1BackDrawTest, TheCoarserTrianglesDrawWhatTheCellsWould) {
+    view->SetViewMatrix(plat::mat_look_at_lh({12.0f, 60.0f, -75.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    back->Update();
+    const std::vector<std::uint32_t> coarse = DrawTestFrame([&] { back->Draw(); });
+
+    MeshNode* mesh = QueryMeshNode(gGraphicsDevice.GetNode(back->planes));
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<MeshVertex> vertices = mesh->Vertices();
+    mesh->ClearGeometry();
+    for (const MeshVertex& v : vertices)
+        mesh->AddVertexRecord(v);
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 10; ++c) {
+                const int a = p * 121 + r * 11 + c;
+                const int b = a + 1;
+                const int d = a + 11;
+                const int e = d + 1;
+                mesh->AddTriangle(b, a, d, 0);
+                mesh->AddTriangle(e, b, d, 0);
+                mesh->AddTriangle(a, b, d, 0);
+                mesh->AddTriangle(b, e, d, 0);
+            }
+    const std::vector<std::uint32_t> cells = DrawTestFrame([&] { back->Draw(); });
+
+    ASSERT_EQ(coarse.size(), cells.size());
+    int hazed = 0;
+    int apart = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        hazed += (cells[i] & 0xFFFFFF) != 0 ? 1 : 0;
+        int most = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            most = std::max(most, std::abs(static_cast<int>((coarse[i] >> shift) & 0xFF) -
+                                           static_cast<int>((cells[i] >> shift) & 0xFF)));
+        apart += most > 1 ? 1 : 0;
+        worst = std::max(worst, most);
+    }
+    EXPECT_GT(hazed, 20000) << "the planes fill much of the view";
+    // Rounding apart, where the rasteriser's sums land on the other side of a step.
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(apart, hazed / 1000);
 }
 
 // The device's alpha test holds for each plane's pixel as it leaves the shader, both windings'

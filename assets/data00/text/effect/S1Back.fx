@@ -1,7 +1,7 @@
 effect 1
 # The stage-1 background planes: the scene's unlit fogged drawing with the texture pushed along the
 # planes by the scroll value, which grows a little every frame. The planes fade out towards their
-# edges, so the haze they make has no border.
+# edges, so the haze they make has no border. The picture is white haze: only its alpha is read.
 
 param float4x4 xelVSMatrix
 param float4 xelTFactor = 0 0 0 1
@@ -17,8 +17,9 @@ param int xelZEnable = 1
 param bool xelZWriteEnable = true
 param texture xelTexture
 param float xelScroll = 0
-param int xelHazeAlphaFunc = 8
-param float xelHazeAlphaRef = 0
+param float xelHazeAlphaLow = 0
+param float xelHazeAlphaHigh = 255
+param float xelHazeAlphaInside = 1
 
 shader ScrollVS <<END
 uniform mat4 xelVSMatrix;
@@ -51,30 +52,32 @@ END
 shader ScrollFS <<END
 uniform sampler2D xelTexture;
 uniform vec4 xelTFactor;
-uniform int xelHazeAlphaFunc;
-uniform float xelHazeAlphaRef;
+uniform float xelHazeAlphaLow;
+uniform float xelHazeAlphaHigh;
+uniform float xelHazeAlphaInside;
 in vec4 vColor;
 in vec2 vUv;
 in float vKeep;
 flat in vec3 vFog;
 void main() {
-    vec4 c = vColor * texture(xelTexture, vUv);
-    c.rgb += xelTFactor.rgb;
-    c.a *= xelTFactor.a;
+    // A white picture leaves the vertex colour as it is; reading its alpha alone spares the
+    // rasteriser three channels' filtering on every pixel. The picture is read at full size, so
+    // no mipmap level is worked out per pixel: its wisps are soft enough that where the planes are
+    // seen small (far off, in a small window) the smaller copies would move a pixel by a few
+    // levels of 255 at most.
+    vec4 c = vec4(vColor.rgb + xelTFactor.rgb, vColor.a * textureLod(xelTexture, vUv, 0.0).a * xelTFactor.a);
     c.rgb = mix(vFog, c.rgb, clamp(vKeep, 0.0, 1.0));
     // Each cell is wound both ways and its material is two-sided, so every pixel would take the
     // same colour twice at alpha a; once at a(2 - a) leaves the same picture for half the fill.
     c.a = clamp(c.a, 0.0, 1.0);
     c.a *= 2.0 - c.a;
-    // The scene's alpha test, given by the visual, leaves a failing pixel at alpha 0 instead of
-    // discarding it: blended at alpha 0 the target keeps its colour all the same, and without a
-    // discard the rasteriser tests depth before shading, so the haze behind the city costs nothing.
+    // The scene's alpha test, given by the visual as the range of alphas (out of 255) that pass it,
+    // or with the flag 0 that fail it, leaves a failing pixel at alpha 0 instead of discarding it:
+    // blended at alpha 0 the target keeps its colour all the same, and without a discard the
+    // rasteriser tests depth before shading, so the haze behind the city costs nothing.
     float a = floor(c.a * 255.0 + 0.5);
-    int f = xelHazeAlphaFunc;
-    bool pass = f == 8 || (f == 2 && a < xelHazeAlphaRef) || (f == 3 && a == xelHazeAlphaRef) ||
-                (f == 4 && a <= xelHazeAlphaRef) || (f == 5 && a > xelHazeAlphaRef) ||
-                (f == 6 && a != xelHazeAlphaRef) || (f == 7 && a >= xelHazeAlphaRef);
-    c.a = pass ? c.a : 0.0;
+    bool inside = a >= xelHazeAlphaLow && a <= xelHazeAlphaHigh;
+    c.a = inside == (xelHazeAlphaInside != 0.0) ? c.a : 0.0;
     xelOutput(c);
 }
 END
