@@ -337,5 +337,6 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
         }
     }
     fx->SetOpaqueMaterial(false);
+    fx->SetPlainMaterial(false);
     return true;
 }
