@@ -47,7 +47,6 @@ void xelOutput(vec4 c) {
     }
     xelFragColor = c;
 }
-#line 1
 )";
 
 const char* const kPlainFragmentPrelude = R"(#version 330 core
@@ -55,8 +54,26 @@ out vec4 xelFragColor;
 void xelOutput(vec4 c) {
     xelFragColor = clamp(c, 0.0, 1.0);
 }
-#line 1
 )";
+
+// A material's texel, sampled or (for a material that takes nothing from its texture) the white
+// of alpha 1 that leaves the colour op's result as it is.
+const char* const kSampledTexel = R"(vec4 xelMaterialTexel(sampler2D s, vec2 uv) { return texture(s, uv); }
+)";
+
+const char* const kWhiteTexel = R"(vec4 xelMaterialTexel(sampler2D s, vec2 uv) { return vec4(1.0); }
+)";
+
+// The colour factor adds a flash and scales the opacity; with no flash and full opacity it is
+// left out. Given only to shaders that use it, as it declares the factor's uniform.
+const char* const kColorFactor = R"(uniform vec4 xelTFactor;
+vec4 xelColorFactor(vec4 c) { return vec4(c.rgb + xelTFactor.rgb, c.a * xelTFactor.a); }
+)";
+
+const char* const kNoColorFactor = R"(vec4 xelColorFactor(vec4 c) { return c; }
+)";
+
+const char* const kSourceStart = "#line 1\n";
 
 struct StateInfo {
     TextId name;
@@ -95,7 +112,8 @@ bool Is(const std::string& word, TextId id) {
 } // namespace
 
 struct Effect::Linked {
-    Linked(unsigned program, std::weak_ptr<plat::GlContext> owner) : name(program), context(std::move(owner)) {}
+    Linked(unsigned program, std::weak_ptr<plat::GlContext> owner)
+        : name(program), context(std::move(owner)) {}
     ~Linked() {
         if (auto ctx = context.lock()) {
             ctx->MakeCurrent();
@@ -350,21 +368,28 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
                 return fail("pass without a vertex and a fragment shader");
             pass.vertexSource = std::move(ps.vertex);
             pass.fragmentSource = std::move(ps.fragment);
-            if (!Link(pass, true, pass.tested, errors))
+            pass.readsMaterialTexel =
+                pass.fragmentSource.find(Txt(txt::EffectMaterialTexel)) != std::string::npos;
+            pass.readsColorFactor =
+                pass.fragmentSource.find(Txt(txt::EffectColorFactor)) != std::string::npos;
+            if (!Link(pass, kTested, pass.programs[kTested], errors))
                 return false;
             techniques_[t].passes.push_back(std::move(pass));
         }
     }
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].type == EffectParamType::Vector && params_[i].name == Txt(txt::EffectColorFactorParam))
+            colorFactor_ = static_cast<int>(i);
     if (!techniques_.empty())
         SetTechnique(techniques_.front().name);
     return true;
 }
 
-bool Effect::Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors) {
+bool Effect::Link(const Pass& pass, unsigned variant, Program& out, std::string* errors) {
     const std::shared_ptr<plat::GlContext> ctx = context_.lock();
     if (!ctx)
         return false;
-    std::string key = alphaTest ? "t" : "p";
+    std::string key(1, static_cast<char>('0' + variant));
     for (const Param& p : params_)
         key.append(p.name).push_back('\0');
     key.append(pass.vertexSource).push_back('\0');
@@ -391,10 +416,15 @@ bool Effect::Link(const Pass& pass, bool alphaTest, Program& out, std::string* e
         const unsigned vs =
             plat::CompileGlShader(GL_VERTEX_SHADER, {kVertexPrelude, pass.vertexSource.c_str()}, errors);
         const unsigned fs =
-            vs != 0 ? plat::CompileGlShader(GL_FRAGMENT_SHADER,
-                                            {alphaTest ? kFragmentPrelude : kPlainFragmentPrelude,
-                                             pass.fragmentSource.c_str()},
-                                            errors)
+            vs != 0 ? plat::CompileGlShader(
+                          GL_FRAGMENT_SHADER,
+                          {(variant & kNoAlphaTest) != 0 ? kPlainFragmentPrelude : kFragmentPrelude,
+                           (variant & kNoTexel) != 0 ? kWhiteTexel : kSampledTexel,
+                           !pass.readsColorFactor       ? ""
+                           : (variant & kNoFactor) != 0 ? kNoColorFactor
+                                                        : kColorFactor,
+                           kSourceStart, pass.fragmentSource.c_str()},
+                          errors)
                     : 0;
         const unsigned name = plat::LinkGlProgram(vs, fs, errors);
         if (name == 0)
@@ -415,16 +445,30 @@ bool Effect::Link(const Pass& pass, bool alphaTest, Program& out, std::string* e
     return true;
 }
 
-const Effect::Program& Effect::ProgramFor(Pass& pass, bool alphaTest) {
-    if (alphaTest)
-        return pass.tested;
-    if (!pass.plainTried) {
-        pass.plainTried = true;
-        // Without it the tested program serves, its test switched off by its uniform.
-        if (!Link(pass, false, pass.plain, nullptr))
-            pass.plain = Program{};
+const Effect::Program& Effect::ProgramFor(Pass& pass, unsigned variant) {
+    if (!pass.readsMaterialTexel)
+        variant &= ~static_cast<unsigned>(kNoTexel);
+    if (!pass.readsColorFactor)
+        variant &= ~static_cast<unsigned>(kNoFactor);
+    Program& program = pass.programs[variant];
+    if (variant != kTested && !pass.tried[variant]) {
+        pass.tried[variant] = true;
+        if (!Link(pass, variant, program, nullptr))
+            program = Program{};
     }
-    return pass.plain.name != 0 ? pass.plain : pass.tested;
+    if (program.name != 0 || variant == kTested)
+        return program;
+    // Without it the sample is taken and the factor applied after all, and at last the tested
+    // program serves, its test switched off by its uniform.
+    const unsigned leftOut = variant & (kNoTexel | kNoFactor);
+    return ProgramFor(pass, leftOut != 0 ? variant & ~leftOut : kTested);
+}
+
+bool Effect::NeutralColorFactor() const {
+    if (colorFactor_ < 0)
+        return false;
+    const float* f = params_[static_cast<size_t>(colorFactor_)].values;
+    return f[0] == 0.0f && f[1] == 0.0f && f[2] == 0.0f && f[3] == 1.0f;
 }
 
 const char* Effect::GetAnnotation(const std::string& owner, const std::string& name) const {
@@ -598,7 +642,10 @@ bool Effect::BeginPass(unsigned index) {
         !(opaque && plat::GlAlphaTestPassesOpaque(rs(plat::GlRenderState::AlphaFunc),
                                                   rs(plat::GlRenderState::AlphaRef) & 0xFF));
     device_->GetContext()->MakeCurrent();
-    const Program& program = ProgramFor(pass, alphaTest);
+    const Program& program =
+        ProgramFor(pass, (alphaTest ? 0u : static_cast<unsigned>(kNoAlphaTest)) |
+                             (plainMaterial_ ? static_cast<unsigned>(kNoTexel) : 0u) |
+                             (NeutralColorFactor() ? static_cast<unsigned>(kNoFactor) : 0u));
     glUseProgram(program.name);
     int unit = 0;
     for (size_t i = 0; i < params_.size(); ++i) {
@@ -661,5 +708,6 @@ bool Effect::End() {
     saved_.reset();
     begun_ = false;
     opaqueMaterial_ = false;
+    plainMaterial_ = false;
     return true;
 }

@@ -14,7 +14,10 @@
 // Vertex shaders get the attributes aPos, aNormal, aColor, aUv, aUv2 (the second coordinate pair) and
 // xelToClip() (turns a row-vector clip position into the target's
 // convention); fragment shaders end with xelOutput(colour), which applies
-// the device's alpha test. Matrices are row-vector matrices: `m * v`.
+// the device's alpha test, and may read a material's texel through xelMaterialTexel(sampler, uv)
+// (see SetPlainMaterial) and apply the colour factor parameter xelTFactor through
+// xelColorFactor(colour) (declaring no uniform of that name themselves): programs made for a
+// factor of no flash and full opacity leave it out. Matrices are row-vector matrices: `m * v`.
 
 #include "Graphics/RefCounted.h"
 #include "Platform/GfxMath.h"
@@ -60,6 +63,10 @@ public:
     // colour factor): a technique annotated as taking its alpha from the material then draws it
     // without blending or alpha test, for the same picture. End forgets it.
     void SetOpaqueMaterial(bool opaque) { opaqueMaterial_ = opaque; }
+    // Says that the material drawn next takes nothing from its texture: its colour op ignores the
+    // texel's colour and every texel's alpha is 1. xelMaterialTexel then gives opaque white without
+    // sampling, which a software rasteriser would do on every pixel for nothing. End forgets it.
+    void SetPlainMaterial(bool plain) { plainMaterial_ = plain; }
 
     // Begin saves every device state the technique's passes change and End
     // puts it back.
@@ -97,13 +104,19 @@ private:
         int alphaFunc = -1;
         int alphaRef = -1;
     };
+    // What a pass's program leaves out: the device's alpha test (a discard in a shader keeps a
+    // rasteriser from testing depth before shading, even when it never runs), the material's
+    // texture sample and a colour factor that changes nothing.
+    enum Variant : unsigned { kTested = 0, kNoAlphaTest = 1, kNoTexel = 2, kNoFactor = 4, kVariantCount = 8 };
     struct Pass {
-        // With the device's alpha test, and without it: a discard in a shader keeps a rasteriser
-        // from testing depth before shading, even when it never runs. The second is made when first
-        // needed; `plainTried` once that was tried (it stays 0 if it failed).
-        Program tested;
-        Program plain;
-        bool plainTried = false;
+        // Indexed by Variant. The tested program is made with the pass, the others when first
+        // needed; `tried` once that was tried (a name of 0 if it failed).
+        Program programs[kVariantCount];
+        bool tried[kVariantCount] = {};
+        // Whether the fragment shader reads a material texel, so that a variant without the
+        // sample differs from the program with it.
+        bool readsMaterialTexel = false;
+        bool readsColorFactor = false;
         std::string vertexSource;
         std::string fragmentSource;
         std::vector<StateAssignment> states;
@@ -121,8 +134,9 @@ private:
     Param* Find(const std::string& name, EffectParamType type);
     const Param* Find(const std::string& name, EffectParamType type) const;
     void ApplyState(const StateAssignment& s);
-    bool Link(const Pass& pass, bool alphaTest, Program& out, std::string* errors);
-    const Program& ProgramFor(Pass& pass, bool alphaTest);
+    bool Link(const Pass& pass, unsigned variant, Program& out, std::string* errors);
+    const Program& ProgramFor(Pass& pass, unsigned variant);
+    bool NeutralColorFactor() const;
 
     plat::GlDevice* device_;
     std::weak_ptr<plat::GlContext> context_;
@@ -135,5 +149,7 @@ private:
     std::shared_ptr<plat::GlStateBlock> saved_;
     unsigned savedProgram_ = 0;
     bool opaqueMaterial_ = false;
+    bool plainMaterial_ = false;
+    int colorFactor_ = -1; // the colour factor parameter, if the effect has one
     uint32_t blendAtBegin_ = 0;
 };

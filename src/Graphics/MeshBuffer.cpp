@@ -4,12 +4,12 @@
 #include "Data/TextTable.h"
 #include "Graphics/Effect.h"
 #include "Graphics/GraphicsDevice.h"
-#include "Platform/Log.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/RenderPassSettings.h"
 #include "Platform/GlBuffer.h"
 #include "Platform/GlDevice.h"
 #include "Platform/GlTexture.h"
+#include "Platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +46,12 @@ void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaqu
     fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
     const TextureRef& texture = m.texture.IsEmpty() ? gGraphicsDevice.GetNullImageTexture() : m.texture;
     fx->SetTexture("xelTexture", texture.texture);
-    fx->SetInt("xelTextureColorOp", !m.texture.IsEmpty() && !m.texture.IsAlphaOnly() ? 4 : 3);
+    const bool colorFromTexture = !m.texture.IsEmpty() && !m.texture.IsAlphaOnly();
+    fx->SetInt("xelTextureColorOp", colorFromTexture ? 4 : 3);
     // An unbound texture samples alpha 1 as well.
     const bool textureOpaque = texture.IsEmpty() || texture.texture->IsOpaque();
     fx->SetOpaqueMaterial(factorOpaque && m.opaqueVertices && textureOpaque);
+    fx->SetPlainMaterial(!colorFromTexture && textureOpaque);
 }
 
 HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
@@ -187,6 +189,7 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx, const plat::Matrix* view) {
         }
     }
     fx->SetOpaqueMaterial(false);
+    fx->SetPlainMaterial(false);
     device->SetStreamSource(nullptr, 0, 0);
     device->SetIndices(nullptr);
     return 0;

@@ -318,5 +318,6 @@ bool MeshNode::Draw(RenderPassSettings& ctx) {
         }
     }
     fx->SetOpaqueMaterial(false);
+    fx->SetPlainMaterial(false);
     return true;
 }

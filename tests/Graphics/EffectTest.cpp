@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -281,6 +282,208 @@ TEST_F(EffectTest, AnOpaqueMaterialSkipsBlendAndTestOnlyWhereTheTechniqueTakesIt
     EXPECT_EQ(0xFF0000FFu, at(4)) << "a technique without the annotation ignores the hint";
     EXPECT_EQ(0xFF0000FFu, at(5)) << "alpha 0 blends to nothing";
     EXPECT_EQ(0xFFFF0000u, at(6));
+}
+
+// Two techniques that modulate the vertex colour by the texel, one reading it through the material
+// helper and one sampling it directly.
+const char* const kMaterialTexel = R"(effect 1
+param float4x4 xelVSMatrix
+param texture xelTexture
+shader VS <<END
+uniform mat4 xelVSMatrix;
+out vec4 vColor;
+out vec2 vUv;
+void main() { gl_Position = xelToClip(xelVSMatrix * vec4(aPos.xyz, 1.0)); vColor = aColor; vUv = aUv; }
+END
+shader HelperFS <<END
+uniform sampler2D xelTexture;
+in vec4 vColor;
+in vec2 vUv;
+void main() { vec4 t = xelMaterialTexel(xelTexture, vUv); xelOutput(vec4(vColor.rgb * t.rgb, vColor.a * t.a)); }
+END
+shader SampleFS <<END
+uniform sampler2D xelTexture;
+in vec4 vColor;
+in vec2 vUv;
+void main() { vec4 t = texture(xelTexture, vUv); xelOutput(vec4(vColor.rgb * t.rgb, vColor.a * t.a)); }
+END
+technique Helper
+pass
+vertex VS
+fragment HelperFS
+state CullMode 1
+state ZEnable 0
+state AlphaBlendEnable 0
+technique Sample
+pass
+vertex VS
+fragment SampleFS
+state CullMode 1
+state ZEnable 0
+state AlphaBlendEnable 0
+)";
+
+// A plain material's texel is opaque white without a sample. The hint is trusted, so a half
+// transparent blue texture that contradicts it shows where it was followed: red vertices stay red
+// there, and turn black (and fail an alpha test) where the texture was sampled.
+TEST_F(EffectTest, APlainMaterialSkipsItsSampleOnlyWhereTheShaderReadsTheMaterialTexel) {
+    RefPtr<Effect> fx = RefPtr<Effect>::Adopt(Make(kMaterialTexel));
+    ASSERT_TRUE(fx);
+    std::shared_ptr<plat::GlTexture> blue;
+    ASSERT_EQ(plat::kGlOk,
+              dev->CreateTexture(4, 4, 1, 0, plat::GlFormat::A8R8G8B8, plat::GlPool::Managed, &blue));
+    const std::vector<uint32_t> texels(16, 0x800000FFu);
+    ASSERT_EQ(plat::kGlOk, blue->Upload(0, texels.data(), 16));
+    fx->SetTexture("xelTexture", blue);
+    ASSERT_EQ(plat::kGlOk, dev->BeginScene());
+    dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF00FF00u, 1.0f, 0);
+    dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    const auto column = [&](int c, uint32_t argb) {
+        const float x0 = -1.0f + 0.25f * static_cast<float>(c);
+        const float x1 = x0 + 0.25f;
+        const V quad[6] = {{x0, 1, 0.5f, argb, 0, 0},  {x1, 1, 0.5f, argb, 1, 0},  {x1, -1, 0.5f, argb, 1, 1},
+                           {x1, -1, 0.5f, argb, 1, 1}, {x0, -1, 0.5f, argb, 0, 1}, {x0, 1, 0.5f, argb, 0, 0}};
+        ASSERT_TRUE(fx->BeginPass(0));
+        ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad, sizeof(V)));
+        fx->EndPass();
+    };
+    const auto alphaTest = [&](bool on) {
+        dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, on ? 1 : 0);
+        dev->SetRenderState(plat::GlRenderState::AlphaFunc, plat::kGlCmpGreaterEqual);
+        dev->SetRenderState(plat::GlRenderState::AlphaRef, 0xC0);
+    };
+    unsigned passes = 0;
+    ASSERT_TRUE(fx->SetTechnique("Helper"));
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    fx->SetPlainMaterial(true);
+    alphaTest(true);
+    column(0, 0xFFFF0000u);
+    column(1, 0x00FF0000u);
+    alphaTest(false);
+    column(2, 0xFFFF0000u);
+    fx->SetPlainMaterial(false);
+    column(3, 0xFFFF0000u);
+    fx->SetPlainMaterial(true);
+    fx->End();
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    column(4, 0xFFFF0000u);
+    alphaTest(true);
+    column(5, 0xFFFF0000u);
+    fx->End();
+    ASSERT_TRUE(fx->SetTechnique("Sample"));
+    ASSERT_TRUE(fx->Begin(&passes, 0));
+    fx->SetPlainMaterial(true);
+    alphaTest(false);
+    column(6, 0xFFFF0000u);
+    fx->End();
+    std::vector<uint32_t> px;
+    ASSERT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));
+    dev->EndScene();
+    const auto rgb = [&](int c) { return px[24 * 64 + static_cast<size_t>(c) * 8 + 4] & 0xFFFFFFu; };
+    EXPECT_EQ(0xFF0000u, rgb(0)) << "white of alpha 1: passes the alpha test";
+    EXPECT_EQ(0x00FF00u, rgb(1)) << "the vertex alpha still meets the alpha test";
+    EXPECT_EQ(0xFF0000u, rgb(2)) << "and without the alpha test";
+    EXPECT_EQ(0x000000u, rgb(3)) << "sampled once the next material is not plain";
+    EXPECT_EQ(0x000000u, rgb(4)) << "End forgot the hint";
+    EXPECT_EQ(0x00FF00u, rgb(5)) << "the sampled alpha fails the test";
+    EXPECT_EQ(0x000000u, rgb(6)) << "a shader sampling directly ignores the hint";
+}
+
+// The shipped standard effect draws pixel for pixel what it draws with its texel sampled and its
+// colour factor applied in every program (the helpers written out in its source): a material
+// that takes nothing from its opaque texture without the sample, a factor of no flash and full
+// opacity left out; every technique, with fog, lighting and blending over what is drawn already.
+TEST_F(EffectTest, TheStandardEffectDrawsTheSameWithoutTheSampleOrFactorItLeavesOut) {
+    const char* root = std::getenv("QF_SOURCE_DIR");
+    if (root == nullptr)
+        GTEST_SKIP() << "QF_SOURCE_DIR not set";
+    std::ifstream in(std::string(root) + "/assets/data00/text/effect/XELShader.fx", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string written = source;
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        size_t n = 0;
+        for (size_t at = written.find(from); at != std::string::npos;
+             at = written.find(from, at + to.size())) {
+            written.replace(at, from.size(), to);
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_EQ(2u, replaceAll("xelMaterialTexel(xelTexture, vUv)", "texture(xelTexture, vUv)"));
+    ASSERT_EQ(2u, replaceAll("c = xelColorFactor(c);", "c.rgb += xelTFactor.rgb; c.a *= xelTFactor.a;"));
+    ASSERT_EQ(2u, replaceAll("uniform int xelTextureColorOp;\n",
+                             "uniform int xelTextureColorOp;\nuniform vec4 xelTFactor;\n"));
+    RefPtr<Effect> shipped = RefPtr<Effect>::Adopt(Make(source));
+    RefPtr<Effect> reference = RefPtr<Effect>::Adopt(Make(written));
+    ASSERT_TRUE(shipped && reference);
+    std::shared_ptr<plat::GlTexture> white;
+    ASSERT_EQ(plat::kGlOk,
+              dev->CreateTexture(4, 4, 1, 0, plat::GlFormat::A8R8G8B8, plat::GlPool::Managed, &white));
+    const std::vector<uint32_t> texels(16, 0xFFFFFFFFu);
+    ASSERT_EQ(plat::kGlOk, white->Upload(0, texels.data(), 16));
+    for (Effect* fx : {shipped.Get(), reference.Get()}) {
+        fx->SetTexture("xelTexture", white);
+        fx->SetInt("xelTextureColorOp", 3);
+        fx->SetInt("xelCullMode", plat::kGlCullNone);
+        fx->SetInt("xelZEnable", 0);
+        fx->SetFloat("xelFogStart", 0.2f);
+        fx->SetFloat("xelFogEnd", 0.9f);
+        fx->SetInt("xelFogColor", 0x336699);
+        fx->SetVector("xelVSLightDir", plat::Vec4{0.3f, -0.5f, 0.8f, 0.0f});
+    }
+    struct V {
+        float x, y, z, nx, ny, nz;
+        uint32_t argb;
+        float u, v;
+    };
+    // Overlapping triangles of graded colours, alphas and depths.
+    const V tris[9] = {
+        {-1.0f, -1.0f, 0.1f, 0, 0, -1, 0xFFFF8020u, 0, 0}, {1.0f, -0.8f, 0.9f, 0, 1, 0, 0xFF20FF80u, 1, 0},
+        {-0.6f, 1.0f, 0.5f, 1, 0, 0, 0xFF8020FFu, 0, 1},   {-0.9f, 0.2f, 0.0f, 0, 0, 1, 0x40FFFFFFu, 0, 0},
+        {0.9f, 0.9f, 1.0f, 0, -1, 0, 0xC0102030u, 1, 1},   {0.5f, -1.0f, 0.3f, 0, 0, 0, 0x80F0E0D0u, 1, 0},
+        {-0.2f, -0.9f, 0.7f, 1, 1, 0, 0xE0FF0000u, 0, 0},  {0.8f, 0.1f, 0.2f, 0, 1, 1, 0x2000FF00u, 1, 1},
+        {0.0f, 0.95f, 0.6f, 1, 0, 1, 0x900000FFu, 0, 1},
+    };
+    const auto frame = [&](Effect& fx, const char* technique, const plat::Vec4& factor, bool plain,
+                           unsigned* program) {
+        fx.SetVector("xelTFactor", factor);
+        EXPECT_EQ(plat::kGlOk, dev->BeginScene());
+        dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF402010u, 1.0f, 0);
+        dev->SetFvf(plat::kGlFvfXyzNormalDiffuseTex1);
+        unsigned passes = 0;
+        EXPECT_TRUE(fx.SetTechnique(technique));
+        EXPECT_TRUE(fx.Begin(&passes, 0));
+        fx.SetPlainMaterial(plain);
+        EXPECT_TRUE(fx.BeginPass(0));
+        *program = dev->GetProgramOverride();
+        EXPECT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 3, tris, sizeof(V)));
+        fx.EndPass();
+        fx.End();
+        std::vector<uint32_t> px;
+        EXPECT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));
+        dev->EndScene();
+        return px;
+    };
+    const plat::Vec4 factors[] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.25f, 0.1f, 0.0f, 0.6f}};
+    for (const char* technique : {"Transform", "TransformFog", "TransformLight", "TransformLightFog"})
+        for (const plat::Vec4& factor : factors) {
+            unsigned written = 0, sampled = 0, plain = 0;
+            const std::vector<uint32_t> expected = frame(*reference, technique, factor, false, &written);
+            EXPECT_NE(std::count(expected.begin(), expected.end(), 0xFF402010u),
+                      static_cast<std::ptrdiff_t>(expected.size()))
+                << technique;
+            const std::vector<uint32_t> withSample = frame(*shipped, technique, factor, false, &sampled);
+            const std::vector<uint32_t> without = frame(*shipped, technique, factor, true, &plain);
+            EXPECT_NE(written, sampled) << technique;
+            EXPECT_NE(sampled, plain) << technique << ": a program without the sample";
+            EXPECT_TRUE(expected == withSample) << technique << " factor alpha " << factor.w;
+            EXPECT_TRUE(expected == without) << technique << " factor alpha " << factor.w << ", plain";
+        }
 }
 
 // A linked program costs the driver much memory: techniques with the same shaders share one, each

@@ -83,16 +83,14 @@ END
 shader PlainFS <<END
 uniform sampler2D xelTexture;
 uniform int xelTextureColorOp;
-uniform vec4 xelTFactor;
 in vec4 vColor;
 in vec2 vUv;
 in float vDepth;
 void main() {
-    vec4 tex = texture(xelTexture, vUv);
+    vec4 tex = xelMaterialTexel(xelTexture, vUv);
     vec4 c = vec4(xelTextureColorOp == 3 ? vColor.rgb : vColor.rgb * tex.rgb, vColor.a * tex.a);
     // The colour factor adds a flash and scales the opacity.
-    c.rgb += xelTFactor.rgb;
-    c.a *= xelTFactor.a;
+    c = xelColorFactor(c);
     xelOutput(c);
 }
 END
@@ -100,16 +98,14 @@ END
 shader FogFS <<END
 uniform sampler2D xelTexture;
 uniform int xelTextureColorOp;
-uniform vec4 xelTFactor;
 in vec4 vColor;
 in vec2 vUv;
 in float vKeep;
 flat in vec3 vFog;
 void main() {
-    vec4 tex = texture(xelTexture, vUv);
+    vec4 tex = xelMaterialTexel(xelTexture, vUv);
     vec4 c = vec4(xelTextureColorOp == 3 ? vColor.rgb : vColor.rgb * tex.rgb, vColor.a * tex.a);
-    c.rgb += xelTFactor.rgb;
-    c.a *= xelTFactor.a;
+    c = xelColorFactor(c);
     c.rgb = mix(vFog, c.rgb, clamp(vKeep, 0.0, 1.0));
     xelOutput(c);
 }
