@@ -250,6 +250,8 @@ TEST_F(VisualScreenEffectsDraw, PositionsInLogicalPixelsLandInTheSamePlaceOnALar
 }
 
 TEST_F(VisualScreenEffectsDraw, DeviceLossGivesEverythingBackAndAResetTakesNoNewSlots) {
+    // Where the flares fly is the looks generator's; the process seeds it from the clock.
+    gEffectRandom.Seed(31u);
     for (const TextId name : {txt::VisualScreenEffectsGlowPicture, txt::VisualScreenEffectsParticlePicture,
                               txt::VisualScreenEffectsRingPicture})
         files->AddTexture(Txt(name), TestDds(16, 16, 1, false, 0xFFFFFFFFu));
@@ -291,7 +293,11 @@ TEST_F(VisualScreenEffectsDraw, DeviceLossGivesEverythingBackAndAResetTakesNoNew
         fx->Update();
     ClearTo(0xFF000000u);
     EXPECT_TRUE(fx->Draw());
-    EXPECT_NE(Pixel(320, 240), 0xFF000000u) << "the ring and the flares show";
+    int lit = 0;
+    for (int y = 0; y < 480; y += 8)
+        for (int x = 0; x < 640; x += 8)
+            lit += Pixel(x, y) != 0xFF000000u ? 1 : 0;
+    EXPECT_GT(lit, 80 * 60 / 4) << "the flares show";
     manager.Shutdown();
 }
 
