@@ -642,10 +642,12 @@ bool Effect::BeginPass(unsigned index) {
         !(opaque && plat::GlAlphaTestPassesOpaque(rs(plat::GlRenderState::AlphaFunc),
                                                   rs(plat::GlRenderState::AlphaRef) & 0xFF));
     device_->GetContext()->MakeCurrent();
+    // The factor is left out only along with the sample: every program holds about a megabyte of
+    // the driver's memory, and a textured draw gains little without the factor.
     const Program& program =
         ProgramFor(pass, (alphaTest ? 0u : static_cast<unsigned>(kNoAlphaTest)) |
                              (plainMaterial_ ? static_cast<unsigned>(kNoTexel) : 0u) |
-                             (NeutralColorFactor() ? static_cast<unsigned>(kNoFactor) : 0u));
+                             (plainMaterial_ && NeutralColorFactor() ? static_cast<unsigned>(kNoFactor) : 0u));
     glUseProgram(program.name);
     int unit = 0;
     for (size_t i = 0; i < params_.size(); ++i) {
