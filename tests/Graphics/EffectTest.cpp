@@ -55,6 +55,23 @@ protected:
         std::string e;
         return Effect::Create(dev, text.data(), text.size(), errors != nullptr ? errors : &e);
     }
+    // Draws the effect's first pass over column c of eight: a full-height quad of vertex colour
+    // `argb`, its texture coordinates running 0 to 1 across it.
+    void DrawColumn(Effect& fx, int c, uint32_t argb) {
+        struct V {
+            float x, y, z;
+            uint32_t argb;
+            float u, v;
+        };
+        const float x0 = -1.0f + 0.25f * static_cast<float>(c);
+        const float x1 = x0 + 0.25f;
+        const V quad[6] = {{x0, 1, 0.5f, argb, 0, 0},  {x1, 1, 0.5f, argb, 1, 0},  {x1, -1, 0.5f, argb, 1, 1},
+                           {x1, -1, 0.5f, argb, 1, 1}, {x0, -1, 0.5f, argb, 0, 1}, {x0, 1, 0.5f, argb, 0, 0}};
+        dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
+        ASSERT_TRUE(fx.BeginPass(0));
+        ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad, sizeof(V)));
+        fx.EndPass();
+    }
     plat::GlDevice* dev = nullptr;
 };
 
@@ -227,22 +244,7 @@ TEST_F(EffectTest, AnOpaqueMaterialSkipsBlendAndTestOnlyWhereTheTechniqueTakesIt
     dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, 1);
     dev->SetRenderState(plat::GlRenderState::AlphaFunc, plat::kGlCmpGreaterEqual);
     dev->SetRenderState(plat::GlRenderState::AlphaRef, 8);
-    dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
-    struct V {
-        float x, y, z;
-        uint32_t argb;
-        float u, v;
-    };
-    // Column c of eight, each a quad of colour `argb`.
-    const auto column = [&](int c, uint32_t argb) {
-        const float x0 = -1.0f + 0.25f * static_cast<float>(c);
-        const float x1 = x0 + 0.25f;
-        const V quad[6] = {{x0, 1, 0.5f, argb, 0, 0},  {x1, 1, 0.5f, argb, 0, 0},  {x1, -1, 0.5f, argb, 0, 0},
-                           {x1, -1, 0.5f, argb, 0, 0}, {x0, -1, 0.5f, argb, 0, 0}, {x0, 1, 0.5f, argb, 0, 0}};
-        ASSERT_TRUE(fx->BeginPass(0));
-        ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad, sizeof(V)));
-        fx->EndPass();
-    };
+    const auto column = [&](int c, uint32_t argb) { DrawColumn(*fx, c, argb); };
     unsigned passes = 0;
     const uint32_t blendBefore = dev->GetRenderState(plat::GlRenderState::AlphaBlendEnable);
     ASSERT_TRUE(fx->SetTechnique("Material"));
@@ -337,21 +339,7 @@ TEST_F(EffectTest, APlainMaterialSkipsItsSampleOnlyWhereTheShaderReadsTheMateria
     fx->SetTexture("xelTexture", blue);
     ASSERT_EQ(plat::kGlOk, dev->BeginScene());
     dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF00FF00u, 1.0f, 0);
-    dev->SetFvf(plat::kGlFvfXyzDiffuseTex1);
-    struct V {
-        float x, y, z;
-        uint32_t argb;
-        float u, v;
-    };
-    const auto column = [&](int c, uint32_t argb) {
-        const float x0 = -1.0f + 0.25f * static_cast<float>(c);
-        const float x1 = x0 + 0.25f;
-        const V quad[6] = {{x0, 1, 0.5f, argb, 0, 0},  {x1, 1, 0.5f, argb, 1, 0},  {x1, -1, 0.5f, argb, 1, 1},
-                           {x1, -1, 0.5f, argb, 1, 1}, {x0, -1, 0.5f, argb, 0, 1}, {x0, 1, 0.5f, argb, 0, 0}};
-        ASSERT_TRUE(fx->BeginPass(0));
-        ASSERT_EQ(plat::kGlOk, dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleList, 2, quad, sizeof(V)));
-        fx->EndPass();
-    };
+    const auto column = [&](int c, uint32_t argb) { DrawColumn(*fx, c, argb); };
     const auto alphaTest = [&](bool on) {
         dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, on ? 1 : 0);
         dev->SetRenderState(plat::GlRenderState::AlphaFunc, plat::kGlCmpGreaterEqual);
