@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
@@ -20,6 +21,42 @@ constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
 // would cost more in calls than they save in vertices.
 constexpr uint32_t kChunkFaces = 64;
 } // namespace
+
+std::vector<MeshVertex> WeldVertices(const std::vector<MeshVertex>& vertices,
+                                     const std::vector<MeshTriangle>& triangles, std::vector<uint32_t>& remap) {
+    std::vector<MeshVertex> shared;
+    remap.assign(vertices.size(), UINT32_MAX);
+    // Open addressing over the shared list, at most half full.
+    size_t slots = 16;
+    while (slots < 2 * vertices.size())
+        slots *= 2;
+    std::vector<uint32_t> table(slots, UINT32_MAX);
+    const auto hash = [](const MeshVertex& v) {
+        unsigned char bytes[sizeof(MeshVertex)];
+        std::memcpy(bytes, &v, sizeof bytes);
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char b : bytes)
+            h = (h ^ b) * 0x100000001B3ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    };
+    for (const MeshTriangle& t : triangles) {
+        for (int corner : {t.a, t.b, t.c}) {
+            const auto c = static_cast<size_t>(corner);
+            if (remap[c] != UINT32_MAX)
+                continue;
+            const MeshVertex& v = vertices[c];
+            size_t slot = hash(v) & (slots - 1);
+            while (table[slot] != UINT32_MAX && std::memcmp(&shared[table[slot]], &v, sizeof v) != 0)
+                slot = (slot + 1) & (slots - 1);
+            if (table[slot] == UINT32_MAX) {
+                table[slot] = static_cast<uint32_t>(shared.size());
+                shared.push_back(v);
+            }
+            remap[c] = table[slot];
+        }
+    }
+    return shared;
+}
 
 bool BoxOutsideView(const plat::Vec3& low, const plat::Vec3& high, const plat::Matrix& m) {
     unsigned outside = 0x3F;
@@ -65,19 +102,22 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
     std::unique_ptr<plat::GlMesh> master;
     CComResult hr;
     try {
+        // Indices name vertices of this mesh; anything else is refused, not drawn.
+        for (const MeshTriangle& t : triangles)
+            for (int v : {t.a, t.b, t.c})
+                if (v < 0 || static_cast<size_t>(v) >= vertices.size())
+                    hr.Check(kEFail);
+        std::vector<uint32_t> remap;
+        const std::vector<MeshVertex> shared = WeldVertices(vertices, triangles, remap);
         hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
-                                      static_cast<uint32_t>(vertices.size()), MeshNode::kVertexFormat,
-                                      sizeof(MeshVertex), &master, vertices.data()));
+                                      static_cast<uint32_t>(shared.size()), MeshNode::kVertexFormat,
+                                      sizeof(MeshVertex), &master, shared.data()));
         void* idx = master->LockIndexBuffer();
         uint32_t* attr = master->LockAttributeBuffer();
         const bool wide = master->GetIndexFormat() == plat::GlIndexFormat::Index32;
         uint32_t id = 0;
         for (size_t i = 0; i < triangles.size(); ++i) {
             const MeshTriangle& t = triangles[i];
-            // Indices name vertices of this mesh; anything else is refused, not drawn.
-            for (int v : {t.a, t.b, t.c})
-                if (v < 0 || static_cast<size_t>(v) >= vertices.size())
-                    hr.Check(kEFail);
             if (t.material < 0 || static_cast<size_t>(t.material) >= materials.size())
                 hr.Check(kEFail);
             if (i == 0 || t.material != triangles[i - 1].material) {
@@ -94,8 +134,8 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
             for (int v : {t.a, t.b, t.c})
                 if (vertices[static_cast<size_t>(v)].argb >> 24 != 0xFF)
                     materials_.back().opaqueVertices = false;
-            const uint32_t v3[3] = {static_cast<uint32_t>(t.a), static_cast<uint32_t>(t.b),
-                                    static_cast<uint32_t>(t.c)};
+            const uint32_t v3[3] = {remap[static_cast<size_t>(t.a)], remap[static_cast<size_t>(t.b)],
+                                    remap[static_cast<size_t>(t.c)]};
             for (size_t k = 0; k < 3; ++k) {
                 if (wide) {
                     static_cast<uint32_t*>(idx)[3 * i + k] = v3[k];
@@ -114,7 +154,7 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                 chunk.faceStart = r.faceStart + f;
                 chunk.faceCount = std::min(kChunkFaces, r.faceCount - f);
                 for (uint32_t i = 3 * chunk.faceStart; i < 3 * (chunk.faceStart + chunk.faceCount); ++i) {
-                    const MeshVertex& v = vertices[master->GetIndex(i)];
+                    const MeshVertex& v = shared[master->GetIndex(i)];
                     const plat::Vec3 p{v.x, v.y, v.z};
                     const bool first = i == 3 * chunk.faceStart;
                     chunk.low = first ? p

@@ -9,6 +9,7 @@
 #include "Platform/GfxMath.h"
 #include "Platform/GlMesh.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,14 @@ struct MeshBufferMaterial {
 };
 
 class Effect;
+
+// The vertices the triangles use, each distinct record once (equal in every byte: position, normal,
+// colour and texture coordinate), in the order the triangles first name them; remap[i] is the new
+// index of vertices[i] (unused ones: UINT32_MAX). The driver shades a shared corner once for the
+// faces near each other in the index list that name it, with the same result as separate copies,
+// so the picture does not change. The triangles' indices must be in range.
+std::vector<MeshVertex> WeldVertices(const std::vector<MeshVertex>& vertices,
+                                     const std::vector<MeshTriangle>& triangles, std::vector<uint32_t>& remap);
 
 // Whether the box lies wholly outside the view that `m` maps to the standard effect's clip space
 // (|x| and |y| up to w, z from 0 to w): every corner outside the same plane. A margin keeps rounding
@@ -57,7 +66,7 @@ public:
     bool HasDeviceMesh() const { return deviceVertices_ != nullptr; }
     const std::vector<plat::GlAttributeRange>& AttributeTable() const { return table_; }
     const std::vector<MeshBufferMaterial>& Materials() const { return materials_; }
-    // The device's vertices, in the order they were built from; null when there is no device mesh.
+    // The device's vertices, as WeldVertices leaves them; null when there is no device mesh.
     const plat::GlBuffer* DeviceVertices() const { return deviceVertices_.get(); }
     uint32_t VertexCount() const { return vertexCount_; }
     plat::GlIndexFormat IndexFormat() const { return indexFormat_; }

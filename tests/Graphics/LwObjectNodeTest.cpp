@@ -207,9 +207,11 @@ TEST_F(LwObjectNodeTest, QuadBecomesTwoUnsharedTrianglesInTheSurfaceColour) {
     EXPECT_EQ(n->GetMaterial(0).slot, -1);
     if (!hasDevice)
         GTEST_SKIP() << "vertices are inspected through the device mesh";
+    // The line is dropped; corners are never shared between the two triangles (the mesh buffer
+    // may share equal ones when it draws them).
+    EXPECT_EQ(n->Vertices().size(), 6u);
     const std::vector<MeshVertex> v = DrawnVertices(n);
-    // The line is dropped; corners are never shared between the two triangles.
-    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(v.size(), 4u);
     for (const MeshVertex& c : v) {
         EXPECT_EQ(c.argb, 0xBFFF0000u) << "alpha is 1 - transparency, as 0.75 * 255 + 0.5 truncated";
         EXPECT_FLOAT_EQ(std::fabs(c.nz), 1.0f);
@@ -576,7 +578,9 @@ TEST_F(LwObjectNodeTest, MoreThanSixteenBitsOfVerticesDrawTheRightTriangles) {
     s.points.clear();
     s.polygons.clear();
     for (int t = 0; t < 21900; ++t) {
-        s.points.insert(s.points.end(), {{100, 100, 0}, {100.01f, 100, 0}, {100, 100.01f, 0}});
+        // Each at a place of its own, so that no two corners are equal.
+        const float x = 100.0f + 0.05f * static_cast<float>(t);
+        s.points.insert(s.points.end(), {{x, 100, 0}, {x + 0.01f, 100, 0}, {x, 100.01f, 0}});
         s.polygons.push_back({3 * t, 3 * t + 1, 3 * t + 2});
     }
     s.points.insert(s.points.end(), {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}});

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,9 @@ TEST_F(MeshNodeRenderTest, MeshBufferNodesAreBuiltAgainFromTheirVerticesAfterADe
 }
 
 TEST_F(MeshNodeRenderTest, MeshBufferGivesAnIdPerMaterialRun) {
-    std::vector<MeshVertex> v(6, MeshVertex{0, 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0});
+    std::vector<MeshVertex> v;
+    for (int i = 0; i < 6; ++i)
+        v.push_back(MeshVertex{static_cast<float>(i), 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0});
     const std::vector<MeshTriangle> tris{{0, 1, 2, 0}, {1, 2, 3, 0}, {3, 4, 5, 1}, {0, 4, 5, 0}};
     const std::vector<MeshMaterial> mats{{0, Color(), false}, {-1, Color(), true}};
     MeshBuffer mb;
@@ -354,6 +357,70 @@ TEST_F(MeshNodeRenderTest, MeshBufferRunsOutsideTheViewAreNotSent) {
         EXPECT_NE(primitives, 0u);
     }
     glDeleteQueries(1, &query);
+}
+
+// The mesh buffer shares corners that are equal in every field; the picture stays that of separate
+// corners, lit, where neighbours meet at a point with another normal, colour or texture coordinate.
+TEST_F(MeshNodeRenderTest, MeshBufferSharesEqualCornersAndDrawsTheSamePixels) {
+    // A fan round the middle of the view: every triangle has corners of its own. Even triangles
+    // meet their neighbours in equal corners; odd ones differ there in normal, colour or alpha.
+    const auto fill = [](MeshNode& node, int copies) {
+        const int m = node.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), false);
+        const int two = node.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), true);
+        constexpr int kSides = 12;
+        const auto rim = [](int k) {
+            const float a = 6.2831853f * static_cast<float>(k) / kSides;
+            return std::array<float, 2>{2.0f * std::cos(a), 2.0f * std::sin(a)};
+        };
+        for (int copy = 0; copy < copies; ++copy)
+            for (int k = 0; k < kSides; ++k) {
+                const bool odd = k % 2 == 1;
+                const uint32_t argb = odd ? 0xFF20C040u : 0xFFC04020u;
+                const float nx = odd ? 0.6f : 0.0f;
+                const auto p = rim(k), q = rim((k + 1) % kSides);
+                const int v0 = node.AddVertexRecord(MeshVertex{0, 0, 5.0f, nx, 0, -0.8f, argb, 0, 0});
+                const int v1 = node.AddVertexRecord(MeshVertex{p[0], p[1], 5.0f, 0, 0, -1.0f, 0xFFC04020u, 0, 0});
+                const int v2 = node.AddVertexRecord(MeshVertex{q[0], q[1], 5.0f, 0, 0, -1.0f,
+                                                               k == 3 ? 0x80C04020u : 0xFFC04020u, 0, 0});
+                node.AddTriangle(v0, v2, v1, k < kSides / 2 ? m : two);
+            }
+    };
+    struct Case {
+        const char* what;
+        // Every triangle again, each time as many times as this; the later copies draw nothing new.
+        int copies;
+        uint32_t distinct;
+        plat::GlIndexFormat format;
+    };
+    const Case cases[] = {
+        {"once", 1, 12 + 2 + 1, plat::GlIndexFormat::Index16},
+        // More corners than 16-bit indices reach, but few distinct ones.
+        {"over and over", 2000, 12 + 2 + 1, plat::GlIndexFormat::Index16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeDesc own(30);
+        own.lighting = true;
+        MeshNode separate(own);
+        fill(separate, c.copies);
+        separate.SetParent(camera.get(), false);
+        const std::vector<uint32_t> expected = Frame(nullptr);
+        separate.SetParent(nullptr, false);
+        ASSERT_FALSE(separate.UsesMeshBuffer());
+        EXPECT_NE(Centre(expected), 0xFF000000u);
+
+        NodeDesc d(31);
+        d.lighting = true;
+        d.useMeshBuffer = true;
+        MeshNode shared(d);
+        fill(shared, c.copies);
+        shared.SetParent(camera.get(), false);
+        EXPECT_EQ(Frame(nullptr), expected);
+        shared.SetParent(nullptr, false);
+        ASSERT_TRUE(shared.UsesMeshBuffer());
+        EXPECT_EQ(shared.GetMeshBuffer().VertexCount(), c.distinct);
+        EXPECT_EQ(shared.GetMeshBuffer().IndexFormat(), c.format);
+    }
 }
 
 TEST(MeshNodeTest, MaterialRunsMakeGroupsAndBadTrianglesAreRefused) {
