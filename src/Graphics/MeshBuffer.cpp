@@ -154,9 +154,12 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                 chunk.faceStart = r.faceStart + f;
                 chunk.faceCount = std::min(kChunkFaces, r.faceCount - f);
                 for (uint32_t i = 3 * chunk.faceStart; i < 3 * (chunk.faceStart + chunk.faceCount); ++i) {
-                    const MeshVertex& v = shared[master->GetIndex(i)];
+                    const uint32_t index = master->GetIndex(i);
+                    const MeshVertex& v = shared[index];
                     const plat::Vec3 p{v.x, v.y, v.z};
                     const bool first = i == 3 * chunk.faceStart;
+                    chunk.firstVertex = first ? index : std::min(chunk.firstVertex, index);
+                    chunk.lastVertex = first ? index : std::max(chunk.lastVertex, index);
                     chunk.low = first ? p
                                       : plat::Vec3{std::min(chunk.low.x, p.x), std::min(chunk.low.y, p.y),
                                                    std::min(chunk.low.z, p.z)};
@@ -205,16 +208,20 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx, const plat::Matrix* view) {
         const plat::GlAttributeRange& r = table_[i];
         runs_.clear();
         if (view == nullptr || i + 1 >= chunkStart_.size()) {
-            runs_.emplace_back(r.faceStart, r.faceCount);
+            runs_.push_back({r.faceStart, r.faceCount, r.vertexStart, r.vertexStart + r.vertexCount - 1});
         } else {
             for (size_t c = chunkStart_[i]; c < chunkStart_[i + 1]; ++c) {
                 const Chunk& chunk = chunks_[c];
                 if (BoxOutsideView(chunk.low, chunk.high, *view))
                     continue;
-                if (!runs_.empty() && runs_.back().first + runs_.back().second == chunk.faceStart)
-                    runs_.back().second += chunk.faceCount;
-                else
-                    runs_.emplace_back(chunk.faceStart, chunk.faceCount);
+                if (!runs_.empty() && runs_.back().faceStart + runs_.back().faceCount == chunk.faceStart) {
+                    Run& run = runs_.back();
+                    run.faceCount += chunk.faceCount;
+                    run.firstVertex = std::min(run.firstVertex, chunk.firstVertex);
+                    run.lastVertex = std::max(run.lastVertex, chunk.lastVertex);
+                } else {
+                    runs_.push_back({chunk.faceStart, chunk.faceCount, chunk.firstVertex, chunk.lastVertex});
+                }
             }
             if (runs_.empty())
                 continue;
@@ -222,9 +229,10 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx, const plat::Matrix* view) {
         ApplyMeshMaterial(fx, materials_[r.attribId], factorOpaque);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
-            for (const auto& [faceStart, faceCount] : runs_)
-                device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, r.vertexStart, r.vertexCount,
-                                             faceStart * 3, faceCount);
+            for (const Run& run : runs_)
+                device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, run.firstVertex,
+                                             run.lastVertex - run.firstVertex + 1, run.faceStart * 3,
+                                             run.faceCount);
             fx->EndPass();
         }
     }

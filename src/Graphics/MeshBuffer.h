@@ -86,9 +86,18 @@ private:
         uint32_t faceCount = 0;
         plat::Vec3 low{0.0f, 0.0f, 0.0f};
         plat::Vec3 high{0.0f, 0.0f, 0.0f};
+        // The lowest and highest vertex the faces name.
+        uint32_t firstVertex = 0;
+        uint32_t lastVertex = 0;
     };
     std::vector<Chunk> chunks_;
     std::vector<size_t> chunkStart_;
-    // The runs of one material drawn now: first face and count.
-    std::vector<std::pair<uint32_t, uint32_t>> runs_;
+    // The runs of one material drawn now: first face, count and the span of vertices they name.
+    struct Run {
+        uint32_t faceStart;
+        uint32_t faceCount;
+        uint32_t firstVertex;
+        uint32_t lastVertex;
+    };
+    std::vector<Run> runs_;
 };

@@ -1090,8 +1090,6 @@ GlResult GlDevice::DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const 
 
 GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, uint32_t minIndex,
                                         uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
-    (void)minIndex;
-    (void)numVertices;
     GLenum mode = 0;
     uint32_t count = 0;
     if (!stream_ || !indices_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
@@ -1107,11 +1105,16 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     if (GlFailed(r))
         return r;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlName());
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count),
-                             indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize +
-                                                           indices_->DrawOffset()),
-                             baseVertex);
+    const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const auto* first =
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize + indices_->DrawOffset());
+    // The span of vertices lets the driver fetch and shade them in one sweep instead of looking each
+    // index up.
+    if (numVertices != 0 && numVertices - 1 <= UINT32_MAX - minIndex)
+        glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + numVertices - 1, static_cast<GLsizei>(count),
+                                      indexType, first, baseVertex);
+    else
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexType, first, baseVertex);
     ++drawCalls_;
     return kGlOk;
 }
