@@ -32,12 +32,12 @@ std::vector<MeshVertex> WeldVertices(const std::vector<MeshVertex>& vertices,
         slots *= 2;
     std::vector<uint32_t> table(slots, UINT32_MAX);
     const auto hash = [](const MeshVertex& v) {
-        unsigned char bytes[sizeof(MeshVertex)];
-        std::memcpy(bytes, &v, sizeof bytes);
-        uint64_t h = 0xCBF29CE484222325ull;
-        for (unsigned char b : bytes)
-            h = (h ^ b) * 0x100000001B3ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+        uint32_t words[sizeof(MeshVertex) / 4];
+        std::memcpy(words, &v, sizeof words);
+        uint64_t h = 0;
+        for (uint32_t w : words)
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 32));
     };
     for (const MeshTriangle& t : triangles) {
         for (int corner : {t.a, t.b, t.c}) {
