@@ -27,6 +27,9 @@ public:
     virtual bool OnDeviceReset() { return true; }
     // Releases device resources before a device reset.
     virtual bool OnDeviceLost() { return true; }
+    // Whether the next drawing replaces every pixel of the pass's target, colour and depth, whatever
+    // was there: the visuals before it in the pass are then left undrawn, as nothing of them would show.
+    virtual bool CoversTarget() const { return false; }
     // Handles the base keywords (reset, order, activate, deactivate, pass); false for any other
     // keyword or too few tokens. Subclasses offer a command here first and go on with their own
     // keywords when this answers false.

@@ -165,8 +165,16 @@ bool VisualManager::DrawPasses(bool renderToTextures) {
             continue;
         }
         gGraphicsDevice.Clear();
-        // By index: a visual's drawing never changes the list, but a bad one must not crash it.
+        // What a visual covers whole never shows: drawing starts at the last such visual.
+        std::size_t first = 0;
         for (std::size_t i = 0; i < visuals.size(); ++i) {
+            const Visual* visual = visuals[i].get();
+            if (visual != nullptr && visual->pass == p && visual->active && visual->CoversTarget()) {
+                first = i;
+            }
+        }
+        // By index: a visual's drawing never changes the list, but a bad one must not crash it.
+        for (std::size_t i = first; i < visuals.size(); ++i) {
             Visual* visual = visuals[i].get();
             if (visual != nullptr && visual->pass == p && visual->active) {
                 if (hooks.beginVisual != nullptr) {

@@ -44,6 +44,11 @@ enum VisualMode { kModePlain = 0, kModeCrossA = 1, kModeCrossB = 2, kModeTarget 
 constexpr std::int32_t kRouteGlow = 1;
 constexpr std::int32_t kRouteFullGlow = 2;
 
+bool AuraHasSize(const SceneNode& aura) {
+    const plat::Vec3 scale = aura.GetScale();
+    return scale.x != 0.0f && scale.y != 0.0f && scale.z != 0.0f;
+}
+
 } // namespace
 
 const Color VisualPlayerModel::kPalette[kPaletteSize] = {
@@ -350,11 +355,14 @@ bool VisualPlayerModel::Draw() {
     if (view != nullptr && view->ModelOption() >= kRouteGlow && mode != kModeTarget)
         DrawGlow();
 
+    // An aura scaled to nothing collapses to a point and covers no pixel: most of the time it is
+    // not sent at all, which spares a pass over its mesh.
     if (ship != nullptr)
         ship->SetVisible(false);
     if (aura != nullptr)
         aura->SetVisible(true);
-    RenderWith(Txt(txt::VisualPlayerModelTechniqueC));
+    if (aura != nullptr && AuraHasSize(*aura))
+        RenderWith(Txt(txt::VisualPlayerModelTechniqueC));
     if (mode == kModeTarget)
         DrawAuraFan(k);
     // The ship node is lent to scripted scenes: it stays visible between draws.

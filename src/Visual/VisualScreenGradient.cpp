@@ -74,6 +74,11 @@ bool VisualScreenGradient::Draw() {
     return true;
 }
 
+bool VisualScreenGradient::CoversTarget() const {
+    // A split outside the edges turns a band over, and the layer culls it.
+    return topEdge <= 0 && bottomEdge >= kScreenBottom && split >= topEdge && split <= bottomEdge;
+}
+
 bool VisualScreenGradient::Command(const VisualCommand& command) {
     if (Visual::Command(command))
         return true;

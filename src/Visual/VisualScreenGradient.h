@@ -19,6 +19,8 @@ public:
     bool Draw() override;
     void Reset() override;
     bool Command(const VisualCommand& command) override;
+    // Its bands are opaque and drawn without the depth test, which is cleared after them.
+    bool CoversTarget() const override;
 
     // The colour at height y, channels / 255, alpha 1.
     virtual void GetColorAt(Color* out, float y) const;

@@ -33,6 +33,14 @@ public:
     }
 };
 
+// A recording visual that says its drawing replaces its whole pass.
+class CoveringVisual : public RecordingVisual {
+public:
+    using RecordingVisual::RecordingVisual;
+    bool CoversTarget() const override { return covers; }
+    bool covers = true;
+};
+
 // A manager with a game-picture visual (pass 0) and a system-screen visual (pass 1) on the test
 // device, whose first two texture slots hold the pass render targets as in the game.
 class VisualManagerDraw : public BatchTestDevice {
@@ -223,6 +231,39 @@ TEST_F(VisualManagerDraw, AFullScreenSwitchReachesEveryVisualInListOrder) {
     log.clear();
     ASSERT_TRUE(gGraphicsDevice.Reset(false));
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(VisualManagerDraw, AVisualThatCoversItsPassLeavesTheVisualsBeforeItInThatPassUndrawn) {
+    // The list: game (pass 0), screen (pass 1), the cover, then a visual after it in pass 0. Each
+    // pass draws its visuals in list order, the game pass first.
+    struct Case {
+        const char* what;
+        std::int32_t coverPass;
+        bool coverActive;
+        bool covers;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"covering the game pass", 0, true, true, {"cover.draw", "after.draw", "screen.draw"}},
+        {"covering but inactive", 0, false, true, {"game.draw", "after.draw", "screen.draw"}},
+        {"drawn in part", 0, true, false, {"game.draw", "cover.draw", "after.draw", "screen.draw"}},
+        {"covering the other pass", 1, true, true, {"game.draw", "after.draw", "cover.draw"}},
+    };
+    for (const Case& c : cases) {
+        VisualManager own;
+        log.clear();
+        Make(own, "game", 0, kRed);
+        Make(own, "screen", 1, kBlue);
+        auto cover = std::make_unique<CoveringVisual>(&log, "cover", 0, c.coverActive);
+        cover->pass = c.coverPass;
+        cover->fillRgb = kGreen;
+        cover->covers = c.covers;
+        ASSERT_TRUE(own.Add(std::move(cover)));
+        ASSERT_TRUE(own.Add(std::make_unique<RecordingVisual>(&log, "after", 0, true)));
+        ASSERT_TRUE(own.DrawPasses(true)) << c.what;
+        EXPECT_EQ(log, c.drawn) << c.what;
+        own.Shutdown();
+    }
 }
 
 std::vector<std::string> gSections;

@@ -5,8 +5,11 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Platform/GlDevice.h"
 #include "Support/FakeGameView.h"
 #include "Support/LayerTestDevice.h"
+#include "Support/SceneTestDevice.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +286,39 @@ TEST_F(VisualPlayerModelTest, TheTargetingLookDrawsTheMarkerInsteadOfTheGlow) {
     SetStageLook(0, 0);
     ASSERT_NO_FATAL_FAILURE(Frame([&] { v->Draw(); }));
     EXPECT_EQ(Pixel(glowOnly, 240), 0xFF000000u) << "a hidden model draws nothing";
+}
+
+// The shipped ship and aura, drawn as in play (the test squares are not lit meshes, which the aura's
+// technique draws).
+TEST(VisualPlayerModelShipped, AnAuraScaledToNothingIsNotSentButStaysVisible) {
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
+    FakeGameView view;
+    ScopedGameView installed(&view);
+    {
+        VisualPlayerModel v;
+        SceneNode* aura = gGraphicsDevice.GetNode(v.auraNode);
+        ASSERT_NE(aura, nullptr);
+        v.SetScreenPosition(320.0f, 240.0f);
+        const auto drawsOfAFrame = [&v] {
+            plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+            gGraphicsDevice.BeginScene();
+            const std::uint32_t before = dev->DrawCallCount();
+            v.Draw();
+            const std::uint32_t draws = dev->DrawCallCount() - before;
+            gGraphicsDevice.EndScene();
+            return draws;
+        };
+        const std::uint32_t hidden = drawsOfAFrame();
+        EXPECT_GT(hidden, 0u) << "the ship is drawn";
+        EXPECT_TRUE(aura->IsVisible()) << "scripted scenes find the aura as a drawn frame left it";
+        v.SetEffectMode(1);
+        EXPECT_GT(drawsOfAFrame(), hidden) << "a flashing aura is drawn";
+        v.SetEffectMode(0);
+        EXPECT_EQ(drawsOfAFrame(), hidden);
+        EXPECT_TRUE(aura->IsVisible());
+    }
+    gGraphicsDevice.Shutdown();
 }
 
 } // namespace

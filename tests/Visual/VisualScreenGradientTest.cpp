@@ -3,6 +3,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Support/BatchTestDevice.h"
 #include "Visual/LayerDrawing.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,39 @@ TEST(VisualScreenGradient, DrawsTwoBandsOfTwoTrianglesAtOnce) {
     EXPECT_EQ(log[0].triangles[2].v[2].y, 480.0f);
     EXPECT_EQ(log[0].triangles[2].v[0].y, 200.0f);
     gGraphicsDevice.Shutdown();
+}
+
+class VisualScreenGradientPicture : public BatchTestDevice {};
+
+TEST_F(VisualScreenGradientPicture, WhatItSaysItCoversLeavesNothingOfThePictureUnderIt) {
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{640, 480}, Size{1024, 768}}) {
+        ASSERT_TRUE(Open(size.width, size.height));
+        for (const char* split : {"0", "200", "480"}) {
+            VisualScreenGradient g;
+            ASSERT_TRUE(Send(g, {Txt(txt::GradientKeySplit), "0", split}));
+            ASSERT_TRUE(Send(g, {Txt(txt::GradientKeyColor), "1", "0", "200", "10", "90"}));
+            EXPECT_TRUE(g.CoversTarget()) << split;
+            std::vector<std::uint32_t> over[2];
+            int i = 0;
+            for (std::uint32_t under : {0xFFFF0000u, 0x000000FFu}) {
+                ClearTo(under);
+                ASSERT_TRUE(g.Draw());
+                Pixel(0, 0);
+                over[i++] = pixels;
+            }
+            EXPECT_TRUE(over[0] == over[1]) << size.width << " split " << split;
+        }
+    }
+    // A split beyond an edge turns a band over: it no longer claims the whole picture.
+    for (const char* split : {"-40", "520"}) {
+        VisualScreenGradient g;
+        ASSERT_TRUE(Send(g, {Txt(txt::GradientKeySplit), "0", split}));
+        EXPECT_FALSE(g.CoversTarget()) << split;
+    }
 }
 
 } // namespace
