@@ -1093,6 +1093,9 @@ void GlDevice::RunDeferredFill(bool marked) {
             fill();
         }
         fillScissor_ = false;
+        // Nothing after it may be cut to its last part.
+        context_->MakeCurrent();
+        glDisable(GL_SCISSOR_TEST);
     } else {
         fill();
     }
