@@ -370,6 +370,7 @@ bool Effect::Parse(const std::string& source, std::string* errors) {
             pass.fragmentSource = std::move(ps.fragment);
             pass.readsMaterialTexel =
                 pass.fragmentSource.find(Txt(txt::EffectMaterialTexel)) != std::string::npos;
+            pass.discards = pass.fragmentSource.find(Txt(txt::EffectDiscard)) != std::string::npos;
             pass.readsColorFactor =
                 pass.fragmentSource.find(Txt(txt::EffectColorFactor)) != std::string::npos;
             if (!Link(pass, kTested, pass.programs[kTested], errors))
@@ -689,6 +690,7 @@ bool Effect::BeginPass(unsigned index) {
     if (program.alphaRef >= 0)
         glUniform1f(program.alphaRef, static_cast<float>(rs(plat::GlRenderState::AlphaRef) & 0xFF));
     device_->SetProgramOverride(program.name);
+    passMayDiscard_ = alphaTest || pass.discards;
     passOpen_ = static_cast<int>(index);
     return true;
 }

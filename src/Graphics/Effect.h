@@ -74,6 +74,9 @@ public:
     bool BeginPass(unsigned pass);
     bool EndPass();
     bool End();
+    // Whether the open pass's program may leave a pixel it covers undrawn (an alpha test or a
+    // discard of its own).
+    bool PassMayDiscard() const { return passMayDiscard_; }
     void OnLostDevice() {}
     void OnResetDevice() {}
 
@@ -117,6 +120,7 @@ private:
         // sample differs from the program with it.
         bool readsMaterialTexel = false;
         bool readsColorFactor = false;
+        bool discards = false;
         std::string vertexSource;
         std::string fragmentSource;
         std::vector<StateAssignment> states;
@@ -152,4 +156,5 @@ private:
     bool plainMaterial_ = false;
     int colorFactor_ = -1; // the colour factor parameter, if the effect has one
     uint32_t blendAtBegin_ = 0;
+    bool passMayDiscard_ = true;
 };

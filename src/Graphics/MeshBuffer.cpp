@@ -20,6 +20,35 @@ constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
 // A draw call costs the drawing thread about as much as some forty triangles do: runs much shorter
 // would cost more in calls than they save in vertices.
 constexpr uint32_t kChunkFaces = 64;
+// Faces offered to keep a far fill off: at most this many a mesh, each at least this share of the
+// largest side of the mesh's box. Smaller ones would cost more to tell than they keep off.
+constexpr size_t kMaxCoverFaces = 4;
+constexpr float kCoverShare = 1.0f / 16.0f;
+
+plat::Vec3 Sub(const plat::Vec3& a, const plat::Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+plat::Vec3 Cross(const plat::Vec3& a, const plat::Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const plat::Vec3& a, const plat::Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Twice the area of a planar polygon along `normal` (unit), when it turns that way at every corner
+// (convex); 0 if not.
+float ConvexArea(const plat::Vec3* p, size_t n, const plat::Vec3& normal) {
+    float area = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const plat::Vec3 turn = Cross(Sub(p[(i + 1) % n], p[i]), Sub(p[(i + 2) % n], p[(i + 1) % n]));
+        if (Dot(turn, normal) <= 0.0f)
+            return 0.0f;
+        area += Dot(Cross(p[i], p[(i + 1) % n]), normal);
+    }
+    return area;
+}
 } // namespace
 
 std::vector<MeshVertex> WeldVertices(const std::vector<MeshVertex>& vertices,
@@ -79,7 +108,7 @@ bool BoxOutsideView(const plat::Vec3& low, const plat::Vec3& high, const plat::M
     return outside != 0;
 }
 
-void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque) {
+bool ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque) {
     fx->SetInt("xelCullMode", m.twoSided ? 1 : 3);
     const TextureRef& texture = m.texture.IsEmpty() ? gGraphicsDevice.GetNullImageTexture() : m.texture;
     fx->SetTexture("xelTexture", texture.texture);
@@ -87,8 +116,10 @@ void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaqu
     fx->SetInt("xelTextureColorOp", colorFromTexture ? 4 : 3);
     // An unbound texture samples alpha 1 as well.
     const bool textureOpaque = texture.IsEmpty() || texture.texture->IsOpaque();
-    fx->SetOpaqueMaterial(factorOpaque && m.opaqueVertices && textureOpaque);
+    const bool opaque = factorOpaque && m.opaqueVertices && textureOpaque;
+    fx->SetOpaqueMaterial(opaque);
     fx->SetPlainMaterial(!colorFromTexture && textureOpaque);
+    return opaque;
 }
 
 HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::vector<MeshTriangle>& triangles,
@@ -171,6 +202,7 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
             }
         }
         chunkStart_.push_back(chunks_.size());
+        FindCoverFaces(vertices, *master);
         plat::GlDevice* device = gGraphicsDevice.GetDevice();
         if (device == nullptr)
             hr.Check(kEFail);
@@ -184,6 +216,100 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
     } catch (const CComResult&) {
         InvalidateDeviceObjects();
         return kEFail;
+    }
+}
+
+void MeshBuffer::FindCoverFaces(const std::vector<MeshVertex>& vertices, const plat::GlMesh& mesh) {
+    coverFaces_.clear();
+    if (vertices.empty())
+        return;
+    plat::Vec3 low{vertices[0].x, vertices[0].y, vertices[0].z};
+    plat::Vec3 high = low;
+    for (const MeshVertex& v : vertices) {
+        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+    }
+    const plat::Vec3 size = Sub(high, low);
+    const float least = kCoverShare * std::max({size.x * size.y, size.y * size.z, size.z * size.x});
+    if (!(least > 0.0f))
+        return;
+    const auto corner = [&](uint32_t face, uint32_t k) {
+        const MeshVertex& v = vertices[mesh.GetIndex(3 * face + k)];
+        return plat::Vec3{v.x, v.y, v.z};
+    };
+    std::vector<std::pair<float, CoverFace>> found;
+    std::vector<bool> used;
+    for (const Chunk& chunk : chunks_) {
+        const uint32_t end = chunk.faceStart + chunk.faceCount;
+        used.assign(chunk.faceCount, false);
+        for (uint32_t f = chunk.faceStart; f < end; ++f) {
+            if (used[f - chunk.faceStart])
+                continue;
+            CoverFace face;
+            face.first = face.last = f;
+            face.count = 3;
+            for (uint32_t k = 0; k < 3; ++k)
+                face.corners[k] = corner(f, k);
+            const plat::Vec3 cross =
+                Cross(Sub(face.corners[1], face.corners[0]), Sub(face.corners[2], face.corners[0]));
+            const float twice = std::sqrt(Dot(cross, cross));
+            // The larger half of a quad is at least half of it.
+            if (!(twice >= least))
+                continue;
+            const plat::Vec3 normal{cross.x / twice, cross.y / twice, cross.z / twice};
+            float area = 0.5f * twice;
+            // Another face of the run may make a quad with this one: the same edge the other way
+            // round, its third corner in the same plane, and the four corners turning the same way.
+            for (uint32_t g = chunk.faceStart; g < end && face.count == 3; ++g) {
+                if (g == f || used[g - chunk.faceStart])
+                    continue;
+                for (uint32_t e = 0; e < 3 && face.count == 3; ++e) {
+                    const plat::Vec3 a = face.corners[e];
+                    const plat::Vec3 b = face.corners[(e + 1) % 3];
+                    for (uint32_t k = 0; k < 3; ++k) {
+                        const plat::Vec3 c = corner(g, k);
+                        const plat::Vec3 d = corner(g, (k + 1) % 3);
+                        if (std::memcmp(&c, &b, sizeof c) != 0 || std::memcmp(&d, &a, sizeof d) != 0)
+                            continue;
+                        const plat::Vec3 r = corner(g, (k + 2) % 3);
+                        const plat::Vec3 quad[4] = {a, r, b, face.corners[(e + 2) % 3]};
+                        const float off = std::fabs(Dot(Sub(r, a), normal));
+                        const float quadArea = 0.5f * ConvexArea(quad, 4, normal);
+                        if (off <= 1e-4f * std::sqrt(twice) && quadArea > area) {
+                            std::copy(quad, quad + 4, face.corners);
+                            face.count = 4;
+                            face.first = std::min(f, g);
+                            face.last = std::max(f, g);
+                            used[g - chunk.faceStart] = true;
+                            area = quadArea;
+                        }
+                        break;
+                    }
+                }
+            }
+            if (area >= least)
+                found.emplace_back(area, face);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    found.resize(std::min(found.size(), kMaxCoverFaces));
+    for (const auto& [area, face] : found)
+        coverFaces_.push_back(face);
+    std::sort(coverFaces_.begin(), coverFaces_.end(),
+              [](const CoverFace& a, const CoverFace& b) { return a.first < b.first; });
+}
+
+void MeshBuffer::CoverFacesOf(plat::GlDevice* device, const plat::Matrix& view, uint32_t faceStart,
+                              uint32_t faceCount) const {
+    for (const CoverFace& face : coverFaces_) {
+        if (face.first < faceStart || face.last >= faceStart + faceCount)
+            continue;
+        plat::Vec4 clip[4];
+        for (uint32_t k = 0; k < face.count; ++k)
+            clip[k] =
+                plat::vec4_transform({face.corners[k].x, face.corners[k].y, face.corners[k].z, 1.0f}, view);
+        device->CoverNextDraw(clip, face.count);
     }
 }
 
@@ -226,13 +352,20 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx, const plat::Matrix* view) {
             if (runs_.empty())
                 continue;
         }
-        ApplyMeshMaterial(fx, materials_[r.attribId], factorOpaque);
+        const bool opaque = ApplyMeshMaterial(fx, materials_[r.attribId], factorOpaque);
         for (int p = 0; p < ctx.passCount; ++p) {
             fx->BeginPass(static_cast<unsigned>(p));
-            for (const Run& run : runs_)
+            // Only where every pixel drawn takes alpha 1 does a depth that rounds to the far end
+            // keep the fill's colour off as well.
+            const bool cover = view != nullptr && opaque && !coverFaces_.empty() &&
+                               device->HasDeferredFill() && !fx->PassMayDiscard();
+            for (const Run& run : runs_) {
+                if (cover)
+                    CoverFacesOf(device, *view, run.faceStart, run.faceCount);
                 device->DrawIndexedPrimitive(plat::GlPrimitive::TriangleList, 0, run.firstVertex,
                                              run.lastVertex - run.firstVertex + 1, run.faceStart * 3,
                                              run.faceCount);
+            }
             fx->EndPass();
         }
     }

@@ -16,7 +16,8 @@
 
 namespace plat {
 class GlBuffer;
-}
+class GlDevice;
+} // namespace plat
 
 struct MeshVertex;
 struct MeshTriangle;
@@ -47,8 +48,8 @@ bool BoxOutsideView(const plat::Vec3& low, const plat::Vec3& high, const plat::M
 
 // Sets the standard effect's culling, texture and colour operation for one material's draws, and
 // whether they are opaque: texture and vertices, with a colour factor whose alpha is 1 or more
-// (`factorOpaque`).
-void ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque);
+// (`factorOpaque`). Returns whether they are.
+bool ApplyMeshMaterial(Effect* fx, const MeshBufferMaterial& m, bool factorOpaque);
 
 class MeshBuffer {
 public:
@@ -92,6 +93,20 @@ private:
     };
     std::vector<Chunk> chunks_;
     std::vector<size_t> chunkStart_;
+    // The mesh's few largest flat faces (a quad of two triangles, or one triangle), by first
+    // triangle, each within one chunk: told to the device before the draw that makes them, they
+    // keep a far fill off the pixels they cover.
+    struct CoverFace {
+        // Its triangles, the first and the last.
+        uint32_t first = 0;
+        uint32_t last = 0;
+        uint32_t count = 0;
+        plat::Vec3 corners[4];
+    };
+    std::vector<CoverFace> coverFaces_;
+    void FindCoverFaces(const std::vector<MeshVertex>& vertices, const plat::GlMesh& mesh);
+    void CoverFacesOf(plat::GlDevice* device, const plat::Matrix& view, uint32_t faceStart,
+                      uint32_t faceCount) const;
     // The runs of one material drawn now: first face, count and the span of vertices they name.
     struct Run {
         uint32_t faceStart;

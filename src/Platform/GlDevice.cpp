@@ -258,6 +258,9 @@ GlMatrix Multiply(const GlMatrix& a, const GlMatrix& b) {
 }
 
 constexpr uint32_t kMaxPrimitives = 1u << 24;
+// Draws a far fill may be cut into: each costs the drawing thread a call, each saves the
+// rasteriser the covered blocks it leaves out.
+constexpr size_t kFillParts = 8;
 
 // Whether the alpha of every vertex colour in the packed vertices is 255 (a format without colour
 // gives the vertices an opaque white).
@@ -743,7 +746,13 @@ void GlDevice::ApplyPipelineState(bool vertexAlphaOne) {
     glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
     glDepthRange(v.minZ, v.maxZ);
-    glDisable(GL_SCISSOR_TEST);
+    if (fillScissor_) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(fillRect_.x), static_cast<GLint>(fillRect_.y),
+                  static_cast<GLsizei>(fillRect_.width), static_cast<GLsizei>(fillRect_.height));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     if (R(GlRenderState::ZEnable) != 0) {
         glEnable(GL_DEPTH_TEST);
@@ -968,6 +977,20 @@ GlResult GlDevice::PrepareScratchDraw(const void* vertices, uint64_t bytes, uint
                        VertexAlphaOne(fvf_, static_cast<const uint8_t*>(vertices), bytes, stride));
 }
 
+namespace {
+
+// Faces said to be covered by a draw go with the draw, made or refused.
+struct CoverForgotten {
+    std::vector<Vec4>& corners;
+    std::vector<uint8_t>& faces;
+    ~CoverForgotten() {
+        corners.clear();
+        faces.clear();
+    }
+};
+
+} // namespace
+
 void GlDevice::DeferFarFill(std::function<void()> fill) {
     FlushDeferredFill();
     deferredState_ = state_;
@@ -975,22 +998,58 @@ void GlDevice::DeferFarFill(std::function<void()> fill) {
     // Pixels drawn over are told from those left by their alpha, which only the back buffer surely has.
     const bool marked = currentFramebuffer_ == backFramebuffer_;
     Clear(kGlClearZBuffer | (marked ? kGlClearTarget : 0u), 0, 1.0f, 0);
+    const GlViewport& v = state_.viewport;
+    const uint32_t x = std::min(v.x, targetWidth_);
+    const uint32_t y = std::min(v.y, targetHeight_);
+    fillCover_.Reset(x, y, std::min(v.width, targetWidth_ - x), std::min(v.height, targetHeight_ - y));
     deferredFill_ = std::move(fill);
     if (!marked)
         RunDeferredFill(false);
 }
 
-void GlDevice::SettleDeferredFill() {
+bool GlDevice::SettleDeferredFill() {
     if (!deferredFill_)
-        return;
+        return false;
     const auto R = [this](GlRenderState s) { return state_.render[RsIndex(s)]; };
     // Such a draw replaces what it colours, alpha included, and leaves a depth there that hides it from
     // most of the fill.
     const bool covers = currentFramebuffer_ == deferredTarget_ && R(GlRenderState::AlphaBlendEnable) == 0 &&
                         (R(GlRenderState::ColorWriteEnable) & 0xF) == 0xF && R(GlRenderState::ZEnable) != 0 &&
                         R(GlRenderState::ZWriteEnable) != 0;
-    if (!covers)
+    if (!covers) {
         FlushDeferredFill();
+        return false;
+    }
+    // Only a test that lets a pixel's depth fall, never rise, keeps a covered pixel's depth short
+    // of the fill's until the fill runs.
+    const uint32_t func = R(GlRenderState::ZFunc);
+    if (func != kGlCmpLess && func != kGlCmpLessEqual) {
+        fillCover_.Forget();
+        return false;
+    }
+    return R(GlRenderState::FillMode) == kGlFillSolid &&
+           (programOverride_ != 0 || R(GlRenderState::AlphaTestEnable) == 0);
+}
+
+void GlDevice::CoverNextDraw(const Vec4* corners, size_t count) {
+    if (!deferredFill_ || corners == nullptr || count < 3 || count > GlFillCover::kMaxCorners)
+        return;
+    coverCorners_.insert(coverCorners_.end(), corners, corners + count);
+    coverFaces_.push_back(static_cast<uint8_t>(count));
+}
+
+void GlDevice::TakeCover(bool counts) {
+    if (counts) {
+        const Vec4* corners = coverCorners_.data();
+        for (const uint8_t count : coverFaces_) {
+            fillCover_.AddClipFace(corners, count, state_.viewport,
+                                   state_.render[RsIndex(GlRenderState::CullMode)],
+                                   state_.render[RsIndex(GlRenderState::ZFunc)] == kGlCmpLessEqual);
+            corners += count;
+        }
+    }
+    coverCorners_.clear();
+    coverFaces_.clear();
 }
 
 void GlDevice::FlushDeferredFill() {
@@ -1025,7 +1084,22 @@ void GlDevice::RunDeferredFill(bool marked) {
         set(GlRenderState::BlendOp, kGlBlendOpAdd);
     }
     programOverride_ = 0;
-    fill();
+    if (marked && fillCover_.AnyCovered()) {
+        // The same fill, cut down to what is left open: every pixel it shades gets what the whole
+        // fill would give it.
+        for (const GlFillRect& rect : fillCover_.OpenRects(kFillParts)) {
+            fillScissor_ = true;
+            fillRect_ = rect;
+            fill();
+        }
+        fillScissor_ = false;
+        // Nothing after it may be cut to its last part.
+        context_->MakeCurrent();
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        fill();
+    }
+    fillCover_.Forget();
     state_ = now;
     fvf_ = fvf;
     stream_ = stream;
@@ -1038,12 +1112,13 @@ void GlDevice::RunDeferredFill(bool marked) {
 }
 
 GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
+    const CoverForgotten forget(coverCorners_, coverFaces_);
     GLenum mode = 0;
     uint32_t count = 0;
     if (!stream_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
         !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
-    SettleDeferredFill();
+    const bool covers = SettleDeferredFill();
     uint64_t end =
         static_cast<uint64_t>(streamOffset_) + (static_cast<uint64_t>(startVertex) + count) * streamStride_;
     if (end > stream_->GetLength())
@@ -1056,7 +1131,10 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
             static_cast<uint32_t>(vertices.size()), vertices.data());
         if (GlFailed(read))
             return read;
-        return DrawWrapped(type, primitiveCount, vertices.data(), streamStride_);
+        const GlResult drawn = DrawWrapped(type, primitiveCount, vertices.data(), streamStride_);
+        if (GlSucceeded(drawn))
+            TakeCover(covers);
+        return drawn;
     }
     GlResult r = PrepareDraw(fvf_, streamStride_, stream_.get(),
                              uintptr_t{streamOffset_} + stream_->DrawOffset(), (fvf_ & kGlFvfDiffuse) == 0);
@@ -1064,6 +1142,7 @@ GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_
         return r;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     ++drawCalls_;
+    TakeCover(covers);
     return kGlOk;
 }
 
@@ -1090,12 +1169,13 @@ GlResult GlDevice::DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const 
 
 GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, uint32_t minIndex,
                                         uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
+    const CoverForgotten forget(coverCorners_, coverFaces_);
     GLenum mode = 0;
     uint32_t count = 0;
     if (!stream_ || !indices_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
         !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
-    SettleDeferredFill();
+    const bool covers = SettleDeferredFill();
     uint32_t indexSize = indices_->GetIndexFormat() == GlIndexFormat::Index32 ? 4 : 2;
     if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->GetLength())
         return kGlInvalidCall;
@@ -1116,39 +1196,47 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
     else
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexType, first, baseVertex);
     ++drawCalls_;
+    TakeCover(covers);
     return kGlOk;
 }
 
 GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, const void* vertices,
                                    uint32_t stride) {
+    const CoverForgotten forget(coverCorners_, coverFaces_);
     GLenum mode = 0;
     uint32_t count = 0;
     if (vertices == nullptr || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
         !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
-    SettleDeferredFill();
+    const bool covers = SettleDeferredFill();
     context_->MakeCurrent();
     // Drawing from memory forgets the stream source.
     stream_.reset();
-    if (WrapsCoordinates(type))
-        return DrawWrapped(type, primitiveCount, vertices, stride);
+    if (WrapsCoordinates(type)) {
+        const GlResult drawn = DrawWrapped(type, primitiveCount, vertices, stride);
+        if (GlSucceeded(drawn))
+            TakeCover(covers);
+        return drawn;
+    }
     GlResult r = PrepareScratchDraw(vertices, static_cast<uint64_t>(count) * stride, stride);
     if (GlFailed(r))
         return r;
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     ++drawCalls_;
+    TakeCover(covers);
     return kGlOk;
 }
 
 GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t primitiveCount, const void* indices,
                                           GlIndexFormat indexFormat, const void* vertices, uint32_t stride) {
+    const CoverForgotten forget(coverCorners_, coverFaces_);
     GLenum mode = 0;
     uint32_t count = 0;
     if (vertices == nullptr || indices == nullptr || numVertices == 0 || primitiveCount == 0 ||
         primitiveCount > kMaxPrimitives || !PrimitiveShape(type, primitiveCount, &mode, &count))
         return kGlInvalidCall;
-    SettleDeferredFill();
+    const bool covers = SettleDeferredFill();
     uint32_t indexSize = indexFormat == GlIndexFormat::Index32 ? 4 : 2;
     context_->MakeCurrent();
     stream_.reset();
@@ -1163,6 +1251,7 @@ GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, u
     glDrawElements(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    nullptr);
     ++drawCalls_;
+    TakeCover(covers);
     return kGlOk;
 }
 

@@ -8,6 +8,7 @@
 // is the top of its picture and texture coordinate v = 0 samples the top.
 
 #include "Platform/GlDeviceState.h"
+#include "Platform/GlFillCover.h"
 #include "Platform/GlTypes.h"
 #include "Platform/Window.h"
 
@@ -148,6 +149,12 @@ public:
     void DeferFarFill(std::function<void()> fill);
     void FlushDeferredFill();
     bool HasDeferredFill() const { return static_cast<bool>(deferredFill_); }
+    // Says that the next draw colours every pixel of this convex face (corners in the standard
+    // clip space, in the winding its triangles have) that its depth test lets through, without a
+    // discard: while a far fill waits, the pixels it certainly covers are left out of the fill.
+    // Called once per face before the draw; the draw forgets the faces. Ignored unless a fill
+    // waits and the draw covers as an opaque draw does.
+    void CoverNextDraw(const Vec4* corners, size_t count);
 
 protected:
     GlDevice() = default;
@@ -170,8 +177,11 @@ private:
     GlResult DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void ApplyPipelineState(bool vertexAlphaOne);
     // Runs a waiting fill unless the draw about to be made, as the states are now, covers what it
-    // colours with depth below the fill's.
-    void SettleDeferredFill();
+    // colours with depth below the fill's; true when the fill waits on and the faces said to be
+    // covered by the draw may count.
+    bool SettleDeferredFill();
+    // After a draw made: adds the faces said to be covered by it if `counts`, and forgets them.
+    void TakeCover(bool counts);
     // `marked`: the target's alpha tells drawn pixels (1) from those left (0).
     void RunDeferredFill(bool marked);
     GlResult BlitInto(unsigned source, uint32_t sourceWidth, uint32_t sourceHeight,
@@ -219,6 +229,13 @@ private:
     std::function<void()> deferredFill_;
     GlDeviceState deferredState_;
     unsigned deferredTarget_ = 0;
+    GlFillCover fillCover_;
+    // Faces the next draw covers, corners one after another, and each face's corner count.
+    std::vector<Vec4> coverCorners_;
+    std::vector<uint8_t> coverFaces_;
+    // While the fill runs in parts: the part of the target it may touch.
+    bool fillScissor_ = false;
+    GlFillRect fillRect_;
 };
 
 } // namespace plat

@@ -423,6 +423,60 @@ TEST_F(MeshNodeRenderTest, MeshBufferSharesEqualCornersAndDrawsTheSamePixels) {
     }
 }
 
+TEST_F(MeshNodeRenderTest, AMeshBuffersLargeFacesKeepAWaitingFillOffWhatTheyCoverAlone) {
+    plat::GlDevice* dev = gGraphicsDevice.GetDevice();
+    int fillRuns = 0;
+    // A fill whose colour changes across the view, so that a part drawn with other coordinates
+    // would show.
+    const auto fill = [&] {
+        ++fillRuns;
+        const GlTestVertex fan[4] = {{0, 0, 1, 1, 0xFF2040F0u, 0, 0},
+                                     {kW, 0, 1, 1, 0xFFF04020u, 1, 0},
+                                     {kW, kH, 1, 1, 0xFF30C060u, 1, 1},
+                                     {0, kH, 1, 1, 0xFF908070u, 0, 1}};
+        dev->SetTexture(0, nullptr);
+        dev->SetFvf(plat::kGlFvfXyzRhwDiffuseTex1);
+        dev->DrawPrimitiveUp(plat::GlPrimitive::TriangleFan, 2, fan, sizeof fan[0]);
+    };
+    const auto frame = [&](MeshNode& node) {
+        node.SetParent(camera.get(), false);
+        fillRuns = 0;
+        std::vector<uint32_t> px = DrawTestFrame([&] {
+            dev->DeferFarFill(fill);
+            camera->RenderScene(nullptr);
+            dev->FlushDeferredFill();
+        });
+        node.SetParent(nullptr, false);
+        return px;
+    };
+    // A large square with the fill open round it and a small one before or after it, nearer.
+    for (const bool smallFirst : {false, true}) {
+        SCOPED_TRACE(smallFirst ? "small square first" : "large square first");
+        const auto build = [&](MeshNode& node) {
+            if (smallFirst)
+                AddSquare(node, 0.3f, 4.0f, 0x00FF00);
+            AddSquare(node, 1.5f, 5.0f, 0xFF0000);
+            if (!smallFirst)
+                AddSquare(node, 0.3f, 4.0f, 0x00FF00);
+        };
+        MeshNode own{NodeDesc(30)};
+        build(own);
+        const std::vector<uint32_t> expected = frame(own);
+        EXPECT_EQ(1, fillRuns);
+
+        NodeDesc d(31);
+        d.useMeshBuffer = true;
+        MeshNode buffered(d);
+        build(buffered);
+        const std::vector<uint32_t> px = frame(buffered);
+        ASSERT_TRUE(buffered.UsesMeshBuffer());
+        EXPECT_EQ(px, expected);
+        EXPECT_GT(fillRuns, 1) << "the fill left whole";
+        EXPECT_NE(Red(px[(kH / 2) * kW + kW / 4]), 0) << "the large square";
+        EXPECT_NE(px[0], 0xFF000000u) << "the fill";
+    }
+}
+
 TEST(MeshNodeTest, MaterialRunsMakeGroupsAndBadTrianglesAreRefused) {
     MeshNode n;
     for (int i = 0; i < 6; ++i)

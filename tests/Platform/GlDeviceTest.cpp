@@ -349,6 +349,124 @@ TEST_F(GlDeviceTest, AFillDrawnBehindEndsAsTheFillDrawnFirst) {
     }
 }
 
+// Faces said to cover what they draw keep the waiting fill off those pixels only: the picture is
+// the one the whole fill gives, whatever the faces' place on screen or behind the camera.
+struct CoverFace {
+    Vec3 corners[4];
+    uint32_t argb;
+};
+
+struct CoverCase {
+    const char* what;
+    std::vector<CoverFace> faces;
+    // How often the fill runs with the faces told: -1 for any number.
+    int fillRuns;
+};
+
+TEST_F(GlDeviceTest, FacesSaidToCoverDrawTheSamePictureAsWithoutThem) {
+    struct V {
+        float x, y, z;
+        uint32_t argb;
+        float u, v;
+    };
+    uint8_t texels[8 * 8 * 4];
+    for (int i = 0; i < 8 * 8; ++i) {
+        texels[4 * i + 0] = static_cast<uint8_t>(i * 37);
+        texels[4 * i + 1] = static_cast<uint8_t>(i * 11 + 90);
+        texels[4 * i + 2] = static_cast<uint8_t>(255 - i * 3);
+        texels[4 * i + 3] = 255;
+    }
+    auto sky = MakeTexture(GlFormat::A8R8G8B8, 8, 8, texels, 32);
+    const Matrix proj = mat_perspective_fov_lh(1.0f, 64.0f / 48.0f, 0.1f, 50.0f);
+    GlMatrix projection;
+    std::memcpy(projection.data(), &proj, sizeof proj);
+    dev->SetTransform(GlTransform::Projection, projection);
+    dev->SetSamplerState(0, GlSamplerState::MagFilter, kGlFilterLinear);
+    dev->SetSamplerState(0, GlSamplerState::MinFilter, kGlFilterLinear);
+    int fillRuns = 0;
+    const auto fill = [&] {
+        ++fillRuns;
+        dev->SetTexture(0, sky);
+        dev->SetFvf(kGlFvfXyzRhwDiffuseTex1);
+        Draw(GlTestQuad(0, 0, 64, 48, 0xFFFFFFFFu, 1.0f));
+    };
+    const auto drawFaces = [&](const std::vector<CoverFace>& faces, bool told) {
+        dev->SetTexture(0, nullptr);
+        dev->SetFvf(kGlFvfXyzDiffuseTex1);
+        for (const CoverFace& f : faces) {
+            V v[6];
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i) {
+                const Vec3& c = f.corners[order[i]];
+                v[i] = {c.x, c.y, c.z, f.argb, 0, 0};
+            }
+            if (told) {
+                Vec4 clip[4];
+                for (int i = 0; i < 4; ++i)
+                    clip[i] = vec4_transform({f.corners[i].x, f.corners[i].y, f.corners[i].z, 1.0f}, proj);
+                dev->CoverNextDraw(clip, 4);
+            }
+            ASSERT_EQ(kGlOk, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 2, v, sizeof(V)));
+        }
+    };
+    // Floors below the eye run clockwise on screen seen from above, as the culling keeps them.
+    const auto floor = [](float x0, float x1, float z0, float z1, uint32_t argb) {
+        return CoverFace{{{x0, -1, z0}, {x0, -1, z1}, {x1, -1, z1}, {x1, -1, z0}}, argb};
+    };
+    const CoverFace box{{{-1, 0.5f, 10}, {-1, 2, 10}, {1, 2, 10}, {1, 0.5f, 10}}, 0xFF00FF00u};
+    const CoverFace wall{{{-50, -50, 5}, {-50, 50, 5}, {50, 50, 5}, {50, -50, 5}}, 0xFF808080u};
+    const CoverFace farWall{{{-200, -200, 49.9f}, {-200, 200, 49.9f}, {200, 200, 49.9f}, {200, -200, 49.9f}},
+                            0xFF804020u};
+    CoverFace turned = floor(-30, 30, 0.05f, 40, 0xFFFF0000u);
+    std::swap(turned.corners[1], turned.corners[3]);
+    const CoverCase cases[] = {
+        {"a floor from behind the eye to beyond the sky's edge",
+         {floor(-30, 30, 0.05f, 40, 0xFFFF0000u)},
+         -1},
+        {"a floor, then a box in the open sky", {floor(-30, 30, 0.05f, 40, 0xFFFF0000u), box}, -1},
+        {"a box in the open sky, then a floor", {box, floor(-30, 30, 0.05f, 40, 0xFFFF0000u)}, -1},
+        {"a floor off the left of the view", {floor(-30, -0.3f, 0.5f, 40, 0xFFFF0000u)}, -1},
+        {"two floors meeting in the view",
+         {floor(-30, 0.2f, 0.5f, 40, 0xFFFF0000u), floor(0.2f, 30, 0.5f, 40, 0xFF0000FFu)},
+         -1},
+        {"a floor wholly behind the eye", {floor(-30, 30, -20, -1, 0xFFFF0000u)}, 1},
+        {"a floor turned away", {turned}, 1},
+        {"a face beyond the far plane", {floor(-300, 300, 60, 90, 0xFFFF0000u)}, 1},
+        {"a face at the far end of the depth", {farWall}, -1},
+        {"a wall over the whole view", {wall}, 0},
+        {"nothing drawn", {}, 1},
+    };
+    for (const CoverCase& c : cases) {
+        std::vector<uint32_t> picture[2];
+        for (int told = 0; told < 2; ++told) {
+            ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget | kGlClearZBuffer, 0xFF000000u, 1.0f, 0));
+            fillRuns = 0;
+            dev->DeferFarFill(fill);
+            drawFaces(c.faces, told != 0);
+            dev->FlushDeferredFill();
+            ASSERT_EQ(kGlOk, dev->ReadBackBuffer(&picture[told]));
+            if (told != 0 && c.fillRuns >= 0)
+                EXPECT_EQ(c.fillRuns, fillRuns) << c.what;
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < picture[0].size(); ++i)
+            differing += picture[0][i] != picture[1][i] ? 1 : 0;
+        EXPECT_EQ(0u, differing) << c.what;
+    }
+    // Said of one draw, a face is not taken for the next.
+    ASSERT_EQ(kGlOk, dev->Clear(kGlClearTarget | kGlClearZBuffer, 0xFF000000u, 1.0f, 0));
+    fillRuns = 0;
+    dev->DeferFarFill(fill);
+    Vec4 clip[4];
+    for (int i = 0; i < 4; ++i)
+        clip[i] = vec4_transform({wall.corners[i].x, wall.corners[i].y, wall.corners[i].z, 1.0f}, proj);
+    dev->CoverNextDraw(clip, 4);
+    EXPECT_EQ(kGlInvalidCall, dev->DrawPrimitiveUp(GlPrimitive::TriangleList, 0, nullptr, 28));
+    drawFaces({box}, false);
+    dev->FlushDeferredFill();
+    EXPECT_EQ(1, fillRuns);
+}
+
 TEST_F(GlDeviceTest, ADrawThatRunsTheWaitingFillKeepsItsOwnStates) {
     const uint8_t texels[] = {0, 0, 255, 255};
     auto red = MakeTexture(GlFormat::A8R8G8B8, 1, 1, texels, 4);
