@@ -202,7 +202,7 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
             }
         }
         chunkStart_.push_back(chunks_.size());
-        FindCoverFaces(vertices, *master);
+        FindCoverFaces(shared, *master);
         plat::GlDevice* device = gGraphicsDevice.GetDevice();
         if (device == nullptr)
             hr.Check(kEFail);

@@ -45,6 +45,20 @@ void AddSquare(MeshNode& n, float half, float z, int rgb) {
     n.AddTriangle(v[0], v[2], v[3], m);
 }
 
+// The same square with every triangle's corners its own, as the object loader gives them.
+void AddSquareOfOwnCorners(MeshNode& n, float half, float z, int rgb) {
+    const int m = n.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), true);
+    const float c[4][2] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+    const uint32_t argb = ColorFromRgbAlpha(rgb, 1.0f).ToArgb();
+    for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+        int v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] =
+                n.AddVertexRecord(MeshVertex{c[t[k]][0], c[t[k]][1], z, 0.0f, 0.0f, -1.0f, argb, 0.0f, 0.0f});
+        n.AddTriangle(v[0], v[1], v[2], m);
+    }
+}
+
 class MeshNodeRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -379,9 +393,10 @@ TEST_F(MeshNodeRenderTest, MeshBufferSharesEqualCornersAndDrawsTheSamePixels) {
                 const float nx = odd ? 0.6f : 0.0f;
                 const auto p = rim(k), q = rim((k + 1) % kSides);
                 const int v0 = node.AddVertexRecord(MeshVertex{0, 0, 5.0f, nx, 0, -0.8f, argb, 0, 0});
-                const int v1 = node.AddVertexRecord(MeshVertex{p[0], p[1], 5.0f, 0, 0, -1.0f, 0xFFC04020u, 0, 0});
-                const int v2 = node.AddVertexRecord(MeshVertex{q[0], q[1], 5.0f, 0, 0, -1.0f,
-                                                               k == 3 ? 0x80C04020u : 0xFFC04020u, 0, 0});
+                const int v1 =
+                    node.AddVertexRecord(MeshVertex{p[0], p[1], 5.0f, 0, 0, -1.0f, 0xFFC04020u, 0, 0});
+                const int v2 = node.AddVertexRecord(
+                    MeshVertex{q[0], q[1], 5.0f, 0, 0, -1.0f, k == 3 ? 0x80C04020u : 0xFFC04020u, 0, 0});
                 node.AddTriangle(v0, v2, v1, k < kSides / 2 ? m : two);
             }
     };
@@ -450,14 +465,19 @@ TEST_F(MeshNodeRenderTest, AMeshBuffersLargeFacesKeepAWaitingFillOffWhatTheyCove
         return px;
     };
     // A large square with the fill open round it and a small one before or after it, nearer.
-    for (const bool smallFirst : {false, true}) {
+    // Corners of their own are shared in the device's copy, numbered anew.
+    for (const int order : {0, 1, 2, 3}) {
+        const bool ownCorners = order >= 2;
+        const bool smallFirst = order % 2 == 1;
         SCOPED_TRACE(smallFirst ? "small square first" : "large square first");
+        SCOPED_TRACE(ownCorners ? "corners of each triangle's own" : "shared corners");
         const auto build = [&](MeshNode& node) {
+            const auto square = ownCorners ? AddSquareOfOwnCorners : AddSquare;
             if (smallFirst)
-                AddSquare(node, 0.3f, 4.0f, 0x00FF00);
-            AddSquare(node, 1.5f, 5.0f, 0xFF0000);
+                square(node, 0.3f, 4.0f, 0x00FF00);
+            square(node, 1.5f, 5.0f, 0xFF0000);
             if (!smallFirst)
-                AddSquare(node, 0.3f, 4.0f, 0x00FF00);
+                square(node, 0.3f, 4.0f, 0x00FF00);
         };
         MeshNode own{NodeDesc(30)};
         build(own);
