@@ -1112,7 +1112,7 @@ void GlDevice::RunDeferredFill(bool marked) {
 }
 
 GlResult GlDevice::DrawPrimitive(GlPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
-    const CoverForgotten forget(coverCorners_, coverFaces_);
+    const CoverForgotten forget{coverCorners_, coverFaces_};
     GLenum mode = 0;
     uint32_t count = 0;
     if (!stream_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
@@ -1169,7 +1169,7 @@ GlResult GlDevice::DrawWrapped(GlPrimitive type, uint32_t primitiveCount, const 
 
 GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, uint32_t minIndex,
                                         uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
-    const CoverForgotten forget(coverCorners_, coverFaces_);
+    const CoverForgotten forget{coverCorners_, coverFaces_};
     GLenum mode = 0;
     uint32_t count = 0;
     if (!stream_ || !indices_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
@@ -1202,7 +1202,7 @@ GlResult GlDevice::DrawIndexedPrimitive(GlPrimitive type, int32_t baseVertex, ui
 
 GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, const void* vertices,
                                    uint32_t stride) {
-    const CoverForgotten forget(coverCorners_, coverFaces_);
+    const CoverForgotten forget{coverCorners_, coverFaces_};
     GLenum mode = 0;
     uint32_t count = 0;
     if (vertices == nullptr || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
@@ -1230,7 +1230,7 @@ GlResult GlDevice::DrawPrimitiveUp(GlPrimitive type, uint32_t primitiveCount, co
 GlResult GlDevice::DrawIndexedPrimitiveUp(GlPrimitive type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t primitiveCount, const void* indices,
                                           GlIndexFormat indexFormat, const void* vertices, uint32_t stride) {
-    const CoverForgotten forget(coverCorners_, coverFaces_);
+    const CoverForgotten forget{coverCorners_, coverFaces_};
     GLenum mode = 0;
     uint32_t count = 0;
     if (vertices == nullptr || indices == nullptr || numVertices == 0 || primitiveCount == 0 ||
