@@ -25,27 +25,15 @@ constexpr uint32_t kChunkFaces = 64;
 constexpr size_t kMaxCoverFaces = 4;
 constexpr float kCoverShare = 1.0f / 16.0f;
 
-plat::Vec3 Sub(const plat::Vec3& a, const plat::Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-plat::Vec3 Cross(const plat::Vec3& a, const plat::Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(const plat::Vec3& a, const plat::Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // Twice the area of a planar polygon along `normal` (unit), when it turns that way at every corner
 // (convex); 0 if not.
 float ConvexArea(const plat::Vec3* p, size_t n, const plat::Vec3& normal) {
     float area = 0.0f;
     for (size_t i = 0; i < n; ++i) {
-        const plat::Vec3 turn = Cross(Sub(p[(i + 1) % n], p[i]), Sub(p[(i + 2) % n], p[(i + 1) % n]));
-        if (Dot(turn, normal) <= 0.0f)
+        const plat::Vec3 turn = plat::vec3_cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
+        if (plat::vec3_dot(turn, normal) <= 0.0f)
             return 0.0f;
-        area += Dot(Cross(p[i], p[(i + 1) % n]), normal);
+        area += plat::vec3_dot(plat::vec3_cross(p[i], p[(i + 1) % n]), normal);
     }
     return area;
 }
@@ -229,7 +217,7 @@ void MeshBuffer::FindCoverFaces(const std::vector<MeshVertex>& vertices, const p
         low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
         high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
     }
-    const plat::Vec3 size = Sub(high, low);
+    const plat::Vec3 size = high - low;
     const float least = kCoverShare * std::max({size.x * size.y, size.y * size.z, size.z * size.x});
     if (!(least > 0.0f))
         return;
@@ -251,8 +239,8 @@ void MeshBuffer::FindCoverFaces(const std::vector<MeshVertex>& vertices, const p
             for (uint32_t k = 0; k < 3; ++k)
                 face.corners[k] = corner(f, k);
             const plat::Vec3 cross =
-                Cross(Sub(face.corners[1], face.corners[0]), Sub(face.corners[2], face.corners[0]));
-            const float twice = std::sqrt(Dot(cross, cross));
+                plat::vec3_cross(face.corners[1] - face.corners[0], face.corners[2] - face.corners[0]);
+            const float twice = std::sqrt(plat::vec3_dot(cross, cross));
             // The larger half of a quad is at least half of it.
             if (!(twice >= least))
                 continue;
@@ -273,7 +261,7 @@ void MeshBuffer::FindCoverFaces(const std::vector<MeshVertex>& vertices, const p
                             continue;
                         const plat::Vec3 r = corner(g, (k + 2) % 3);
                         const plat::Vec3 quad[4] = {a, r, b, face.corners[(e + 2) % 3]};
-                        const float off = std::fabs(Dot(Sub(r, a), normal));
+                        const float off = std::fabs(plat::vec3_dot(r - a, normal));
                         const float quadArea = 0.5f * ConvexArea(quad, 4, normal);
                         if (off <= 1e-4f * std::sqrt(twice) && quadArea > area) {
                             std::copy(quad, quad + 4, face.corners);
@@ -307,8 +295,7 @@ void MeshBuffer::CoverFacesOf(plat::GlDevice* device, const plat::Matrix& view, 
             continue;
         plat::Vec4 clip[4];
         for (uint32_t k = 0; k < face.count; ++k)
-            clip[k] =
-                plat::vec4_transform({face.corners[k].x, face.corners[k].y, face.corners[k].z, 1.0f}, view);
+            clip[k] = plat::vec3_transform(face.corners[k], view);
         device->CoverNextDraw(clip, face.count);
     }
 }

@@ -1048,8 +1048,6 @@ void GlDevice::TakeCover(bool counts) {
             corners += count;
         }
     }
-    coverCorners_.clear();
-    coverFaces_.clear();
 }
 
 void GlDevice::FlushDeferredFill() {

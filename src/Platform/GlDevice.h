@@ -180,7 +180,8 @@ private:
     // colours with depth below the fill's; true when the fill waits on and the faces said to be
     // covered by the draw may count.
     bool SettleDeferredFill();
-    // After a draw made: adds the faces said to be covered by it if `counts`, and forgets them.
+    // After a draw made: adds the faces said to be covered by it if `counts` (the draw's guard forgets
+    // them, made or refused).
     void TakeCover(bool counts);
     // `marked`: the target's alpha tells drawn pixels (1) from those left (0).
     void RunDeferredFill(bool marked);

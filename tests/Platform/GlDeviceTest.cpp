@@ -445,8 +445,9 @@ TEST_F(GlDeviceTest, FacesSaidToCoverDrawTheSamePictureAsWithoutThem) {
             drawFaces(c.faces, told != 0);
             dev->FlushDeferredFill();
             ASSERT_EQ(kGlOk, dev->ReadBackBuffer(&picture[told]));
-            if (told != 0 && c.fillRuns >= 0)
+            if (told != 0 && c.fillRuns >= 0) {
                 EXPECT_EQ(c.fillRuns, fillRuns) << c.what;
+            }
         }
         size_t differing = 0;
         for (size_t i = 0; i < picture[0].size(); ++i)
@@ -898,8 +899,9 @@ TEST(PresentTest, BarsBesideThePictureAreBlackAndThePictureCoversTheRest) {
             glReadPixels(x, y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
             return pixel | 0xFF000000u;
         };
-        if (c.barX >= 0)
+        if (c.barX >= 0) {
             EXPECT_EQ(read(c.barX, c.barY), 0xFF000000u) << c.w << "x" << c.h;
+        }
         EXPECT_EQ(read(c.pictureX, c.pictureY), kPicture) << c.w << "x" << c.h;
         EXPECT_EQ(read(c.w - 1, c.h - 1), c.barX >= 0 ? 0xFF000000u : kPicture) << c.w << "x" << c.h;
     }
