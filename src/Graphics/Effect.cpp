@@ -75,26 +75,33 @@ const char* const kNoColorFactor = R"(vec4 xelColorFactor(vec4 c) { return c; }
 
 const char* const kSourceStart = "#line 1\n";
 
+// Where a pass state goes on the device; sampler states are the first texture's.
+enum class StateKind { Render, Stage, Sampler };
+
 struct StateInfo {
     TextId name;
-    bool stage;
+    StateKind kind;
     uint32_t id;
 };
 
 const StateInfo kStates[] = {
-    {txt::EffectStateCullMode, false, static_cast<uint32_t>(plat::GlRenderState::CullMode)},
-    {txt::EffectStateZEnable, false, static_cast<uint32_t>(plat::GlRenderState::ZEnable)},
-    {txt::EffectStateZWriteEnable, false, static_cast<uint32_t>(plat::GlRenderState::ZWriteEnable)},
-    {txt::EffectStateZFunc, false, static_cast<uint32_t>(plat::GlRenderState::ZFunc)},
-    {txt::EffectStateSrcBlend, false, static_cast<uint32_t>(plat::GlRenderState::SrcBlend)},
-    {txt::EffectStateDestBlend, false, static_cast<uint32_t>(plat::GlRenderState::DestBlend)},
-    {txt::EffectStateBlendOp, false, static_cast<uint32_t>(plat::GlRenderState::BlendOp)},
-    {txt::EffectStateAlphaBlendEnable, false, static_cast<uint32_t>(plat::GlRenderState::AlphaBlendEnable)},
-    {txt::EffectStateAlphaTestEnable, false, static_cast<uint32_t>(plat::GlRenderState::AlphaTestEnable)},
-    {txt::EffectStateAlphaFunc, false, static_cast<uint32_t>(plat::GlRenderState::AlphaFunc)},
-    {txt::EffectStateAlphaRef, false, static_cast<uint32_t>(plat::GlRenderState::AlphaRef)},
-    {txt::EffectStateColorOp, true, static_cast<uint32_t>(plat::GlStageState::ColorOp)},
-    {txt::EffectStateAlphaOp, true, static_cast<uint32_t>(plat::GlStageState::AlphaOp)},
+    {txt::EffectStateCullMode, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::CullMode)},
+    {txt::EffectStateZEnable, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::ZEnable)},
+    {txt::EffectStateZWriteEnable, StateKind::Render,
+     static_cast<uint32_t>(plat::GlRenderState::ZWriteEnable)},
+    {txt::EffectStateZFunc, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::ZFunc)},
+    {txt::EffectStateSrcBlend, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::SrcBlend)},
+    {txt::EffectStateDestBlend, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::DestBlend)},
+    {txt::EffectStateBlendOp, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::BlendOp)},
+    {txt::EffectStateAlphaBlendEnable, StateKind::Render,
+     static_cast<uint32_t>(plat::GlRenderState::AlphaBlendEnable)},
+    {txt::EffectStateAlphaTestEnable, StateKind::Render,
+     static_cast<uint32_t>(plat::GlRenderState::AlphaTestEnable)},
+    {txt::EffectStateAlphaFunc, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::AlphaFunc)},
+    {txt::EffectStateAlphaRef, StateKind::Render, static_cast<uint32_t>(plat::GlRenderState::AlphaRef)},
+    {txt::EffectStateColorOp, StateKind::Stage, static_cast<uint32_t>(plat::GlStageState::ColorOp)},
+    {txt::EffectStateAlphaOp, StateKind::Stage, static_cast<uint32_t>(plat::GlStageState::AlphaOp)},
+    {txt::EffectStateMipFilter, StateKind::Sampler, static_cast<uint32_t>(plat::GlSamplerState::MipFilter)},
 };
 
 std::string Trim(const std::string& s) {
@@ -590,8 +597,10 @@ bool Effect::Begin(unsigned* passes, unsigned flags) {
     for (const Pass& p : t.passes)
         for (const StateAssignment& s : p.states) {
             const StateInfo& info = kStates[s.state];
-            if (info.stage)
+            if (info.kind == StateKind::Stage)
                 mask.stage[0].set(info.id);
+            else if (info.kind == StateKind::Sampler)
+                mask.sampler[0].set(info.id);
             else
                 mask.render.set(info.id);
         }
@@ -614,8 +623,10 @@ void Effect::ApplyState(const StateAssignment& s) {
     if (s.fromParam)
         v = static_cast<uint32_t>(params_[static_cast<size_t>(s.param)].ivalue);
     const StateInfo& info = kStates[s.state];
-    if (info.stage)
+    if (info.kind == StateKind::Stage)
         device_->SetTextureStageState(0, static_cast<plat::GlStageState>(info.id), v);
+    else if (info.kind == StateKind::Sampler)
+        device_->SetSamplerState(0, static_cast<plat::GlSamplerState>(info.id), v);
     else
         device_->SetRenderState(static_cast<plat::GlRenderState>(info.id), v);
 }

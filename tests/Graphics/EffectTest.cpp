@@ -42,6 +42,7 @@ fragment FS
 state CullMode xelCullMode
 state ZEnable xelZEnable
 state AlphaTestEnable 0
+state MipFilter 0
 )";
 
 class EffectTest : public ::testing::Test {
@@ -137,6 +138,7 @@ TEST_F(EffectTest, PassesDrawAndEndPutsTheirStatesBack) {
     ASSERT_EQ(plat::kGlOk, dev->BeginScene());
     dev->Clear(plat::kGlClearTarget | plat::kGlClearZBuffer, 0xFF000000u, 1.0f, 0);
     dev->SetRenderState(plat::GlRenderState::AlphaTestEnable, 1);
+    dev->SetSamplerState(0, plat::GlSamplerState::MipFilter, plat::kGlFilterLinear);
     fx->SetInt("xelCullMode", plat::kGlCullNone);
     fx->SetInt("xelZEnable", 0);
     fx->SetVector("xelTFactor", plat::Vec4{0.0f, 0.0f, 1.0f, 1.0f});
@@ -146,6 +148,7 @@ TEST_F(EffectTest, PassesDrawAndEndPutsTheirStatesBack) {
     ASSERT_TRUE(fx->BeginPass(0));
     EXPECT_EQ(0u, dev->GetRenderState(plat::GlRenderState::ZEnable));
     EXPECT_EQ(plat::kGlCullNone, dev->GetRenderState(plat::GlRenderState::CullMode));
+    EXPECT_EQ(plat::kGlFilterNone, dev->GetSamplerState(0, plat::GlSamplerState::MipFilter));
     struct V {
         float x, y, z;
         uint32_t argb;
@@ -161,6 +164,7 @@ TEST_F(EffectTest, PassesDrawAndEndPutsTheirStatesBack) {
     EXPECT_EQ(1u, dev->GetRenderState(plat::GlRenderState::ZEnable));
     EXPECT_EQ(plat::kGlCullCcw, dev->GetRenderState(plat::GlRenderState::CullMode));
     EXPECT_EQ(1u, dev->GetRenderState(plat::GlRenderState::AlphaTestEnable));
+    EXPECT_EQ(plat::kGlFilterLinear, dev->GetSamplerState(0, plat::GlSamplerState::MipFilter));
     EXPECT_EQ(0u, dev->GetProgramOverride());
     std::vector<uint32_t> px;
     ASSERT_EQ(plat::kGlOk, dev->ReadBackBuffer(&px));

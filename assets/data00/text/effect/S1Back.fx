@@ -95,3 +95,6 @@ state ZWriteEnable xelZWriteEnable
 state AlphaBlendEnable 1
 state SrcBlend 5
 state DestBlend xelDestBlend
+# The picture is read at full size; with mipmap filtering on, a software rasteriser would still work
+# a level out for every pixel.
+state MipFilter 0
