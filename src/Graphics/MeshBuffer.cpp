@@ -24,6 +24,10 @@ constexpr uint32_t kChunkFaces = 64;
 // largest side of the mesh's box. Smaller ones would cost more to tell than they keep off.
 constexpr size_t kMaxCoverFaces = 4;
 constexpr float kCoverShare = 1.0f / 16.0f;
+// The corners a face order keeps at hand (about the last four faces'), and how many faces naming one
+// corner it looks at.
+constexpr size_t kCacheCorners = 12;
+constexpr uint32_t kScanFaces = 32;
 
 // Twice the area of a planar polygon along `normal` (unit), when it turns that way at every corner
 // (convex); 0 if not.
@@ -73,6 +77,88 @@ std::vector<MeshVertex> WeldVertices(const std::vector<MeshVertex>& vertices,
         }
     }
     return shared;
+}
+
+std::vector<uint32_t> CacheFaceOrder(const std::vector<uint32_t>& corners, uint32_t vertexCount,
+                                     const std::vector<FaceRun>& runs) {
+    const auto faces = static_cast<uint32_t>(corners.size() / 3);
+    // The faces naming each corner, in ascending order.
+    std::vector<uint32_t> first(static_cast<size_t>(vertexCount) + 1, 0);
+    for (size_t i = 0; i < 3 * static_cast<size_t>(faces); ++i)
+        ++first[corners[i] + 1];
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    std::vector<uint32_t> facesOf(3 * static_cast<size_t>(faces));
+    std::vector<uint32_t> unplaced(first.begin(), first.end() - 1);
+    for (uint32_t f = 0; f < faces; ++f)
+        for (uint32_t k = 0; k < 3; ++k)
+            facesOf[unplaced[corners[3 * f + k]]++] = f;
+    unplaced.assign(first.begin(), first.end() - 1);
+
+    std::vector<uint32_t> order;
+    order.reserve(faces);
+    std::vector<bool> placed(faces, false);
+    uint32_t begin = 0;
+    for (const FaceRun& run : runs) {
+        const uint32_t end = std::clamp(run.end, begin, faces);
+        if (!run.reorder) {
+            for (uint32_t f = begin; f < end; ++f) {
+                placed[f] = true;
+                order.push_back(f);
+            }
+            begin = end;
+            continue;
+        }
+        // The corners of the last few faces placed, the latest first.
+        uint32_t recent[kCacheCorners];
+        size_t recentCount = 0;
+        const auto isRecent = [&](uint32_t v) {
+            return std::find(recent, recent + recentCount, v) != recent + recentCount;
+        };
+        uint32_t next = begin;
+        for (uint32_t n = begin; n < end; ++n) {
+            uint32_t best = UINT32_MAX;
+            int bestScore = 0;
+            for (size_t r = 0; r < recentCount; ++r) {
+                const uint32_t v = recent[r];
+                while (unplaced[v] < first[v + 1] && placed[facesOf[unplaced[v]]])
+                    ++unplaced[v];
+                // A corner that many faces name is looked at in part: the order stays linear in time.
+                const uint32_t last = std::min(first[v + 1], unplaced[v] + kScanFaces);
+                for (uint32_t i = unplaced[v]; i < last; ++i) {
+                    const uint32_t f = facesOf[i];
+                    if (placed[f] || f < begin || f >= end)
+                        continue;
+                    const int score = (isRecent(corners[3 * f]) ? 1 : 0) +
+                                      (isRecent(corners[3 * f + 1]) ? 1 : 0) +
+                                      (isRecent(corners[3 * f + 2]) ? 1 : 0);
+                    if (score > bestScore || (score == bestScore && f < best)) {
+                        best = f;
+                        bestScore = score;
+                    }
+                }
+            }
+            if (best == UINT32_MAX) {
+                while (placed[next])
+                    ++next;
+                best = next;
+            }
+            placed[best] = true;
+            order.push_back(best);
+            for (int k = 2; k >= 0; --k) {
+                const uint32_t v = corners[3 * best + static_cast<uint32_t>(k)];
+                uint32_t* at = std::find(recent, recent + recentCount, v);
+                if (at == recent + recentCount)
+                    at = recentCount < kCacheCorners ? recent + recentCount++ : recent + kCacheCorners - 1;
+                std::copy_backward(recent, at, at + 1);
+                recent[0] = v;
+            }
+        }
+        begin = end;
+    }
+    for (uint32_t f = begin; f < faces; ++f)
+        order.push_back(f);
+    return order;
 }
 
 bool BoxOutsideView(const plat::Vec3& low, const plat::Vec3& high, const plat::Matrix& m) {
@@ -127,21 +213,15 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                 if (v < 0 || static_cast<size_t>(v) >= vertices.size())
                     hr.Check(kEFail);
         std::vector<uint32_t> remap;
-        const std::vector<MeshVertex> shared = WeldVertices(vertices, triangles, remap);
-        hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
-                                      static_cast<uint32_t>(shared.size()), MeshNode::kVertexFormat,
-                                      sizeof(MeshVertex), &master, shared.data()));
-        void* idx = master->LockIndexBuffer();
-        uint32_t* attr = master->LockAttributeBuffer();
-        const bool wide = master->GetIndexFormat() == plat::GlIndexFormat::Index32;
-        uint32_t id = 0;
+        const std::vector<MeshVertex> welded = WeldVertices(vertices, triangles, remap);
+        // Material runs, each one attribute id.
+        std::vector<FaceRun> runs;
+        std::vector<uint32_t> corners(3 * triangles.size());
         for (size_t i = 0; i < triangles.size(); ++i) {
             const MeshTriangle& t = triangles[i];
             if (t.material < 0 || static_cast<size_t>(t.material) >= materials.size())
                 hr.Check(kEFail);
             if (i == 0 || t.material != triangles[i - 1].material) {
-                if (i != 0)
-                    ++id;
                 const MeshMaterial& m = materials[static_cast<size_t>(t.material)];
                 MeshBufferMaterial bm;
                 if (m.slot > 0)
@@ -149,17 +229,51 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                 bm.twoSided = m.twoSided;
                 bm.opaqueVertices = true;
                 materials_.push_back(bm);
+                runs.push_back(FaceRun{0, false});
             }
             for (int v : {t.a, t.b, t.c})
                 if (vertices[static_cast<size_t>(v)].argb >> 24 != 0xFF)
                     materials_.back().opaqueVertices = false;
-            const uint32_t v3[3] = {remap[static_cast<size_t>(t.a)], remap[static_cast<size_t>(t.b)],
-                                    remap[static_cast<size_t>(t.c)]};
+            corners[3 * i] = remap[static_cast<size_t>(t.a)];
+            corners[3 * i + 1] = remap[static_cast<size_t>(t.b)];
+            corners[3 * i + 2] = remap[static_cast<size_t>(t.c)];
+            runs.back().end = static_cast<uint32_t>(i + 1);
+        }
+        // Faces are put in an order for the driver's vertex cache, as the mesh optimisation does.
+        // Only where the order cannot show: faces that blend over each other, or that are seen from
+        // both sides, keep theirs. Which of two faces at equal depth shows may change.
+        for (size_t r = 0; r < runs.size(); ++r)
+            runs[r].reorder = !materials_[r].twoSided && materials_[r].opaqueVertices;
+        const std::vector<uint32_t> order =
+            CacheFaceOrder(corners, static_cast<uint32_t>(welded.size()), runs);
+        // The vertices again in the order the faces now first name them, so each run's span stays short.
+        std::vector<uint32_t> renumber(welded.size(), UINT32_MAX);
+        std::vector<MeshVertex> shared;
+        shared.reserve(welded.size());
+        for (uint32_t f : order)
+            for (uint32_t k = 0; k < 3; ++k) {
+                uint32_t& n = renumber[corners[3 * f + k]];
+                if (n == UINT32_MAX) {
+                    n = static_cast<uint32_t>(shared.size());
+                    shared.push_back(welded[corners[3 * f + k]]);
+                }
+            }
+        hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
+                                      static_cast<uint32_t>(shared.size()), MeshNode::kVertexFormat,
+                                      sizeof(MeshVertex), &master, shared.data()));
+        void* idx = master->LockIndexBuffer();
+        uint32_t* attr = master->LockAttributeBuffer();
+        const bool wide = master->GetIndexFormat() == plat::GlIndexFormat::Index32;
+        uint32_t id = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            while (order[i] >= runs[id].end)
+                ++id;
             for (size_t k = 0; k < 3; ++k) {
+                const uint32_t v = renumber[corners[3 * order[i] + k]];
                 if (wide) {
-                    static_cast<uint32_t*>(idx)[3 * i + k] = v3[k];
+                    static_cast<uint32_t*>(idx)[3 * i + k] = v;
                 } else {
-                    static_cast<uint16_t*>(idx)[3 * i + k] = static_cast<uint16_t>(v3[k]);
+                    static_cast<uint16_t*>(idx)[3 * i + k] = static_cast<uint16_t>(v);
                 }
             }
             attr[i] = id;

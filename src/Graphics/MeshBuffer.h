@@ -41,6 +41,21 @@ class Effect;
 std::vector<MeshVertex> WeldVertices(const std::vector<MeshVertex>& vertices,
                                      const std::vector<MeshTriangle>& triangles, std::vector<uint32_t>& remap);
 
+// A material run of a mesh's faces: the face after its last, and whether its faces may change order.
+struct FaceRun {
+    uint32_t end;
+    bool reorder;
+};
+
+// An order of the faces (three corners each, named by their index below `vertexCount`) that keeps
+// corners the driver has just shaded in use: within each run that may be reordered, a face is
+// followed by the face still to come that names most of the last few corners used (the earliest on a
+// tie), or else by the earliest face still to come. A quad split in two halves far apart in the list
+// so has them side by side. Other runs keep their order; no face leaves its run. Returns, for each
+// new place, the face that goes there.
+std::vector<uint32_t> CacheFaceOrder(const std::vector<uint32_t>& corners, uint32_t vertexCount,
+                                     const std::vector<FaceRun>& runs);
+
 // Whether the box lies wholly outside the view that `m` maps to the standard effect's clip space
 // (|x| and |y| up to w, z from 0 to w): every corner outside the same plane. A margin keeps rounding
 // from dropping a box that touches the volume.
@@ -67,7 +82,8 @@ public:
     bool HasDeviceMesh() const { return deviceVertices_ != nullptr; }
     const std::vector<plat::GlAttributeRange>& AttributeTable() const { return table_; }
     const std::vector<MeshBufferMaterial>& Materials() const { return materials_; }
-    // The device's vertices, as WeldVertices leaves them; null when there is no device mesh.
+    // The device's vertices, each distinct record once, in the order the faces as drawn first name
+    // them; null when there is no device mesh.
     const plat::GlBuffer* DeviceVertices() const { return deviceVertices_.get(); }
     uint32_t VertexCount() const { return vertexCount_; }
     plat::GlIndexFormat IndexFormat() const { return indexFormat_; }

@@ -438,6 +438,46 @@ TEST_F(MeshNodeRenderTest, MeshBufferSharesEqualCornersAndDrawsTheSamePixels) {
     }
 }
 
+// Faces that blend are drawn in the order given even where the vertex cache would have a quad's
+// halves side by side: a red half drawn after a blue square that overlaps it stays on top.
+TEST_F(MeshNodeRenderTest, MeshBufferKeepsTheOrderOfFacesThatBlend) {
+    const auto fill = [](MeshNode& node) {
+        const int m = node.AddMaterialWithTexture(-1, Color(1, 1, 1, 1), false);
+        // Clockwise seen from the camera: lower left, upper left, upper right, then lower right.
+        const auto square = [&](float x0, float y0, float x1, float y1, uint32_t argb) {
+            const float c[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+            std::array<int, 4> v{};
+            for (int i = 0; i < 4; ++i)
+                v[static_cast<size_t>(i)] =
+                    node.AddVertexRecord(MeshVertex{c[i][0], c[i][1], 5.0f, 0, 0, -1.0f, argb, 0, 0});
+            return v;
+        };
+        const std::array<int, 4> red = square(-1.5f, -1.5f, 0.5f, 0.5f, 0x80FF0000u);
+        const std::array<int, 4> blue = square(-0.5f, -0.5f, 1.5f, 1.5f, 0x800000FFu);
+        node.AddTriangle(red[0], red[1], red[2], m);
+        node.AddTriangle(blue[0], blue[1], blue[2], m);
+        node.AddTriangle(blue[0], blue[2], blue[3], m);
+        node.AddTriangle(red[0], red[2], red[3], m);
+    };
+    MeshNode separate(NodeDesc(40));
+    fill(separate);
+    separate.SetParent(camera.get(), false);
+    const std::vector<uint32_t> expected = Frame(nullptr);
+    separate.SetParent(nullptr, false);
+    // Where the red square's second half lies over the blue square, red is on top.
+    const uint32_t overlap = expected[(kH / 2 + 2) * kW + kW / 2 + 2];
+    EXPECT_GT(Red(overlap), Blue(overlap));
+
+    NodeDesc d(41);
+    d.useMeshBuffer = true;
+    MeshNode buffered(d);
+    fill(buffered);
+    buffered.SetParent(camera.get(), false);
+    EXPECT_EQ(Frame(nullptr), expected);
+    buffered.SetParent(nullptr, false);
+    ASSERT_TRUE(buffered.UsesMeshBuffer());
+}
+
 TEST_F(MeshNodeRenderTest, AMeshBuffersLargeFacesKeepAWaitingFillOffWhatTheyCoverAlone) {
     plat::GlDevice* dev = gGraphicsDevice.GetDevice();
     int fillRuns = 0;
