@@ -213,7 +213,7 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                 if (v < 0 || static_cast<size_t>(v) >= vertices.size())
                     hr.Check(kEFail);
         std::vector<uint32_t> remap;
-        const std::vector<MeshVertex> welded = WeldVertices(vertices, triangles, remap);
+        std::vector<MeshVertex> welded = WeldVertices(vertices, triangles, remap);
         // Material runs, each one attribute id.
         std::vector<FaceRun> runs;
         std::vector<uint32_t> corners(3 * triangles.size());
@@ -239,6 +239,7 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
             corners[3 * i + 2] = remap[static_cast<size_t>(t.c)];
             runs.back().end = static_cast<uint32_t>(i + 1);
         }
+        std::vector<uint32_t>().swap(remap);
         // Faces are put in an order for the driver's vertex cache, as the mesh optimisation does.
         // Only where the order cannot show: faces that blend over each other, or that are seen from
         // both sides, keep theirs. Which of two faces at equal depth shows may change.
@@ -258,6 +259,8 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
                     shared.push_back(welded[corners[3 * f + k]]);
                 }
             }
+        // A large mesh's copies add up while a stage loads: each goes as soon as it has served.
+        std::vector<MeshVertex>().swap(welded);
         hr.Check(plat::GlMesh::Create(static_cast<uint32_t>(triangles.size()),
                                       static_cast<uint32_t>(shared.size()), MeshNode::kVertexFormat,
                                       sizeof(MeshVertex), &master, shared.data()));
