@@ -241,8 +241,8 @@ HRESULT MeshBuffer::Build(const std::vector<MeshVertex>& vertices, const std::ve
         }
         std::vector<uint32_t>().swap(remap);
         // Faces are put in an order for the driver's vertex cache, as the mesh optimisation does.
-        // Only where the order cannot show: faces that blend over each other, or that are seen from
-        // both sides, keep theirs. Which of two faces at equal depth shows may change.
+        // Faces that blend over each other, or are seen from both sides, keep theirs: there the order
+        // shows. Elsewhere it decides only which of two faces at equal depth shows.
         for (size_t r = 0; r < runs.size(); ++r)
             runs[r].reorder = !materials_[r].twoSided && materials_[r].opaqueVertices;
         const std::vector<uint32_t> order =
