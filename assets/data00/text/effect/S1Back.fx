@@ -24,27 +24,30 @@ param float xelHazeAlphaInside = 1
 shader ScrollVS <<END
 uniform mat4 xelVSMatrix;
 uniform vec4 xelVSZDistanceVector;
+uniform vec4 xelTFactor;
 uniform float xelScroll;
 uniform int xelFogColor;
 uniform float xelFogStart;
 uniform float xelFogEnd;
-out vec4 vColor;
 out vec2 vUv;
-out float vKeep;
+out vec2 vAlphaKeep;
+flat out vec3 vTint;
 flat out vec3 vFog;
 void main() {
     vec4 p = vec4(aPos.xyz, 1.0);
     gl_Position = xelToClip(xelVSMatrix * p);
-    vColor = aColor;
+    // The planes' corners are all one colour, so it goes to the pixels as it is, not interpolated:
+    // the rasteriser interpolates only the alpha and the fog's share, as one pair, at every pixel.
+    vTint = aColor.rgb + xelTFactor.rgb;
     // The planes span 30 units each way from their middle.
-    vColor.a *= 1.0 - smoothstep(16.0, 30.0, max(abs(aPos.x), abs(aPos.z)));
+    vAlphaKeep.x = aColor.a * (1.0 - smoothstep(16.0, 30.0, max(abs(aPos.x), abs(aPos.z))));
     // The texture drifts along +x with the city below (the first plane at its pace); each plane
     // repeats it a different number of times.
     vUv = aUv - vec2(xelScroll * 20.0, 0.0);
     // The fog's share is linear in depth, so it is found here and only clamped per pixel; the
     // constant fog colour is unpacked once a vertex instead of once a pixel.
     float span = xelFogEnd - xelFogStart;
-    vKeep = span != 0.0 ? (xelFogEnd - dot(p, xelVSZDistanceVector)) / span : 1.0;
+    vAlphaKeep.y = span != 0.0 ? (xelFogEnd - dot(p, xelVSZDistanceVector)) / span : 1.0;
     vFog = vec3((xelFogColor >> 16) & 255, (xelFogColor >> 8) & 255, xelFogColor & 255) / 255.0;
 }
 END
@@ -55,9 +58,9 @@ uniform vec4 xelTFactor;
 uniform float xelHazeAlphaLow;
 uniform float xelHazeAlphaHigh;
 uniform float xelHazeAlphaInside;
-in vec4 vColor;
 in vec2 vUv;
-in float vKeep;
+in vec2 vAlphaKeep;
+flat in vec3 vTint;
 flat in vec3 vFog;
 void main() {
     // A white picture leaves the vertex colour as it is; reading its alpha alone spares the
@@ -65,8 +68,8 @@ void main() {
     // no mipmap level is worked out per pixel: its wisps are soft enough that where the planes are
     // seen small (far off, in a small window) the smaller copies would move a pixel by a few
     // levels of 255 at most.
-    vec4 c = vec4(vColor.rgb + xelTFactor.rgb, vColor.a * textureLod(xelTexture, vUv, 0.0).a * xelTFactor.a);
-    c.rgb = mix(vFog, c.rgb, clamp(vKeep, 0.0, 1.0));
+    vec4 c = vec4(mix(vFog, vTint, clamp(vAlphaKeep.y, 0.0, 1.0)),
+                  vAlphaKeep.x * textureLod(xelTexture, vUv, 0.0).a * xelTFactor.a);
     // Each cell is wound both ways and its material is two-sided, so every pixel would take the
     // same colour twice at alpha a; once at a(2 - a) leaves the same picture for half the fill.
     c.a = clamp(c.a, 0.0, 1.0);
