@@ -15,9 +15,11 @@
 // each): the cpu_ms_<visual> counters are their mean CPU (all threads) per frame in the slowest
 // minute, where the fill goes, and main_cpu_ms_<visual> the drawing thread's part of it; CPU
 // rather than elapsed time, so that a busy machine moves them less. draws_<visual>,
-// frags_k_<visual>, verts_k_<visual>, prims_k_<visual> and clipped_k_<visual> are the same pieces'
-// draw calls, fragment- and vertex-shader runs, triangles sent to clipping and triangles left after
-// it (thousands) per frame, which a busy machine does not move at all. main_cpu_ms_per_frame is the
+// frags_k_<visual>, verts_k_<visual>, prims_k_<visual>, clipped_k_<visual> and passed_k_<visual>
+// are the same pieces' draw calls, fragment- and vertex-shader runs, triangles sent to clipping and
+// triangles left after it, and pixels that passed the depth test (thousands) per frame, which a
+// busy machine does not move at all: frags_k counts what is rasterised, passed_k what is shaded
+// and written, so the two apart show the fill that the depth test turns away. main_cpu_ms_per_frame is the
 // drawing thread's own share of cpu_ms_per_frame (the driver's vertex work, setup and binning are
 // there, and the game's update), and rasteriser_sleeps_per_frame how often the rasteriser's
 // threads went to sleep per frame, all of them together (each batch of work wakes every thread,
@@ -71,6 +73,7 @@ const std::string kMainPrefix = "main_";
 const std::string kVerticesPrefix = "verts_k_";
 const std::string kPrimitivesPrefix = "prims_k_";
 const std::string kClippedPrefix = "clipped_k_";
+const std::string kPassedPrefix = "passed_k_";
 
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -95,8 +98,8 @@ double gPieceMainStart = 0.0;
 std::uint32_t gPieceDraws = 0;
 // Pipeline counts taken where the driver can: the fragment shader's runs (llvmpipe runs it on whole
 // 4 x 4 blocks, so small and sliver triangles show here as they cost, not as the pixels they cover),
-// the vertex shader's runs, and the triangles sent on to clipping and left after it (these three
-// on the drawing thread).
+// the vertex shader's runs, the triangles sent on to clipping and left after it (these three on
+// the drawing thread), and the pixels that pass the depth test.
 struct PieceCount {
     GLenum target;
     const std::string& prefix;
@@ -104,7 +107,8 @@ struct PieceCount {
 const PieceCount kPieceCounts[] = {{GL_FRAGMENT_SHADER_INVOCATIONS_ARB, kFragmentsPrefix},
                                    {GL_VERTEX_SHADER_INVOCATIONS_ARB, kVerticesPrefix},
                                    {GL_CLIPPING_INPUT_PRIMITIVES_ARB, kPrimitivesPrefix},
-                                   {GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, kClippedPrefix}};
+                                   {GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, kClippedPrefix},
+                                   {GL_SAMPLES_PASSED, kPassedPrefix}};
 constexpr std::size_t kPieceCountCount = std::size(kPieceCounts);
 GLuint gPieceQueries[kPieceCountCount] = {};
 bool gPieceQueriesTried = false;
@@ -437,7 +441,8 @@ void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
             for (const auto& [piece, total] : worst.breakdown) {
                 const bool count = piece.starts_with(kDrawsPrefix) || piece.starts_with(kFragmentsPrefix) ||
                                    piece.starts_with(kVerticesPrefix) ||
-                                   piece.starts_with(kPrimitivesPrefix) || piece.starts_with(kClippedPrefix);
+                                   piece.starts_with(kPrimitivesPrefix) || piece.starts_with(kClippedPrefix) ||
+                                   piece.starts_with(kPassedPrefix);
                 const bool main = piece.starts_with(kMainPrefix);
                 state.counters[count ? piece
                                      : (main ? "main_cpu_ms_" + piece.substr(kMainPrefix.size())
