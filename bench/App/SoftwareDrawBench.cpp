@@ -439,10 +439,10 @@ void BM_SoftwareDrawDensestMinute(benchmark::State& state) {
         }
         if (worst.sampled != 0)
             for (const auto& [piece, total] : worst.breakdown) {
-                const bool count = piece.starts_with(kDrawsPrefix) || piece.starts_with(kFragmentsPrefix) ||
-                                   piece.starts_with(kVerticesPrefix) ||
-                                   piece.starts_with(kPrimitivesPrefix) || piece.starts_with(kClippedPrefix) ||
-                                   piece.starts_with(kPassedPrefix);
+                const bool count =
+                    piece.starts_with(kDrawsPrefix) ||
+                    std::any_of(std::begin(kPieceCounts), std::end(kPieceCounts),
+                                [&piece](const PieceCount& c) { return piece.starts_with(c.prefix); });
                 const bool main = piece.starts_with(kMainPrefix);
                 state.counters[count ? piece
                                      : (main ? "main_cpu_ms_" + piece.substr(kMainPrefix.size())
