@@ -60,30 +60,41 @@ SceneNode* Node(std::int32_t id) {
 // outwards. Between two such lines, and across the undimmed middle, one quad shows what its cells
 // would: fewer edges through the rasteriser's blocks. Grid lines where the spans meet:
 constexpr int kSpanLines[] = {0, 1, 2, 3, 7, 8, 9, 10};
+// The plane whose geometry carries all three: the middle one, so that the depth the three share
+// is never more than one plane's step from their own.
+constexpr int kDrawnPlane = 1;
 
+// One plane of geometry for the three: the shader finds each plane's texture coordinates and fade
+// from where the line of sight crosses it.
 void BuildPlanes(MeshNode& mesh) {
     const int side = VisualS1Back::kGridSide;
-    for (int p = 0; p < VisualS1Back::kPlanes; ++p) {
-        const auto repeat = static_cast<float>(3 - p);
-        const int first = p * side * side;
-        for (int r = 0; r < side; ++r)
-            for (int c = 0; c < side; ++c)
-                mesh.AddVertex(kPlaneStep * static_cast<float>(c) + kPlaneOrigin, kPlaneHeights[p],
-                               kPlaneStep * static_cast<float>(r) + kPlaneOrigin, kWhite, kPlaneAlpha,
-                               kUvStep * repeat * static_cast<float>(c), kUvStep * repeat * static_cast<float>(r));
-        for (std::size_t i = 0; i + 1 < std::size(kSpanLines); ++i)
-            for (std::size_t j = 0; j + 1 < std::size(kSpanLines); ++j) {
-                const int a = first + kSpanLines[i] * side + kSpanLines[j];
-                const int b = first + kSpanLines[i] * side + kSpanLines[j + 1];
-                const int d = first + kSpanLines[i + 1] * side + kSpanLines[j];
-                const int e = first + kSpanLines[i + 1] * side + kSpanLines[j + 1];
-                // Both windings, so that each cell shows from either side.
-                mesh.AddTriangle(b, a, d, 0);
-                mesh.AddTriangle(e, b, d, 0);
-                mesh.AddTriangle(a, b, d, 0);
-                mesh.AddTriangle(b, e, d, 0);
-            }
-    }
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            mesh.AddVertex(kPlaneStep * static_cast<float>(c) + kPlaneOrigin, kPlaneHeights[kDrawnPlane],
+                           kPlaneStep * static_cast<float>(r) + kPlaneOrigin, kWhite, kPlaneAlpha, 0.0f,
+                           0.0f);
+    for (std::size_t i = 0; i + 1 < std::size(kSpanLines); ++i)
+        for (std::size_t j = 0; j + 1 < std::size(kSpanLines); ++j) {
+            const int a = kSpanLines[i] * side + kSpanLines[j];
+            const int b = kSpanLines[i] * side + kSpanLines[j + 1];
+            const int d = kSpanLines[i + 1] * side + kSpanLines[j];
+            const int e = kSpanLines[i + 1] * side + kSpanLines[j + 1];
+            // Both windings, so that each cell shows from either side.
+            mesh.AddTriangle(b, a, d, 0);
+            mesh.AddTriangle(e, b, d, 0);
+            mesh.AddTriangle(a, b, d, 0);
+            mesh.AddTriangle(b, e, d, 0);
+        }
+}
+
+// The planes' heights, repeats and grid, for the shader that draws the three as one.
+void SetPlaneLayout(Effect& effect) {
+    effect.SetVector(Txt(txt::S1BackHeightsParam),
+                     {kPlaneHeights[0], kPlaneHeights[1], kPlaneHeights[2], kPlaneHeights[kDrawnPlane]});
+    // The top plane repeats the picture three times across, the bottom one once.
+    effect.SetVector(Txt(txt::S1BackRepeatsParam), {3.0f, 2.0f, 1.0f, 0.0f});
+    effect.SetVector(Txt(txt::S1BackGridParam),
+                     {kPlaneOrigin, kPlaneStep, kUvStep, static_cast<float>(VisualS1Back::kGridSide - 1)});
 }
 
 // The planes' pass turns the device's alpha test off and applies it in its shader, as the range of
@@ -237,6 +248,7 @@ bool VisualS1Back::Draw() {
         if (RefPtr<Effect> effect = gGraphicsDevice.GetEffect(settings.effectName)) {
             effect->SetFloat(Txt(txt::S1BackScrollParam), scroll);
             SetAlphaTest(*effect);
+            SetPlaneLayout(*effect);
         }
         settings.fogEnd = kPlaneFogEnd;
         settings.fogColor = kPlaneFog;
