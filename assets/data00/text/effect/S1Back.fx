@@ -8,7 +8,10 @@ effect 1
 # blends the three layers in the order the planes would be drawn, bottom plane last, and hands the
 # target the sum. A software rasteriser then covers, tests and blends each pixel once instead of
 # three times. All three are tested against the drawn plane's depth: where a wall rises through
-# the planes, the pixel or two between its crossings takes or loses a layer.
+# the planes, the pixel or two between its crossings takes or loses a layer. The picture holds
+# while the eye is far above the planes next to their spacing, as the stage's camera is (about 18
+# units over 0.4): the outer planes' edges then lie within a fraction of a unit of the drawn one's,
+# where the fade has all but gone.
 
 param float4x4 xelVSMatrix
 param float4 xelTFactor = 0 0 0 1
