@@ -178,7 +178,6 @@ protected:
     }
 
     // The planes' picture: opaque white, where only the vertices' alpha and the fade show.
-    // The planes' picture: opaque white, where only the vertices' alpha and the fade show.
     virtual std::vector<std::uint8_t> GridPicture() const { return TestDds(8, 8, 1, false, 0xFFFFFFFFu); }
 
     // Draws the background on black; false when it drew nothing. `centre` takes the middle pixel.
