@@ -69,6 +69,10 @@ double RandomGenerator::MapUnit(uint32_t u) {
     return static_cast<double>(u) * static_cast<double>(kInv2Pow32f);
 }
 
+// The lower bound is added before truncating toward zero, not after: with a negative lower bound
+// the values between -1 and 0 become 0, which thus comes twice as often as its neighbours (and the
+// lower bound itself only for u = 0). Recorded games hold draws made so and play back only with
+// this mapping.
 int RandomGenerator::MapInt(uint32_t u, int a, int b) {
     const double count = static_cast<double>(b) - static_cast<double>(a) + 1.0;
     const double value = static_cast<double>(a) + static_cast<double>(u) * count * kInv2Pow32Minus1;

@@ -108,7 +108,9 @@ void VisualSceneGraph::BuildVertices(SceneInstance& scene, int itemId, double ti
                         blend.m[r][c] += w.weight * m.m[r][c];
             }
             position = plat::vec3_transform_coord(position, blend);
-            // Normals turn with the bones but do not move with them.
+            // Normals turn with the bones but do not move with them: taking the bone's translation
+            // as well would tilt the normal of every moved vertex towards the move and light it
+            // wrongly.
             normal = plat::vec3_normalize(plat::vec3_transform_normal(normal, blend));
         }
         out->push_back(Vertex{position.x, position.y, position.z, normal.x, normal.y, normal.z,

@@ -97,6 +97,28 @@ TEST_F(SkinnedScene, AWeightedVertexMovesWithItsBoneAndTheOthersStay) {
     EXPECT_EQ(vertices[0].colour, 0xFFFF0000u);
 }
 
+// A normal follows the bone's turn alone: taken with the bone's move as well, the normal of a
+// moved vertex would lean towards the move.
+TEST_F(SkinnedScene, AWeightedNormalTurnsWithItsBoneButDoesNotLeanWithItsMove) {
+    const float tilt = std::sqrt(0.5f);
+    SceneVertex& v = scene->Objects()[1].triangles.vertices[0];
+    v.attributes.front().normal[0] = tilt;
+    v.attributes.front().normal[2] = tilt;
+    PoseBone();
+    const plat::Matrix bone = VisualSceneGraph::BoneMatrices(*scene, 1, 0.0).at(2);
+    std::vector<VisualSceneGraph::Vertex> vertices;
+    VisualSceneGraph::BuildVertices(*scene, 1, 0.0, &vertices);
+    const plat::Vec3 turned = plat::vec3_normalize(plat::vec3_transform_normal({tilt, 0.0f, tilt}, bone));
+    const plat::Vec3 leaning = plat::vec3_normalize(plat::vec3_transform_coord({tilt, 0.0f, tilt}, bone));
+    // The quarter turn about z takes x to y; z stays.
+    EXPECT_NEAR(std::fabs(turned.y), tilt, 1e-5f);
+    EXPECT_NEAR(turned.z, tilt, 1e-5f);
+    EXPECT_GT(std::fabs(turned.y - leaning.y) + std::fabs(turned.z - leaning.z), 0.1f);
+    EXPECT_NEAR(vertices[0].nx, turned.x, 1e-5f);
+    EXPECT_NEAR(vertices[0].ny, turned.y, 1e-5f);
+    EXPECT_NEAR(vertices[0].nz, turned.z, 1e-5f);
+}
+
 TEST_F(SkinnedScene, WithoutBonesInTheSceneVerticesAreDrawnAsStored) {
     PoseBone();
     scene->Bones().clear();

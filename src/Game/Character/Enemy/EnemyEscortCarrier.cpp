@@ -322,10 +322,13 @@ void EnemyEscortCarrier::Dying() {
     }
     for (const Explosion& explosion : explosions) {
         if (f == explosion.frame) {
-            plat::Vec3 at;
             const float strength = gEffectRandom.NextFloat(0.3f, 0.6f);
-            if (enemykind::NodeWorldPosition(explosion.node, &at))
+            if (SceneNode* part = gGraphicsDevice.GetNode(explosion.node)) {
+                // In view space; the stage camera does not move on the carrier's stage, so this is
+                // where the part is drawn.
+                const plat::Vec3 at = part->GetPositionVec(SceneSpace::View);
                 BurstDebrisAt(at.x, at.y, at.z, 4, 1, strength);
+            }
             PlaySound(Txt(txt::CueEscortCarrierExplosion));
         }
         if (explosion.big && f > explosion.frame)

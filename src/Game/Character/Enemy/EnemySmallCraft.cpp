@@ -107,10 +107,9 @@ bool EnemySmallCraft::OnKilled() {
 
 EnemySmallCraftRing::EnemySmallCraftRing(const SpawnParameters& params) {
     Initialize(params);
-    float x = 0.0f;
-    float y = 0.0f;
-    enemykind::TokenFloat(params, 3, &x);
-    enemykind::TokenFloat(params, 4, &y);
+    // Whole pixels: the escort writes its position with a fraction, the craft reads integers.
+    const auto x = static_cast<float>(enemykind::Number(params, 2));
+    const auto y = static_cast<float>(enemykind::Number(params, 3));
     SetUpCraft(*this, 15, 100, x, y);
     spin = 60 + gGameRandom.NextUpTo(40);
     path.AddPositionTangentKeyAt(0.0f, {x, y, 0.0f}, {-0.8f, 0.8f, 0.0f});

@@ -101,7 +101,7 @@ private:
     void Fans();
     void AimedLine();
     void StopWeapons();
-    void DropWeapons(bool vanish);
+    void DropWeapons();
     void StopCue();
 
     // The lasers of fins 2 and 3.

@@ -42,7 +42,7 @@ EnemyStageSetHeavy::EnemyStageSetHeavy(const SpawnParameters& params, const plat
 }
 
 EnemyStageSetHeavy::~EnemyStageSetHeavy() {
-    DropWeapons(false);
+    DropWeapons();
     StopCue();
 }
 
@@ -248,20 +248,14 @@ void EnemyStageSetHeavy::StopWeapons() {
         held->Stop();
 }
 
-void EnemyStageSetHeavy::DropWeapons(bool vanish) {
+void EnemyStageSetHeavy::DropWeapons() {
     for (ObjectRef<BendingLaser>& laser : lasers) {
-        if (BendingLaser* held = laser.Get()) {
-            if (vanish)
-                held->Vanish();
+        if (BendingLaser* held = laser.Get())
             held->SetDead();
-        }
         laser.Reset();
     }
-    if (TimedBeam* held = beam.Get()) {
-        if (vanish)
-            held->Vanish();
+    if (TimedBeam* held = beam.Get())
         held->SetDead();
-    }
     beam.Reset();
 }
 
@@ -272,7 +266,14 @@ void EnemyStageSetHeavy::StopCue() {
 }
 
 bool EnemyStageSetHeavy::OnKilled() {
-    DropWeapons(true);
+    // The lasers and the beam fade out while the wreck bursts; the destructor removes what is
+    // left of them.
+    for (ObjectRef<BendingLaser>& laser : lasers) {
+        if (BendingLaser* held = laser.Get())
+            held->Vanish();
+    }
+    if (TimedBeam* held = beam.Get())
+        held->Vanish();
     StopCue();
     ClearHitArea();
     PlaySound(Txt(txt::CueStageSetDeath));

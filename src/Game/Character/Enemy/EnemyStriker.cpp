@@ -20,11 +20,12 @@ std::int32_t VolleyInterval() {
     return enemykind::D(15, 14, 12, 11);
 }
 
-// Mode 0 fires only into the upper left quarter: from straight left to straight up.
+// Mode 0 fires only into the upper left quarter: from straight left to straight up. A player
+// straight below (exactly 1.5) is left where it is.
 float UpperLeft(float direction) {
     if (direction > 1.5f)
         return 0.0f;
-    if (direction > 0.5f)
+    if (direction > 0.5f && direction < 1.5f)
         return 0.5f;
     return direction;
 }

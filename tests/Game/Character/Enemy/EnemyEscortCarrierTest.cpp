@@ -11,6 +11,8 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
+#include "Visual/VisualEffects.h"
+#include "Visual/VisualManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -438,6 +440,46 @@ TEST_F(EscortCarrierTest, ItsDeathExplodesFiveOddGunsInTheirWindowsAndSinksAway)
     // Its last frame is one short of the path's end, which it leaves at 15 per frame.
     EXPECT_NEAR(low.wreck[179].y, low.wreck[0].y + 37.5f, 0.5f);
     EXPECT_NEAR(low.wreck[179].x, low.wreck[0].x - 335.0f, 1.0f);
+}
+
+// Each blast of the death bursts where its gun is in the stage camera's view, not at the gun's
+// place before the camera: with a camera that has moved the two differ.
+TEST_F(EscortCarrierTest, ItsDeathBlastsBurstAtTheGunsInViewSpace) {
+    VisualEffects* effects = rig->AddVisual<VisualEffects>(Txt(txt::VisualNameEffects));
+    ASSERT_NE(effects, nullptr);
+    const Visual* world = gVisualManager.Find(Txt(txt::VisualNameWorld));
+    ASSERT_NE(world, nullptr);
+    CameraNode* stage = gGraphicsDevice.GetCamera(world->cameraIndex);
+    ASSERT_NE(stage, nullptr);
+    stage->SetViewMatrix(plat::mat_translation(30.0f, -20.0f, 15.0f));
+    auto carrier = AtState(2, 3, "0");
+    carrier->Kill();
+    int checked = 0;
+    for (const EnemyEscortCarrier::Explosion& blast : carrier->GetExplosions()) {
+        while (carrier->GetStateFrames() < blast.frame - 1)
+            Step(*carrier);
+        effects->explosions.clear();
+        Step(*carrier);
+        SceneNode* gun = gGraphicsDevice.GetNode(blast.node);
+        ASSERT_NE(gun, nullptr);
+        const plat::Vec3 view = gun->GetPositionVec(SceneSpace::View);
+        const plat::Vec3 placed = gun->GetPositionVec(SceneSpace::World);
+        ASSERT_GT(std::fabs(view.x - placed.x) + std::fabs(view.z - placed.z), 10.0f);
+        std::size_t bursts = 0;
+        for (const VisualEffects::Explosion& e : effects->explosions) {
+            // The trails of smoke of earlier big blasts come out of their own guns, born old.
+            if (e.age > 4)
+                continue;
+            ++bursts;
+            EXPECT_NEAR(e.position.x, view.x, 1e-3f) << blast.frame;
+            EXPECT_NEAR(e.position.y, view.y, 1e-3f) << blast.frame;
+            EXPECT_NEAR(e.position.z, view.z, 1e-3f) << blast.frame;
+        }
+        EXPECT_EQ(bursts, 4u) << blast.frame;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+    stage->SetViewMatrix(plat::mat_identity());
 }
 
 TEST_F(EscortCarrierTest, TheEscortsItsDeathSendsByDifficultySideAndCounters) {

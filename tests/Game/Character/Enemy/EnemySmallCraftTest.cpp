@@ -93,6 +93,24 @@ TEST_F(SmallCraftTest, TheBasicDeathBurstByDifficulty) {
     }
 }
 
+// The escort writes its position with a fraction; the ring form starts at the whole pixels.
+TEST_F(SmallCraftTest, TheRingFormStartsAtTheWholePixelsOfItsPosition) {
+    SetGame(2, 1);
+    struct Case {
+        std::string x, y;
+        float startX, startY;
+    };
+    const Case cases[] = {{"300.75", "200.5", 300.0f, 200.0f},
+                          {"-12.9", "7.99", -12.0f, 7.0f},
+                          {"45", "460", 45.0f, 460.0f}};
+    for (const Case& c : cases) {
+        auto craft = Craft({"0", c.x, c.y});
+        ASSERT_NE(dynamic_cast<EnemySmallCraftRing*>(craft.get()), nullptr);
+        EXPECT_FLOAT_EQ(craft->GetX(), c.startX) << c.x;
+        EXPECT_FLOAT_EQ(craft->GetY(), c.startY) << c.y;
+    }
+}
+
 TEST_F(SmallCraftTest, TheRingFormDriftsOffAndAnswersWithRingsByDifficulty) {
     struct Case {
         std::int32_t difficulty;

@@ -467,15 +467,38 @@ TEST_F(StageSetHeavyTest, ItWithdrawsIntoTheDepthAndLeavesWithoutAKill) {
     EXPECT_EQ(unit->GetLaser(1), nullptr);
 }
 
-TEST_F(StageSetHeavyTest, KilledItsWeaponsVanishAndItBurstsForThirtyFrames) {
+// Killed, its lasers and beam fade out while it bursts and are removed with it.
+TEST_F(StageSetHeavyTest, KilledItsWeaponsFadeWhileItBurstsForThirtyFrames) {
     SetGame(3, 3);
     auto unit = Unit();
     ToAttackFrame(*unit, 100);
+    BendingLaser* lasers[2] = {unit->GetLaser(0), unit->GetLaser(1)};
+    TimedBeam* beam = unit->GetBeam();
+    ASSERT_NE(lasers[0], nullptr);
+    ASSERT_NE(lasers[1], nullptr);
+    ASSERT_NE(beam, nullptr);
+    ASSERT_EQ(beam->GetState(), TimedBeam::kFiring);
     unit->Die();
-    EXPECT_EQ(unit->GetLaser(0), nullptr);
-    EXPECT_EQ(unit->GetBeam(), nullptr);
     EXPECT_TRUE(unit->GetHitArea().Shapes().empty());
-    EXPECT_EQ(StepFor(*unit, 100), 30);
+    for (BendingLaser* laser : lasers) {
+        EXPECT_FALSE(laser->IsDead());
+        EXPECT_EQ(laser->GetState(), BendingLaser::kFading);
+    }
+    EXPECT_FALSE(beam->IsDead());
+    EXPECT_NE(beam->GetState(), TimedBeam::kFiring);
+    EXPECT_EQ(unit->GetLaser(0), lasers[0]);
+    EXPECT_EQ(unit->GetBeam(), beam);
+    int frames = 0;
+    while (!unit->IsDead() && frames < 100) {
+        Step(*unit);
+        StepFired();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30);
+    unit.reset();
+    EXPECT_TRUE(lasers[0]->IsDead());
+    EXPECT_TRUE(lasers[1]->IsDead());
+    EXPECT_TRUE(beam->IsDead());
 }
 
 } // namespace

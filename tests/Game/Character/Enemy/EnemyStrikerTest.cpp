@@ -151,6 +151,30 @@ TEST_F(StrikerTest, TheEnteringStrikersAimIsClampedToTheUpperLeftQuarter) {
     }
 }
 
+// Straight below is the one direction outside the quarter that is kept: the fan goes down.
+TEST_F(StrikerTest, ThePlayerStraightBelowTheEnteringStrikerKeepsTheAimDown) {
+    // Where the gun stands when the aim is taken.
+    auto probe = Take<EnemyStriker>(Create(2, 3, {"0", "200"}));
+    ASSERT_NE(probe, nullptr);
+    Run(*probe, 60);
+    float gunX = 0.0f;
+    float gunY = 0.0f;
+    ASSERT_TRUE(probe->GetPartXY(Txt(txt::StrikerGunPart), &gunX, &gunY));
+    struct Case {
+        float dx, aim;
+    };
+    // Beside the line a hair to either side, the clamp; on it, exactly down.
+    const Case cases[] = {{0.0f, 1.5f}, {-0.5f, 0.0f}, {0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        rig->PlacePlayer(gunX + c.dx, gunY + 200.0f);
+        auto striker = Take<EnemyStriker>(Create(2, 3, {"0", "200"}));
+        ASSERT_NE(striker, nullptr);
+        ClearFired();
+        Run(*striker, 61);
+        EXPECT_FLOAT_EQ(striker->GetAim(), c.aim) << c.dx;
+    }
+}
+
 TEST_F(StrikerTest, TheSwingingStrikerTurnsUntouchableAndFiresUpTheRightBeforeLeaving) {
     rig->PlacePlayer(600.0f, 100.0f);
     auto striker = Take<EnemyStriker>(Create(2, 2, {"1", "380"}));

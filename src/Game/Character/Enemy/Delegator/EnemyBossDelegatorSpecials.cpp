@@ -271,7 +271,8 @@ void EnemyBossDelegator::SeedsState() {
         SetState(1);
     } else if (v > 1060 && seedClock % (hardest ? 12 : 13) == 0) {
         const float fv = static_cast<float>(v);
-        const float w = (std::sin(fv * 0.1f / 0.2f) + 1.0f) * 0.25f;
+        // The fan breathes faster on the hardest difficulty.
+        const float w = (std::sin(fv * (hardest ? 0.2f : 0.1f)) + 1.0f) * 0.25f;
         const float first = 0.5f + 0.01f * fv;
         const float second = 0.01f * fv - 0.5f;
         LaunchSeed(2, first, -w, first - w, 22);
@@ -358,6 +359,10 @@ void EnemyBossDelegator::CounterBeam() {
             }
             if (charge < 0.2f)
                 b->Stop();
+            // Stopped after so many frames of firing, not after so many wraps of its texture: a
+            // beam wraps a few times a second only once its head is past the screen, so a wrap
+            // count of 300 or 180 would never be reached within the attack and the beam would last
+            // as long as the charge does.
             else if (b->GetFiringFrames() > D(300, 180, 120, 90))
                 b->Stop();
             else

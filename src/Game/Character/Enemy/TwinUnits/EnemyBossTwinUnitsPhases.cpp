@@ -189,7 +189,9 @@ void EnemyBossTwinUnits::FireOrb(float v) {
     params.radius = std::min(b + 2.0f * (m - b) * (q - v), m);
     params.acceleration = D(0.2f, 0.2f, 0.3f, 0.2f);
     params.speedLimit = D(8.0f, 10.0f, 12.0f, 5.0f);
-    // The slowest orbs, on the hardest difficulty, come at the player.
+    // The slowest orbs, on the hardest difficulty, come at the player. The direction goes to the
+    // travel angle, which is what it is: the field after the speed limit is the billboard size,
+    // which an orb drawn as sprites never reads, so the direction there would change nothing.
     if (enemykind::Difficulty() == 3)
         params.travelAngle = DirectionTo(position.x, position.y, enemykind::PlayerX(), enemykind::PlayerY());
     params.ringFactor = 0.0012f;
@@ -254,7 +256,7 @@ void EnemyBossTwinUnits::UpdateBeamPhase(const TimelineRig& timeline) {
             SparkBeamParams params;
             params.sourceNode = FindPart(start);
             params.angle = DirectionFromPart(start, targetX, targetY);
-            params.spare = 30.0f;
+            params.appearFrames = 30.0f;
             if (SparkBeam* made = SparkBeam::Create(params)) {
                 PlaySound(Txt(txt::CueBossBeamStart));
                 AddChild(made);

@@ -14,6 +14,7 @@
 #include "Visual/VisualManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,15 @@ protected:
         for (int i = 0; i < limit && boss.GetState() != wanted && !boss.IsDead(); ++i)
             Step(boss);
         return boss.GetState() == wanted;
+    }
+    // Takes lives until the life whose attack has the code, and steps into its attack state.
+    bool ReachAttack(Delegator& boss, std::int32_t difficulty, std::int32_t code) {
+        for (std::int32_t life = 0; Delegator::AttackCode(life, difficulty) != code; ++life) {
+            if (!StepUntilState(boss, 1, 400))
+                return false;
+            boss.Die();
+        }
+        return StepUntilState(boss, Delegator::AttackState(code), 800);
     }
     std::int32_t model = -1;
     VisualTargetSphere* sphere = nullptr;
@@ -330,6 +340,74 @@ TEST_F(DelegatorTest, TheSeedClockRunsOnSoTheSecondVisitOfTheSeedsNeverEnds) {
     EXPECT_GT(boss->GetSeedClock(), 1020 + 1400);
     EXPECT_GT(secondKind, 0);
     EXPECT_EQ(secondKind % 2, 0);
+}
+
+// The second visit's pairs fan out by w = (sin(v k) + 1) / 4 with k by difficulty, the first of a
+// pair to one side and the second to the other.
+TEST_F(DelegatorTest, TheSecondKindsFanBreathesFasterOnTheHardest) {
+    for (const auto& [difficulty, k] : {std::pair{2, 0.1f}, std::pair{3, 0.2f}}) {
+        SCOPED_TRACE(difficulty);
+        SetGame(3, difficulty);
+        Tune(60, 4000, 6000);
+        auto boss = MakeBoss();
+        ASSERT_TRUE(ReachAttack(*boss, difficulty, 3));
+        while (boss->GetState() == 6)
+            Step(*boss);
+        ASSERT_TRUE(StepUntilState(*boss, 6, 400));
+        int pairs = 0;
+        for (int i = 0; i < 600 && pairs < 8; ++i) {
+            Step(*boss);
+            std::vector<const DelegatorSeed*> launched;
+            for (const DelegatorSeed& seed : boss->Seeds())
+                if (seed.kind == 2 && seed.generation == 0 && seed.age == 0)
+                    launched.push_back(&seed);
+            if (launched.empty())
+                continue;
+            ASSERT_EQ(launched.size(), 2u);
+            const float v = static_cast<float>(boss->GetSeedClock() - 60);
+            const float w = (std::sin(v * k) + 1.0f) * 0.25f;
+            EXPECT_FLOAT_EQ(launched[0]->spread, -w) << v;
+            EXPECT_FLOAT_EQ(launched[1]->spread, w) << v;
+            EXPECT_FLOAT_EQ(launched[0]->branch, launched[0]->direction - w) << v;
+            ++pairs;
+        }
+        EXPECT_EQ(pairs, 8);
+        boss.reset();
+        gTweakTables.ForSourceFile(Txt(txt::DelegatorTweakSource))->Clear();
+    }
+}
+
+// The counter-beam follows a charge that is held and stops after so many frames of firing; by then
+// its texture has wrapped far fewer times than that, so a count of wraps would have kept it on.
+TEST_F(DelegatorTest, TheCounterBeamStopsAfterItsFiringFramesThoughTheChargeIsHeld) {
+    for (const auto& [difficulty, frames] : {std::pair{1, 300}, std::pair{2, 180}, std::pair{3, 90}}) {
+        SCOPED_TRACE(difficulty);
+        SetGame(3, difficulty);
+        Tune(60, 4000, 6000);
+        auto boss = MakeBoss();
+        ASSERT_TRUE(ReachAttack(*boss, difficulty, 4));
+        rig->weapon.level = 0.5f;
+        SparkBeam* beam = nullptr;
+        std::int32_t longest = 0;
+        for (int i = 0; i < 900 && boss->GetState() == 7; ++i) {
+            Step(*boss);
+            StepFired();
+            if (beam == nullptr)
+                beam = boss->Beam();
+            if (beam == nullptr)
+                continue;
+            if (beam->GetState() == SparkBeam::kEnding)
+                break;
+            longest = std::max(longest, beam->GetFiringFrames());
+        }
+        ASSERT_NE(beam, nullptr);
+        EXPECT_EQ(beam->GetState(), SparkBeam::kEnding);
+        EXPECT_EQ(longest, frames + 1);
+        EXPECT_LT(beam->GetWrapCount(), frames);
+        rig->weapon.level = 0.0f;
+        boss.reset();
+        gTweakTables.ForSourceFile(Txt(txt::DelegatorTweakSource))->Clear();
+    }
 }
 
 TEST_F(DelegatorTest, TheArmsFireFromTheirSixPartsOnTheDifficultysIntervalAndNoBeamOnEasy) {

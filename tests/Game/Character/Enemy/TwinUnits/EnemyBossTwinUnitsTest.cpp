@@ -6,6 +6,7 @@
 #include "Game/Character/Enemy/TwinUnits/TwinRig.h"
 
 #include "Game/Character/EnemyBullet.h"
+#include "Game/Character/EnergyOrb.h"
 #include "Game/Character/SparkBeam.h"
 
 #include <cmath>
@@ -292,6 +293,42 @@ TEST_F(TwinBossTest, TheBeamPhaseAnswersTheChargeShotFromDifficultyTwo) {
         rig->weapon.level = 0.5f;
         Step(*boss);
         EXPECT_EQ(boss->GetBeam() != nullptr, difficulty == 2);
+        if (SparkBeam* beam = boss->GetBeam()) {
+            // It appears over 30 frames, not the beam's usual 120.
+            int frames = 0;
+            while (beam->GetState() == SparkBeam::kAppearing && frames < 200) {
+                beam->Update();
+                ++frames;
+            }
+            EXPECT_EQ(frames, 30);
+        }
+        boss.reset();
+        gVisualManager.Remove(Txt(txt::StageTimelineVisualName));
+    }
+}
+
+// Only on the hardest difficulty do the orbs fly at the player; the direction is their travel
+// angle, the rest of the orb as on the other difficulties.
+TEST_F(TwinBossTest, TheOrbsOfTheHardestTravelTowardsThePlayer) {
+    for (const std::int32_t difficulty : {2, 3}) {
+        SCOPED_TRACE(difficulty);
+        SetGame(5, difficulty);
+        AddTimeline();
+        rig->PlacePlayer(100.0f, 420.0f);
+        auto boss = Boss();
+        boss->SetPhase(9);
+        // Below full hit points, so that the orb's threshold is passed.
+        boss->Damage(boss->GetHitPoints() / 4);
+        ClearFired();
+        Step(*boss);
+        std::vector<EnergyOrb*> orbs;
+        for (const auto& object : fired)
+            if (auto* orb = dynamic_cast<EnergyOrb*>(object.get()))
+                orbs.push_back(orb);
+        ASSERT_EQ(orbs.size(), 1u);
+        const float toPlayer = DirectionTo(boss->GetX(), boss->GetY(), 100.0f, 420.0f);
+        EXPECT_NEAR(orbs[0]->GetAngle(), difficulty == 3 ? toPlayer : 0.0f, 1e-3f);
+        EXPECT_NE(toPlayer, 0.0f);
         boss.reset();
         gVisualManager.Remove(Txt(txt::StageTimelineVisualName));
     }
