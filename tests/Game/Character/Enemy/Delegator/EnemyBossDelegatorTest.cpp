@@ -380,7 +380,7 @@ TEST_F(DelegatorTest, TheSecondKindsFanBreathesFasterOnTheHardest) {
 // The counter-beam follows a charge that is held and stops after so many frames of firing; by then
 // its texture has wrapped far fewer times than that, so a count of wraps would have kept it on.
 TEST_F(DelegatorTest, TheCounterBeamStopsAfterItsFiringFramesThoughTheChargeIsHeld) {
-    for (const auto& [difficulty, frames] : {std::pair{1, 300}, std::pair{2, 180}, std::pair{3, 90}}) {
+    for (const auto& [difficulty, frames] : {std::pair{1, 180}, std::pair{2, 120}, std::pair{3, 90}}) {
         SCOPED_TRACE(difficulty);
         SetGame(3, difficulty);
         Tune(60, 4000, 6000);
