@@ -427,7 +427,7 @@ HRESULT MeshBuffer::Draw(RenderPassSettings& ctx, const plat::Matrix* view) {
     plat::GlDevice* device = gGraphicsDevice.GetDevice();
     Effect* fx = ctx.effect.Get();
     if (!deviceVertices_ || device == nullptr || fx == nullptr) {
-        log_debug("%s", Txt(txt::LogMeshBufferNotRestored));
+        log_debug("%s", Txt(txt::LogMeshBufferNotBuilt));
         return kEFail;
     }
     device->SetFvf(MeshNode::kVertexFormat);
