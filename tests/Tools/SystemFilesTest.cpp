@@ -69,16 +69,16 @@ std::set<std::string> Owners(const std::string& dpkgOutput, const std::string& p
 }
 
 TEST(SystemFiles, OwnersGiveTheirPackagesWithoutArchitectureOrDiversions) {
-    const std::string path = "/usr/share/x/y.ttf";
+    const std::string path = "/opt/x/y.ttf";
     const struct {
         const char* output;
         std::set<std::string> owners;
     } cases[] = {
-        {"fonts-x: /usr/share/x/y.ttf\n", {"fonts-x"}},
-        {"libx:amd64, liby:i386: /usr/share/x/y.ttf\n", {"libx", "liby"}},
-        {"diversion by fonts-z from: /usr/share/x/y.ttf\nfonts-x: /usr/share/x/y.ttf\n", {"fonts-x"}},
-        {"fonts-x: /usr/share/x/y.ttf.old\n", {}},
-        {"dpkg-query: no path found matching pattern /usr/share/x/y.ttf\n", {}},
+        {"fonts-x: /opt/x/y.ttf\n", {"fonts-x"}},
+        {"libx:amd64, liby:i386: /opt/x/y.ttf\n", {"libx", "liby"}},
+        {"diversion by fonts-z from: /opt/x/y.ttf\nfonts-x: /opt/x/y.ttf\n", {"fonts-x"}},
+        {"fonts-x: /opt/x/y.ttf.old\n", {}},
+        {"dpkg-query: no path found matching pattern /opt/x/y.ttf\n", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.owners, Owners(c.output, path)) << c.output;
