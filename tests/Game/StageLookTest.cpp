@@ -62,6 +62,10 @@ constexpr float kPlayDepth = 3.5f;
 const std::set<std::string> kNotYetScaled = {
 };
 
+// The stage visuals that are effects of the play rather than scenery, drawn over the field on
+// purpose: the middle boss's appear gate, the node markers and the Delegator's sphere.
+const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "delegatorsphere"};
+
 // Stages whose scenery still reaches in front of the play, mended in their turn; the list only
 // shrinks in the same way.
 const std::set<std::int32_t> kSceneryNotYetBehind = {
@@ -135,10 +139,6 @@ protected:
             SceneNode* node = gGraphicsDevice.GetNode(enemy->GetNodeId());
             if (node == nullptr || !node->IsVisible())
                 continue;
-            const HitBounds& hit = enemy->GetHitArea().Bounds();
-            if (enemy->GetHitArea().Shapes().empty() || !(hit.minX <= hit.maxX) || !(hit.minY <= hit.maxY) ||
-                hit.maxX - hit.minX > 4.0f * kWidth || hit.maxY - hit.minY > 4.0f * kHeight)
-                continue;
             KindRecord& record = kinds_[KindOf(*enemy)];
             if (record.measures >= kMostMeasuresPerKind)
                 continue;
@@ -157,17 +157,23 @@ protected:
             if (drawn.Empty())
                 continue;
             ++record.measures;
+            // A body hit through its parts (or not at all) still may not cover the field.
+            const HitBounds& hit = enemy->GetHitArea().Bounds();
+            const bool hitBox = !enemy->GetHitArea().Shapes().empty() && hit.minX <= hit.maxX && hit.minY <= hit.maxY &&
+                                hit.maxX - hit.minX < 4.0f * kWidth && hit.maxY - hit.minY < 4.0f * kHeight;
             std::ostringstream at;
-            at << drawn.Width() << " x " << drawn.Height() << " px over a hit box of "
-               << static_cast<int>(hit.maxX - hit.minX) << " x " << static_cast<int>(hit.maxY - hit.minY)
-               << " at script time " << session.scriptTime;
+            at << drawn.Width() << " x " << drawn.Height() << " px";
+            if (hitBox)
+                at << " over a hit box of " << static_cast<int>(hit.maxX - hit.minX) << " x "
+                   << static_cast<int>(hit.maxY - hit.minY);
+            at << " at script time " << session.scriptTime;
             const int cover = drawn.Width() * drawn.Height();
             if (cover > record.mostCover) {
                 record.mostCover = cover;
                 record.coverAt = at.str();
             }
             // Partly off the field (still entering or leaving) it cannot be held to its hit box.
-            if (drawn.TouchesEdge())
+            if (!hitBox || drawn.TouchesEdge())
                 continue;
             const float growX = std::max(0.5f * (hit.maxX - hit.minX), static_cast<float>(kLeastMargin));
             const float growY = std::max(0.5f * (hit.maxY - hit.minY), static_cast<float>(kLeastMargin));
@@ -185,7 +191,8 @@ protected:
     // Notes each scenery visual that draws after the play or reaches in front of it.
     void ProbeScenery(const GameSession& session, std::int32_t firstPlayLayer) {
         for (const auto& visual : gVisualManager.visuals) {
-            if (!visual || !visual->active || visual->pass != kPassGame || (visual->groupMask & kVisualGroupStage) == 0)
+            if (!visual || !visual->active || visual->pass != kPassGame ||
+                (visual->groupMask & kVisualGroupStage) == 0 || kEffectVisuals.count(visual->name) != 0)
                 continue;
             if (visual->order >= firstPlayLayer && sceneryFaults_.insert(visual->name + " order").second)
                 sceneryReport_ << "\n  " << visual->name << " draws after the play at script time "
@@ -227,7 +234,8 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
         if (frame % kMeasureEvery == 0 && run.session.scriptTime > 0)
             MeasureEnemies(run.session);
     }
-    EXPECT_NE(run.session.stage, stage) << "the stage did not end";
+    // The stage moved on, or it was the last of its route and the run ended.
+    EXPECT_TRUE(run.session.stage != stage || result != -1) << "the stage did not end";
 
     int measured = 0;
     for (const auto& [kind, record] : kinds_) {
