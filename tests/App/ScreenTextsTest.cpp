@@ -207,6 +207,13 @@ TEST(ScreenTextRules, ShadowsMayOverlapOtherTextsMayNot) {
     EXPECT_TRUE(CheckRuns({a, shadow, below, faint}).empty());
     EXPECT_EQ(1u, CheckRuns({a, other}).size());
     EXPECT_EQ(1u, CheckRuns({cut}).size());
+    // A gauge's name scrolls out past the screen's edge but stops short of its number.
+    const TextRun name{"Homing Battleship   ", 6, 0.6f, -30, 466, 62, 475};
+    const TextRun number{"301", 4, 1.0f, 60, 467, 75, 474};
+    const TextRun clear{"301", 4, 1.0f, 64, 467, 79, 474};
+    const auto names = [](const TextRun& r) { return r.font == 6; };
+    EXPECT_EQ(1u, CheckRuns({name, number}, {}, names).size());
+    EXPECT_TRUE(CheckRuns({name, clear}, {}, names).empty());
 }
 
 TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
@@ -464,9 +471,11 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     status->ShowBossGauge(1);
     status->SetTargetGauge(1, &enemy);
     rig.Ticks(121);
+    StatusGaugeTarget homing{"Homing Battleship", 301, 6000, 0};
     // The gauges' names scroll along their bars, in from the left edge.
     const auto names = [&](const TextRun& r) {
-        return r.text.rfind(boss.name, 0) == 0 || r.text.rfind(enemy.name, 0) == 0;
+        return r.text.rfind(boss.name, 0) == 0 || r.text.rfind(enemy.name, 0) == 0 ||
+               r.text.rfind(homing.name, 0) == 0;
     };
     struct ModeCase {
         const char* name;
@@ -498,6 +507,23 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
         Check(rig, "ingame_" + std::string(m.name), 2, names);
     }
     view.mode = static_cast<std::int32_t>(GameMode::Play);
+    status->ShowPrompt(0, 0);
+
+    // The enemy gauge's name scrolls up to its number on a long bar, a short one and one shorter
+    // than the number, over the boss gauge and alone, sampled as the name moves.
+    for (std::uint8_t bossShown : {1, 0}) {
+        status->ShowBossGauge(bossShown);
+        for (std::int32_t hitPoints : {1500, 301, 30}) {
+            homing.hitPoints = hitPoints;
+            for (int step = 0; step < (FullWalk() ? 6 : 2); ++step) {
+                status->SetTargetGauge(1, &homing);
+                Check(rig, "ingame_gauge" + std::to_string(bossShown) + "_" + std::to_string(hitPoints) + "_" +
+                               std::to_string(step),
+                      7 + step, names);
+            }
+        }
+    }
+    status->ShowBossGauge(1);
     status->Reset();
     status->SetScore(12345600);
     status->SetHitPoints(250000);
