@@ -182,6 +182,8 @@ protected:
     void Options(ScreensRig& rig);
     void ReplayAndResults(ScreensRig& rig);
     void InGameLayers(ScreensRig& rig);
+    void ExpectEnlargedPanelLine(ScreensRig& rig);
+    void ExpectRowsClearOfPanelBottom(ScreensRig& rig, const std::string& caption);
     void Endings(ScreensRig& rig);
 
     ScreensDevice screens_;
@@ -368,6 +370,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
         loaded.cursor = item;
         loaded.subState = item == 1 ? 2 : 1;
         Check(rig, "replay_loaded" + std::to_string(item), 10);
+        ExpectRowsClearOfPanelBottom(rig, Txt(txt::VisualReplaySelectParticularsCaption));
     }
     // Run settings away from the defaults: the tall panel with their lines too.
     loaded.replay.scoreRateA = 25000;
@@ -376,6 +379,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     ASSERT_TRUE(replays->RunSettingsChanged(loaded.replay));
     loaded.cursor = 0;
     Check(rig, "replay_changed_settings", 10);
+    ExpectRowsClearOfPanelBottom(rig, Txt(txt::VisualReplaySelectParticularsCaption));
     replays->source = nullptr;
     Leave(txt::VisualNameReplaySelect);
 
@@ -505,6 +509,9 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
             rig.Ticks(400);
         }
         Check(rig, "ingame_" + std::string(m.name), 2, names);
+        if (m.mode == GameMode::Play && GetParam().width < 640) {
+            ExpectEnlargedPanelLine(rig);
+        }
     }
     view.mode = static_cast<std::int32_t>(GameMode::Play);
     status->ShowPrompt(0, 0);
@@ -646,6 +653,51 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     }
     measureContrast_ = true;
     status->Deactivate();
+}
+
+// Enlarged on a small screen, the score panel's small texts keep to its top line: the label a
+// word's space (three screen pixels, more than between its own letters) before the score's first
+// digit, the frame meter inside the panel's picture (396, 0)-(640, 44).
+void ScreenTexts::ExpectEnlargedPanelLine(ScreensRig& rig) {
+    const FrameTexts frame = CaptureTexts(rig);
+    const float screenScale = static_cast<float>(GetParam().width) / 640.0f;
+    const TextRun* label = nullptr;
+    const TextRun* score = nullptr;
+    const TextRun* meter = nullptr;
+    for (const TextRun& r : frame.runs) {
+        if (r.text == Txt(txt::StatusScoreLabel)) {
+            label = &r;
+        } else if (r.text == "9876543210") {
+            score = &r;
+        } else if (r.text.find("FPS") != std::string::npos) {
+            meter = &r;
+        }
+    }
+    ASSERT_TRUE(label != nullptr && score != nullptr && meter != nullptr);
+    EXPECT_GE((score->left - label->right) * screenScale, 3.0f) << Describe(*label) << " " << Describe(*score);
+    EXPECT_TRUE(meter->left >= 396.0f && meter->right <= 640.0f && meter->top >= 0.0f && meter->bottom <= 44.0f)
+        << Describe(*meter);
+}
+
+// The lowest line of a panel's texts stands at least two screen pixels above its bottom border, so
+// that its letters do not sit on the line.
+void ScreenTexts::ExpectRowsClearOfPanelBottom(ScreensRig& rig, const std::string& caption) {
+    const FrameTexts frame = CaptureTexts(rig);
+    const float screenScale = static_cast<float>(GetParam().height) / 480.0f;
+    const TextRun* panel = nullptr;
+    for (const TextRun& p : frame.panels) {
+        if (p.text == caption && p.alpha >= kReadAlpha) {
+            panel = &p;
+        }
+    }
+    ASSERT_NE(panel, nullptr) << "no panel \"" << caption << "\"";
+    for (const TextRun& r : frame.runs) {
+        const bool inside = r.left >= panel->left && r.right <= panel->right && r.top >= panel->top &&
+                            r.bottom <= panel->bottom + 0.5f;
+        if (inside && r.alpha >= kReadAlpha) {
+            EXPECT_GE((panel->bottom - r.bottom) * screenScale, 2.0f) << Describe(r);
+        }
+    }
 }
 
 std::vector<ScreenCase> Cases() {
