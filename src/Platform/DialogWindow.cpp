@@ -364,7 +364,9 @@ ChooserRect Room(const Dialog& dialog, SDL_Window* window) {
     } else {
         SDL_Rect usable;
         const int display = SDL_GetWindowDisplayIndex(window);
-        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0) {
+        // A display that reports less than the smallest game window says nothing useful.
+        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0 && usable.w >= kMinWindowWidth &&
+            usable.h >= 240) {
             room = ChooserRect{usable.x, usable.y, usable.w, usable.h};
         }
     }
@@ -521,12 +523,12 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
     if (!dialog.HasEnded()) {
         // Frames that are not shown measure what the controls need before the window appears.
         FitAndPlace(window, dialog, layout);
+        ReportFit(window, dialog, layout);
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
         SDL_SetWindowInputFocus(window);
     }
     GamepadKeys pad;
-    bool reported = false;
     Uint32 lastTimer = SDL_GetTicks();
     while (!dialog.HasEnded() && !EndOnTermination(dialog)) {
         SDL_Event event;
@@ -561,10 +563,6 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
         }
         const Uint32 frameStart = SDL_GetTicks();
         const Clicked clicked = DrawFrame(window, dialog, layout, true);
-        if (!reported) {
-            ReportFit(window, dialog, layout);
-            reported = true;
-        }
         if (clicked.comboIndex >= 0) {
             dialog.Select(clicked.id, clicked.comboIndex);
         } else if (clicked.id >= 0) {

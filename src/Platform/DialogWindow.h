@@ -35,7 +35,7 @@ struct DialogFitControl {
     bool cut = false;
 };
 
-// How a dialog's window came out as it was first shown: its place and size, the room it had
+// How a dialog's window came out as it is about to be shown: its place and size, the room it had
 // (its owner's window, else the screen), the face's scale and its controls as drawn.
 struct DialogFit {
     ChooserRect window;
@@ -44,7 +44,7 @@ struct DialogFit {
     std::vector<DialogFitControl> controls;
 };
 
-// Told of every dialog window's fit once it is first drawn (empty: nobody); for tests.
+// Told of every dialog window's fit before it is first shown (empty: nobody); for tests.
 void SetDialogFitObserver(std::function<void(const DialogFit&)> observer);
 
 // Turns a pad's state, read once per frame, into dialog keys: a stick or pad direction pushed

@@ -357,11 +357,8 @@ TEST(DialogWindow, EveryDialogFitsInsideTheGameWindowAtEveryOfferedSize) {
                                                                   text.c_str());
             }
             std::vector<plat::DialogFit> fits;
-            // Once it has been drawn, the player leaves it.
-            plat::SetDialogFitObserver([&fits, &keys](const plat::DialogFit& fit) {
-                fits.push_back(fit);
-                keys.Press(SDLK_ESCAPE);
-            });
+            plat::SetDialogFitObserver([&fits](const plat::DialogFit& fit) { fits.push_back(fit); });
+            keys.Press(SDLK_ESCAPE);
             int code = -1;
             const bool ran = keys.Run(*dialog, code, c.japanese);
             plat::SetDialogFitObserver(nullptr);
