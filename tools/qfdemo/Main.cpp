@@ -106,8 +106,9 @@ bool Parse(int argc, char** argv, Command& command) {
     }
     // One run of a census, as the census starts it: the stage alone, untouchable, its counts
     // printed for the census to read.
-    if (argc == 4 && std::strcmp(argv[1], kCensusRunOption) == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], kCensusRunOption) == 0) {
         command.kind = Command::CensusRun;
+        command.file = argc == 5 ? argv[4] : nullptr;
         int stage = 1;
         request.wholeRun = true;
         request.untouchable = true;
@@ -155,7 +156,8 @@ int Verify(HeadlessGame& game, const Command& command) {
     return result.AllMatch() ? 0 : 1;
 }
 
-// A census run prints its stage line and its counts; its recording is not kept.
+// A census run prints its stage line and its counts; its recording is kept only when a file is
+// named for it.
 int CensusRun(HeadlessGame& game, Autopilot& pilot, const Command& command) {
     ClearCensusCounts();
     const DemoResult result = RecordDemo(game, pilot, command.request, PrintLine);
@@ -163,6 +165,11 @@ int CensusRun(HeadlessGame& game, Autopilot& pilot, const Command& command) {
         PrintLine(line);
     if (!result.error.empty()) {
         std::fprintf(stderr, "qfdemo: %s\n", result.error.c_str());
+        return 1;
+    }
+    if (command.file != nullptr && !WriteFile(command.file, result.bytes)) {
+        std::fprintf(stderr, "qfdemo: %s cannot be written\n", command.file);
+        std::remove(command.file);
         return 1;
     }
     for (const StageOutcome& outcome : result.stages)
