@@ -87,7 +87,7 @@ TEST(Census, RecordLinesReadBackToTheSameCounts) {
     EXPECT_EQ(read.classes.at("EnemyScout"), 24);
     EXPECT_EQ(read.visuals.at("scenegrid detachgrid"), 2);
 
-    for (const std::string& line : {"stage 1: cleared at frame 100, score 5", "census class 3", "census class -1 X",
+    for (const char* line : {"stage 1: cleared at frame 100, score 5", "census class 3", "census class -1 X",
                                     "census thing 1 X", "census class x X", "census"}) {
         CensusCounts none;
         EXPECT_FALSE(ReadCensusRecordLine(line, none)) << line;

@@ -163,7 +163,7 @@ TEST_F(QfdemoForms, ACensusRunCountsWhatTheStageBuiltAndItsVisualsHandled) {
         EXPECT_GT(counts.classes[name], 0) << name;
     EXPECT_EQ(counts.classes["EnemyBossParticleTrail"], 1);
     EXPECT_EQ(counts.classes["EnemyReplicator"], 0) << "the later stages' replicator";
-    for (const std::string& key : {"scenegrid", "scenegrid fogoff", "scenegrid detachgrid", "scenegrid continue",
+    for (const char* key : {"scenegrid", "scenegrid fogoff", "scenegrid detachgrid", "scenegrid continue",
                                    "s1back showmodel", "screengradient gradientsplit"})
         EXPECT_GT(counts.visuals[key], 0) << key;
     EXPECT_GT(counts.kinds["fighter"], 0);
