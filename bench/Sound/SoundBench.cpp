@@ -96,9 +96,10 @@ void BM_MixThirtyTwoCues(benchmark::State& state) {
     auto mixer = std::make_shared<plat::AudioMixer>();
     mixer->SetFormat(Pcm(2, 22050, 8));
     auto cues = MakeCues(mixer);
-    std::vector<uint8_t> out(22050 * 2);
+    const plat::AudioFormat output = mixer->GetOutputFormat();
+    std::vector<uint8_t> out(static_cast<size_t>(output.avgBytesPerSec));
     for (auto _ : state) {
-        mixer->Mix(out.data(), 22050);
+        mixer->Mix(out.data(), output.samplesPerSec);
         benchmark::DoNotOptimize(out.data());
     }
     // Seconds of sound made per second of CPU: above 1 keeps up with real time.
@@ -108,7 +109,8 @@ void BM_MixThirtyTwoCues(benchmark::State& state) {
 BENCHMARK(BM_MixThirtyTwoCues)->Unit(benchmark::kMillisecond);
 
 // The game's primary format (22,050 Hz, 8-bit, stereo) with one minute of 44.1 kHz music fed
-// quarter by quarter into a 64 KB looping buffer, as the streaming voice does, and 32 cues.
+// quarter by quarter into a 64 KB looping buffer, as the streaming voice does, and 32 cues; the
+// mix runs at the music's rate.
 void BM_MusicMinuteWithThirtyTwoCues(benchmark::State& state) {
     gBenchContext = pack_create_context();
     SoundDecoder::SetFileOpener(OpenPlain);
@@ -117,7 +119,11 @@ void BM_MusicMinuteWithThirtyTwoCues(benchmark::State& state) {
     mixer->SetFormat(Pcm(2, 22050, 8));
     auto cues = MakeCues(mixer);
     auto music = plat::AudioBuffer::Create(mixer, Pcm(2, kMusicRate, 16), 65536, 0x80E0, nullptr);
-    std::vector<uint8_t> out(2048 * 2);
+    // A quarter of the buffer is 4096 music frames: as many at the output rate, which follows the
+    // music's own.
+    const plat::AudioFormat output = mixer->GetOutputFormat();
+    const auto quarterFrames = static_cast<uint32_t>(uint64_t{4096} * output.samplesPerSec / kMusicRate);
+    std::vector<uint8_t> out(static_cast<size_t>(quarterFrames) * output.blockAlign);
     for (auto _ : state) {
         OggDecoder decoder;
         if (!decoder.Open(path.c_str())) {
@@ -136,8 +142,7 @@ void BM_MusicMinuteWithThirtyTwoCues(benchmark::State& state) {
             const int32_t got = decoder.Read(a, na);
             music->Unlock(a, na, b, nb);
             write = (write + 16384) % 65536;
-            // A quarter of the buffer is 4096 music frames: 2048 frames at the output rate.
-            mixer->Mix(out.data(), 2048);
+            mixer->Mix(out.data(), quarterFrames);
             if (got < static_cast<int32_t>(na)) {
                 break;
             }

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace plat {
@@ -15,8 +16,19 @@ std::atomic<bool> gManualMixing{false};
 
 void MixCallback(void* user, Uint8* stream, int length) {
     auto* mixer = static_cast<AudioMixer*>(user);
-    const AudioFormat format = mixer->GetFormat();
+    const AudioFormat format = mixer->GetOutputFormat();
     mixer->Mix(stream, static_cast<uint32_t>(length) / format.blockAlign);
+}
+
+// The rate the system's default output plays at, 0 when the driver does not say.
+uint32_t NativeRate() {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) {
+        return static_cast<uint32_t>(spec.freq);
+    }
+#endif
+    return 0;
 }
 
 } // namespace
@@ -69,21 +81,26 @@ void AudioDevice::Close() {
 }
 
 int32_t AudioDevice::OpenOutput() {
-    const AudioFormat format = mixer->GetFormat();
+    // The primary format does not set what is played: 16-bit stereo at the device's own rate or
+    // the buffers' highest, whichever is more.
+    const uint32_t rate = std::max(mixer->RequiredOutputRate(), NativeRate());
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format.samplesPerSec);
-    want.format = format.bitsPerSample == 16 ? AUDIO_S16SYS : AUDIO_U8;
-    want.channels = static_cast<Uint8>(format.channels);
+    want.freq = static_cast<int>(rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
     want.samples = 512;
     want.callback = MixCallback;
     want.userdata = mixer.get();
     SDL_AudioSpec have{};
-    // No allowed changes: SDL converts our primary format to whatever the hardware plays.
+    // No allowed changes: SDL converts what we render to whatever the hardware plays.
+    mixer->PinOutputRate(rate);
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
+        mixer->PinOutputRate(0);
         return kAudioErrNoDevice;
     }
     output = id;
+    outputRate = rate;
     SDL_PauseAudioDevice(output, 0);
     return kAudioOk;
 }
@@ -92,32 +109,27 @@ void AudioDevice::CloseOutput() {
     if (output != 0) {
         SDL_CloseAudioDevice(output);
         output = 0;
+        outputRate = 0;
+        mixer->PinOutputRate(0);
     }
+}
+
+int32_t AudioDevice::RaiseOutputRate() {
+    // Closing the output waits for its thread to finish a whole period: only when a buffer or the
+    // primary format asks for more than it plays.
+    if (manual || mixer->RequiredOutputRate() <= outputRate) {
+        return kAudioOk;
+    }
+    CloseOutput();
+    return OpenOutput();
 }
 
 int32_t AudioDevice::SetPrimaryFormat(const AudioFormat& format) {
     if (!open) {
         return kAudioErrNoDevice;
     }
-    // Closing the output waits for its thread to finish a whole period: keep it when the
-    // layout it plays stays the same.
-    const AudioFormat current = mixer->GetFormat();
-    if (audio_format_valid(format) && format.formatTag == current.formatTag &&
-        format.channels == current.channels && format.samplesPerSec == current.samplesPerSec &&
-        format.bitsPerSample == current.bitsPerSample && format.blockAlign == current.blockAlign) {
-        return mixer->SetFormat(format);
-    }
-    if (!manual) {
-        CloseOutput();
-    }
-    int32_t result = mixer->SetFormat(format);
-    if (!manual) {
-        const int32_t reopened = OpenOutput();
-        if (result == kAudioOk) {
-            result = reopened;
-        }
-    }
-    return result;
+    const int32_t result = mixer->SetFormat(format);
+    return result == kAudioOk ? RaiseOutputRate() : result;
 }
 
 int32_t AudioDevice::GetPrimaryFormat(AudioFormat* format) const {
@@ -154,6 +166,12 @@ int32_t AudioDevice::CreateBuffer(const AudioFormat& format, uint32_t bytes, uin
     }
     int32_t result = kAudioOk;
     *out = AudioBuffer::Create(mixer, format, bytes, caps, &result);
+    if (result == kAudioOk) {
+        result = RaiseOutputRate();
+        if (result != kAudioOk) {
+            out->reset();
+        }
+    }
     return result;
 }
 

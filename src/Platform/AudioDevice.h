@@ -11,8 +11,8 @@ class AudioBuffer;
 class AudioMixer;
 
 // The sound card: a mixer whose primary format and volume the application sets, played
-// through the SDL audio device. With manual mixing nothing is opened and the mixer is only
-// pulled by hand.
+// through the SDL audio device in the mixer's output format. With manual mixing nothing is
+// opened and the mixer is only pulled by hand.
 class AudioDevice {
 public:
     AudioDevice();
@@ -41,9 +41,12 @@ public:
 private:
     int32_t OpenOutput();
     void CloseOutput();
+    // Reopens the output faster when the mixer needs more than it plays.
+    int32_t RaiseOutputRate();
 
     std::shared_ptr<AudioMixer> mixer;
     uint32_t output = 0;
+    uint32_t outputRate = 0;
     bool open = false;
     bool manual = false;
 };

@@ -32,6 +32,32 @@ AudioFormat AudioMixer::GetFormat() const {
     return format;
 }
 
+uint32_t AudioMixer::RequiredRateLocked() const {
+    return std::max({kMinOutputRate, format.samplesPerSec, voiceRate});
+}
+
+uint32_t AudioMixer::RequiredOutputRate() const {
+    std::lock_guard<std::mutex> guard(mutex);
+    return RequiredRateLocked();
+}
+
+void AudioMixer::PinOutputRate(uint32_t rate) {
+    std::lock_guard<std::mutex> guard(mutex);
+    pinnedRate = rate;
+}
+
+AudioFormat AudioMixer::GetOutputFormat() const {
+    std::lock_guard<std::mutex> guard(mutex);
+    AudioFormat out;
+    out.formatTag = kAudioFormatPcm;
+    out.channels = 2;
+    out.bitsPerSample = 16;
+    out.blockAlign = 4;
+    out.samplesPerSec = pinnedRate != 0 ? pinnedRate : RequiredRateLocked();
+    out.avgBytesPerSec = out.samplesPerSec * out.blockAlign;
+    return out;
+}
+
 int32_t AudioMixer::SetVolume(int32_t millibels) {
     if (millibels < kAudioVolumeMin || millibels > kAudioVolumeMax) {
         return kAudioErrInvalidParam;
@@ -54,6 +80,7 @@ size_t AudioMixer::BufferCount() const {
 void AudioMixer::Register(AudioBuffer* buffer) {
     std::lock_guard<std::mutex> guard(mutex);
     buffers.push_back(buffer);
+    voiceRate = std::max(voiceRate, buffer->format.samplesPerSec);
 }
 
 void AudioMixer::Unregister(AudioBuffer* buffer) {
@@ -63,35 +90,21 @@ void AudioMixer::Unregister(AudioBuffer* buffer) {
 
 void AudioMixer::Mix(void* out, uint32_t frames) {
     std::lock_guard<std::mutex> guard(mutex);
+    const uint32_t rate = pinnedRate != 0 ? pinnedRate : RequiredRateLocked();
     const float master = audio_gain_from_millibels(volume);
-    auto* bytes = static_cast<uint8_t*>(out);
+    auto* samples = static_cast<uint8_t*>(out);
     while (frames > 0) {
         const uint32_t n = std::min(frames, kChunkFrames);
         std::fill(scratch.begin(), scratch.begin() + n * 2, 0.0f);
         for (AudioBuffer* buffer : buffers) {
-            buffer->MixInto(scratch.data(), n, format.samplesPerSec);
+            buffer->MixInto(scratch.data(), n, rate);
         }
-        for (uint32_t i = 0; i < n; ++i) {
-            float left = scratch[i * 2] * master;
-            float right = scratch[i * 2 + 1] * master;
-            float values[2] = {left, right};
-            uint32_t count = 2;
-            if (format.channels == 1) {
-                values[0] = (left + right) * 0.5f;
-                count = 1;
-            }
-            for (uint32_t c = 0; c < count; ++c) {
-                if (format.bitsPerSample == 16) {
-                    long v = std::lrint(values[c] * 32768.0f);
-                    v = std::clamp(v, -32768L, 32767L);
-                    const auto s = static_cast<int16_t>(v);
-                    std::memcpy(bytes, &s, 2);
-                    bytes += 2;
-                } else {
-                    long v = std::lrint(values[c] * 128.0f) + 128;
-                    *bytes++ = static_cast<uint8_t>(std::clamp(v, 0L, 255L));
-                }
-            }
+        // Loud sums saturate: a wrapped sample would be a full-scale click.
+        for (uint32_t i = 0; i < n * 2; ++i) {
+            const float scaled = std::clamp(scratch[i] * master * 32768.0f, -32768.0f, 32767.0f);
+            const auto s = static_cast<int16_t>(std::lrint(scaled));
+            std::memcpy(samples, &s, 2);
+            samples += 2;
         }
         frames -= n;
     }

@@ -11,10 +11,15 @@ namespace plat {
 
 class AudioBuffer;
 
-// Software mixer standing in for the sound card: sums every playing secondary buffer into the
-// primary format. The audio callback pulls from it; tests pull from it directly.
+// Software mixer standing in for the sound card: sums every playing secondary buffer. The
+// primary format is kept and reported as the application set it, but it limits nothing: like a
+// system that mixes secondary buffers at their own resolution, the mixer renders 16-bit stereo at
+// no less than the highest rate of its buffers (or the rate of the output it feeds). The audio
+// callback pulls from it; tests pull from it directly.
 class AudioMixer {
 public:
+    static constexpr uint32_t kMinOutputRate = 22050;
+
     AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
@@ -24,7 +29,15 @@ public:
     int32_t SetVolume(int32_t millibels);
     int32_t GetVolume() const;
 
-    // Renders `frames` frames of the primary format into `out` and advances every playing
+    // What Mix renders: PCM, 2 channels, 16-bit, at the output rate.
+    AudioFormat GetOutputFormat() const;
+    // The least rate that loses none of the buffers' own: the highest of theirs, of the primary
+    // format and of kMinOutputRate.
+    uint32_t RequiredOutputRate() const;
+    // Pins the output rate to that of an opened output; 0 lets it follow RequiredOutputRate.
+    void PinOutputRate(uint32_t rate);
+
+    // Renders `frames` frames of the output format into `out` and advances every playing
     // buffer by as much; position notifications are signalled as their offsets are passed.
     void Mix(void* out, uint32_t frames);
 
@@ -37,9 +50,15 @@ private:
     void Register(AudioBuffer* buffer);
     void Unregister(AudioBuffer* buffer);
 
-    // Guards the format, the list and every buffer's playback state.
+    uint32_t RequiredRateLocked() const;
+
+    // Guards the formats, the list and every buffer's playback state.
     mutable std::mutex mutex;
     AudioFormat format;
+    uint32_t pinnedRate = 0;
+    // The highest rate any buffer was made with, kept after it goes: a device reopened for each
+    // short cue would stall its thread every time.
+    uint32_t voiceRate = 0;
     int32_t volume = 0;
     std::vector<AudioBuffer*> buffers;
     std::array<float, kChunkFrames * 2> scratch{};

@@ -64,13 +64,11 @@ void ReturnFreedMemory() {
 HeapWarmer::~HeapWarmer() { Wait(); }
 
 bool HeapWarmer::Start(std::size_t bytes) {
-#ifdef QF_SANITIZER_ALLOCATOR
-    (void)bytes;
-    return false;
-#else
-    if (thread_.joinable() || bytes == 0 || !KeepFreedMemory()) {
+    if (thread_.joinable() || bytes == 0) {
         return false;
     }
+    // A sanitizer's allocator takes no tuning; the warming itself runs the same there.
+    KeepFreedMemory();
     // Taken here so that the blocks come from the heap this thread's later allocations use.
     std::vector<uint8_t*> blocks;
     for (std::size_t taken = 0; taken < bytes; taken += kBlock) {
@@ -92,7 +90,6 @@ bool HeapWarmer::Start(std::size_t bytes) {
         }
     });
     return true;
-#endif
 }
 
 void HeapWarmer::Wait() {

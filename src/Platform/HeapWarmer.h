@@ -36,7 +36,8 @@ public:
     ~HeapWarmer();
 
     // Tunes the allocator (KeepFreedMemory) and starts warming `bytes`. Meant for the start of
-    // main, before other threads allocate. Returns false when nothing was started.
+    // main, before other threads allocate. Returns false when nothing was started: nothing asked
+    // for, a warming already running, or no memory to be had.
     bool Start(std::size_t bytes);
     void Wait();
 

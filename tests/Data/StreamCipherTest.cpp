@@ -81,7 +81,164 @@ std::vector<CipherCase> Cases() {
     return {{"archive", Variant::Archive, kArchiveKey}, {"save", Variant::Save, SaveKey()}};
 }
 
-// Frozen outputs: authored archives and saves must stay readable across builds.
+// A plain, slow cipher written from the description of the rule and the two key schedules alone,
+// byte by byte with the standard library's Mersenne Twister: the goldens and digests below only
+// freeze what the code does, this checks that it does the right thing.
+class ReferenceCipher {
+public:
+    ReferenceCipher(Variant variant, const Bytes& key) : variant_(variant), feedback_(key[0]) {
+        if (variant == Variant::Archive) {
+            seed_ = (uint32_t(key[0]) << 24) | (uint32_t(key[1]) << 16) | (uint32_t(key[2]) << 8) | key[3];
+            keystream_.seed(seed_);
+            std::mt19937 tableDraws(seed_);
+            BuildTables([&] { return static_cast<uint8_t>(tableDraws() & 0xFF); });
+            return;
+        }
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            words_[(i / 4) % 4] ^= uint32_t(key[i]) << (8 * (i % 4));
+        }
+        ClearAllOnes(words_);
+        for (int n = 0; n < 4; ++n) {
+            const uint8_t* chunk = &key[8 * n];
+            uint8_t x = 0;
+            for (int i = 0; i < 8; ++i) {
+                x ^= chunk[i];
+            }
+            uint32_t t[4];
+            for (int i = 0; i < 4; ++i) {
+                t[i] = (uint32_t(x) << 24) | (uint32_t(4 * n + i) << 16) | (uint32_t(chunk[2 * i]) << 8) |
+                       chunk[2 * i + 1];
+            }
+            ClearAllOnes(t);
+            int index = 0;
+            BuildTables([&] { return static_cast<uint8_t>(ShiftStep(t, index) >> 24); });
+        }
+    }
+
+    void Reverse() {
+        for (auto& table : tables_) {
+            uint8_t inverse[256];
+            for (int i = 0; i < 256; ++i) {
+                inverse[table[i]] = static_cast<uint8_t>(i);
+            }
+            std::copy(inverse, inverse + 256, table);
+        }
+        encipher_ = !encipher_;
+    }
+
+    void Restart() {
+        feedback_ = static_cast<uint8_t>(seed_ >> 24);
+        keystream_.seed(seed_);
+    }
+
+    void Apply(Bytes& data, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const uint8_t b = data[i];
+            const int s = (feedback_ >> 2) & 3;
+            const uint8_t k = variant_ == Variant::Archive ? static_cast<uint8_t>(keystream_() & 0xFF)
+                                                           : static_cast<uint8_t>(ShiftStep(words_, index_) >> 24);
+            const uint8_t out = encipher_ ? static_cast<uint8_t>(tables_[s][b] - k)
+                                          : tables_[s][static_cast<uint8_t>(b + k)];
+            feedback_ = b ^ out;
+            data[i] = out;
+        }
+    }
+
+private:
+    static void ClearAllOnes(uint32_t (&w)[4]) {
+        if (w[0] == 0xFFFFFFFFu && w[1] == 0xFFFFFFFFu && w[2] == 0xFFFFFFFFu && w[3] == 0xFFFFFFFFu) {
+            w[0] = w[1] = w[2] = w[3] = 0;
+        }
+    }
+    static uint32_t ShiftStep(uint32_t (&w)[4], int& l) {
+        const uint32_t a = w[(l + 1) % 4];
+        const uint32_t b = w[l];
+        const uint32_t c = w[(l + 2) % 4];
+        const uint32_t d = w[(l + 3) % 4];
+        const uint32_t next = ((a << 2) | (b >> 30)) ^ ~((c >> 31) | (d << 1));
+        w[(l + 3) % 4] = next;
+        l = (l + 3) % 4;
+        return next;
+    }
+    template <class Draw> void BuildTables(Draw draw) {
+        for (auto& table : tables_) {
+            std::vector<uint8_t> pool(256);
+            for (int i = 0; i < 256; ++i) {
+                pool[i] = static_cast<uint8_t>(i);
+            }
+            for (int i = 0; i < 256; ++i) {
+                const std::size_t j = draw() % (256 - i);
+                table[i] = pool[j];
+                pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+        }
+    }
+
+    Variant variant_;
+    bool encipher_ = false;
+    uint8_t feedback_;
+    uint32_t seed_ = 0;
+    std::mt19937 keystream_;
+    uint32_t words_[4] = {};
+    int index_ = 0;
+    uint8_t tables_[4][256] = {};
+};
+
+// Keys, lengths, directions and call boundaries drawn at random; the archive keys sometimes longer
+// than four bytes, the save keys sometimes folding to all-ones words.
+TEST(StreamCipherTest, MatchesTheReferenceOverVariedInputs) {
+    ForEachVectorWidth([&] {
+        std::mt19937 random(1234);
+        const auto byte = [&] { return static_cast<uint8_t>(random() & 0xFF); };
+        for (int round = 0; round < 48; ++round) {
+            const Variant variant = round % 2 == 0 ? Variant::Archive : Variant::Save;
+            Bytes key(variant == Variant::Archive ? 4 + random() % 5 : 32);
+            std::generate(key.begin(), key.end(), byte);
+            if (variant == Variant::Save && round % 8 == 3) {
+                // Bytes 16 to 31 fold onto 0 to 15: these make every generator word all ones.
+                std::fill(key.begin(), key.begin() + 16, 0xFF);
+                std::fill(key.begin() + 16, key.end(), 0x00);
+            }
+            const bool encipher = (round / 2) % 2 == 1;
+            Bytes data(round % 5 == 0 ? random() % 40 : random() % 6000);
+            std::generate(data.begin(), data.end(), byte);
+            // Long runs of one value, where block-wise steps are most tempting.
+            if (round % 3 == 0 && !data.empty()) {
+                std::fill(data.begin() + static_cast<std::ptrdiff_t>(data.size() / 3), data.end(), data[0]);
+            }
+            SCOPED_TRACE(std::string(variant == Variant::Archive ? "archive" : "save") +
+                         (encipher ? " encipher" : " decipher") + " round " + std::to_string(round) +
+                         ", " + std::to_string(data.size()) + " bytes");
+
+            ReferenceCipher reference(variant, key);
+            StreamCipher state = Keyed(variant, key);
+            if (encipher) {
+                reference.Reverse();
+                state.Reverse();
+            }
+            Bytes expected = data;
+            Bytes actual = data;
+            std::size_t at = 0;
+            while (at < data.size()) {
+                const std::size_t end = std::min(data.size(), at + 1 + random() % 1500);
+                reference.Apply(expected, at, end);
+                Apply(variant, state, actual.data() + at, end - at);
+                at = end;
+            }
+            ASSERT_EQ(actual, expected);
+            if (variant == Variant::Archive) {
+                // A restart runs the keystream from the beginning again over the same tables.
+                reference.Restart();
+                state.Restart();
+                reference.Apply(expected, 0, expected.size());
+                Apply(variant, state, actual.data(), actual.size());
+                ASSERT_EQ(actual, expected) << "after a restart";
+            }
+        }
+    });
+}
+
+// Frozen outputs, beside the reference: authored archives and saves must stay readable across builds.
 TEST(StreamCipherTest, GoldenVectorsPerVariant) {
     struct Golden {
         Variant variant;

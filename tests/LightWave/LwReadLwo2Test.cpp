@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -413,25 +414,27 @@ TEST_F(LwObjectFiles, EngineOptionsGiveTrianglesWithNormalsAndCoordinates) {
 namespace {
 
 // A bumpy grid of quads under a smoothed, a flat and a textured surface, with a concave hexagon, a
-// pentagon, a quad that repeats a corner, a triangle and a line beside it.
-std::vector<uint8_t> MixedObject() {
+// pentagon, a quad that repeats a corner, a triangle and a line beside it. Polygon i is on surface
+// i mod 3; every polygon runs anticlockwise seen from +z.
+struct MixedShape {
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::vector<uint32_t>> polygons;
+};
+const char* const kMixedSurfaces[] = {"Smooth", "Flat", "Tex"};
+
+MixedShape MixedShapeOf() {
     constexpr int kAcross = 8, kDown = 6;
-    LwoWriter w;
-    w.Begin("TAGS").S0("Smooth").S0("Flat").S0("Tex").End();
-    w.Begin("CLIP").U4(1).BeginSub("STIL").S0("images/grid.tga").End().End();
-    Layer(w, 1);
-    w.Begin("PNTS");
+    MixedShape shape;
     for (int y = 0; y <= kDown; ++y)
         for (int x = 0; x <= kAcross; ++x)
-            w.Vec(float(x), float(y), float((x * 7 + y * 3) % 5) * 0.3f);
+            shape.points.push_back({float(x), float(y), float((x * 7 + y * 3) % 5) * 0.3f});
     // An L-shaped hexagon, then a pentagon.
     const float outline[][2] = {{0, 0}, {3, 0}, {3, 1},    {1, 1},    {1, 3},   {0, 3},
                                 {5, 0}, {6, 0}, {6.5f, 1}, {5.5f, 2}, {4.5f, 1}};
     for (auto& p : outline)
-        w.Vec(p[0], p[1], -2);
-    w.End();
+        shape.points.push_back({p[0], p[1], -2});
     const uint32_t grid = (kAcross + 1) * (kDown + 1);
-    std::vector<std::vector<uint32_t>> polygons;
+    auto& polygons = shape.polygons;
     for (uint32_t y = 0; y < kDown; ++y)
         for (uint32_t x = 0; x < kAcross; ++x) {
             const uint32_t p = y * (kAcross + 1) + x;
@@ -442,6 +445,20 @@ std::vector<uint8_t> MixedObject() {
     polygons.push_back({0, 1, 1, kAcross + 1});
     polygons.push_back({grid + 1, grid + 2, grid + 3});
     polygons.push_back({grid + 4, grid + 5});
+    return shape;
+}
+
+std::vector<uint8_t> MixedObject() {
+    const MixedShape shape = MixedShapeOf();
+    const auto& polygons = shape.polygons;
+    LwoWriter w;
+    w.Begin("TAGS").S0("Smooth").S0("Flat").S0("Tex").End();
+    w.Begin("CLIP").U4(1).BeginSub("STIL").S0("images/grid.tga").End().End();
+    Layer(w, 1);
+    w.Begin("PNTS");
+    for (auto& p : shape.points)
+        w.Vec(p[0], p[1], p[2]);
+    w.End();
     w.Begin("POLS").Id("FACE");
     for (auto& polygon : polygons) {
         w.U2(uint16_t(polygon.size()));
@@ -564,6 +581,120 @@ TEST_F(LwObjectFiles, LoadsOfAMixedObjectKeepEveryBit) {
             EXPECT_GT(lw_normal_count(o), lw_point_count(o)) << c.what;
             EXPECT_LT(lw_normal_count(o), 3 * lw_polygon_count(o)) << c.what;
         }
+        lw_object_free(&o);
+    }
+}
+
+
+// Twice the signed area of a polygon's outline seen from +z.
+double TwiceAreaXY(const std::vector<std::array<double, 3>>& corners) {
+    double sum = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % corners.size()];
+        sum += a[0] * b[1] - b[0] * a[1];
+    }
+    return sum;
+}
+
+// What the digests above stand for, worked out from the shape itself: the points as written, the
+// polygons with their corners and surfaces, triangles that tile each polygon without turning it
+// over, and the engine's face and corner normals.
+TEST_F(LwObjectFiles, LoadsOfAMixedObjectGiveItsShape) {
+    const MixedShape shape = MixedShapeOf();
+    const std::string path = Write("mixed.lwo", MixedObject());
+    const auto cornersOf = [](LwObjectDatabase* o, const LwPolygon& p) {
+        std::vector<std::array<double, 3>> corners;
+        for (int32_t c : p.points) {
+            const LwPoint* point = lw_point_get(o, c);
+            corners.push_back({point->x, point->y, point->z});
+        }
+        return corners;
+    };
+    // The outline area on each surface, from the shape.
+    double expectedArea[3] = {};
+    for (size_t i = 0; i < shape.polygons.size(); ++i) {
+        std::vector<std::array<double, 3>> corners;
+        for (uint32_t c : shape.polygons[i])
+            corners.push_back({shape.points[c][0], shape.points[c][1], shape.points[c][2]});
+        expectedArea[i % 3] += TwiceAreaXY(corners);
+    }
+    const auto surfaceNumber = [](const LwPolygon& p) {
+        for (int s = 0; s < 3; ++s)
+            if (p.surfaceName != nullptr && std::string(p.surfaceName) == kMixedSurfaces[s])
+                return s;
+        return -1;
+    };
+
+    {
+        SCOPED_TRACE("as read");
+        LwObjectDatabase* o = lw_object_load(path.c_str(), nullptr);
+        ASSERT_NE(o, nullptr);
+        lw_layer_select(o, 0);
+        lw_layer_select_kind(o, kLwKindFace);
+        ASSERT_EQ(lw_point_count(o), int(shape.points.size()));
+        for (size_t i = 0; i < shape.points.size(); ++i) {
+            const LwPoint* p = lw_point_get(o, int(i));
+            EXPECT_EQ(p->x, shape.points[i][0]) << i;
+            EXPECT_EQ(p->y, shape.points[i][1]) << i;
+            EXPECT_EQ(p->z, shape.points[i][2]) << i;
+        }
+        ASSERT_EQ(lw_polygon_count(o), int(shape.polygons.size()));
+        for (size_t i = 0; i < shape.polygons.size(); ++i) {
+            const LwPolygon* p = lw_polygon_get(o, int(i));
+            std::vector<uint32_t> corners(p->points.begin(), p->points.end());
+            EXPECT_EQ(corners, shape.polygons[i]) << i;
+            EXPECT_EQ(surfaceNumber(*p), int(i % 3)) << i;
+        }
+        EXPECT_EQ(lw_surface_count(o), 3);
+        lw_object_free(&o);
+    }
+
+    LwLoadOptions engineOptions;
+    engineOptions.flags = 0x0F;
+    engineOptions.channelMask = 3;
+    engineOptions.projectionFlags = 2;
+    for (const bool byEngine : {false, true}) {
+        SCOPED_TRACE(byEngine ? "the engine's options" : "read, then triangulated");
+        LwObjectDatabase* o = lw_object_load(path.c_str(), byEngine ? &engineOptions : nullptr);
+        ASSERT_NE(o, nullptr);
+        lw_layer_select(o, 0);
+        lw_layer_select_kind(o, kLwKindFace);
+        if (!byEngine)
+            lw_triangulate(o, 0);
+        double area[3] = {};
+        for (int i = 0; i < lw_polygon_count(o); ++i) {
+            const LwPolygon& p = *lw_polygon_get(o, i);
+            const int surface = surfaceNumber(p);
+            ASSERT_GE(surface, 0) << i;
+            const auto corners = cornersOf(o, p);
+            if (p.CornerCount() < 3)
+                continue; // the line
+            ASSERT_EQ(p.CornerCount(), 3) << i;
+            const double twice = TwiceAreaXY(corners);
+            EXPECT_GE(twice, -1e-9) << "triangle " << i << " turned over";
+            area[surface] += twice;
+            if (!byEngine || twice < 1e-9)
+                continue;
+            // The face normal: (p1 - p0) x (p2 - p0), made unit; every corner has a unit normal.
+            const auto& a = corners[0];
+            const auto& b = corners[1];
+            const auto& c = corners[2];
+            double cross[3] = {(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+                               (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+                               (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])};
+            const double length = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p.faceNormal[k], cross[k] / length, 1e-9) << i;
+            ASSERT_EQ(p.normals.size(), 3u) << i;
+            for (int32_t n : p.normals) {
+                const LwNormal* m = lw_normal_get(o, n);
+                ASSERT_NE(m, nullptr) << i;
+                EXPECT_NEAR(m->x * m->x + m->y * m->y + m->z * m->z, 1.0, 1e-6) << i;
+            }
+        }
+        for (int s = 0; s < 3; ++s)
+            EXPECT_NEAR(area[s], expectedArea[s], 1e-6) << kMixedSurfaces[s];
         lw_object_free(&o);
     }
 }

@@ -270,14 +270,62 @@ TEST_F(AudioMixerTest, NotificationsAreNotMissedWhenResamplingSkipsFrames) {
     EXPECT_TRUE(event.IsSet());
 }
 
-TEST_F(AudioMixerTest, EightBitMonoOutputAveragesChannels) {
+// The primary format is reported as set but limits nothing: the output stays 16-bit stereo, with
+// every low bit and the channels apart.
+TEST_F(AudioMixerTest, EightBitMonoPrimaryStillRendersSixteenBitStereo) {
     ASSERT_EQ(mixer->SetFormat(Pcm(1, 22050, 8)), plat::kAudioOk);
-    auto buffer = MakeBuffer(Pcm(2, 22050, 16), {16384, -16384, 16384, 16384});
+    const AudioFormat primary = mixer->GetFormat();
+    EXPECT_EQ(primary.channels, 1);
+    EXPECT_EQ(primary.bitsPerSample, 8);
+    EXPECT_EQ(primary.avgBytesPerSec, 22050u);
+    const AudioFormat out = mixer->GetOutputFormat();
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.bitsPerSample, 16);
+    EXPECT_EQ(out.blockAlign, 4);
+    EXPECT_EQ(out.samplesPerSec, 22050u);
+    EXPECT_EQ(out.avgBytesPerSec, 88200u);
+    auto buffer = MakeBuffer(Pcm(2, 22050, 16), {16384, -16384, 101, -3});
     buffer->Play(false);
-    uint8_t out[2] = {};
-    mixer->Mix(out, 2);
-    EXPECT_EQ(out[0], 128);
-    EXPECT_EQ(out[1], 192);
+    const std::vector<int16_t> expected = {16384, -16384, 101, -3};
+    EXPECT_EQ(Pull(2), expected);
+}
+
+struct RateCase {
+    const char* name;
+    uint32_t primary;
+    std::vector<uint32_t> voices;
+    uint32_t pinned;
+    uint32_t output;
+};
+
+// The output runs at the highest of the buffers' rates and the primary rate, never below
+// 22,050 Hz, unless an opened output pins it; a buffer that has gone still counts.
+TEST_F(AudioMixerTest, OutputRateIsTheHighestTheVoicesOrThePrimaryAsk) {
+    const RateCase cases[] = {
+        {"low rates everywhere", 8000, {11025, 8000}, 0, 22050},
+        {"primary above the voices", 44100, {22050}, 0, 44100},
+        {"a voice above the primary", 22050, {22050, 44100}, 0, 44100},
+        {"a very fast voice", 22050, {96000}, 0, 96000},
+        {"pinned by the output", 22050, {44100}, 48000, 48000},
+    };
+    for (const RateCase& c : cases) {
+        auto fresh = std::make_shared<AudioMixer>();
+        ASSERT_EQ(fresh->SetFormat(Pcm(2, c.primary, 8)), plat::kAudioOk) << c.name;
+        for (uint32_t rate : c.voices) {
+            AudioBuffer::Create(fresh, Pcm(1, rate, 16), 64, kAllCaps, nullptr);
+        }
+        fresh->PinOutputRate(c.pinned);
+        EXPECT_EQ(fresh->GetOutputFormat().samplesPerSec, c.output) << c.name;
+        EXPECT_EQ(fresh->GetFormat().samplesPerSec, c.primary) << c.name;
+    }
+}
+
+// A 44.1 kHz voice under a 22,050 Hz primary format plays every one of its frames.
+TEST_F(AudioMixerTest, FasterVoiceIsNotDecimatedToThePrimaryRate) {
+    auto buffer = MakeBuffer(Pcm(1, 44100, 16), {5, -7, 11, -13, 17, -19});
+    buffer->Play(false);
+    const std::vector<int16_t> expected = {5, 5, -7, -7, 11, 11, -13, -13, 17, 17, -19, -19};
+    EXPECT_EQ(Pull(6), expected);
 }
 
 TEST_F(AudioMixerTest, BufferSizesOutsideTheRangeAreRefused) {
@@ -312,7 +360,7 @@ TEST(AudioDeviceTest, OpensAndClosesTheSdlOutput) {
     if (device.Open() != plat::kAudioOk) {
         GTEST_SKIP() << "no audio driver";
     }
-    // The layout it opened with, then another one, which reopens the output.
+    // The rate it opened with, then a faster one, which reopens the output.
     EXPECT_EQ(device.SetPrimaryFormat(Pcm(2, 22050, 8)), plat::kAudioOk);
     EXPECT_EQ(device.SetPrimaryFormat(Pcm(2, 44100, 16)), plat::kAudioOk);
     AudioFormat format;

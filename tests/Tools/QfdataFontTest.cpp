@@ -39,8 +39,7 @@ protected:
     void SetUp() override {
         if (!fs::exists(ToolPath()))
             GTEST_SKIP() << "qfdata not built at " << ToolPath();
-        if (!fs::exists(kFont))
-            GTEST_SKIP() << "no DejaVu fonts on this machine";
+        ASSERT_TRUE(fs::exists(kFont)) << kFont << " missing: bash scripts/setup.sh installs it";
     }
     ArchiveTestDir dir_;
 };
@@ -100,8 +99,7 @@ TEST_F(QfdataFontTest, RendersEveryCodeIntoAPowerOfTwoAlphaTextureAndDescribesIt
 // engine shows (one row and one column less than the cell), narrow ones like 'i' and '.' too.
 TEST_F(QfdataFontTest, SmallProportionalSizesKeepEveryGlyphVisible) {
     const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!fs::exists(sans))
-        GTEST_SKIP() << "no DejaVu Sans";
+    ASSERT_TRUE(fs::exists(sans)) << sans << " missing: bash scripts/setup.sh installs it";
     for (const char* size : {"6", "7", "8"}) {
         const std::string name = std::string("Sans") + size;
         const RunResult run = RunTool({"font", sans, size, "data00/font", name});
@@ -154,8 +152,7 @@ TEST_F(QfdataFontTest, RefusesBadArguments) {
 // description records which face and size it came from; `qfdata fonts` tells it per font index.
 TEST_F(QfdataFontTest, BitmapFacesAreCopiedPixelForPixelAndListedByIndex) {
     const std::string face = "/usr/share/fonts/X11/misc/4x6.pcf.gz";
-    if (!fs::exists(face))
-        GTEST_SKIP() << "no misc-fixed fonts (xfonts-base)";
+    ASSERT_TRUE(fs::exists(face)) << face << " missing: bash scripts/setup.sh installs it";
     const RunResult run = RunTool({"font", face, "6", "data00/font", "Fixed4x6"});
     ASSERT_EQ(0, run.exitCode) << run.err;
     std::istringstream xelf(Slurp("data00/font/Fixed4x6.xelf"));
@@ -200,8 +197,7 @@ TEST_F(QfdataFontTest, BitmapFacesAreCopiedPixelForPixelAndListedByIndex) {
 
 TEST_F(QfdataFontTest, RefusesABitmapFaceAtAnotherSizeOrDamaged) {
     const std::string face = "/usr/share/fonts/X11/misc/5x7.pcf.gz";
-    if (!fs::exists(face))
-        GTEST_SKIP() << "no misc-fixed fonts (xfonts-base)";
+    ASSERT_TRUE(fs::exists(face)) << face << " missing: bash scripts/setup.sh installs it";
     RunResult run = RunTool({"font", face, "8", "data00/font", "Fixed5x7"});
     EXPECT_NE(0, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("own pixel height")) << run.err;

@@ -174,8 +174,7 @@ TEST_F(QfdataPictureTest, AlphaOnlyPictureKeepsCoverage) {
 }
 
 TEST_F(QfdataPictureTest, WritesOnePicturePerLanguageWithItsOwnText) {
-    if (!fs::exists(kJapaneseFont) || !fs::exists(kEnglishFont))
-        GTEST_SKIP() << "fonts missing";
+    ASSERT_TRUE(fs::exists(kJapaneseFont) && fs::exists(kEnglishFont)) << "fonts missing: bash scripts/setup.sh installs them";
     dir_.WriteFile("title.recipe", std::string("size 128 64\nname Title\nlanguages ja en\n") + "font ja " +
                                        kJapaneseFont + "\nfont en " + kEnglishFont +
                                        "\n"
@@ -240,7 +239,7 @@ TEST_F(QfdataPictureTest, RefusesBadRecipesWithTheLineAtFault) {
         EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.recipe << "\n" << run.err;
         EXPECT_FALSE(fs::exists("out/X.png")) << c.recipe;
     }
-    if (fs::exists(kEnglishFont)) {
+    {
         dir_.WriteFile("bad.recipe", std::string("size 4 4\nname X\nfont f ") + kEnglishFont +
                                          "\ntext 0 0 f 12 FFFFFFFF \"open\n");
         const ToolRun run = RunQfdata({"picture", "bad.recipe", "out"});
@@ -281,8 +280,6 @@ TEST(QfdataPictureShippedTest, DefaultDataHoldsThePlaceholderAndTheLoadingPictur
     for (uint32_t y = 0; y < 4; ++y)
         for (uint32_t x = 0; x < 4; ++x)
             EXPECT_EQ(0xFFFFFFFFu, Pixel(image, x, y));
-    if (!fs::exists(kJapaneseFont) || !fs::exists(kEnglishFont))
-        GTEST_SKIP() << "fonts missing: no loading picture built";
     for (const char* name :
          {"data\\visual\\picture\\Loading_ja.png", "data\\visual\\picture\\Loading_en.png"}) {
         const std::string bytes = ReadShipped(name);
