@@ -43,6 +43,8 @@ function(qf_test_executable name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE qf_globals ${A_DEPS} qf_testsupport qf_testmain GTest::gtest GTest::gmock)
     set(entries ${name})
+    # Each entry leaves its results here; scripts/check-skips.sh reads the skips from them.
+    set(results ${CMAKE_BINARY_DIR}/test-results)
     set(rest "")
     set(part 0)
     foreach(item ${A_SEPARATE})
@@ -55,16 +57,17 @@ function(qf_test_executable name)
             set(filter "${item}")
         endif()
         add_test(NAME ${entry} COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
-                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+                 --gtest_output=xml:${results}/${entry}.xml WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
         list(APPEND entries ${entry})
         string(APPEND rest ":${filter}")
     endforeach()
     if(rest)
         string(SUBSTRING "${rest}" 1 -1 rest)
         add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${rest}
-                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+                 --gtest_output=xml:${results}/${name}.xml WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     else()
-        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${results}/${name}.xml
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     endif()
     # Mesa's software rasteriser starts a thread per core in every GL test program by default;
     # with ctest running one program per core these fight each other, and on a loaded machine each

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then runs each fuzz target briefly.
+# runs every test (failing on a skip not expected here), then runs each fuzz target briefly from
+# its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -16,7 +17,10 @@ built=$(date +%s)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+rm -rf "$build/test-results"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
+# A skip exits 0: count them and fail on any this machine should not need.
+bash scripts/check-skips.sh "$build"
 tested=$(date +%s)
 
 # Fuzz targets need clang's libFuzzer: a separate, narrow build of just those binaries.

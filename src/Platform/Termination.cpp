@@ -2,15 +2,17 @@
 
 #include "Platform/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,62 +20,118 @@ namespace plat {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Long enough for the main thread to reach its next look at the request from any step of
-// start-up or a frame; short enough to count as prompt for a player's kill.
+// start-up or a frame; short enough to count as prompt for a player's kill. The same time is
+// given to an ending that a repeated signal finds still running before it counts as hung.
 constexpr auto kGrace = std::chrono::seconds(10);
 
 std::atomic<int> gSignal{0};
+// Signals after the first one; the handler only counts them, the watcher reports them.
+std::atomic<int> gRepeats{0};
+std::atomic<int> gLastRepeat{0};
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
 std::mutex gMutex;
-std::condition_variable gChanged;
 std::function<void()> gSave;
 int gBlockedWaits = 0;
 bool gTaken = false;
 bool gSaving = false;
 
+void Wake() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t wrote = ::write(gWakeWrite, &byte, 1);
+}
+
 extern "C" void OnTerminationSignal(int signal) {
     const int savedErrno = errno;
     int none = 0;
     if (!gSignal.compare_exchange_strong(none, signal)) {
-        // Asked twice: no more waiting.
-        _exit(128 + signal);
+        // Asked again while ending: the records are still written. `timeout` alone sends two
+        // (to the process and to its group), so a repeat is no sign that the ending hangs.
+        gLastRepeat.store(signal);
+        gRepeats.fetch_add(1);
     }
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t wrote = ::write(gWakeWrite, &byte, 1);
+    Wake();
     errno = savedErrno;
 }
 
-void Watch() {
-    char byte = 0;
-    while (::read(gWakeRead, &byte, 1) < 0 && errno == EINTR) {
-    }
-    std::unique_lock<std::mutex> lock(gMutex);
-    const auto deadline = std::chrono::steady_clock::now() + kGrace;
-    bool late = false;
-    while (!gTaken && gBlockedWaits == 0 && !late) {
-        late = gChanged.wait_until(lock, deadline) == std::cv_status::timeout;
-    }
-    if (gBlockedWaits > 0) {
-        // The main thread is held where nothing changes what would be saved.
-        gSaving = true;
-        const std::function<void()> save = gSave;
-        lock.unlock();
-        log_notice("ending on signal %d", gSignal.load());
-        if (save) {
-            save();
+// Waits for a wake-up, at most until `deadline` when there is one; false when it passed first.
+bool WaitForWake(std::optional<Clock::time_point> deadline) {
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) {
+                return false;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, 60000));
         }
-        std::fflush(nullptr);
-        std::_Exit(0);
+        pollfd watched{gWakeRead, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, timeout);
+        if (ready > 0) {
+            char bytes[64];
+            [[maybe_unused]] const ssize_t got = ::read(gWakeRead, bytes, sizeof bytes);
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
     }
-    if (gTaken) {
-        return;
+}
+
+void Watch() {
+    while (gSignal.load() == 0) {
+        WaitForWake(std::nullopt);
     }
-    lock.unlock();
-    log_error("ending on signal %d: the program did not respond", gSignal.load());
+    const int signal = gSignal.load();
+    log_notice("signal %d: ending", signal);
+
+    int repeatsReported = 0;
+    // Nobody took the request by then: the program does not respond.
+    std::optional<Clock::time_point> deadline = Clock::now() + kGrace;
+    bool hung = false;
+    for (;;) {
+        const int repeats = gRepeats.load();
+        if (repeats != repeatsReported) {
+            log_notice("signal %d again while ending: the ending goes on and the records are written",
+                       gLastRepeat.load());
+            repeatsReported = repeats;
+        }
+        std::unique_lock<std::mutex> lock(gMutex);
+        if (gBlockedWaits > 0 && !gTaken) {
+            // The main thread is held where nothing changes what would be saved.
+            gSaving = true;
+            const std::function<void()> save = gSave;
+            lock.unlock();
+            if (save) {
+                save();
+            }
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+        const bool taken = gTaken;
+        lock.unlock();
+        if (taken && !hung) {
+            // The main thread ends as at a normal exit. Only a repeated signal limits how long
+            // that may take: the player asked twice, and an ending that outlasts the grace hangs.
+            deadline.reset();
+            if (repeatsReported > 0) {
+                hung = true;
+                deadline = Clock::now() + kGrace;
+            }
+        }
+        if (!WaitForWake(deadline)) {
+            break;
+        }
+    }
+    log_error(hung ? "ending on signal %d: the ending did not finish"
+                   : "ending on signal %d: the program did not respond",
+              signal);
     std::fflush(nullptr);
-    std::_Exit(128 + gSignal.load());
+    std::_Exit(128 + signal);
 }
 
 } // namespace
@@ -92,6 +150,8 @@ void InstallTerminationHandlers(std::function<void()> save) {
     }
     gWakeRead = fds[0];
     gWakeWrite = fds[1];
+    // A full pipe must never block the handler; the watcher needs one byte, not all of them.
+    ::fcntl(gWakeWrite, F_SETFL, ::fcntl(gWakeWrite, F_GETFL) | O_NONBLOCK);
     try {
         std::thread(Watch).detach();
     } catch (const std::system_error&) {
@@ -116,15 +176,19 @@ bool TakeTerminationRequest() {
         return false;
     }
     std::lock_guard<std::mutex> lock(gMutex);
-    gTaken = true;
-    gChanged.notify_all();
+    if (!gTaken) {
+        gTaken = true;
+        Wake();
+    }
     return true;
 }
 
 BlockingWait::BlockingWait() {
     std::lock_guard<std::mutex> lock(gMutex);
     ++gBlockedWaits;
-    gChanged.notify_all();
+    if (TerminationRequested()) {
+        Wake();
+    }
 }
 
 BlockingWait::~BlockingWait() {

@@ -4,7 +4,9 @@
 // it waits for input anyway (the message pump, the dialogs) and ends as at a normal exit. Where
 // it cannot notice it, a watcher ends the process: at once while the main thread sits in a
 // blocking wait (a message box), after saving what the program registered; after a grace period
-// when nothing took the request. A second signal ends the process at once.
+// when nothing took the request. A repeated signal is logged and changes nothing, so the records
+// are still written; once the main thread took the request, a repeat gives the ending the same
+// grace, after which it counts as hung and the process is ended.
 
 #include <functional>
 

@@ -347,9 +347,6 @@ TEST_F(SessionScriptTest, AKillWhoseVictimsScheduleSpawnsRunsEachEventOnce) {
     session.Load("At 10\nSpawn " + KindX() + " a\nKillEnemies\nSpawn " + KindX() + " b\nKillEnemies");
     Run(10);
     EXPECT_EQ(gKinds.createdX, 2);
-    if (gKinds.killed == 0) {
-        GTEST_SKIP() << "the session kills no enemies yet";
-    }
     EXPECT_EQ(gKinds.killed, 2);
     Run(11);
     EXPECT_EQ(gKinds.createdY, 2);

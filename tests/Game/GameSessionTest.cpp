@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,12 +109,22 @@ TEST(GameSessionFrame, AScriptedMoveAddsItsStepOnTheNextFrames) {
 }
 
 TEST(GameSessionFrame, AccountsPlayTimeOnlyWhilePlaying) {
+    using Clock = std::chrono::steady_clock;
+    const auto millisecondsSince = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
     SessionRig rig;
+    const Clock::time_point begun = Clock::now();
     rig.Begin();
-    rig.Frames(2);
+    rig.Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    rig.Frame();
+    const double sinceBegun = millisecondsSince(begun);
+    // The second frame gives the time since the first one accounted: the pause and the frame, in
+    // whole milliseconds (the first measures from a mark the rig never set).
     ASSERT_EQ(rig.host.playTimes.size(), 2u);
-    for (const std::int32_t ms : rig.host.playTimes)
-        EXPECT_GE(ms, 0);
+    EXPECT_GE(rig.host.playTimes[1], 39);
+    EXPECT_LE(rig.host.playTimes[1], sinceBegun + 1.0);
     rig.session.mode = GameMode::GameOver;
     rig.Frame();
     EXPECT_EQ(rig.host.playTimes.size(), 2u);

@@ -4,6 +4,7 @@
 #include "Platform/VideoCheck.h"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -62,13 +63,19 @@ plat::GlDevice* GlTestContext::FreshDevice(uint32_t width, uint32_t height) {
     p.backBufferHeight = height;
     p.windowed = true;
     p.depthFormat = plat::GlFormat::D24X8;
+    // With a window made, a device that does not open or reset is the product's fault: it fails
+    // the calling test even where that test then skips on the null.
     if (!s.device) {
-        if (plat::GlFailed(plat::GlDevice::Create(s.window, p, &s.device)))
+        if (plat::GlFailed(plat::GlDevice::Create(s.window, p, &s.device))) {
+            ADD_FAILURE() << "the GL device cannot be created on the test window";
             return nullptr;
+        }
         return s.device.get();
     }
-    if (plat::GlFailed(s.device->Reset(p)))
+    if (plat::GlFailed(s.device->Reset(p))) {
+        ADD_FAILURE() << "the GL device does not reset to " << width << " x " << height;
         return nullptr;
+    }
     return s.device.get();
 }
 

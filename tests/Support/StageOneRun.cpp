@@ -12,6 +12,7 @@
 #include "Visual/VisualManager.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,20 +61,28 @@ StageOneRun::~StageOneRun() {
 }
 
 bool StageOneRun::Open() {
+    // Only what this machine lacks is a reason to skip; past that, whatever does not open is the
+    // game's fault and fails the calling test.
     if (!std::filesystem::exists("data00.qmb") || GlTestContext::Window() == nullptr)
         return false;
-    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4))
+    if (!gPackArchiveSet.IsInitialised() && !gPackArchiveSet.Init(4)) {
+        ADD_FAILURE() << "the built archives do not open";
         return false;
-    if (!gGraphicsDevice.Init(640, 480))
+    }
+    if (!gGraphicsDevice.Init(640, 480)) {
+        ADD_FAILURE() << "the graphics device does not initialise";
         return false;
+    }
     started_ = true;
     DisplaySettings display;
     display.window = GlTestContext::Window();
     display.width = width_;
     display.height = height_;
     SDL_SetWindowSize(display.window, static_cast<int>(width_), static_cast<int>(height_));
-    if (!gGraphicsDevice.CreateDevice(display))
+    if (!gGraphicsDevice.CreateDevice(display)) {
+        ADD_FAILURE() << "the graphics device cannot be created on the test window: " << SDL_GetError();
         return false;
+    }
     gTweakTables.ReloadAll();
     for (std::int32_t batch = kFirstInGameBatch; batch <= kLastBuiltInBatch; ++batch)
         gVisualManager.CreateBuiltIn(batch);
@@ -81,8 +90,14 @@ bool StageOneRun::Open() {
 }
 
 bool StageOneRun::StartSession(Replay* replay) {
-    if (!session.StartGame(replay) || session.player == nullptr)
+    if (!session.StartGame(replay)) {
+        ADD_FAILURE() << "the session does not start";
         return false;
+    }
+    if (session.player == nullptr) {
+        ADD_FAILURE() << "the session started without a player";
+        return false;
+    }
     // Set after the start in both runs: the recording keeps the ship's state from before it.
     session.player->invulnerableFrames = kUntouchable;
     return true;

@@ -18,7 +18,7 @@ public:
     StageOneRun& operator=(const StageOneRun&) = delete;
 
     // False when the archives are not built here, no GL window can be made or the run does not
-    // start.
+    // start; all but the first two also fail the calling test, so a skip on false hides no fault.
     // With `recording`, the game's own recorder keeps the run's input in it. The run begins at stage
     // index `stage`, as a new game of a tool does.
     bool Start(std::int32_t difficulty, Replay* recording = nullptr, std::int32_t stage = 0);

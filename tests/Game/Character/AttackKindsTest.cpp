@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -150,9 +152,23 @@ TEST_F(AttackKindsTest, AnOwnerDyingFirstLeavesItsObjectsSafeToRunAndDelete) {
         ObjectPass();
     }
     // The owner and its model go; the objects stay in the list and run on.
+    const std::size_t before = rig.session.enemyObjects.size();
     battery.reset();
     AttackScene::RemoveNode(muzzle_);
-    for (int f = 0; f < 30; ++f)
+    EXPECT_EQ(rig.session.enemyObjects.size(), before) << "the owner took objects with it";
+    std::map<const Character*, std::pair<float, float>> was;
+    for (const Character* object : rig.session.enemyObjects)
+        was[object] = {object->GetX(), object->GetY()};
+    ObjectPass();
+    // Within one pass an address in the list still names the object it named before.
+    int movedOn = 0;
+    for (const Character* object : rig.session.enemyObjects) {
+        const auto it = was.find(object);
+        if (it != was.end() && it->second != std::make_pair(object->GetX(), object->GetY()))
+            ++movedOn;
+    }
+    EXPECT_GT(movedOn, 0) << "nothing moved on after its owner died";
+    for (int f = 1; f < 30; ++f)
         ObjectPass();
     for (Character* object : rig.session.enemyObjects)
         object->Draw2D();

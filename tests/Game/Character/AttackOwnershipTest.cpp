@@ -21,7 +21,6 @@ const AttackKind kKinds[] = {AttackKind::Shockwave,  AttackKind::LightningLink, 
 class AttackOwnershipTest : public ::testing::TestWithParam<AttackKind> {
 protected:
     void SetUp() override {
-        SKIP_UNLESS_SESSION_RUNS_LISTS(rig);
         rig.PlacePlayer(600.0f, 20.0f, false);
     }
 
@@ -103,7 +102,6 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, AttackOwnershipTest, ::testing::ValuesIn(kKi
 // A wheel whose spokes the session cancels and deletes goes on and ends without touching them.
 TEST(AttackOwnershipWheelTest, AWheelWhoseSpokesWereCancelledAndDeleted) {
     AttackRig rig(3);
-    SKIP_UNLESS_SESSION_RUNS_LISTS(rig);
     rig.PlacePlayer(600.0f, 20.0f, false);
     const std::int32_t model = gGraphicsDevice.CreateNode();
     for (const TextId part : {txt::BeamWheelHubPart, txt::BeamWheelSpokePart}) {

@@ -22,14 +22,6 @@
 
 #include <gtest/gtest.h>
 
-// Item and list checks need the session's own bodies for them; without those a test skips.
-#define SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig)                                                                 \
-    if (!(rig).SessionKeepsItems())                                                                          \
-    GTEST_SKIP() << "the session keeps no score items"
-#define SKIP_UNLESS_SESSION_RUNS_LISTS(rig)                                                                  \
-    if (!(rig).SessionRunsLists())                                                                           \
-    GTEST_SKIP() << "the session does not step its object lists"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,28 +119,6 @@ public:
         for (Character* object : session.enemyObjects)
             delete object;
         session.enemyObjects.clear();
-    }
-
-    // Whether the session keeps the score items dropped into it. The probe leaves no item and
-    // puts the game generator back.
-    bool SessionKeepsItems() {
-        const RandomGenerator saved = gGameRandom;
-        const std::size_t before = ItemCount();
-        session.DropScoreItem(320.0f, 240.0f, 1, 0.0f, 0.0f, true, false, false);
-        const bool kept = ItemCount() > before;
-        ClearItems();
-        gGameRandom = saved;
-        return kept;
-    }
-    // Whether the session steps its enemy-side list and deletes the dead there.
-    bool SessionRunsLists() {
-        auto* probe = new Character();
-        probe->SetDead();
-        session.enemyObjects.push_back(probe);
-        session.UpdateEnemyObjects();
-        const bool runs = session.enemyObjects.empty();
-        ClearLists();
-        return runs;
     }
 
     // Sprites queued on a render layer.

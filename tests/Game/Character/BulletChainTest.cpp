@@ -92,7 +92,6 @@ TEST_F(BulletChainTest, BulletsSitAtTheSpacingBackFromTheHeadInsideTheWindow) {
 }
 
 TEST_F(BulletChainTest, RunsWithHitBoxesAndPeriodicItemsRetractsWhenCancelledAndEndsWithItsAnchor) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(192.0f, 100.0f);
     auto chain = Make(10.0f, 50.0f);
     // The first update has no bullets yet to leave items at.
@@ -142,7 +141,6 @@ TEST_F(BulletChainTest, RunsWithHitBoxesAndPeriodicItemsRetractsWhenCancelledAnd
 }
 
 TEST_F(BulletChainTest, AHitHalfSizeOfNothingIsHarmlessButStillLeavesItems) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(192.0f, 100.0f);
     BulletChainParams params;
     params.path = StraightPath();

@@ -95,7 +95,6 @@ TEST_F(LightningLinkTest, WaitsActivatesEndsDischargesAndFinishesByItsCounter) {
 }
 
 TEST_F(LightningLinkTest, LeavesItemsEverySixteenPixelsFromATowardB) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     auto link = Make();
     Run(*link, 46);
     EXPECT_EQ(rig.ItemCount(), 0u);

@@ -73,7 +73,6 @@ TEST_F(LinkBeamTest, TheHitSegmentGrowsOutOverFifteenFrames) {
 }
 
 TEST_F(LinkBeamTest, EndLeavesItemsEveryStepAlongTheBeamOnce) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     struct Case {
         float x;
         float length;

@@ -74,7 +74,6 @@ TEST_F(ShockwaveTest, GlidesSwellsHoldsCollapsesAndDiesAtTheEndFrame) {
 }
 
 TEST_F(ShockwaveTest, ScattersItemsOfFortyWithinItsRadiusEveryThirdFrameFromArrival) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(600.0f, 20.0f);
     auto wave = Make();
     // Each item place is the update's first two draws from the game generator, in the order u1,

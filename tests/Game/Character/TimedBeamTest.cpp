@@ -80,7 +80,6 @@ TEST_F(TimedBeamTest, AFiredBeamReachesOutTwelvePixelsAFrameAndCyclesOnceFullyOu
 }
 
 TEST_F(TimedBeamTest, LeavesItemsAlongItselfAtFiringFramesOneAndEveryHundredAfter) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(100.0f, 20.0f);
     auto beam = Make();
     beam->Fire();
@@ -146,7 +145,6 @@ TEST_F(TimedBeamTest, FadesAfterFiringAndStopsShorterFromEachState) {
 }
 
 TEST_F(TimedBeamTest, VanishWhileFiringLeavesTwentyTimesTheItems) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     auto beam = Make();
     beam->Fire();
     Run(*beam, 50);

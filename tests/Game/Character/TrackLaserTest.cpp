@@ -49,7 +49,6 @@ protected:
 };
 
 TEST_F(TrackLaserTest, AFreeLaserLaunchesRunsRetractsAndDies) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     rig.PlacePlayer(600.0f, 20.0f);
     auto laser = Make(Free());
     // Launch: three items of itemCount x itemWorth / 5 at the track's start, spread 1, 2, 3 times
@@ -112,7 +111,6 @@ TEST_F(TrackLaserTest, OnlyTheFrontPartHurts) {
 }
 
 TEST_F(TrackLaserTest, EndLeavesItemsAlongTheHurtingPartOnlyInsideTheScreen) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     auto fresh = Make(Free());
     rig.ClearItems();
     // A laser whose head has not left its start has no length: End is ignored.

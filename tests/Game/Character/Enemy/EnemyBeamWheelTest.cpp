@@ -133,7 +133,6 @@ TEST_F(EnemyBeamWheelTest, FourSpokesStandAQuarterTurnApartAndTurnEveryFrame) {
 }
 
 TEST_F(EnemyBeamWheelTest, OnTheTopDifficultiesAChargedShotMakesItRegrowItsSpokes) {
-    SKIP_UNLESS_SESSION_KEEPS_ITEMS(rig);
     auto wheel = Make(3);
     Frames(*wheel, 30);
     TestShot plain(0), charged(1);
