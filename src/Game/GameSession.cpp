@@ -38,6 +38,9 @@ constexpr std::int32_t kUnlimitedCredits = 10000000;
 constexpr std::int32_t kMuteNone = 0;
 constexpr std::int32_t kMuteMusic = 2;
 constexpr std::int32_t kFireButton = 4;
+constexpr int kPauseButton = 8;
+constexpr int kEscapeButton = 9;
+constexpr int kLivePort = 0;
 constexpr std::int32_t kVolleyInterval = 3;
 constexpr std::int32_t kVolleyTypes = 4;
 constexpr std::int32_t kFadeInFrames = 100;
@@ -165,6 +168,8 @@ bool GameSession::StartGame(Replay* recorded) {
     delete player;
     player = nullptr;
     running = 0;
+    refusalSaid_ = false;
+    BeginSpawnFrame();
     ClearObjects(false);
     VisualStatus* status = FindVisualAs<VisualStatus>(txt::VisualNameStatus);
     if (status != nullptr) {
@@ -283,9 +288,15 @@ int GameSession::Update() {
     if (running == 0)
         return -1;
     if (catchingUp_) {
-        if (StepFastForward(kCatchUpFramesPerUpdate)) {
+        // A player who leaves a file replay or a demonstration need not wait for it to catch up.
+        const bool leave = (mode == GameMode::ReplayFromFile || mode == GameMode::Demo) &&
+                           (gInputManager.IsTriggered(kPauseButton, kLivePort) ||
+                            gInputManager.IsTriggered(kEscapeButton, kLivePort));
+        if (leave || StepFastForward(kCatchUpFramesPerUpdate)) {
             FinishPlaybackStart();
             ShowRunStart();
+            if (leave)
+                SetMode(GameMode::LeaveToTitle);
         }
         return -1;
     }
@@ -299,15 +310,18 @@ int GameSession::Update() {
     ++modeFrames;
     LoadFrameInput();
 
+    BeginSpawnFrame();
+    int scene = -1;
     if (mode == GameMode::ContinueCountdown) {
         UpdateContinue();
     } else if (mode == GameMode::HitPause) {
         UpdateHitPause();
     } else {
-        const int scene = PlayFrame();
-        if (scene != -1)
-            return scene;
+        scene = PlayFrame();
     }
+    EndSpawnFrame();
+    if (scene != -1)
+        return scene;
     AccountPlayTime();
     return -1;
 }

@@ -16,6 +16,7 @@
 #include "Game/StageScript.h"
 #include "Visual/GameView.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ public:
     void RunExitScript();
 
     // Services for game objects.
+    // Counts one spawn of the running frame; false (and the spawn is refused) once the frame has
+    // made kMostSpawnsPerFrame or kMostEnemies are alive.
+    bool TakeSpawn();
     bool SubmitCommand(std::int32_t delay, const std::vector<std::string>& tokens);
     bool SpawnNow(const std::vector<std::string>& tokens, bool force);
     void AddShot(AttackObject* shot);
@@ -202,6 +206,11 @@ public:
     std::int32_t startKind = 1;
     // Frames of a playback's catch-up run per update (a few milliseconds).
     static constexpr std::int64_t kCatchUpFramesPerUpdate = 600;
+    // Bounds on what scripts and objects create: the densest stage spawns some 1,500 objects in
+    // one frame (stage 8) and has 5,600 on the field (stage 7), so only a broken script meets
+    // them; they keep a frame short enough that the window goes on answering.
+    static constexpr std::int32_t kMostSpawnsPerFrame = 8192;
+    static constexpr std::size_t kMostEnemies = 16384;
 
 private:
     // One play frame (modes 0..7): -1, or the scene the frame ends the run with.
@@ -213,6 +222,9 @@ private:
     void SeedRunStart();
     void BeginRunInput();
     void AccountPlayTime();
+    // The spawn count of a frame starts from 0; a frame that refused spawns says so, once a run.
+    void BeginSpawnFrame();
+    void EndSpawnFrame();
     // No continue left: game over in a new game, else the recording is dropped and the run leaves.
     void RunOutOfCredits();
     void QuitFromMenu();
@@ -238,10 +250,22 @@ private:
         std::int32_t savedMuteMode = 0;
         std::int64_t limit = 0;
         std::int64_t frames = 0;
+        // What it began in: a change of stage or a run that ends stops it.
+        std::int32_t stage = 0;
+        GameMode mode = GameMode::LeaveToTitle;
+        std::uint8_t running = 0;
+        // The times it has run: with no enemy left to move the clock, coming back to one of them
+        // can only repeat what followed it.
+        std::vector<bool> ran;
     } fastForward_;
+    // Why StepFastForward stopped short of its target (null when it did not): said once.
+    const char* FastForwardStop(int eventsResult) const;
     // A playback's start runs the stage up to its section's time over several updates, so that
     // the window keeps drawing and answering however late in the stage the section begins.
     bool catchingUp_ = false;
+    std::int32_t spawnsThisFrame_ = 0;
+    std::int32_t spawnsRefused_ = 0;
+    bool refusalSaid_ = false;
     std::unique_ptr<Replay> offeredReplay_;
     int offeredResult_ = 0;
     std::string offeredPath_;

@@ -13,6 +13,8 @@
 #include "Game/Character/ScoreItem.h"
 #include "Game/CharacterFactory.h"
 #include "Game/GameSession.h"
+#include "Game/ScriptWarnings.h"
+#include "Game/SpawnArguments.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Platform/HeapWarmer.h"
 #include "Platform/Log.h"
@@ -20,6 +22,8 @@
 #include "Visual/VisualManager.h"
 #include "Visual/VisualStatus.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -116,13 +120,32 @@ public:
     bool NonNegative(std::size_t index, std::int32_t* value) const {
         return Has(index) && Check(index, StageScript::ParseInt(Text(index), value) && *value >= 0);
     }
+    // A place or a distance on the field: held to the range spawn arguments have, which also
+    // keeps it a float.
     bool Number(std::size_t index, float* value) const {
         double parsed = 0.0;
         if (!Has(index) || !Check(index, StageScript::ParseNumber(Text(index), &parsed))) {
             return false;
         }
+        if (std::fabs(parsed) > kSpawnArgumentLimit) {
+            const double held = parsed > 0.0 ? kSpawnArgumentLimit : -kSpawnArgumentLimit;
+            if (scriptwarn::First(scriptwarn::Topic::PositionRange, keyword_)) {
+                log_warning("%s: %s: argument %d \"%s\" lies outside %d..%d; %g is taken",
+                            scriptwarn::Where().c_str(), keyword_.c_str(), static_cast<int>(index),
+                            Text(index).c_str(), static_cast<int>(-kSpawnArgumentLimit),
+                            static_cast<int>(kSpawnArgumentLimit), held);
+            }
+            parsed = held;
+        }
         *value = static_cast<float>(parsed);
         return true;
+    }
+    // Says once for the command's line that the name it gives (of a model, visual, music or
+    // counter) is unknown.
+    void Unknown(scriptwarn::Topic topic, const char* what, const std::string& name) const {
+        if (scriptwarn::First(topic, name)) {
+            log_warning("%s: %s: no %s \"%s\"", scriptwarn::Where().c_str(), keyword_.c_str(), what, name.c_str());
+        }
     }
     // A volume argument that may be left out.
     bool Volume(std::size_t index, std::int32_t* value) const {
@@ -175,11 +198,37 @@ bool AdoptSpawned(GameSession& session, Character* created, const std::string& k
     return true;
 }
 
+// Says once for the command's place why a spawn made nothing, unless its kind declined.
+void SayNothingMade(const GameSession& session, const std::string& kindKey) {
+    const char* what = nullptr;
+    scriptwarn::Topic topic = scriptwarn::Topic::UnknownModel;
+    if (session.models->Find(kindKey) == -1) {
+        what = "model (no Model line gave the kind one)";
+    } else {
+        const auto& kinds = CharacterFactory::Entries();
+        const bool known = std::any_of(kinds.begin(), kinds.end(),
+                                       [&](const CharacterFactory::Entry& e) { return kindKey == Txt(e.key); });
+        if (known) {
+            return;
+        }
+        what = "kind";
+        topic = scriptwarn::Topic::UnknownKind;
+    }
+    if (scriptwarn::First(topic, kindKey)) {
+        log_warning("%s: spawn: no %s \"%s\"", scriptwarn::Where().c_str(), what, kindKey.c_str());
+    }
+}
+
 bool SpawnFrom(GameSession& session, const std::vector<std::string>& command) {
-    if (command.empty()) {
+    if (command.empty() || !session.TakeSpawn()) {
         return false;
     }
-    return AdoptSpawned(session, CharacterFactory::Create(command, *session.models), command[0]);
+    Character* created = CharacterFactory::Create(command, *session.models);
+    if (created == nullptr) {
+        SayNothingMade(session, command[0]);
+        return false;
+    }
+    return AdoptSpawned(session, created, command[0]);
 }
 
 void RunModel(GameSession& session, const EventArguments& args) {
@@ -191,10 +240,13 @@ void RunModel(GameSession& session, const EventArguments& args) {
         return;
     }
     const std::string none = Txt(txt::ScriptNoFile);
-    if (args.Count() == 1) {
-        session.models->Register(args.Text(0), none, none);
-    } else {
-        session.models->Register(args.Text(0), args.Text(1), args.Text(2));
+    // A stage set up again registers its aliases again, which keeps the first model quietly.
+    const bool had = session.models->Find(args.Text(0)) != -1;
+    const bool registered = args.Count() == 1 ? session.models->Register(args.Text(0), none, none)
+                                              : session.models->Register(args.Text(0), args.Text(1), args.Text(2));
+    if (!registered && !had) {
+        const std::string files = args.Count() == 1 ? none : args.Text(1) + " / " + args.Text(2);
+        args.Unknown(scriptwarn::Topic::UnknownModel, "model file", files);
     }
 }
 
@@ -278,8 +330,22 @@ void RunJump(GameSession& session, const EventArguments& args) {
     session.JumpToLabel(args.Text(0));
 }
 
+// Music the script has not defined (a closed sound device defines none and plays none anyway).
+void CheckMusic(const EventArguments& args) {
+    if (gSoundManager.isOpen && gSoundManager.musicEntries.count(args.Text(0)) == 0) {
+        args.Unknown(scriptwarn::Topic::UnknownMusic, "music", args.Text(0));
+    }
+}
+
+void CheckVisual(const EventArguments& args) {
+    if (gVisualManager.Find(args.Text(0)) == nullptr) {
+        args.Unknown(scriptwarn::Topic::UnknownVisual, "visual", args.Text(0));
+    }
+}
+
 // Runs one event: kGoOn, -1 after NextStage, or what EndGame answered.
 int ExecuteEvent(GameSession& session, const ScriptEvent& event) {
+    const scriptwarn::CommandPlace place(event.file, event.line);
     const EventArguments args(event, session.script.Keyword(event.kind));
     std::int32_t a = 0;
     std::int32_t b = 0;
@@ -302,6 +368,7 @@ int ExecuteEvent(GameSession& session, const ScriptEvent& event) {
         break;
     case kScriptMusicPlay:
         if (args.Has(0) && args.Volume(1, &a)) {
+            CheckMusic(args);
             gSoundManager.PlayMusic(args.Text(0), a);
         }
         break;
@@ -315,6 +382,7 @@ int ExecuteEvent(GameSession& session, const ScriptEvent& event) {
         break;
     case kScriptMusicLoop:
         if (args.Has(0) && args.Int(1, &a) && args.Int(2, &b)) {
+            CheckMusic(args);
             gSoundManager.SetMusicEntryLoopRange(args.Text(0), a, b);
         }
         break;
@@ -330,16 +398,19 @@ int ExecuteEvent(GameSession& session, const ScriptEvent& event) {
         break;
     case kScriptVisualRemove:
         if (args.Has(0)) {
+            CheckVisual(args);
             gVisualManager.Remove(args.Text(0));
         }
         break;
     case kScriptVisualCommand:
         if (args.Has(1)) {
+            CheckVisual(args);
             gVisualManager.RouteCommand(event.arguments);
         }
         break;
     case kScriptVisualSetOrder:
         if (args.Has(0) && args.Int(1, &a)) {
+            CheckVisual(args);
             gVisualManager.SetOrder(args.Text(0), a);
         }
         break;
@@ -466,6 +537,40 @@ void GameSession::BeginFastForward(std::int32_t target, bool reset, bool force) 
     fastForward_.force = force;
     fastForward_.limit = static_cast<std::int64_t>(target > 0 ? target : 0) + kFastForwardSlack;
     fastForward_.frames = 0;
+    fastForward_.stage = stage;
+    fastForward_.mode = mode;
+    fastForward_.running = running;
+    fastForward_.ran.clear();
+    if (target > scriptTime) {
+        fastForward_.ran.resize(static_cast<std::size_t>(kMaxScriptTime) + 1);
+    }
+}
+
+const char* GameSession::FastForwardStop(int eventsResult) const {
+    const bool leaving = mode == GameMode::LeaveToTitle || mode == GameMode::LeaveToResults;
+    // A playback's start catches up before the run is marked running; only a run that was
+    // running and stopped has ended.
+    const bool stopped = fastForward_.running != 0 && running == 0;
+    if (eventsResult != -1 || stopped || (leaving && mode != fastForward_.mode)) {
+        return "the run ended";
+    }
+    if (stage != fastForward_.stage) {
+        return "the stage ended";
+    }
+    if (!enemies.empty()) {
+        // An enemy may still move the clock (a boss hands its time over).
+        return nullptr;
+    }
+    if (scriptTime > script.LastEventTime()) {
+        return "the script has nothing left to run before it";
+    }
+    // The next frame runs scriptTime + 1: run before (a jump went back), with nothing else to
+    // move the clock, it leads back here again.
+    const auto next = static_cast<std::size_t>(scriptTime) + 1;
+    if (next < fastForward_.ran.size() && fastForward_.ran[next]) {
+        return "the script goes round in a loop";
+    }
+    return nullptr;
 }
 
 bool GameSession::StepFastForward(std::int64_t maxFrames) {
@@ -479,15 +584,50 @@ bool GameSession::StepFastForward(std::int64_t maxFrames) {
                         static_cast<int>(fastForward_.limit));
             break;
         }
+        BeginSpawnFrame();
         ++scriptTime;
-        RunScriptEvents(scriptTime, -1, false);
+        if (static_cast<std::size_t>(scriptTime) < fastForward_.ran.size()) {
+            fastForward_.ran[static_cast<std::size_t>(scriptTime)] = true;
+        }
+        const int result = RunScriptEvents(scriptTime, -1, false);
         removed.clear();
         UpdateEnemies(removed, true);
         DeleteRemoved(removed);
         gSoundManager.Update();
         gVisualManager.Update(fastForward_.force, kVisualGroupInGame | kVisualGroupStage);
+        EndSpawnFrame();
+        if (const char* why = FastForwardStop(result)) {
+            log_warning("fast-forward to %d stopped at %d: %s", static_cast<int>(fastForward_.target),
+                        static_cast<int>(scriptTime), why);
+            break;
+        }
     }
     return true;
+}
+
+bool GameSession::TakeSpawn() {
+    if (spawnsThisFrame_ < kMostSpawnsPerFrame && enemies.size() < kMostEnemies) {
+        ++spawnsThisFrame_;
+        return true;
+    }
+    ++spawnsRefused_;
+    return false;
+}
+
+void GameSession::BeginSpawnFrame() {
+    spawnsThisFrame_ = 0;
+    spawnsRefused_ = 0;
+}
+
+void GameSession::EndSpawnFrame() {
+    if (spawnsRefused_ == 0 || refusalSaid_) {
+        return;
+    }
+    refusalSaid_ = true;
+    log_warning("%d spawns refused at script time %d: one frame makes at most %d, and at most %d enemies "
+                "are alive (said once a run)",
+                static_cast<int>(spawnsRefused_), static_cast<int>(scriptTime), static_cast<int>(kMostSpawnsPerFrame),
+                static_cast<int>(kMostEnemies));
 }
 
 void GameSession::EndFastForward() {

@@ -39,6 +39,8 @@ public:
     // The timeline in order (a copy).
     std::vector<ScriptEvent> Events() const;
     std::size_t EventCount() const { return events_.size(); }
+    // The time of the timeline's last event, -1 when it has none.
+    std::int32_t LastEventTime() const { return events_.empty() ? -1 : events_.rbegin()->first.first; }
     // The keyword index of a token, or -1.
     std::int32_t KeywordIndex(const std::string& token) const;
     // The keyword text of a command kind (empty outside 0..26).

@@ -15,7 +15,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,11 @@ constexpr const char* kJapaneseFont = "/usr/share/fonts/truetype/vlgothic/VL-Got
 constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontSize = 16.0f;
 constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 60;
 constexpr int kMaxWindowSize = 900;
+// Where a dialog's controls do not fit the room it has at full size, its face shrinks in these
+// steps, down to the last, below which its texts would no longer read.
+constexpr float kFontScales[] = {1.0f, 0.9f, 0.8f, 0.7f, 0.6f};
 // The focus frame: yellow, two pixels, clear of the control by two.
 constexpr ImU32 kFocusColour = IM_COL32(255, 210, 40, 255);
 constexpr float kFocusThickness = 2.0f;
@@ -36,6 +42,7 @@ constexpr float kFocusGap = 2.0f;
 constexpr Uint32 kFrameMilliseconds = 16;
 
 Joystick* gDialogJoystick = nullptr;
+std::function<void(const DialogFit&)> gFitObserver;
 
 // A termination signal closes the dialog as the window's close button would, twice if the first
 // only starts cancelling.
@@ -156,6 +163,9 @@ private:
 struct Layout {
     float width = 0.0f;
     float height = 0.0f;
+    // Some control needs more width than the window gives it.
+    bool cut = false;
+    std::vector<DialogFitControl> controls;
 };
 
 void FrameFocus() {
@@ -168,8 +178,52 @@ void FrameFocus() {
     ImGui::GetWindowDrawList()->AddRect(min, max, kFocusColour, 0.0f, 0, kFocusThickness);
 }
 
+// The width a control's text needs beside what it was given: a combo box shows its widest item
+// beside its arrow, a button or box its text beside its frame; wrapped texts need no more than
+// their longest word.
+float NeededWidth(const DialogControl& c, float textWidth) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    switch (c.kind) {
+    case ControlKind::ComboBox: {
+        float widest = 0.0f;
+        for (const ComboItem& item : c.items) {
+            widest = std::max(widest, ImGui::CalcTextSize(item.text.c_str()).x);
+        }
+        return widest + style.FramePadding.x * 2.0f + ImGui::GetFrameHeight();
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefaultButton:
+        return textWidth + style.FramePadding.x * 2.0f;
+    case ControlKind::RadioButton:
+    case ControlKind::CheckBox:
+        return textWidth + ImGui::GetFrameHeight() + style.ItemInnerSpacing.x;
+    default:
+        return 0.0f;
+    }
+}
+
+// Notes the last item's box in window pixels, and whether its text is cut: it needs more than its
+// box or its box passes the window's content edge.
+void NoteControl(const DialogControl& c, float textWidth, Layout& layout) {
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    DialogFitControl box;
+    box.id = c.id;
+    box.left = min.x - origin.x;
+    box.top = min.y - origin.y;
+    box.right = max.x - origin.x;
+    box.bottom = max.y - origin.y;
+    const float contentRight = ImGui::GetWindowContentRegionMax().x + 0.5f;
+    box.cut = NeededWidth(c, textWidth) > (max.x - min.x) + 0.5f || box.right > contentRight;
+    layout.cut = layout.cut || box.cut;
+    layout.controls.push_back(box);
+}
+
 Clicked DrawControls(const Dialog& dialog, Layout& layout) {
     Clicked clicked;
+    layout.cut = false;
+    layout.controls.clear();
     std::vector<std::string> groups;
     for (const DialogControl& c : dialog.Controls()) {
         if (std::find(groups.begin(), groups.end(), c.group) == groups.end()) {
@@ -232,6 +286,8 @@ Clicked DrawControls(const Dialog& dialog, Layout& layout) {
             }
             case ControlKind::ComboBox: {
                 flow.Break();
+                // As wide as the window: a file name is read whole or not at all.
+                ImGui::SetNextItemWidth(-FLT_MIN);
                 const char* preview = c.selection >= 0 && c.selection < static_cast<int>(c.items.size())
                                           ? c.items[static_cast<size_t>(c.selection)].text.c_str()
                                           : "";
@@ -250,9 +306,13 @@ Clicked DrawControls(const Dialog& dialog, Layout& layout) {
             case ControlKind::RightText:
             case ControlKind::CentredText:
                 flow.Break();
+                // Long lines wrap at the window's edge rather than run past it.
+                ImGui::PushTextWrapPos(0.0f);
                 ImGui::TextUnformatted(c.text.c_str());
+                ImGui::PopTextWrapPos();
                 break;
             }
+            NoteControl(c, textWidth, layout);
             if (c.id == focused) {
                 FrameFocus();
             }
@@ -266,14 +326,16 @@ Clicked DrawControls(const Dialog& dialog, Layout& layout) {
     return clicked;
 }
 
-// One frame of the dialog: the controls into ImGui, then onto the window when `present`.
-Clicked DrawFrame(SDL_Window* window, const Dialog& dialog, Layout& layout, bool present) {
+// One frame of the dialog: the controls into ImGui, then onto the window when `present`. A frame
+// that is not shown may lay the controls out at another size than the window's (`size`).
+Clicked DrawFrame(SDL_Window* window, const Dialog& dialog, Layout& layout, bool present,
+                  const ImVec2* size = nullptr) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
-    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::SetNextWindowSize(size != nullptr ? *size : viewport->Size);
     ImGui::Begin("##dialog", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     const Clicked clicked = DrawControls(dialog, layout);
@@ -292,22 +354,71 @@ Clicked DrawFrame(SDL_Window* window, const Dialog& dialog, Layout& layout, bool
     return clicked;
 }
 
-// Sizes the window to what its controls need and puts it over its owner (or the screen's centre).
-void FitAndPlace(SDL_Window* window, const Dialog& dialog, const Layout& layout) {
-    int width = dialog.windowWidth > 0 ? dialog.windowWidth : static_cast<int>(std::ceil(layout.width));
-    int height = static_cast<int>(std::ceil(layout.height));
-    width = std::clamp(width, kMinWindowWidth, kMaxWindowSize);
-    height = std::clamp(height, 60, kMaxWindowSize);
+// The room a dialog has: its owner's window (a dialog is never larger than the game's window,
+// whatever size was chosen), else the screen's usable part.
+ChooserRect Room(const Dialog& dialog, SDL_Window* window) {
+    ChooserRect room{0, 0, kMaxWindowSize, kMaxWindowSize};
+    if (dialog.owner != nullptr && dialog.owner != window) {
+        SDL_GetWindowPosition(dialog.owner, &room.x, &room.y);
+        SDL_GetWindowSize(dialog.owner, &room.width, &room.height);
+    } else {
+        SDL_Rect usable;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        // A display that reports less than the smallest game window says nothing useful.
+        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0 && usable.w >= kMinWindowWidth &&
+            usable.h >= 240) {
+            room = ChooserRect{usable.x, usable.y, usable.w, usable.h};
+        }
+    }
+    room.width = std::clamp(room.width, 1, kMaxWindowSize);
+    room.height = std::clamp(room.height, 1, kMaxWindowSize);
+    return room;
+}
+
+// Lays the controls out unseen at the largest face whose layout fits the room (texts whole, the
+// height within it), sizes the window to that and centres it over its owner (or the screen).
+void FitAndPlace(SDL_Window* window, const Dialog& dialog, Layout& layout) {
+    const ChooserRect room = Room(dialog, window);
+    const int minWidth = std::min(kMinWindowWidth, room.width);
+    int width = 0;
+    int height = 0;
+    for (float scale : kFontScales) {
+        ImGui::GetIO().FontGlobalScale = scale;
+        width = dialog.windowWidth > 0 ? std::clamp(dialog.windowWidth, minWidth, room.width) : room.width;
+        ImVec2 size(static_cast<float>(width), static_cast<float>(room.height));
+        DrawFrame(window, dialog, layout, false, &size);
+        if (dialog.windowWidth <= 0) {
+            // As narrow as the widest text allows, then laid out again at that width.
+            width = std::clamp(static_cast<int>(std::ceil(layout.width)), minWidth, room.width);
+            size.x = static_cast<float>(width);
+            DrawFrame(window, dialog, layout, false, &size);
+        }
+        height = std::clamp(static_cast<int>(std::ceil(layout.height)), std::min(kMinWindowHeight, room.height),
+                            room.height);
+        if (!layout.cut && layout.height <= static_cast<float>(room.height)) {
+            break;
+        }
+    }
     SDL_SetWindowSize(window, width, height);
     if (dialog.owner != nullptr && dialog.owner != window) {
-        ChooserRect owner;
-        SDL_GetWindowPosition(dialog.owner, &owner.x, &owner.y);
-        SDL_GetWindowSize(dialog.owner, &owner.width, &owner.height);
-        const ChooserRect placed = CentreOver(owner, ChooserRect{0, 0, width, height});
+        const ChooserRect placed = CentreOver(room, ChooserRect{0, 0, width, height});
         SDL_SetWindowPosition(window, placed.x, placed.y);
     } else {
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+}
+
+void ReportFit(SDL_Window* window, const Dialog& dialog, const Layout& layout) {
+    if (!gFitObserver) {
+        return;
+    }
+    DialogFit fit;
+    SDL_GetWindowPosition(window, &fit.window.x, &fit.window.y);
+    SDL_GetWindowSize(window, &fit.window.width, &fit.window.height);
+    fit.room = Room(dialog, window);
+    fit.fontScale = ImGui::GetIO().FontGlobalScale;
+    fit.controls = layout.controls;
+    gFitObserver(fit);
 }
 
 void ReadGamepad(Dialog& dialog, GamepadKeys& keys) {
@@ -331,6 +442,10 @@ void ReadGamepad(Dialog& dialog, GamepadKeys& keys) {
 
 void SetDialogJoystick(Joystick* joystick) {
     gDialogJoystick = joystick;
+}
+
+void SetDialogFitObserver(std::function<void(const DialogFit&)> observer) {
+    gFitObserver = std::move(observer);
 }
 
 std::vector<DialogKey> GamepadKeys::Next(std::uint16_t x, std::uint16_t y, std::uint32_t buttons,
@@ -406,9 +521,9 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode) {
     dialog.OnInitDialog();
     Layout layout;
     if (!dialog.HasEnded()) {
-        // A frame that is not shown measures what the controls need before the window appears.
-        DrawFrame(window, dialog, layout, false);
+        // Frames that are not shown measure what the controls need before the window appears.
         FitAndPlace(window, dialog, layout);
+        ReportFit(window, dialog, layout);
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
         SDL_SetWindowInputFocus(window);

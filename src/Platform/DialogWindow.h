@@ -2,6 +2,7 @@
 #include "Platform/Dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -22,6 +23,29 @@ bool RunDialogInWindow(Dialog& dialog, bool japanese, int& endCode);
 
 // The joysticks dialogs read (null: SDL's); for tests that script a pad.
 void SetDialogJoystick(Joystick* joystick);
+
+// A control's box in its dialog's window (pixels from the window's corner), and whether its text
+// is cut: it needs more width than the box, or the box passes the window's content edge.
+struct DialogFitControl {
+    int id = -1;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool cut = false;
+};
+
+// How a dialog's window came out as it is about to be shown: its place and size, the room it had
+// (its owner's window, else the screen), the face's scale and its controls as drawn.
+struct DialogFit {
+    ChooserRect window;
+    ChooserRect room;
+    float fontScale = 1.0f;
+    std::vector<DialogFitControl> controls;
+};
+
+// Told of every dialog window's fit before it is first shown (empty: nobody); for tests.
+void SetDialogFitObserver(std::function<void(const DialogFit&)> observer);
 
 // Turns a pad's state, read once per frame, into dialog keys: a stick or pad direction pushed
 // past half way, and the press and cancel buttons, each when it begins.

@@ -8,6 +8,7 @@
 #include "Data/TextTable.h"
 #include "Game/CharacterFactory.h"
 #include "Support/GameStateDigest.h"
+#include "Support/LivePort.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,4 +443,101 @@ TEST(GameSessionDeterminism, APlaybackBeginningLateInTheStageCatchesUpInBoundedS
               (kLate + GameSession::kCatchUpFramesPerUpdate - 1) / GameSession::kCatchUpFramesPerUpdate - 1);
     EXPECT_EQ(atOnce.updates, 1);
     EXPECT_EQ(stepwise.digests, atOnce.digests);
+}
+
+namespace {
+
+// A recording of a few frames of a stage whose script is `events`, with its section moved to
+// script time `seedTime`, as a crafted replay file would give it.
+Replay CraftedLateReplay(std::int32_t seedTime) {
+    Replay replay;
+    {
+        SessionRig rig;
+        rig.host.settings.startKind = 1;
+        EXPECT_TRUE(rig.session.StartGame(&replay));
+        rig.Frames(30, kWordFire);
+        // Cut there as a lost run, so that it can be written as a file.
+        if (rig.session.mode == GameMode::Play)
+            rig.session.RecordOutcome(0);
+    }
+    replay.sections[0]->gameSeed.scriptTime = seedTime;
+    return replay;
+}
+
+} // namespace
+
+// A section seeded far beyond what its stage's script reaches: the catch-up stops as soon as the
+// run or the stage ends, or the script can no longer take the clock there, instead of counting on
+// through a million frames with the screen blank.
+TEST(GameSessionDeterminism, ACatchUpStopsWhenTheScriptCannotReachTheSectionsTime) {
+    constexpr std::int32_t kFar = 1000000;
+    struct Case {
+        const char* name;
+        std::string events;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the stage ends", "At 100\nNextStage\nAt 200\nNop", "ended"},
+        {"the run ends", "At 25\nEndGame\nAt 200\nNop", "the run ended"},
+        {"the clock goes round", "At 5\nJump 1\nAt 200\nNop", "loop"},
+        // Jumping back to times it has not run yet is an ordering the shipped stages use.
+        {"the clock goes round after jumping about", "At 2\nJump 150\nAt 160\nJump 50\nAt 120\nJump 155\nAt 200\nNop",
+         "loop"},
+        {"the script runs out", "At 10\nSetCounter c 1", "nothing left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptArchive archive({
+            {"script\\stage1_setup.txt", "Model " + Kind()},
+            {"script\\stage1.txt", c.events},
+        });
+        ASSERT_TRUE(archive.Ready());
+        Replay replay = CraftedLateReplay(kFar);
+        LogCapture log;
+        SessionRig rig;
+        rig.host.settings.startKind = 3;
+        ASSERT_TRUE(rig.session.StartGame(&replay));
+        int updates = 0;
+        for (; rig.session.CatchingUp() && updates < 50; ++updates)
+            rig.Frame();
+        EXPECT_FALSE(rig.session.CatchingUp());
+        EXPECT_LE(updates, 1);
+        EXPECT_NE(log.Text().find("fast-forward to 1000000 stopped"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find(c.why), std::string::npos) << log.Text();
+        // The run goes on (or leaves) as after any catch-up.
+        rig.Frames(5);
+    }
+}
+
+// Leaving a file replay or a demonstration works while it still catches up.
+TEST(GameSessionDeterminism, APlayerLeavesAFileReplayWhileItCatchesUp) {
+    ScriptArchive archive({
+        {"script\\stage1_setup.txt", "Model " + Kind()},
+        {"script\\stage1.txt", "At 10\nNop\nAt 999999\nNop"},
+    });
+    ASSERT_TRUE(archive.Ready());
+    Replay recorded = CraftedLateReplay(900000);
+    std::vector<std::uint8_t> file;
+    ASSERT_EQ(recorded.Encode(file), 0);
+    auto offered = std::make_unique<Replay>();
+    ASSERT_EQ(offered->Decode(file.data(), file.size()), 0);
+
+    SessionRig rig;
+    rig.host.settings.startKind = 4;
+    rig.host.settings.replayPath = "crafted.rpy";
+    rig.session.OfferFileReplay(std::move(offered), 0, "crafted.rpy");
+    ASSERT_TRUE(rig.session.StartGame(nullptr));
+    ASSERT_EQ(rig.session.mode, GameMode::ReplayFromFile);
+    rig.Frames(2);
+    ASSERT_TRUE(rig.session.CatchingUp());
+    HoldWordOnLivePort(0);
+    gInputManager.ports[0].triggered[8] = 1;
+    EXPECT_EQ(rig.session.Update(), -1);
+    gInputManager.ports[0].triggered[8] = 0;
+    EXPECT_FALSE(rig.session.CatchingUp());
+    EXPECT_EQ(rig.session.mode, GameMode::LeaveToTitle);
+    int scene = -1;
+    for (int f = 0; f < 600 && scene == -1; ++f)
+        scene = rig.Frame();
+    EXPECT_EQ(scene, 0) << "back to the title";
 }

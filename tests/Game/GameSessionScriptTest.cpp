@@ -5,7 +5,11 @@
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy.h"
 #include "Game/Character/ScoreItem.h"
+#include "Game/Character/Enemy/EnemyKind.h"
 #include "Game/CharacterFactory.h"
+#include "Game/GameSessionTestSupport.h"
+#include "Game/ScriptWarnings.h"
+#include "Platform/AudioDevice.h"
 #include "Game/GameSession.h"
 #include "Game/ScriptTestSupport.h"
 #include "Sound/SoundManager.h"
@@ -245,9 +249,6 @@ TEST_F(SessionScriptTest, WellFormedCommandsLogNothing) {
                  "MusicLoop name 1 2\n"
                  "StopMusic\n"
                  "SoundPlay cue\n"
-                 "VisualRemove nobody\n"
-                 "VisualCommand nobody reset\n"
-                 "VisualSetOrder nobody 5\n"
                  "FadeToPass 0 0\n"
                  "SetGamePass 0\n"
                  "PlayerPosition 1\n"
@@ -259,6 +260,91 @@ TEST_F(SessionScriptTest, WellFormedCommandsLogNothing) {
     Run(0);
     EXPECT_EQ(log.Text(), "");
     EXPECT_EQ(session->counters.Get("c"), -3);
+}
+
+// A command that names what does not exist, or gives a place far off any field, is said once for
+// its script line (the game goes on): a line run again by a jump or a replay says nothing new.
+TEST_F(SessionScriptTest, UnknownNamesAndNumbersOutOfRangeAreSaidOnceForTheirLine) {
+    const ScopedCreator reading(KindX(), [](const SpawnParameters& params) -> Character* {
+        enemykind::Number(params, 1);
+        return new TestEnemy;
+    });
+    GiveModel(KindX());
+    GiveModel("notakind");
+    struct Case {
+        std::string line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Spawn nomodel a", "no model (no Model line gave the kind one) \"nomodel\""},
+        {"SpawnAlways notakind a", "no kind \"notakind\""},
+        {"Spawn " + KindX() + " a 2147483647", "argument 2 \"2147483647\" lies outside -1000000..1000000"},
+        {"Model alias missing.lwo missing.lwo", "no model file"},
+        {"VisualCommand nobody reset", "VisualCommand: no visual \"nobody\""},
+        {"VisualRemove nobody", "VisualRemove: no visual \"nobody\""},
+        {"VisualSetOrder nobody 5", "VisualSetOrder: no visual \"nobody\""},
+        {"PlayerPosition 0 1e39 1e39", "argument 1 \"1e39\" lies outside"},
+        {"PlayerPosition 1 30 -1e39 10", "argument 2 \"-1e39\" lies outside"},
+    };
+    for (const Case& c : cases) {
+        scriptwarn::Forget();
+        LogCapture log;
+        for (int again = 0; again < 3; ++again) {
+            session.Load(c.line + "\nSetCounter after 1", "e.txt");
+            Run(0);
+        }
+        const std::string& text = log.Text();
+        const std::string place = "script e.txt line 1: ";
+        const auto at = text.find(place);
+        ASSERT_NE(at, std::string::npos) << c.line << ": " << text;
+        EXPECT_NE(text.find(c.said), std::string::npos) << c.line << ": " << text;
+        EXPECT_EQ(text.find(place, at + place.size()), std::string::npos) << c.line << ": said more than once: " << text;
+        EXPECT_EQ(session->counters.Get("after"), 1) << c.line;
+    }
+    session->ClearObjects(false);
+}
+
+// Music is known once the sound device is open: a name the script never defined is said.
+TEST_F(SessionScriptTest, MusicTheScriptNeverDefinedIsSaidOnce) {
+    plat::AudioDevice::SetManualMixing(true);
+    ASSERT_TRUE(gSoundManager.Open(nullptr));
+    scriptwarn::Forget();
+    {
+        LogCapture log;
+        session.Load("MusicPlay nosuch\nMusicLoop nosuch 1 2\nMusicPlay nosuch");
+        Run(0);
+        EXPECT_NE(log.Text().find("line 1: MusicPlay: no music \"nosuch\""), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("line 2: MusicLoop: no music \"nosuch\""), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("line 3: MusicPlay"), std::string::npos) << log.Text();
+    }
+    gSoundManager.Close();
+}
+
+// A script that puts a huge burst at one time: one frame makes no more than its bound, says once
+// what it refused, and the next frame makes its share again.
+TEST_F(SessionScriptTest, AFrameSpawnsAtMostItsBoundAndSaysOnceWhatItRefused) {
+    constexpr int kBurst = GameSession::kMostSpawnsPerFrame + 100;
+    std::string text = "At 1\n";
+    for (int i = 0; i < kBurst; ++i)
+        text += "Spawn " + KindX() + " a\n";
+    text += "At 2\n";
+    for (int i = 0; i < 10; ++i)
+        text += "Spawn " + KindX() + " b\n";
+    SessionRig rig;
+    const std::string none = Txt(txt::ScriptNoFile);
+    ASSERT_TRUE(rig.session.models->Register(KindX(), none, none));
+    rig.Begin();
+    rig.LoadScript(text);
+    LogCapture log;
+    rig.Frame();
+    EXPECT_EQ(gKinds.createdX, GameSession::kMostSpawnsPerFrame);
+    rig.Frame();
+    EXPECT_EQ(gKinds.createdX, GameSession::kMostSpawnsPerFrame + 10);
+    const std::string refusal = "100 spawns refused at script time 1";
+    const auto said = log.Text().find(refusal);
+    ASSERT_NE(said, std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("refused", said + refusal.size()), std::string::npos) << log.Text();
+    rig.session.ClearObjects(false);
 }
 
 TEST_F(SessionScriptTest, SpawnCreatesByKindKeyAndNumbersTheEnemies) {

@@ -1,14 +1,21 @@
 #include "Platform/Dialog.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/Event.h"
+#include "Platform/FileChooser.h"
 #include "Platform/Joystick.h"
 #include "Platform/MessageBox.h"
+#include "Platform/StringResources.h"
 #include "Support/DialogKeys.h"
+#include "Support/PlatformTestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -299,5 +306,85 @@ TEST(DialogWindow, MessageBoxClosesByAnyKeyThatAnswersIt) {
             GTEST_SKIP() << "no dialog window here";
         }
         EXPECT_EQ(code, plat::MessageBoxDialog::kOk) << key;
+    }
+}
+
+namespace {
+
+// A file chooser over a folder of long replay names, and the longest message a replay can bring.
+struct FitCase {
+    const char* what;
+    bool chooser;
+    bool japanese;
+};
+
+} // namespace
+
+TEST(DialogWindow, EveryDialogFitsInsideTheGameWindowAtEveryOfferedSize) {
+    PlatformTestFolder temp;
+    std::filesystem::create_directory("replay");
+    for (const char* name : {"qf_2026-12-14_23-59-59_lunatic.qfrep", "qf_2026-12-15_00-00-01_normal.qfrep"}) {
+        std::ofstream(std::filesystem::path("replay") / name) << "x";
+    }
+    const FitCase cases[] = {{"chooser", true, false},
+                             {"chooser", true, true},
+                             {"message", false, false},
+                             {"message", false, true}};
+    const int sizes[][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200}};
+    for (const auto& size : sizes) {
+        for (const FitCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (c.japanese ? " ja " : " en ") + std::to_string(size[0]));
+            DialogKeys keys;
+            if (!keys.Ready()) {
+                GTEST_SKIP() << "no video here";
+            }
+            SDL_Window* owner = SDL_CreateWindow("game", 40, 30, size[0], size[1], SDL_WINDOW_HIDDEN);
+            ASSERT_NE(owner, nullptr) << SDL_GetError();
+            const plat::Language language = c.japanese ? plat::Language::Japanese : plat::Language::English;
+            std::unique_ptr<plat::Dialog> dialog;
+            if (c.chooser) {
+                plat::FileChooserRequest request;
+                request.title = plat::ResourceString(124, language);
+                request.folder = "replay";
+                request.filters = {{"Replay files (*.qfrep)", "*.qfrep"}, {"All files (*.*)", "*.*"}};
+                request.owner = owner;
+                request.japanese = c.japanese;
+                dialog = std::make_unique<plat::FileChooserDialog>(request);
+            } else {
+                const std::string text = std::string(plat::ResourceString(133, language)) +
+                                         plat::ResourceString(131, language) + "-7)";
+                dialog = std::make_unique<plat::MessageBoxDialog>(owner, plat::ResourceString(132, language),
+                                                                  text.c_str());
+            }
+            std::vector<plat::DialogFit> fits;
+            plat::SetDialogFitObserver([&fits](const plat::DialogFit& fit) { fits.push_back(fit); });
+            keys.Press(SDLK_ESCAPE);
+            int code = -1;
+            const bool ran = keys.Run(*dialog, code, c.japanese);
+            plat::SetDialogFitObserver(nullptr);
+            SDL_DestroyWindow(owner);
+            if (!ran) {
+                GTEST_SKIP() << "no dialog window here";
+            }
+            ASSERT_EQ(fits.size(), 1u);
+            const plat::DialogFit& fit = fits.front();
+            // Inside the game's window, every control whole and inside the dialog's.
+            EXPECT_GE(fit.window.x, 40);
+            EXPECT_GE(fit.window.y, 30);
+            EXPECT_LE(fit.window.x + fit.window.width, 40 + size[0]);
+            EXPECT_LE(fit.window.y + fit.window.height, 30 + size[1]);
+            ASSERT_FALSE(fit.controls.empty());
+            for (const plat::DialogFitControl& control : fit.controls) {
+                EXPECT_FALSE(control.cut) << "control " << control.id;
+                EXPECT_GE(control.left, 0.0f) << "control " << control.id;
+                EXPECT_GE(control.top, 0.0f) << "control " << control.id;
+                EXPECT_LE(control.right, static_cast<float>(fit.window.width)) << "control " << control.id;
+                EXPECT_LE(control.bottom, static_cast<float>(fit.window.height)) << "control " << control.id;
+            }
+            // Room to spare keeps the face at its full size.
+            if (size[0] >= 640) {
+                EXPECT_EQ(fit.fontScale, 1.0f);
+            }
+        }
     }
 }

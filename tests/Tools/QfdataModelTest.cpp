@@ -289,6 +289,46 @@ TEST_F(QfdataModelTest, TextureProjectionsCoverThePart) {
     }
 }
 
+// The object's scale shrinks the parts as placed, parents and children alike, and the layers'
+// pivots with them, while each part keeps its texture laid over it as before; a mirroring scale
+// keeps the faces pointing outwards.
+TEST_F(QfdataModelTest, TheObjectScaleShrinksThePlacedPartsAndKeepsTheirTextures) {
+    const std::string parts = "surface S\n texture t.dds planar y\nend\n"
+                              "layer 1 Body pivot 2 4 6\n"
+                              "part Body box 2 2 2\n surface S\n position 4 0 0\nend\n"
+                              "part Dome box 2 2 2\n surface S\n parent Body\n position 0 2 0\n scale 2\nend\n";
+    for (double scale : {0.5, -0.5}) {
+        SCOPED_TRACE(scale);
+        int error = -1;
+        ObjectPtr o = Build("scale " + std::to_string(scale) + "\n" + parts, error);
+        ASSERT_EQ(kLwOk, error);
+        const LwLayer* l = o->firstLayer;
+        ASSERT_EQ(16u, l->points.size());
+        EXPECT_DOUBLE_EQ(4 * scale, l->pivot[1]);
+        // Unscaled, the body spans x 3..5 and the dome rides on it, x 2..6 and y 0..4.
+        double lowX = 1e9, highX = -1e9, highY = -1e9;
+        for (const LwPoint& q : l->points) {
+            lowX = std::min(lowX, q.x);
+            highX = std::max(highX, q.x);
+            highY = std::max(highY, std::fabs(q.y));
+        }
+        EXPECT_NEAR(std::min(2 * scale, 6 * scale), lowX, 1e-6);
+        EXPECT_NEAR(std::max(2 * scale, 6 * scale), highX, 1e-6);
+        EXPECT_NEAR(4 * std::fabs(scale), highY, 1e-6);
+        EXPECT_GT(SignedVolume(l), 0);
+        const LwVertexMap* uv = FindMap(l, "TXUV", "UV");
+        ASSERT_NE(nullptr, uv);
+        ASSERT_EQ(16, uv->Count());
+        float lowU = 1, highU = 0;
+        for (int i = 0; i < uv->Count(); ++i) {
+            lowU = std::min(lowU, MapValues(*uv, i)[0]);
+            highU = std::max(highU, MapValues(*uv, i)[0]);
+        }
+        EXPECT_FLOAT_EQ(0, lowU);
+        EXPECT_FLOAT_EQ(1, highU);
+    }
+}
+
 // Each shape, also turned and mirrored, must come out closed, consistently wound and facing
 // outwards: its enclosed volume is positive and matches the shape's.
 TEST_F(QfdataModelTest, ShapesAreClosedAndFaceOutwards) {
@@ -438,6 +478,8 @@ TEST_F(QfdataModelTest, MalformedRecipesFailWithTheirLine) {
             {"texture outside", "surface S\n texture ../up.dds\nend\n",
              "line 2: the texture file must be a path"},
             {"no part", "# nothing\n", "the recipe has no part"},
+            {"object scale twice", "scale 2\nscale 3\npart P box 1 1 1\nend\n", "line 2: the object is scaled once"},
+            {"flat object", "scale 0\npart P box 1 1 1\nend\n", "line 1: a scale of 0 flattens the object"},
             {"city side", "part P city 30 30 8 2 1 6 7 walls without -x\nend\n",
              "line 1: a city leaves out the walls facing +z only"},
             {"city option", "part P city 30 30 8 2 1 6 7 walls 3 sideways\nend\n",

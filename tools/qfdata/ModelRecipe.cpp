@@ -96,6 +96,8 @@ struct PartEntry {
     std::vector<std::pair<std::string, float>> weights;
     size_t layer = 0;
     Placement world;
+    // The world placement with the object's scale on top.
+    Placement placed;
 };
 
 struct LayerEntry {
@@ -288,7 +290,17 @@ private:
             Open(Block::Part, in);
             return;
         }
-        in.Error("unknown statement \"" + word + "\" (layer, surface, part)");
+        if (word == "scale") {
+            if (scaled_)
+                in.Error("the object is scaled once");
+            scaled_ = true;
+            objectScale_ = in.Real("scale", -kMaxSize, kMaxSize);
+            if (std::fabs(objectScale_) < 1e-9)
+                in.Error("a scale of 0 flattens the object");
+            in.Finish();
+            return;
+        }
+        in.Error("unknown statement \"" + word + "\" (layer, surface, part, scale)");
     }
 
     void Open(Block b, const RecipeLineReader& in) {
@@ -518,6 +530,14 @@ private:
                 p.world = p.world.Then(parts_[size_t(p.parent)].world);
             layers_[p.layer].parts.push_back(i);
         }
+        // The object's scale comes after every part's own placement; parents are placed before
+        // their children, so a part's world placement is scaled once.
+        const Placement object = Local({0, 0, 0}, {0, 0, 0}, {objectScale_, objectScale_, objectScale_});
+        for (auto& p : parts_)
+            p.placed = p.world.Then(object);
+        for (auto& l : layers_)
+            for (auto& v : l.layer.pivot)
+                v = float(v * objectScale_);
         for (auto& ls : layers_) {
             Lwo2Layer& l = ls.layer;
             for (size_t index : ls.parts)
@@ -539,7 +559,7 @@ private:
         const int dimension = alpha_ ? 4 : 3;
         for (size_t i = 0; i < p.mesh.points.size(); ++i) {
             const Vec3& local = p.mesh.points[i];
-            const Vec3 w = p.world.Apply(local);
+            const Vec3 w = p.placed.Apply(local);
             l.points.push_back({float(w[0]), float(w[1]), float(w[2])});
             const uint32_t point = base + uint32_t(i);
             if (p.colour || p.gradient) {
@@ -561,7 +581,7 @@ private:
             for (const auto& [map, value] : p.weights)
                 MapValue(l, "WGHT", map, 1, point, &value);
         }
-        const bool mirrored = p.world.Determinant() < 0;
+        const bool mirrored = p.placed.Determinant() < 0;
         const uint16_t tag = uint16_t(surfaceIndex_.at(p.surface));
         for (const auto& polygon : p.mesh.polygons) {
             Lwo2Polygon out;
@@ -582,6 +602,8 @@ private:
     Block block_ = Block::None;
     int blockLine_ = 0;
     bool alpha_ = false;
+    double objectScale_ = 1;
+    bool scaled_ = false;
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 //           FILE relative to the folder the object is loaded from (a scene's folder), "/"
 //           separated; parts of this surface get UVs
 //           projected along the axis over the part's own extent (default planar z, map "UV")
+//   scale S                 the whole object, parts and layer pivots, scaled about the origin
+//                           after every part's placement (once per recipe)
 //   part NAME SHAPE ARGS... ... end
 //       box W H D | wedge W H D (full height at -z, thin edge at +z)
 //       cylinder RADIUS LENGTH SEGMENTS [TOP_RADIUS]   along y; TOP_RADIUS 0 makes a cone

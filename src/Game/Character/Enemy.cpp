@@ -6,6 +6,7 @@
 #include "Game/Character/AttackObject.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
+#include "Game/SpawnArguments.h"
 #include "Game/VisualLookup.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
@@ -128,7 +129,7 @@ bool Enemy::Initialize(const SpawnParameters& params) {
     killCounterName =
         params.tokens.size() >= 2 ? params.tokens[1] : std::string(Txt(txt::EnemyKillCounterDefault));
     for (std::size_t i = 2; i < params.tokens.size(); ++i)
-        arguments.push_back(ReadLeadingInt(params.tokens[i]));
+        arguments.push_back(SpawnArgumentInt(params, i));
     return true;
 }
 

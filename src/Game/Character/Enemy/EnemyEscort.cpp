@@ -6,6 +6,7 @@
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Game/Character/Enemy/EnemyKind.h"
+#include "Game/SpawnArguments.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -76,7 +77,8 @@ EnemyEscortLeader::EnemyEscortLeader(const SpawnParameters& params) {
     path.AddPositionTangentKeyAt(110.0f, {start + 770.0f, row, kFarDepth}, {7.0f, 0.0f, 0.0f});
     path.AddPositionTangentKeyAt(230.0f, {Arg(*this, 3), row, 0.0f}, kStill);
     arrivalFrame = 230;
-    squadron = ReadLeadingInt(GetKillCounterName());
+    // The instance name numbers the squadron; a script writes it, so it is read as an argument.
+    squadron = params.tokens.size() >= 2 ? SpawnArgumentInt(params, 1) : ReadLeadingInt(GetKillCounterName());
     if (enemykind::Difficulty() >= 2 && (squadron % 100) / 10 == 0)
         squadron += 10;
     SetPlanarPosition(path.GetPositionAt(0.0f));

@@ -1,6 +1,5 @@
 #include "Game/Character/Enemy/EnemyKind.h"
 
-#include "Data/NumberText.h"
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -8,6 +7,7 @@
 #include "Game/Character/HitShape.h"
 #include "Game/Character/Player.h"
 #include "Game/GameSession.h"
+#include "Game/SpawnArguments.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/SceneNode.h"
 
@@ -102,7 +102,7 @@ bool IsChildCommand(const SpawnParameters& params) {
 bool TokenFloat(const SpawnParameters& params, std::size_t index, float* out) {
     if (index >= params.tokens.size())
         return false;
-    *out = static_cast<float>(ReadLeadingDouble(params.tokens[index]));
+    *out = SpawnArgumentFloat(params, index);
     return true;
 }
 
@@ -110,7 +110,7 @@ std::int32_t Number(const SpawnParameters& params, std::size_t n, std::int32_t f
     const std::size_t index = n + 1;
     if (n == 0 || index >= params.tokens.size())
         return fallback;
-    return ReadLeadingInt(params.tokens[index]);
+    return SpawnArgumentInt(params, index);
 }
 
 void SetCommonProperties(Enemy& enemy, const std::string& name, std::int32_t hitPoints, std::int32_t score,

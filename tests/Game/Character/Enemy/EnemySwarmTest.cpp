@@ -76,6 +76,23 @@ TEST_F(SwarmTest, TheCreatorDecidesByStageTagAndCounters) {
     }
 }
 
+// A script may write any number as the row: the shooter and the spray add their random spread to
+// it, which overflowed at the ends of 32 bits. The reading holds it to its range.
+TEST_F(SwarmTest, ARowAtTheEndsOfThe32BitRangeIsHeldAndOverflowsNothing) {
+    for (const std::int32_t stage : {0, 2}) {
+        for (const char* variant : {"0", "1"}) {
+            for (const char* row : {"2147483647", "-2147483648"}) {
+                SetGame(stage, 0);
+                rig->session.counters.Clear();
+                auto craft = Take<Enemy>(EnemySwarm::Create(Command({variant, row})));
+                ASSERT_NE(craft, nullptr) << stage << " " << variant << " " << row;
+                EXPECT_LE(std::fabs(craft->GetY()), 1000000.0f + 20.0f) << row;
+                StepFor(*craft, 30);
+            }
+        }
+    }
+}
+
 TEST_F(SwarmTest, TheShootersShotsFollowVariantAndDifficulty) {
     struct Case {
         std::int32_t difficulty;
