@@ -216,7 +216,9 @@ bool VisualManager::CreateBuiltIn(int batch) {
             capture->active = true;
         }
         AddBuiltIn(std::make_unique<VisualWarning>(), Txt(txt::VisualNameWarning), 7000);
-        AddBuiltIn(std::make_unique<VisualStageTitle>(), Txt(txt::VisualNameStageTitle), 7500);
+        // Under the ship, which starts inside the card's band: the player sees where it is from the
+        // first frame, and the first bullets are not hidden either.
+        AddBuiltIn(std::make_unique<VisualStageTitle>(), Txt(txt::VisualNameStageTitle), 4900);
         return false;
     case 11:
         AddBuiltIn(std::make_unique<VisualStatus>(), Txt(txt::VisualNameStatus), 8000);

@@ -31,7 +31,6 @@ constexpr int kStripStyle = 1;
 // The stage grid of the run: tall enough for a row of every stage, up to just under the ticker band.
 constexpr float kStagesTop = 80.0f;
 constexpr int kTextFont = 4;
-constexpr int kAnswerFont = 6;
 constexpr int kNumberFont = 15;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kConnectorColour = 0x2040FF;
@@ -215,11 +214,20 @@ void VisualMessageBox::DrawPicture(float left, float top, float right, float bot
 }
 
 void VisualMessageBox::DrawAnswers(float y, float v) {
+    // The answers come from the language's sheet, beside its question: the same words as the pause
+    // menu's confirmation in either language.
+    if (pictureTexture < 0) {
+        return;
+    }
     const int choice = results.choice;
-    gFontSet.DrawText(sprites_.Get(), 470.0f, y, Txt(txt::VisualMessageBoxAnswerYes), kAnswerFont, 1.0f, 1.0f,
-                      0.0f, choice == 0 ? v : kOtherAnswer * v, kWhite, kNoLimit, kNoLimit);
-    gFontSet.DrawText(sprites_.Get(), 540.0f, y, Txt(txt::VisualMessageBoxAnswerNo), kAnswerFont, 1.0f, 1.0f,
-                      0.0f, choice == 1 ? v : kOtherAnswer * v, kWhite, kNoLimit, kNoLimit);
+    const float edges[2][4] = {{1.0f, 279.0f, 61.0f, 296.0f}, {1.0f, 299.0f, 61.0f, 316.0f}};
+    const float lefts[2] = {470.0f, 540.0f};
+    for (int answer = 0; answer < 2; ++answer) {
+        const float* e = edges[answer];
+        const TextureRegion region = TextureRegion::FromEdges(pictureTexture, e[0], e[1], e[2], e[3], 0.0f, 0.0f);
+        gFontSet.DrawTextPicture(region, lefts[answer], y, 1.0f, 1.0f, choice == answer ? v : kOtherAnswer * v,
+                                 Color(1.0f, 1.0f, 1.0f, 1.0f), "results answer");
+    }
 }
 
 void VisualMessageBox::DrawConnector(float top, float bottom, float v) {

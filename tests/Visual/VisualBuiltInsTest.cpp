@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,9 @@ TEST_F(BuiltIns, AllBatchesGiveTheSortedPassesWithOnlyTheCaptureActive) {
         txt::VisualNameTitleModel,    txt::VisualNameTitle,       txt::VisualNameWorld,
         txt::VisualNameScoreItems,    txt::VisualNameTrails,      txt::VisualNameEffects,
         txt::VisualNameScreenEffects, txt::VisualNameWeapon,      txt::VisualNamePlayerShots,
-        txt::VisualNameScorePopups,   txt::VisualNamePlayerModel, txt::VisualNameBullets,
-        txt::VisualNameInvert,        txt::VisualNameCapture,     txt::VisualNameWarning,
-        txt::VisualNameStageTitle,    txt::VisualNameStatus,      txt::VisualNameEmpty,
+        txt::VisualNameScorePopups,   txt::VisualNameStageTitle,  txt::VisualNamePlayerModel,
+        txt::VisualNameBullets,       txt::VisualNameInvert,      txt::VisualNameCapture,
+        txt::VisualNameWarning,       txt::VisualNameStatus,      txt::VisualNameEmpty,
         txt::VisualNameBanner,        txt::VisualNameCaption,     txt::VisualNameFader,
         txt::VisualNamePauseMenu,     txt::VisualNameEndingModel, txt::VisualNameEnding,
     });
@@ -88,6 +89,17 @@ TEST_F(BuiltIns, AllBatchesGiveTheSortedPassesWithOnlyTheCaptureActive) {
     EXPECT_NE(dynamic_cast<VisualCapture*>(manager.Find(Txt(txt::VisualNameCapture))), nullptr);
     // The settings announce new records to the message box under their own entry.
     EXPECT_NE(manager.Find(Txt(txt::SettingsMessageBoxVisual)), nullptr);
+}
+
+// The stage title card lies over the place the ship starts from: the ship, and the bullets after it,
+// draw over the card, while the status display still lies over both.
+TEST_F(BuiltIns, TheShipAndItsBulletsDrawOverTheStageTitleCard) {
+    CreateAll();
+    const std::int32_t card = manager.Find(Txt(txt::VisualNameStageTitle))->order;
+    EXPECT_LT(card, manager.Find(Txt(txt::VisualNamePlayerModel))->order);
+    EXPECT_LT(card, manager.Find(Txt(txt::VisualNameBullets))->order);
+    EXPECT_GT(card, manager.Find(Txt(txt::VisualNameScorePopups))->order);
+    EXPECT_GT(manager.Find(Txt(txt::VisualNameStatus))->order, manager.Find(Txt(txt::VisualNameBullets))->order);
 }
 
 TEST_F(BuiltIns, GroupsFollowTheLayersKinds) {

@@ -5,6 +5,7 @@
 #include "Data/PackFileSystem.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Graphics/FontSet.h"
 #include "Support/BatchTestDevice.h"
 #include "Support/ShippedArchiveFolder.h"
 #include "Visual/VisualManager.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -183,6 +185,46 @@ TEST_F(VisualMessageBoxDrawTest, TheSaveQuestionFadesInWithItsPanel) {
     EXPECT_GT(Red(Pixel(515, 140)), 0xF0) << std::hex << Pixel(515, 140);
 }
 
+// The answers to both questions are the language's own words, cut from its sheet (no font holds
+// Japanese): the one under the cursor bright, the other dimmer.
+TEST_F(VisualMessageBoxDrawTest, AnswersArePicturesFromTheLanguagesSheet) {
+    struct Case {
+        int state;
+        float y;
+    };
+    // The registration panel stands 40 pixels above its usual place (over the closing panel).
+    for (const Case& c : {Case{2, 155.0f}, Case{3, 250.0f}}) {
+        for (int choice : {0, 1}) {
+            box->results.choice = choice;
+            std::vector<TextRun> runs;
+            gFontSet.recording = &runs;
+            Show(c.state, 20);
+            gFontSet.recording = nullptr;
+            std::vector<TextRun> answers;
+            for (const TextRun& r : runs) {
+                EXPECT_TRUE(r.font < 0 || r.top < c.y - 10.0f || r.top > c.y + 20.0f)
+                    << "a font's text in the answers' line: " << r.text;
+                if (r.text == "results answer") {
+                    answers.push_back(r);
+                }
+            }
+            ASSERT_EQ(answers.size(), 2u) << "state " << c.state;
+            EXPECT_FLOAT_EQ(answers[0].left, 470.0f);
+            EXPECT_FLOAT_EQ(answers[1].left, 540.0f);
+            for (const TextRun& a : answers) {
+                EXPECT_FLOAT_EQ(a.top, c.y);
+                EXPECT_FLOAT_EQ(a.right - a.left, 60.0f);
+                EXPECT_FLOAT_EQ(a.bottom - a.top, 17.0f);
+            }
+            EXPECT_GT(answers[choice].alpha, answers[1 - choice].alpha);
+            const int chosenX = choice == 0 ? 500 : 570;
+            const int otherX = choice == 0 ? 570 : 500;
+            const int y = static_cast<int>(c.y) + 8;
+            EXPECT_GT(Red(Pixel(chosenX, y)), Red(Pixel(otherX, y))) << "state " << c.state;
+        }
+    }
+}
+
 TEST_F(VisualMessageBoxDrawTest, TheRegistrationPanelNeedsTheSwitch) {
     // The upload question's picture is centred on (515, 235), in the panel raised above the closing one.
     Show(3, 20);
@@ -219,8 +261,8 @@ TEST_F(VisualMessageBoxDrawTest, RecordIconsKeepTheirPlacesAndNewRecordsPulse) {
     EXPECT_NEAR(Red(Pixel(425, 415)), 0x2B, 0x10) << "the level icon, " << std::hex << Pixel(425, 415);
 }
 
-// Every cell the screen cuts lies inside the shipped sheets: the pictures reach x 176 and y 275,
-// the fourth difficulty icon x 288.
+// Every cell the screen cuts lies inside the shipped sheets: the pictures reach x 176 and the
+// answers y 316, the fourth difficulty icon x 288.
 TEST(VisualMessageBoxShippedTest, SheetsHoldEveryCell) {
     ShippedArchiveFolder folder;
     if (!folder.Available()) {
@@ -234,8 +276,8 @@ TEST(VisualMessageBoxShippedTest, SheetsHoldEveryCell) {
             TextId name;
             std::uint32_t width;
             std::uint32_t height;
-        } sheets[] = {{txt::VisualMessageBoxPicturesJa, 176, 275},
-                      {txt::VisualMessageBoxPicturesEn, 176, 275},
+        } sheets[] = {{txt::VisualMessageBoxPicturesJa, 176, 316},
+                      {txt::VisualMessageBoxPicturesEn, 176, 316},
                       {txt::VisualMessageBoxIcons, 288, 190}};
         for (const auto& sheet : sheets) {
             PackFile* file = set.Open(Txt(sheet.name));
