@@ -1,6 +1,7 @@
 #include "Game/CharacterFactory.h"
 
 #include "Data/TextIds.h"
+#include "Game/Character/Enemy.h"
 #include "Game/Character/Enemy/EnemyAttacker.h"
 #include "Game/Character/Enemy/EnemyBeamFrigate.h"
 #include "Game/Character/Enemy/EnemyBeamScout.h"
@@ -73,6 +74,11 @@
 #include "Game/ModelTable.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -203,7 +209,52 @@ constexpr KindPictures kKindPictures[] = {
     {txt::KindBossTwinUnits, &EnergyOrb::PreloadTextures},
 };
 
+// Keyed by type, so that a spawn costs a hash lookup; names are spelled out only when asked for.
+struct MadeCounts {
+    std::unordered_map<std::type_index, std::int64_t> classes;
+    std::unordered_map<std::string, std::int64_t> kinds;
+};
+
+MadeCounts& Made() {
+    static MadeCounts counts;
+    return counts;
+}
+
+std::string ClassName(const std::type_index& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : type.name();
+    std::free(readable);
+    return name;
+}
+
+// Counts what a kind key made: the request, and the enemy's class when one was made.
+Character* Counted(const std::string& key, Character* made) {
+    MadeCounts& counts = Made();
+    std::int64_t& kind = counts.kinds[key];
+    if (made == nullptr)
+        return nullptr;
+    ++kind;
+    if (const Enemy* enemy = dynamic_cast<const Enemy*>(made))
+        ++counts.classes[std::type_index(typeid(*enemy))];
+    return made;
+}
+
 } // namespace
+
+CharacterFactory::Tally CharacterFactory::MadeSoFar() {
+    Tally tally;
+    for (const auto& [type, count] : Made().classes)
+        tally.enemyClasses[ClassName(type)] += count;
+    for (const auto& [key, count] : Made().kinds)
+        tally.kindsMade[key] = count;
+    return tally;
+}
+
+void CharacterFactory::ClearTally() {
+    Made().classes.clear();
+    Made().kinds.clear();
+}
 
 void CharacterFactory::PreloadPictures(const ModelTable& models) {
     for (const KindPictures& kind : kKindPictures)
@@ -230,6 +281,10 @@ Character* CharacterFactory::Create(const std::vector<std::string>& tokens, cons
     if (tokens.empty()) {
         return nullptr;
     }
+    return Counted(tokens[0], CreateUncounted(tokens, models));
+}
+
+Character* CharacterFactory::CreateUncounted(const std::vector<std::string>& tokens, const ModelTable& models) {
     const std::int32_t node = models.Find(tokens[0]);
     if (node == -1) {
         return nullptr;

@@ -4,6 +4,8 @@
 #include "Data/TextTable.h"
 #include "Game/SpawnParameters.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,4 +32,17 @@ public:
     // For tests: puts a creator in place of the first entry with the key and returns the one it
     // replaced (null, and nothing changes, for a key that is not in the list).
     static CreatorFunction ReplaceCreator(const std::string& key, CreatorFunction creator);
+
+    // What the factory has made since the process began or the last ClearTally: each enemy class
+    // by its name with how many were made, and each kind key asked for with how many objects it
+    // made (0 when every request was declined). Counting only, so play is the same with it.
+    struct Tally {
+        std::map<std::string, std::int64_t> enemyClasses;
+        std::map<std::string, std::int64_t> kindsMade;
+    };
+    static Tally MadeSoFar();
+    static void ClearTally();
+
+private:
+    static Character* CreateUncounted(const std::vector<std::string>& tokens, const ModelTable& models);
 };

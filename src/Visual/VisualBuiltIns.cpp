@@ -2,6 +2,7 @@
 // visuals that stage-script lines create.
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
+#include "Visual/StageVisualTally.h"
 #include "Visual/Stage/VisualParticles.h"
 #include "Visual/Stage/VisualRisingParticles.h"
 #include "Visual/Stage/VisualSceneDimmed.h"
@@ -256,5 +257,10 @@ bool VisualManager::CreateFromScript(const VisualScriptLine& tokens) {
     visual->OnDeviceReset();
     visual->name = tokens[1];
     visual->active = false;
-    return Add(std::move(visual));
+    const Visual* made = visual.get();
+    if (!Add(std::move(visual))) {
+        return false;
+    }
+    stagetally::Made(made, tokens[0]);
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "Visual/VisualManager.h"
 
+#include "Visual/StageVisualTally.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -32,6 +34,7 @@ bool VisualManager::Add(std::unique_ptr<Visual> visual) {
     if (it != byName.end() && it->second != nullptr) {
         return false;
     }
+    stagetally::Forget(visual.get());
     byName[visual->name] = visual.get();
     visuals.push_back(std::move(visual));
     changes_ = NextChange();
@@ -58,6 +61,7 @@ bool VisualManager::Remove(const std::string& name) {
     std::unique_ptr<Visual> gone = std::move(*it);
     visuals.erase(it);
     byName.erase(name);
+    stagetally::Forget(gone.get());
     changes_ = NextChange();
     gone.reset();
     return true;
@@ -71,7 +75,12 @@ bool VisualManager::RouteCommand(const VisualCommand& command) {
     if (visual == nullptr) {
         return false;
     }
-    return visual->Command(command);
+    const bool handled = visual->Command(command);
+    // Looked up again: a command may take its own visual away.
+    if (handled && Find(command[0]) == visual) {
+        stagetally::Handled(visual, command[1]);
+    }
+    return handled;
 }
 
 bool VisualManager::SendCommand(const std::string& line) {

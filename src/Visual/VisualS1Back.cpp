@@ -1,5 +1,7 @@
 #include "Visual/VisualS1Back.h"
 
+#include "Visual/StageVisualTally.h"
+
 #include "Data/RandomGenerator.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
@@ -279,6 +281,8 @@ bool VisualS1Back::Command(const VisualCommand& command) {
     if (command.size() < 2)
         return false;
     if (command[1] == Txt(txt::ShowS1BackModel)) {
+        // The base's answer (false) is returned below: the word is told to the tally here.
+        stagetally::Handled(this, command[1]);
         modelMode = true;
         if (SceneNode* node = Node(planes))
             node->SetVisible(false);

@@ -10,7 +10,12 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -505,17 +510,70 @@ TEST_F(SystemDataTest, WriteFailureIsReportedAndLeavesNoTemporary) {
     EXPECT_TRUE(fs::is_directory(Name()));
 }
 
-TEST_F(SystemDataTest, FailedSaveKeepsThePreviousFile) {
-    const Bytes before = SavedFixture();
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    RecordingSettings s;
-    const int result = s.SaveSystemData();
-    fs::permissions(dir_, fs::perms::owner_all);
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "directory permissions do not bind root";
+// Runs a save in a child process set up by `prepare` (limits and rights that must not outlive the
+// save); the save's result, or -1 when the child did not finish.
+int SaveInChild(void (*prepare)()) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        prepare();
+        RecordingSettings s;
+        const int result = s.SaveSystemData();
+        s.saveSystemDataAtExit = false;
+        ::_exit(result);
     }
-    EXPECT_EQ(result, SystemDataFile::kCannotWrite);
-    EXPECT_EQ(ReadFile(Name()), before);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Takes from the effective set the rights by which root writes through any file's permissions.
+void DropFileRightsOfRoot() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) {
+        ::_exit(100);
+    }
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    if (::syscall(SYS_capset, &header, data) != 0) {
+        ::_exit(101);
+    }
+}
+
+TEST_F(SystemDataTest, FailedSaveKeepsThePreviousFile) {
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;
+        void (*prepare)();
+    };
+    const Case cases[] = {
+        // No byte may be written: the new file cannot be completed.
+        {"file size limit", false,
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit none{0, 0};
+             if (::setrlimit(RLIMIT_FSIZE, &none) != 0) {
+                 ::_exit(102);
+             }
+         }},
+        // Nothing may be created beside the file: the new file cannot be made at all.
+        {"read-only folder", true, DropFileRightsOfRoot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes before = SavedFixture();
+        if (c.readOnlyFolder) {
+            fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const int result = SaveInChild(c.prepare);
+        fs::permissions(dir_, fs::perms::owner_all);
+        EXPECT_EQ(result, SystemDataFile::kCannotWrite);
+        EXPECT_EQ(ReadFile(Name()), before);
+        EXPECT_EQ(Entries(), std::vector<std::string>{Name()}) << "a temporary was left behind";
+    }
 }
 
 TEST_F(SystemDataTest, RandomWordCarriesTheKeySlot) {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +58,44 @@ TEST(CharacterFactory, TheCreatorGetsTheModelNodeAndTheWholeCommand) {
     EXPECT_TRUE(gSeen.tokens.empty());
     EXPECT_EQ(CharacterFactory::ReplaceCreator(key, previous), Recording);
     EXPECT_EQ(CharacterFactory::ReplaceCreator("no such kind", Recording), nullptr);
+}
+
+// Two enemy classes a kind's creator may choose between, and a creator that declines.
+class TallyFirst : public Enemy {};
+class TallySecond : public TallyFirst {};
+int gTallyChoice = 0;
+Character* Choosing(const SpawnParameters&) {
+    if (gTallyChoice == 0)
+        return nullptr;
+    return gTallyChoice == 1 ? new TallyFirst : new TallySecond;
+}
+
+// The tally counts each enemy by the class it really is, and each kind key asked for with what it
+// made: a request that was declined, or whose key has no model, made nothing.
+TEST(CharacterFactory, TheTallyCountsEnemiesByTheirClassAndKindsByWhatTheyMade) {
+    const StageScript readable;
+    const std::string key = Txt(txt::KindDarter);
+    const std::string other = Txt(txt::KindStriker);
+    const CreatorFunction previous = CharacterFactory::ReplaceCreator(key, Choosing);
+    ModelTable models;
+    ASSERT_TRUE(models.Register(key, Txt(txt::ScriptNoFile), Txt(txt::ScriptNoFile)));
+    CharacterFactory::ClearTally();
+    for (const int choice : {1, 2, 2, 0}) {
+        gTallyChoice = choice;
+        delete CharacterFactory::Create({key, "name"}, models);
+    }
+    EXPECT_EQ(CharacterFactory::Create({other, "name"}, models), nullptr);
+
+    const CharacterFactory::Tally tally = CharacterFactory::MadeSoFar();
+    const std::map<std::string, std::int64_t> classes = {{"(anonymous namespace)::TallyFirst", 1},
+                                                         {"(anonymous namespace)::TallySecond", 2}};
+    EXPECT_EQ(tally.enemyClasses, classes);
+    const std::map<std::string, std::int64_t> kinds = {{key, 3}, {other, 0}};
+    EXPECT_EQ(tally.kindsMade, kinds);
+    CharacterFactory::ClearTally();
+    EXPECT_TRUE(CharacterFactory::MadeSoFar().enemyClasses.empty());
+    EXPECT_TRUE(CharacterFactory::MadeSoFar().kindsMade.empty());
+    CharacterFactory::ReplaceCreator(key, previous);
 }
 
 // A stage that gives a kind its model has the pictures its objects load decoded at its setup, in

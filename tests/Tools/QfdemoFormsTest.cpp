@@ -1,6 +1,7 @@
 // qfdemo's forms as outside checks use them: a run from a stage along the route with a line for
 // each stage it leaves, and a replay played back through the game's playback with the game's
 // check of each section.
+#include "Census.h"
 #include "Game/Replay.h"
 #include "Game/ReplayError.h"
 #include "Support/ShippedArchiveFolder.h"
@@ -8,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,37 @@ void ExpectClearedAndVerified(QfdemoForms& test, int difficulty, int stage) {
     EXPECT_EQ(verified.out.find("replay section 1: score " + std::to_string(score) + " matches\n"), 0u)
         << verified.out;
     EXPECT_EQ(verified.out.find("differs"), std::string::npos) << verified.out;
+}
+
+// One run of the census, stage 1 on easy: it reports the stage and what the game really built
+// and what the stage's visuals really handled, in lines the census reads back.
+TEST_F(QfdemoForms, ACensusRunCountsWhatTheStageBuiltAndItsVisualsHandled) {
+    const ToolRun run = Run({"--census-run", "0", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(run.out.find("stage 1: cleared at frame "), 0u) << run.out;
+    CensusCounts counts;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line))
+        ReadCensusRecordLine(line, counts);
+    // The stage's script places these classes and sends these words; the replicators are the
+    // first stage's class, the boss comes once.
+    const std::vector<std::string> classes = {"EnemyFighterStraight", "EnemySwarmShooter", "EnemyScoutNeedle",
+                                              "EnemyStageSetGunner", "EnemyReplicatorStage0",
+                                              "EnemyTrailMissileTurning", "EnemySpriteShot"};
+    for (const std::string& name : classes)
+        EXPECT_GT(counts.classes[name], 0) << name;
+    EXPECT_EQ(counts.classes["EnemyBossParticleTrail"], 1);
+    EXPECT_EQ(counts.classes["EnemyReplicator"], 0) << "the later stages' replicator";
+    for (const char* key : {"scenegrid", "scenegrid fogoff", "scenegrid detachgrid", "scenegrid continue",
+                                   "s1back showmodel", "screengradient gradientsplit"})
+        EXPECT_GT(counts.visuals[key], 0) << key;
+    EXPECT_GT(counts.kinds["fighter"], 0);
+
+    const CensusReport report = MakeCensusReport(counts);
+    EXPECT_NE(std::find(report.lines.begin(), report.lines.end(), "EnemyBossParticleTrail: met 1"),
+              report.lines.end());
+    EXPECT_GT(report.neverMet, 0) << "one stage meets only part of the game";
 }
 
 TEST_F(QfdemoForms, StageOneUntouchableIsClearedAndPlaysBack) {

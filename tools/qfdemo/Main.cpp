@@ -2,6 +2,8 @@
 // the folder that holds the archives. Run it headless (SDL_VIDEODRIVER=offscreen,
 // SDL_AUDIODRIVER=dummy).
 #include "Autopilot.h"
+#include "Census.h"
+#include "CensusRunner.h"
 #include "DemoRecorder.h"
 #include "HeadlessGame.h"
 #include "ReplayVerifier.h"
@@ -21,7 +23,8 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: qfdemo DIFFICULTY SECONDS OUT.qfrep\n"
                  "       qfdemo --stage DIFFICULTY OUT.qfrep [--start N] [--through N] [--untouchable]\n"
-                 "       qfdemo --verify FILE.qfrep [--untouchable]\n\n"
+                 "       qfdemo --verify FILE.qfrep [--untouchable]\n"
+                 "       qfdemo --census [--jobs N]\n\n"
                  "DIFFICULTY is 0 easy, 1 normal, 2 hard or 3 lunatic.\n"
                  "The first form records a demonstration: a new game of stage 1 played by the autopilot\n"
                  "until SECONDS of play are recorded (%d..%d), ended as a lost run.\n"
@@ -37,6 +40,10 @@ void PrintUsage(std::FILE* out) {
                  "--verify plays a replay back through the game's playback, prints the game's check of\n"
                  "each section (\"replay section N: score S matches\" or \"differs\") and exits with 0 only\n"
                  "when every section matches.\n"
+                 "--census plays every stage at every difficulty with the untouchable autopilot, N runs at\n"
+                 "once (4 by default), and prints a line for each enemy class and each stage visual's\n"
+                 "creation and command word: \"NAME: met COUNT\" or \"NAME: never met\". It exits with 0\n"
+                 "only when everything was met and every run was played to its end.\n"
                  "The archives data00.qmb .. data03.qmb are read from the current folder.\n",
                  kDemoMinSeconds, kMaxSeconds, kStages);
 }
@@ -59,9 +66,10 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
 }
 
 struct Command {
-    enum Kind { Demo, Stage, Verify } kind = Demo;
+    enum Kind { Demo, Stage, Verify, Census, CensusRun } kind = Demo;
     DemoRequest request;
     const char* file = nullptr;
+    int jobs = 4;
 };
 
 // The options after a form's fixed arguments; `start` and `through` null where --start and
@@ -91,6 +99,24 @@ bool ParseOptions(int argc, char** argv, int first, bool& untouchable, int* star
 
 bool Parse(int argc, char** argv, Command& command) {
     DemoRequest& request = command.request;
+    if (argc >= 2 && std::strcmp(argv[1], "--census") == 0) {
+        command.kind = Command::Census;
+        return argc == 2 || (argc == 4 && std::strcmp(argv[2], "--jobs") == 0 &&
+                             ParseInt(argv[3], 1, kMaxCensusJobs, command.jobs));
+    }
+    // One run of a census, as the census starts it: the stage alone, untouchable, its counts
+    // printed for the census to read.
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], kCensusRunOption) == 0) {
+        command.kind = Command::CensusRun;
+        command.file = argc == 5 ? argv[4] : nullptr;
+        int stage = 1;
+        request.wholeRun = true;
+        request.untouchable = true;
+        const bool valid = ParseInt(argv[2], 0, 3, request.difficulty) && ParseInt(argv[3], 1, kStages, stage);
+        request.startStage = stage - 1;
+        request.lastStage = stage - 1;
+        return valid;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--verify") == 0) {
         command.kind = Command::Verify;
         command.file = argv[2];
@@ -130,8 +156,31 @@ int Verify(HeadlessGame& game, const Command& command) {
     return result.AllMatch() ? 0 : 1;
 }
 
+// A census run prints its stage line and its counts; its recording is kept only when a file is
+// named for it.
+int CensusRun(HeadlessGame& game, Autopilot& pilot, const Command& command) {
+    ClearCensusCounts();
+    const DemoResult result = RecordDemo(game, pilot, command.request, PrintLine);
+    for (const std::string& line : CensusRecordLines(CurrentCensusCounts()))
+        PrintLine(line);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "qfdemo: %s\n", result.error.c_str());
+        return 1;
+    }
+    if (command.file != nullptr && !WriteFile(command.file, result.bytes)) {
+        std::fprintf(stderr, "qfdemo: %s cannot be written\n", command.file);
+        std::remove(command.file);
+        return 1;
+    }
+    for (const StageOutcome& outcome : result.stages)
+        if (!outcome.cleared)
+            return 1;
+    return 0;
+}
+
 int Record(HeadlessGame& game, Autopilot& pilot, const Command& command) {
     const bool stage = command.kind == Command::Stage;
+    ClearCensusCounts();
     const DemoResult result = RecordDemo(game, pilot, command.request, stage ? PrintLine : nullptr);
     if (!result.error.empty()) {
         std::fprintf(stderr, "qfdemo: %s\n", result.error.c_str());
@@ -145,6 +194,10 @@ int Record(HeadlessGame& game, Autopilot& pilot, const Command& command) {
     std::printf("%s: difficulty %d, %zu frames, score %lld, hit points left %d\n", command.file,
                 command.request.difficulty, result.frames, static_cast<long long>(result.score),
                 result.hitPoints);
+    if (stage)
+        for (const auto& [key, made] : CurrentCensusCounts().kinds)
+            if (made == 0)
+                std::printf("kind not built: %s\n", key.c_str());
     for (const StageOutcome& outcome : result.stages)
         if (!outcome.cleared)
             return 1;
@@ -163,6 +216,9 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
+    // The census plays nothing itself: each of its runs is a process of its own.
+    if (command.kind == Command::Census)
+        return RunCensus(argv[0], kStages, command.jobs, PrintLine);
 
     Autopilot pilot;
     HeadlessGame game;
@@ -175,5 +231,7 @@ int main(int argc, char** argv) {
         game.SetShipUntouchable(command.request.untouchable);
         return Verify(game, command);
     }
+    if (command.kind == Command::CensusRun)
+        return CensusRun(game, pilot, command);
     return Record(game, pilot, command);
 }
