@@ -20,6 +20,7 @@
 #include "Support/SceneryProbe.h"
 #include "Visual/Visual.h"
 #include "Visual/VisualManager.h"
+#include "Visual/VisualSceneCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,10 @@ protected:
                                << session.scriptTime;
             CameraNode* camera = visual->cameraIndex >= 0 ? gGraphicsDevice.GetCamera(visual->cameraIndex) : nullptr;
             if (camera == nullptr)
+                continue;
+            // A scene view that has taken the ship over flies the play itself, not scenery.
+            const auto* sceneCamera = dynamic_cast<const VisualSceneCamera*>(visual.get());
+            if (sceneCamera != nullptr && sceneCamera->HoldsPlayer())
                 continue;
             const float nearest = probe_.NearestDepth(*camera);
             if (nearest <= kPlayDepth && sceneryFaults_.insert(visual->name + " depth").second)
