@@ -53,15 +53,8 @@ TEST(Stage1Scenery, NothingOfTheSceneryCoversThePlayAtAnyFrame) {
     Replay recording;
     if (!run.Start(3, &recording))
         GTEST_SKIP() << "no built archives or no GL window here";
-    const TextId playLayers[] = {txt::VisualNameWorld,       txt::VisualNameScoreItems,
-                                 txt::VisualNameBullets,     txt::VisualNamePlayerShots,
-                                 txt::VisualNamePlayerModel, txt::VisualNameWeapon};
-    std::int32_t firstPlayLayer = std::numeric_limits<std::int32_t>::max();
-    for (TextId id : playLayers) {
-        const Visual* layer = gVisualManager.Find(Txt(id));
-        ASSERT_NE(layer, nullptr) << Txt(id);
-        firstPlayLayer = std::min(firstPlayLayer, layer->order);
-    }
+    std::int32_t firstPlayLayer = 0;
+    ASSERT_NO_FATAL_FAILURE(FindFirstPlayLayer(firstPlayLayer));
     SceneryProbe probe;
     int framesWithScenery = 0;
     int framesWithEnemies = 0;

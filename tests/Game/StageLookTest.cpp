@@ -251,15 +251,8 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
     StageOneRun run;
     if (!run.Start(3, nullptr, stage))
         GTEST_SKIP() << "no built archives or no GL window here";
-    const TextId playLayers[] = {txt::VisualNameWorld,       txt::VisualNameScoreItems,
-                                 txt::VisualNameBullets,     txt::VisualNamePlayerShots,
-                                 txt::VisualNamePlayerModel, txt::VisualNameWeapon};
-    std::int32_t firstPlayLayer = std::numeric_limits<std::int32_t>::max();
-    for (TextId id : playLayers) {
-        const Visual* layer = gVisualManager.Find(Txt(id));
-        ASSERT_NE(layer, nullptr) << Txt(id);
-        firstPlayLayer = std::min(firstPlayLayer, layer->order);
-    }
+    std::int32_t firstPlayLayer = 0;
+    ASSERT_NO_FATAL_FAILURE(FindFirstPlayLayer(firstPlayLayer));
     int result = -1;
     for (int frame = 0; frame < kMostFrames && result == -1 && run.session.stage == stage; ++frame) {
         result = run.Frame();

@@ -3,6 +3,12 @@
 #include "Graphics/CameraNode.h"
 #include "Graphics/MeshNode.h"
 #include "Graphics/SceneNode.h"
+#include "Data/TextIds.h"
+#include "Data/TextTable.h"
+#include "Visual/Visual.h"
+#include "Visual/VisualManager.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -91,4 +97,16 @@ const std::array<plat::Vec3, 2>* SceneryProbe::BoxOf(SceneNode& node) {
     }
     entry.push_back(box);
     return &entry.front();
+}
+
+void FindFirstPlayLayer(std::int32_t& order) {
+    const TextId playLayers[] = {txt::VisualNameWorld,       txt::VisualNameScoreItems,
+                                 txt::VisualNameBullets,     txt::VisualNamePlayerShots,
+                                 txt::VisualNamePlayerModel, txt::VisualNameWeapon};
+    order = std::numeric_limits<std::int32_t>::max();
+    for (TextId id : playLayers) {
+        const Visual* layer = gVisualManager.Find(Txt(id));
+        ASSERT_NE(layer, nullptr) << Txt(id);
+        order = std::min(order, layer->order);
+    }
 }

@@ -9,6 +9,8 @@
 
 #include "Platform/GfxMath.h"
 
+#include <cstdint>
+
 class CameraNode;
 class SceneNode;
 
@@ -27,3 +29,7 @@ private:
     // without a mesh.
     std::map<const SceneNode*, std::vector<std::array<plat::Vec3, 2>>> boxes_;
 };
+
+// The draw order of the first of the play's layers (world, items, bullets, shots, ship, weapon):
+// scenery must draw before it. Fails the test when a layer is missing.
+void FindFirstPlayLayer(std::int32_t& order);
