@@ -523,11 +523,12 @@ void VisualStatus::DrawHitGauge(float alpha) {
     }
     RefPtr<TriangleBatch> triangles = gGraphicsDevice.GetTriangleBatch(kGaugeLayer);
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kGaugeLayer);
-    // The bar sits on the boss gauge or the bottom edge.
+    // The bar sits on the boss gauge or the bottom edge. A boss gauge sliding out still draws its
+    // name and number along the bottom row, so the bar stays on it until it has gone.
     const float nameScale = ReadableScale(kLabelFont);
     const float numberScale = ReadableScale(kSmallFont);
     const float barHeight = HitBarHeight();
-    const float base = (bossGaugeShown ? 465.0f : 479.0f) - barHeight;
+    const float base = (bossGaugeShown || BossGaugeDrawn() ? 465.0f : 479.0f) - barHeight;
     const float g = alpha * (gauge.timer <= 150 ? 1.0f : static_cast<float>(180 - gauge.timer) / 30.0f);
     const float width = gauge.maximum / 3 <= 638 ? static_cast<float>(gauge.hitPoints) / 3.0f
                                                  : static_cast<float>(gauge.hitPoints) /
@@ -558,8 +559,7 @@ void VisualStatus::DrawHitGauge(float alpha) {
 
 void VisualStatus::DrawBossGauge(float alpha) {
     const TargetGauge& gauge = bossGauge;
-    const bool drawn = bossGaugeShown ? gauge.timer >= 60 : gauge.timer > 0;
-    if (!drawn || !gauge.name) {
+    if (!BossGaugeDrawn()) {
         return;
     }
     RefPtr<TriangleBatch> triangles = gGraphicsDevice.GetTriangleBatch(kGaugeLayer);
@@ -607,6 +607,11 @@ float VisualStatus::ReadoutTextLeft() {
     }
     return ReadoutLeft() - kReadoutLabelGap -
            gFontSet.GetTextWidth(Txt(txt::StatusReadoutLabel), kLabelFont, ReadableScale(kLabelFont));
+}
+
+bool VisualStatus::BossGaugeDrawn() const {
+    const bool drawn = bossGaugeShown ? bossGauge.timer >= 60 : bossGauge.timer > 0;
+    return drawn && bossGauge.name.has_value();
 }
 
 bool VisualStatus::ReadoutShown() const {

@@ -109,11 +109,18 @@ std::vector<std::string> CheckRuns(const std::vector<TextRun>& all, const std::v
             continue;
         }
         if (moving(a)) {
-            // A scrolling text may cross edges, but never the still texts beside it: a gauge's name
-            // runs up to its number and stops there.
-            for (const TextRun& b : runs) {
-                if (!moving(b) && !isTicker(b) && !(IsPicture(a) && IsPicture(b)) && Overlap(a, b)) {
+            // A scrolling text may cross edges, but never the still texts beside it (a gauge's name
+            // runs up to its number and stops there) nor another scrolling line; the copies of one
+            // line follow each other on the same row in the same face.
+            for (size_t j = 0; j < runs.size(); ++j) {
+                const TextRun& b = runs[j];
+                if (isTicker(b) || (IsPicture(a) && IsPicture(b)) || !Overlap(a, b)) {
+                    continue;
+                }
+                if (!moving(b)) {
                     problems.push_back("overlap: moving " + Describe(a) + " and " + Describe(b));
+                } else if (j > i && (a.font != b.font || std::fabs(a.top - b.top) > 0.5f) && !IsShadowPair(a, b)) {
+                    problems.push_back("overlap: moving " + Describe(a) + " and moving " + Describe(b));
                 }
             }
             continue;

@@ -216,6 +216,11 @@ TEST(ScreenTextRules, ShadowsMayOverlapOtherTextsMayNot) {
     const auto names = [](const TextRun& r) { return r.font == 6; };
     EXPECT_EQ(1u, CheckRuns({name, number}, {}, names).size());
     EXPECT_TRUE(CheckRuns({name, clear}, {}, names).empty());
+    // Nor may it pass over another gauge's scrolling name; its own next copy follows on its row.
+    const TextRun otherName{"TRAIL CARRIER   -   ", 6, 0.6f, 20, 465, 135, 479};
+    const TextRun nextCopy{"Homing Battleship   ", 6, 0.6f, 61, 466, 153, 475};
+    EXPECT_EQ(1u, CheckRuns({name, otherName}, {}, [](const TextRun&) { return true; }).size());
+    EXPECT_TRUE(CheckRuns({name, nextCopy}, {}, names).empty());
 }
 
 TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
@@ -476,10 +481,15 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     status->SetTargetGauge(1, &enemy);
     rig.Ticks(121);
     StatusGaugeTarget homing{"Homing Battleship", 301, 6000, 0};
-    // The gauges' names scroll along their bars, in from the left edge.
+    // The gauges' names scroll along their bars, in from the left edge; a copy cut short at the
+    // bar's end or its number is the start of the name and its separator.
     const auto names = [&](const TextRun& r) {
-        return r.text.rfind(boss.name, 0) == 0 || r.text.rfind(enemy.name, 0) == 0 ||
-               r.text.rfind(homing.name, 0) == 0;
+        const auto copy = [&r](const std::string& name, TextId separator) {
+            const std::string whole = name + Txt(separator);
+            return !r.text.empty() && (r.text.rfind(whole, 0) == 0 || whole.rfind(r.text, 0) == 0);
+        };
+        return copy(boss.name, txt::StatusBossGaugeSeparator) || copy(enemy.name, txt::StatusHitGaugeSeparator) ||
+               copy(homing.name, txt::StatusHitGaugeSeparator);
     };
     struct ModeCase {
         const char* name;
