@@ -175,6 +175,29 @@ TEST_F(QfdemoForms, ACensusRunCountsWhatTheStageBuiltAndItsVisualsHandled) {
     EXPECT_GT(report.neverMet, 0) << "one stage meets only part of the game";
 }
 
+// The whole census: every stage at every difficulty, a few runs at once. What the shipped game
+// does not yet reach is listed here, so that anything else falling out of play shows, and so that
+// the list shrinks as the scripts bring the rest in: the beam wheel has no model of its own yet, and
+// the rival sends its aimed and ring dashers only after falls the autopilot does not bring about.
+TEST_F(QfdemoForms, TheCensusOfEveryStageMeetsEverythingButWhatItLists) {
+    const std::set<std::string> remaining = {
+        "EnemyBeamWheel: never met",
+        "EnemyDasherAimed: never met",
+        "EnemyDasherRing: never met",
+    };
+    const ToolRun run = Run({"--census", "--jobs", "4"});
+    std::set<std::string> never;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(": never met") != std::string::npos)
+            never.insert(line);
+    EXPECT_EQ(never, remaining) << run.out;
+    EXPECT_EQ(run.exitCode, remaining.empty() ? 0 : 1) << run.err;
+    EXPECT_NE(run.out.find("VisualCommand scenecamera attachplayer: met "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("EnemySpriteShotArmoured: met "), std::string::npos) << run.out;
+}
+
 TEST_F(QfdemoForms, StageOneUntouchableIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 0, 1);
 }
