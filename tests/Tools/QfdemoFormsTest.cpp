@@ -175,27 +175,27 @@ TEST_F(QfdemoForms, ACensusRunCountsWhatTheStageBuiltAndItsVisualsHandled) {
     EXPECT_GT(report.neverMet, 0) << "one stage meets only part of the game";
 }
 
-// The whole census: every stage at every difficulty, a few runs at once. What the shipped game
-// does not yet reach is listed here, so that anything else falling out of play shows, and so that
-// the list shrinks as the scripts bring the rest in: the beam wheel has no model of its own yet, and
-// the rival sends its aimed and ring dashers only after falls the autopilot does not bring about.
-TEST_F(QfdemoForms, TheCensusOfEveryStageMeetsEverythingButWhatItLists) {
-    const std::set<std::string> remaining = {
-        "EnemyBeamWheel: never met",
-        "EnemyDasherAimed: never met",
-        "EnemyDasherRing: never met",
-    };
+// The whole census: every stage at every difficulty, and the harder ones again with the autopilot
+// going in close, a few runs at once; nothing the game builds or handles may be never met. Under
+// the sanitizers it takes the better part of an hour, more than a test entry may: it runs where the
+// tests are built optimised, and the sanitizer runs hold the one-stage form above.
+TEST_F(QfdemoForms, TheCensusOfEveryStageMeetsEverything) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the whole census runs only in an optimised build";
+#endif
     const ToolRun run = Run({"--census", "--jobs", "4"});
-    std::set<std::string> never;
+    std::vector<std::string> never;
     std::istringstream lines(run.out);
     std::string line;
     while (std::getline(lines, line))
         if (line.find(": never met") != std::string::npos)
-            never.insert(line);
-    EXPECT_EQ(never, remaining) << run.out;
-    EXPECT_EQ(run.exitCode, remaining.empty() ? 0 : 1) << run.err;
-    EXPECT_NE(run.out.find("VisualCommand scenecamera attachplayer: met "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("EnemySpriteShotArmoured: met "), std::string::npos) << run.out;
+            never.push_back(line);
+    EXPECT_TRUE(never.empty()) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // What only the runs going in close meet: the rival's last lives on hard and lunatic.
+    for (const char* met : {"EnemyDasherAimed: met ", "EnemyDasherRing: met ", "EnemyBeamWheel: met ",
+                            "VisualCommand scenecamera attachplayer: met ", "EnemySpriteShotArmoured: met "})
+        EXPECT_NE(run.out.find(met), std::string::npos) << met << "\n" << run.out;
 }
 
 TEST_F(QfdemoForms, StageOneUntouchableIsClearedAndPlaysBack) {
