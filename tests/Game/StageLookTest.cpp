@@ -281,6 +281,8 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
     EXPECT_GT(measured, 0) << "no enemy was measured";
 
     const std::string scenery = sceneryReport_.str();
+    if (!scenery.empty())
+        std::printf("scenery in front of the play:%s\n", scenery.c_str());
     if (kSceneryNotYetBehind.count(stage) != 0)
         EXPECT_FALSE(scenery.empty()) << "the scenery keeps behind the play now: take the stage off the list";
     else
