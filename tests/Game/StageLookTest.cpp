@@ -64,13 +64,11 @@ const std::set<std::string> kNotYetScaled = {
     // Stage index 1: the turrets' hit circles sit on their muzzles, off the dome's centre.
     "EnemyBossTurret",
     // Stage index 2.
-    "EnemyBossKnight",
     "EnemyKnightCharger",
     "EnemyMiddleBossEscorted",
     "EnemyMiddleEscortStage2",
     // Stage index 3.
     "EnemyCarrier",
-    "EnemyHeavyCarrier",
     "EnemyPathRaider",
     "EnemyPathRaiderHeavy",
     // Stage index 4.
@@ -83,8 +81,6 @@ const std::set<std::string> kNotYetScaled = {
     "EnemyFormationLeader",
     "EnemyHeavyGunship",
     // Stage index 5.
-    "EnemyCraftHatch",
-    "EnemyHatchCarrier",
     "EnemyMiddleEscortStage5",
     // Stage index 6.
     "EnemySlowTrap",
