@@ -72,13 +72,7 @@ const std::set<std::string> kNotYetScaled = {
     "EnemyPathRaider",
     "EnemyPathRaiderHeavy",
     // Stage index 4.
-    "EnemyFormationBeamerA",
-    "EnemyFormationFighterA",
-    "EnemyFormationFighterB",
-    "EnemyFormationFighterC",
-    "EnemyFormationFighterD",
     "EnemyFormationLauncher",
-    "EnemyFormationLeader",
     "EnemyHeavyGunship",
     // Stage index 5.
     "EnemyMiddleEscortStage5",
