@@ -74,7 +74,9 @@ for t in "${targets[@]}"; do
             for folder in "$members"/*/*/; do
                 [ -d "$folder" ] || continue
                 small=$(mktemp -d)
-                find "$folder" -type f -size -8k | head -n 6 | while IFS= read -r f; do
+                # Read whole, not through head: a find cut short by a closed pipe fails the script.
+                mapfile -t files < <(find "$folder" -type f -size -8k)
+                for f in "${files[@]:0:6}"; do
                     rel=${f#"$folder"}
                     mkdir -p "$small/$(dirname "$rel")"
                     cp "$f" "$small/$rel"
