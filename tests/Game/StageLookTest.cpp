@@ -78,8 +78,6 @@ const std::set<std::string> kNotYetScaled = {
     "EnemyMiddleEscortStage5",
     // Stage index 6.
     "EnemySlowTrap",
-    // Stage index 7.
-    "EnemyMiddlePodReleaser",
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
@@ -88,7 +86,7 @@ const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "deleg
 
 // Stages whose scenery still reaches in front of the play, mended in their turn; the list only
 // shrinks in the same way.
-const std::set<std::int32_t> kSceneryNotYetBehind = {4, 5, 6, 7};
+const std::set<std::int32_t> kSceneryNotYetBehind = {4, 5, 6};
 
 std::string KindOf(const Enemy& enemy) {
     const char* mangled = typeid(enemy).name();
