@@ -198,11 +198,13 @@ TEST_F(ShippedScriptsTest, NoEventWaitsAtTheTimeAJumpLandsOn) {
 }
 
 // A built stage's events spawn only kinds the factory builds, each under a model alias its setup
-// registers, and command only visuals that its setup creates or that every game has; the setup's
-// own models name factory kinds, so a typo in either file would silently create nothing.
+// registers, and command only visuals that its setup creates or that every run has (the built-in
+// title card and warning, and what the run's first script makes), switching them off included: no
+// stage names another stage's views; the setup's own models name factory kinds, so a typo in either
+// file would silently create nothing.
 struct BuiltStage {
     int stage;
-    std::vector<TextId> visuals; // what the setup must create
+    std::vector<TextId> visuals; // what the setup (or the run's first script) must create
     std::vector<TextId> spawned; // the families the events must place
     std::vector<TextId> models;  // kinds placed by other kinds, which need their models too
 };
@@ -218,6 +220,11 @@ void ExpectRegisteredKindsAndVisuals(const BuiltStage& c) {
     ASSERT_TRUE(setup.Load(FormatString(Txt(txt::ScriptStageSetupFormat), c.stage), 0, false));
     std::set<std::string> models;
     std::set<std::string> visuals = {Txt(txt::VisualNameStageTitle), Txt(txt::VisualNameWarning)};
+    StageScript runStart;
+    ASSERT_TRUE(runStart.Load(Txt(txt::ScriptSetupFile1), 0, false));
+    for (const ScriptEvent& e : runStart.Events())
+        if (e.kind == kScriptVisualCreate && e.arguments.size() >= 2)
+            visuals.insert(e.arguments[1]);
     for (const ScriptEvent& e : setup.Events()) {
         ASSERT_FALSE(e.arguments.empty()) << "line " << e.line;
         if (e.kind == kScriptModel) {
@@ -246,9 +253,7 @@ void ExpectRegisteredKindsAndVisuals(const BuiltStage& c) {
             EXPECT_EQ(models.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
         } else if (e.kind == kScriptVisualCommand) {
             ASSERT_GE(e.arguments.size(), 2u) << "line " << e.line;
-            // Earlier stages' views are switched off by name whether or not this run made them.
-            if (e.arguments[1] != Txt(txt::VisualKeywordDeactivate))
-                EXPECT_EQ(visuals.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
+            EXPECT_EQ(visuals.count(e.arguments[0]), 1u) << "line " << e.line << ": " << e.arguments[0];
         }
     }
     for (TextId kind : c.spawned)
@@ -260,7 +265,7 @@ TEST_F(ShippedScriptsTest, TheBuiltStagesSpawnOnlyRegisteredKindsAndCommandVisua
         {5,
          {txt::FormationTurntable, txt::PlayerSceneView4, txt::VisualTypeTrackedModels},
          {txt::KindScout, txt::KindCraftLauncher, txt::KindLaserGunship, txt::KindLaserGunshipLaser,
-          txt::KindEscortCarrier, txt::KindBossFormation},
+          txt::KindInterceptor, txt::KindBeamWheel, txt::KindEscortCarrier, txt::KindBossFormation},
          {}},
         {6,
          {txt::StageTimelineVisualName},
@@ -278,8 +283,10 @@ TEST_F(ShippedScriptsTest, TheBuiltStagesSpawnOnlyRegisteredKindsAndCommandVisua
         {8,
          {},
          {txt::KindFighter, txt::KindBeamScout, txt::KindScout, txt::KindLaserBattleship, txt::KindHomingBattleship,
+          txt::KindReplicator, txt::KindStriker, txt::KindMissileLauncher, txt::KindCraftLauncher,
           txt::KindMiddlePodReleaser, txt::KindMiddlePlayer},
-         {txt::KindSeekerPod, txt::KindSeeker, txt::KindSpriteShot, txt::KindSpriteDrone, txt::KindDasher}},
+         {txt::KindSeekerPod, txt::KindSeeker, txt::KindSpriteShot, txt::KindSpriteDrone, txt::KindDasher,
+          txt::KindInterceptor, txt::KindTrailMissile}},
     };
     for (const BuiltStage& c : stages)
         ExpectRegisteredKindsAndVisuals(c);

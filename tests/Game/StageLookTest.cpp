@@ -4,7 +4,8 @@
 // - each enemy drawn on the 640 x 480 field stays within about twice its hit box, so that shots do
 //   not pass through what looks like the machine, and none covers more than a third of the field;
 //   an enemy is measured alone: the visuals whose camera carries its node are drawn with the node
-//   and without, and what changed is its outline;
+//   and without (a body drawn by a scene visual anchored at the node, with that visual and
+//   without; enemies riding on its nodes hidden in both), and what changed is its outline;
 // - nothing of the stage's scenery can cover the play: the scenery's visuals come before every layer
 //   that draws enemies, bullets, items or the ship, and every piece of 3-D scenery within its
 //   camera's view lies behind the play's plane (the first stage has a closer check of its own).
@@ -18,6 +19,7 @@
 #include "Graphics/SceneNode.h"
 #include "Support/SceneTestDevice.h"
 #include "Support/SceneryProbe.h"
+#include "Visual/Stage/SceneGraphVisual.h"
 #include "Visual/Visual.h"
 #include "Visual/VisualManager.h"
 #include "Visual/VisualSceneCamera.h"
@@ -61,16 +63,8 @@ constexpr float kPlayDepth = 3.5f;
 // then taken off this list. A kind listed here that was measured within the bounds fails the test,
 // so the list only shrinks.
 const std::set<std::string> kNotYetScaled = {
-    // Stage index 1: the turrets' hit circles sit on their muzzles, off the dome's centre.
-    "EnemyBossTurret",
-    // Stage index 2.
-    "EnemyKnightCharger",
-    "EnemyMiddleBossEscorted",
-    "EnemyMiddleEscortStage2",
-    // Stage index 3.
-    "EnemyCarrier",
-    "EnemyPathRaider",
-    "EnemyPathRaiderHeavy",
+    // Stage index 2: the Knight's outline stands a few pixels out of its limbs' hit lines.
+    "EnemyBossKnight",
     // Stage index 4.
     "EnemyFormationLauncher",
     "EnemyHeavyGunship",
@@ -91,7 +85,8 @@ const std::set<std::int32_t> kSceneryNotYetBehind = {4, 5, 6};
 std::string KindOf(const Enemy& enemy) {
     const char* mangled = typeid(enemy).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
@@ -137,6 +132,18 @@ std::vector<Visual*> VisualsOver(SceneNode& node) {
     return over;
 }
 
+// The shown scene visuals of the game's pass that draw a body at the node, in drawing order.
+std::vector<Visual*> BodiesAt(std::int32_t nodeId) {
+    std::vector<Visual*> bodies;
+    for (const auto& visual : gVisualManager.visuals) {
+        const auto* body = dynamic_cast<const SceneGraphVisual*>(visual.get());
+        if (body != nullptr && visual->active && visual->pass == kPassGame && body->IsShown() &&
+            body->GetAnchorNode() == nodeId && kEffectVisuals.count(visual->name) == 0)
+            bodies.push_back(visual.get());
+    }
+    return bodies;
+}
+
 struct KindRecord {
     int measures = 0;
     // The worst measures: how far the outline stood out of the grown hit box, and the most it covered.
@@ -154,30 +161,58 @@ protected:
             if (enemy == nullptr || enemy->IsDead())
                 continue;
             SceneNode* node = gGraphicsDevice.GetNode(enemy->GetNodeId());
-            if (node == nullptr || !node->IsVisible())
+            if (node == nullptr)
                 continue;
             KindRecord& record = kinds_[KindOf(*enemy)];
             if (record.measures >= kMostMeasuresPerKind)
                 continue;
-            const std::vector<Visual*> over = VisualsOver(*node);
-            if (over.empty())
+            // A body drawn by a scene visual may hang at a node that is itself not drawn.
+            const bool nodeShown = node->IsVisible();
+            const std::vector<Visual*> over = nodeShown ? VisualsOver(*node) : std::vector<Visual*>();
+            const std::vector<Visual*> bodies = BodiesAt(enemy->GetNodeId());
+            if (over.empty() && bodies.empty())
                 continue;
-            const auto draw = [&over] {
-                for (Visual* visual : over)
-                    visual->Draw();
+            bool withBodies = true;
+            const auto draw = [&over, &bodies, &withBodies] {
+                for (const auto& visual : gVisualManager.visuals) {
+                    const bool drawn =
+                        std::count(over.begin(), over.end(), visual.get()) != 0 ||
+                        (withBodies && std::count(bodies.begin(), bodies.end(), visual.get()) != 0);
+                    if (drawn)
+                        visual->Draw();
+                }
             };
+            // Another enemy riding this one (a minion on an arm's mount) is measured on its own.
+            std::vector<SceneNode*> riders;
+            for (const Enemy* other : session.enemies) {
+                SceneNode* rider = other != nullptr && other != enemy
+                                       ? gGraphicsDevice.GetNode(other->GetNodeId())
+                                       : nullptr;
+                if (rider == nullptr || rider == node || !rider->IsVisible())
+                    continue;
+                for (const SceneNode* up = rider->GetParent(); up != nullptr; up = up->GetParent())
+                    if (up == node) {
+                        riders.push_back(rider);
+                        rider->SetVisible(false);
+                        break;
+                    }
+            }
             const std::vector<std::uint32_t> with = DrawTestFrame(draw);
             node->SetVisible(false);
+            withBodies = false;
             const std::vector<std::uint32_t> without = DrawTestFrame(draw);
-            node->SetVisible(true);
+            node->SetVisible(nodeShown);
+            for (SceneNode* rider : riders)
+                rider->SetVisible(true);
             const Box drawn = Difference(with, without);
             if (drawn.Empty())
                 continue;
             ++record.measures;
             // A body hit through its parts (or not at all) still may not cover the field.
             const HitBounds& hit = enemy->GetHitArea().Bounds();
-            const bool hitBox = !enemy->GetHitArea().Shapes().empty() && hit.minX <= hit.maxX && hit.minY <= hit.maxY &&
-                                hit.maxX - hit.minX < 4.0f * kWidth && hit.maxY - hit.minY < 4.0f * kHeight;
+            const bool hitBox = !enemy->GetHitArea().Shapes().empty() && hit.minX <= hit.maxX &&
+                                hit.minY <= hit.maxY && hit.maxX - hit.minX < 4.0f * kWidth &&
+                                hit.maxY - hit.minY < 4.0f * kHeight;
             std::ostringstream at;
             at << drawn.Width() << " x " << drawn.Height() << " px";
             if (hitBox)
@@ -194,10 +229,11 @@ protected:
                 continue;
             const float growX = std::max(0.5f * (hit.maxX - hit.minX), static_cast<float>(kLeastMargin));
             const float growY = std::max(0.5f * (hit.maxY - hit.minY), static_cast<float>(kLeastMargin));
-            const int beyond = static_cast<int>(std::max({hit.minX - growX - static_cast<float>(drawn.left),
-                                                          hit.minY - growY - static_cast<float>(drawn.top),
-                                                          static_cast<float>(drawn.right) - hit.maxX - growX,
-                                                          static_cast<float>(drawn.bottom) - hit.maxY - growY}));
+            const int beyond =
+                static_cast<int>(std::max({hit.minX - growX - static_cast<float>(drawn.left),
+                                           hit.minY - growY - static_cast<float>(drawn.top),
+                                           static_cast<float>(drawn.right) - hit.maxX - growX,
+                                           static_cast<float>(drawn.bottom) - hit.maxY - growY}));
             if (beyond > record.mostBeyond) {
                 record.mostBeyond = beyond;
                 record.beyondAt = at.str();
@@ -214,7 +250,8 @@ protected:
             if (visual->order >= firstPlayLayer && sceneryFaults_.insert(visual->name + " order").second)
                 sceneryReport_ << "\n  " << visual->name << " draws after the play at script time "
                                << session.scriptTime;
-            CameraNode* camera = visual->cameraIndex >= 0 ? gGraphicsDevice.GetCamera(visual->cameraIndex) : nullptr;
+            CameraNode* camera =
+                visual->cameraIndex >= 0 ? gGraphicsDevice.GetCamera(visual->cameraIndex) : nullptr;
             if (camera == nullptr)
                 continue;
             // A scene view that has taken the ship over flies the play itself, not scenery.
@@ -264,7 +301,8 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
             continue;
         }
         EXPECT_LE(record.mostBeyond, 0) << kind << " stands out of its hit box: " << record.beyondAt;
-        EXPECT_LE(record.mostCover, kMostCover) << kind << " covers too much of the field: " << record.coverAt;
+        EXPECT_LE(record.mostCover, kMostCover)
+            << kind << " covers too much of the field: " << record.coverAt;
     }
     EXPECT_GT(measured, 0) << "no enemy was measured";
 

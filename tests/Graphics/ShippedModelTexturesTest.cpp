@@ -48,6 +48,11 @@ const std::set<std::string> kEffectModels = {
     "data\\model\\targetaura\\AuraCore.lwo",
     "data\\scene\\appear\\appear.lwo",
     "data\\scene\\drift\\haze.lwo",
+    // Points of light and spray over the stages' backgrounds.
+    "data\\scene\\stage2\\glitter.lwo",
+    "data\\scene\\stage2\\spray.lwo",
+    "data\\scene\\stage3\\dust.lwo",
+    "data\\scene\\stage4\\ice.lwo",
     "data\\scene\\timeline\\core.lwo",
     "data\\scene\\timeline\\halo.lwo",
     // The Delegator's own core, hidden while its sphere visual shows the boss.

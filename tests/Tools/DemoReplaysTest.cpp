@@ -254,11 +254,14 @@ TEST(AutopilotLaunch, KnowsHowLongTheChargedShotTakes) {
 // The rival ship of the last stage screens itself with drones that soak the volleys and slips out
 // of the line of a charged shot from afar: the ship that cannot be hurt brings it down on every
 // life it has (one on easy, four on normal), so that its last fall, not its retreat, hands the
-// stage's clock on, and the run ends with the stage.
+// stage's clock on, and the run ends with the stage. Told to go in close on hard too, as the
+// census's second runs do, it brings it down four times: into its last life, which sends the aimed
+// and ring dashers.
 struct RivalCase {
     const char* label;
     int difficulty;
     int falls;
+    bool close = false;
 };
 
 class AutopilotRival : public ::testing::TestWithParam<RivalCase> {};
@@ -270,6 +273,7 @@ TEST_P(AutopilotRival, ShootsTheRivalDownOnEveryLife) {
         GTEST_SKIP() << "default archives not built";
     ASSERT_NE(GlTestContext::FreshDevice(), nullptr);
     Autopilot pilot;
+    pilot.GoCloseOnEveryDifficulty(c.close);
     HeadlessGame game;
     ASSERT_EQ(game.Open(&pilot), "");
     DemoRequest request;
@@ -287,7 +291,8 @@ TEST_P(AutopilotRival, ShootsTheRivalDownOnEveryLife) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotRival,
-                         ::testing::Values(RivalCase{"Easy", 0, 1}, RivalCase{"Normal", 1, 4}),
+                         ::testing::Values(RivalCase{"Easy", 0, 1}, RivalCase{"Normal", 1, 4},
+                                           RivalCase{"HardGoingInClose", 2, 4, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // An orb swelling towards a ship that stands where it aims: only the growth of its radius over the

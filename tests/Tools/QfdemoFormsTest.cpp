@@ -175,6 +175,29 @@ TEST_F(QfdemoForms, ACensusRunCountsWhatTheStageBuiltAndItsVisualsHandled) {
     EXPECT_GT(report.neverMet, 0) << "one stage meets only part of the game";
 }
 
+// The whole census: every stage at every difficulty, and the harder ones again with the autopilot
+// going in close, a few runs at once; nothing the game builds or handles may be never met. Under
+// the sanitizers it takes the better part of an hour, more than a test entry may: it runs where the
+// tests are built optimised, and the sanitizer runs hold the one-stage form above.
+TEST_F(QfdemoForms, TheCensusOfEveryStageMeetsEverything) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the whole census runs only in an optimised build";
+#endif
+    const ToolRun run = Run({"--census", "--jobs", "4"});
+    std::vector<std::string> never;
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(": never met") != std::string::npos)
+            never.push_back(line);
+    EXPECT_TRUE(never.empty()) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // What only the runs going in close meet: the rival's last lives on hard and lunatic.
+    for (const char* met : {"EnemyDasherAimed: met ", "EnemyDasherRing: met ", "EnemyBeamWheel: met ",
+                            "VisualCommand scenecamera attachplayer: met ", "EnemySpriteShotArmoured: met "})
+        EXPECT_NE(run.out.find(met), std::string::npos) << met << "\n" << run.out;
+}
+
 TEST_F(QfdemoForms, StageOneUntouchableIsClearedAndPlaysBack) {
     ExpectClearedAndVerified(*this, 0, 1);
 }

@@ -590,8 +590,9 @@ void Autopilot::Decide(const GameSession& session) {
     bool charge = false;
     bool marked = false;
     // From hard up the fire round a timed foe makes the close approach cost more lives than it
-    // brings: there the volleys alone go on.
-    const Enemy* mark = session.difficulty <= kLastCloseDifficulty ? FindMark(session) : nullptr;
+    // brings: there the volleys alone go on, unless the falls are to be taken.
+    const Enemy* mark =
+        closeAlways_ || session.difficulty <= kLastCloseDifficulty ? FindMark(session) : nullptr;
     if (WatchMark(mark)) {
         const Aim aim = ChargeAt(session, *player, *mark);
         aimX = aim.x;

@@ -11,7 +11,8 @@
 // with a stream of its own shootable drones, or slips out of the line) is taken with the charged
 // shot from close by: the ship settles a little off the foe's line and in front of it, charges in
 // full there, then nudges the way the shot is to fly and lets go once that line meets the foe
-// where it will be.
+// where it will be. From hard up it goes in close only when told to (a player who takes the falls
+// that costs).
 #include "Data/ObjectRef.h"
 #include "Game/Character/HitShape.h"
 #include "Platform/Keyboard.h"
@@ -58,6 +59,8 @@ public:
 
     // Chooses the keys for the coming frame.
     void Decide(const GameSession& session);
+    // Takes the charged shot to a timed foe from close by on every difficulty.
+    void GoCloseOnEveryDifficulty(bool close) { closeAlways_ = close; }
     bool Query(int virtualKey) override;
 
     // The best of the nine directions for a ship at (x, y) moving `pace.step` pixels a frame per
@@ -120,4 +123,5 @@ private:
     MarkWatch mark_;
     std::array<bool, 256> held_{};
     int frame_ = 0;
+    bool closeAlways_ = false;
 };

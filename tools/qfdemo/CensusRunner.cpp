@@ -19,10 +19,13 @@ extern char** environ;
 namespace {
 
 constexpr int kDifficulties = 4;
+// The first difficulty on which the autopilot keeps its distance from a timed foe unless told.
+constexpr int kFirstFarDifficulty = 2;
 
 struct Run {
     int difficulty = 0;
     int stage = 1;
+    bool close = false;
     std::string output;
     pid_t pid = -1;
 };
@@ -41,8 +44,10 @@ bool Start(const std::string& program, Run& run) {
     std::string difficulty = std::to_string(run.difficulty);
     std::string stage = std::to_string(run.stage);
     std::string option = kCensusRunOption;
+    std::string close = kCensusCloseOption;
     std::string name = program;
-    char* argv[] = {name.data(), option.data(), difficulty.data(), stage.data(), nullptr};
+    char* argv[] = {name.data(), option.data(), difficulty.data(), stage.data(),
+                    run.close ? close.data() : nullptr, nullptr};
     const int status = ::posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fd);
@@ -58,10 +63,14 @@ int RunCensus(const char* self, int stages, int jobs, const std::function<void(c
     const ssize_t length = ::readlink(program.c_str(), resolved.data(), resolved.size() - 1);
     program = length > 0 ? std::string(resolved.data(), static_cast<std::size_t>(length)) : std::string(self);
 
+    // The runs as the stage checks play them, then those of the harder difficulties again with the
+    // autopilot going in close, as it does on the easier ones: only a foe brought down often enough
+    // sends all it has (the rival's last lives on hard and lunatic).
     std::vector<Run> pending;
-    for (int stage = 1; stage <= stages; ++stage)
-        for (int difficulty = 0; difficulty < kDifficulties; ++difficulty)
-            pending.push_back({difficulty, stage, {}, -1});
+    for (const bool close : {false, true})
+        for (int stage = 1; stage <= stages; ++stage)
+            for (int difficulty = close ? kFirstFarDifficulty : 0; difficulty < kDifficulties; ++difficulty)
+                pending.push_back({difficulty, stage, close, {}, -1});
 
     CensusCounts total;
     bool allPlayed = true;
@@ -71,8 +80,8 @@ int RunCensus(const char* self, int stages, int jobs, const std::function<void(c
         while (next < pending.size() && static_cast<int>(running.size()) < jobs) {
             Run run = pending[next++];
             if (!Start(program, run)) {
-                std::fprintf(stderr, "qfdemo: the census run of stage %d at difficulty %d cannot start\n", run.stage,
-                             run.difficulty);
+                std::fprintf(stderr, "qfdemo: the census run of stage %d at difficulty %d%s cannot start\n",
+                             run.stage, run.difficulty, run.close ? " (going in close)" : "");
                 if (!run.output.empty())
                     std::remove(run.output.c_str());
                 allPlayed = false;
@@ -103,7 +112,8 @@ int RunCensus(const char* self, int stages, int jobs, const std::function<void(c
         total.Add(counts);
         const bool played = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         allPlayed = allPlayed && played;
-        std::fprintf(stderr, "census run, difficulty %d: %s%s\n", run.difficulty,
+        std::fprintf(stderr, "census run, difficulty %d%s: %s%s\n", run.difficulty,
+                     run.close ? ", going in close" : "",
                      stageLine.empty() ? ("stage " + std::to_string(run.stage) + ": no result").c_str()
                                        : stageLine.c_str(),
                      played ? "" : " (the run failed)");

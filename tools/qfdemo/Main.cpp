@@ -40,8 +40,10 @@ void PrintUsage(std::FILE* out) {
                  "--verify plays a replay back through the game's playback, prints the game's check of\n"
                  "each section (\"replay section N: score S matches\" or \"differs\") and exits with 0 only\n"
                  "when every section matches.\n"
-                 "--census plays every stage at every difficulty with the untouchable autopilot, N runs at\n"
-                 "once (4 by default), and prints a line for each enemy class and each stage visual's\n"
+                 "--census plays every stage at every difficulty with the untouchable autopilot, and the\n"
+                 "stages again on hard and lunatic with an autopilot that also takes the charged shot to a\n"
+                 "timed foe from close by, as it does on easy and normal (so the rival falls there as often\n"
+                 "as it can), N runs at once (4 by default), and prints a line for each enemy class and each stage visual's\n"
                  "creation and command word: \"NAME: met COUNT\" or \"NAME: never met\". It exits with 0\n"
                  "only when everything was met and every run was played to its end.\n"
                  "The archives data00.qmb .. data03.qmb are read from the current folder.\n",
@@ -70,6 +72,8 @@ struct Command {
     DemoRequest request;
     const char* file = nullptr;
     int jobs = 4;
+    // A census run whose autopilot goes in close on every difficulty.
+    bool close = false;
 };
 
 // The options after a form's fixed arguments; `start` and `through` null where --start and
@@ -104,15 +108,20 @@ bool Parse(int argc, char** argv, Command& command) {
         return argc == 2 || (argc == 4 && std::strcmp(argv[2], "--jobs") == 0 &&
                              ParseInt(argv[3], 1, kMaxCensusJobs, command.jobs));
     }
-    // One run of a census, as the census starts it: the stage alone, untouchable, its counts
-    // printed for the census to read.
-    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], kCensusRunOption) == 0) {
+    // One run of a census, as the census starts it: the stage alone, untouchable, the autopilot
+    // going in close on every difficulty if asked, its counts printed for the census to read.
+    if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], kCensusRunOption) == 0) {
         command.kind = Command::CensusRun;
-        command.file = argc == 5 ? argv[4] : nullptr;
+        int next = 4;
+        command.close = argc > next && std::strcmp(argv[next], kCensusCloseOption) == 0;
+        if (command.close)
+            ++next;
+        command.file = argc > next ? argv[next++] : nullptr;
         int stage = 1;
         request.wholeRun = true;
         request.untouchable = true;
-        const bool valid = ParseInt(argv[2], 0, 3, request.difficulty) && ParseInt(argv[3], 1, kStages, stage);
+        const bool valid = next == argc && ParseInt(argv[2], 0, 3, request.difficulty) &&
+                           ParseInt(argv[3], 1, kStages, stage);
         request.startStage = stage - 1;
         request.lastStage = stage - 1;
         return valid;
@@ -231,7 +240,9 @@ int main(int argc, char** argv) {
         game.SetShipUntouchable(command.request.untouchable);
         return Verify(game, command);
     }
-    if (command.kind == Command::CensusRun)
+    if (command.kind == Command::CensusRun) {
+        pilot.GoCloseOnEveryDifficulty(command.close);
         return CensusRun(game, pilot, command);
+    }
     return Record(game, pilot, command);
 }

@@ -6,6 +6,9 @@
 
 #include "Game/CharacterFactory.h"
 #include "Game/ModelTable.h"
+#include "Graphics/SceneNode.h"
+#include "Support/SceneTestDevice.h"
+#include "Support/ShippedData.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,17 @@ TEST_F(EnemyBeamWheelTest, LeavesPastTheLeftEdgeOrAtFrame1500AndKillsItsSpokes) 
     EXPECT_FALSE(wheel->IsDead());
     Frame(*wheel);
     EXPECT_TRUE(wheel->IsDead());
+}
+
+TEST(BeamWheelModel, TheShippedWheelHasTheHubAndTheSpokesSource) {
+    SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
+    ASSERT_NO_FATAL_FAILURE(StartTestDevice(64, 48));
+    SceneNode* root = gGraphicsDevice.GetNode(gGraphicsDevice.LoadModel("data\\model\\beamwheel.lws", ""));
+    ASSERT_NE(root, nullptr);
+    for (const TextId part : {txt::BeamWheelHubPart, txt::BeamWheelSpokePart})
+        EXPECT_NE(root->FindByName(Txt(part)), nullptr) << Txt(part);
+    gGraphicsDevice.DestroyNodeTree(root);
+    gGraphicsDevice.Shutdown();
 }
 
 } // namespace
