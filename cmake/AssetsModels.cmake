@@ -236,6 +236,7 @@ set(QF_MODEL_TABLE
     "model driftwall.recipe scene/drift/wall.lwo"
     "model drifthaze.recipe scene/drift/haze.lwo"
     "scene drift-scene.recipe scene/drift.lws"
+    "scene driftdimmed-scene.recipe scene/driftdimmed.lws"
     "scene particlescamera-scene.recipe scene/ParticlesCamera.lws")
 
 # Images the models and scenes name, drawn from the recipes in assets/models/textures. One line
