@@ -39,7 +39,8 @@ set(QF_MODEL_TABLE
     "scene darter-scene.recipe model/darter.lws"
     "model beamfrigate.recipe model/beamfrigate.lwo"
     "scene beamfrigate-scene.recipe model/beamfrigate.lws"
-    "scene beamfrigatesmall-scene.recipe model/beamfrigatesmall.lws"
+    "model escortfrigate.recipe model/escortfrigate.lwo"
+    "scene escortfrigate-scene.recipe model/escortfrigate.lws"
     "model middleescort.recipe model/middleescort.lwo"
     "scene middleescort-scene.recipe model/middleescort.lws"
     "model escortedboss.recipe model/escortedboss.lwo"
@@ -236,6 +237,7 @@ set(QF_MODEL_TABLE
     "model driftwall.recipe scene/drift/wall.lwo"
     "model drifthaze.recipe scene/drift/haze.lwo"
     "scene drift-scene.recipe scene/drift.lws"
+    "scene driftdimmed-scene.recipe scene/driftdimmed.lws"
     "scene particlescamera-scene.recipe scene/ParticlesCamera.lws")
 
 # Images the models and scenes name, drawn from the recipes in assets/models/textures. One line
@@ -376,10 +378,14 @@ set(QF_MODEL_PICTURE_TABLE
     "plating-darter-blade.recipe model"
     "plating-beamfrigate-hull.recipe model"
     "plating-beamfrigate-barrel.recipe model"
+    "plating-escortfrigate-hull.recipe model"
+    "plating-escortfrigate-prong.recipe model"
+    "plating-escortfrigate-fin.recipe model"
     "plating-escortedboss-hull.recipe model"
     "plating-escortedboss-deck.recipe model"
     "plating-escortedboss-prow.recipe model"
     "plating-escortedboss-spar.recipe model"
+    "plating-escortedboss-stern.recipe model"
     "plating-knight-armour.recipe model"
     "plating-knight-trim.recipe model"
     "plating-knight-joint.recipe model"

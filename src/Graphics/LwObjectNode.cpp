@@ -200,6 +200,11 @@ bool LwObjectNode::LoadObject(const char* path, const char* directory, const LwS
     std::unique_ptr<LwObjectDatabase, ObjectFree> object(lw_object_load(full.c_str(), &options));
     if (!object)
         return false;
+    // One file holds the several layers a scene places apart (a hull and its doors): draw the one
+    // the item names.
+    const LwSceneObject* data = scene && item != nullptr ? lw_scene_item_object(scene.get(), item) : nullptr;
+    if (lw_layer_select_scene_number(object.get(), data != nullptr ? data->layer : 0) != kLwOk)
+        return false;
     scene_ = scene;
     item_ = item;
     SetName(name.c_str());
@@ -321,14 +326,16 @@ std::vector<LwObjectNode*> LwObjectNode::AddSceneItems(const LwSceneRef& scene, 
         if (item->kind == kLwItemObject) {
             const LwSceneObject* data = lw_scene_item_object(s, item);
             const std::string file = data != nullptr ? data->fileName : "";
-            const auto first = loaded.find(file);
+            // Items share a mesh only when they draw the same layer of the same file.
+            const std::string key = file + '\n' + std::to_string(data != nullptr ? data->layer : 0);
+            const auto first = loaded.find(key);
             if (first != loaded.end()) {
                 node->InstanceObject(first->second);
                 node->SetName(first->second->GetName().c_str());
             } else {
                 if (!file.empty()) {
                     node->LoadObject(file.c_str(), directory.c_str(), scene, item);
-                    loaded.emplace(file, node);
+                    loaded.emplace(key, node);
                 }
                 if (node->GetName().empty())
                     node->SetName(item->name);

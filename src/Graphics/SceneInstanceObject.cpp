@@ -53,7 +53,7 @@ HRESULT SceneInstance::LoadObject(int itemId) {
     const std::string path =
         directory_.empty() ? std::string(data->fileName) : directory_ + "\\" + data->fileName;
     SceneObject object;
-    if (!SceneObjectBuilder::Load(path, data->fileName, bones, object))
+    if (!SceneObjectBuilder::Load(path, data->fileName, bones, object, data->layer))
         return kFail;
     objects_[itemId] = std::move(object);
     return kOk;

@@ -44,7 +44,7 @@ SceneObjectBuilder::SceneObjectBuilder(LwObjectDatabase* object, std::vector<Sce
 }
 
 bool SceneObjectBuilder::Load(const std::string& path, const std::string& fileName,
-                              const std::vector<SceneObjectBone>& bones, SceneObject& out) {
+                              const std::vector<SceneObjectBone>& bones, SceneObject& out, int layer) {
     // Object paths come from scene files; the library keeps them in fixed fields.
     if (path.empty() || path.size() >= kLwTextSize)
         return false;
@@ -59,7 +59,7 @@ bool SceneObjectBuilder::Load(const std::string& path, const std::string& fileNa
     options.colourFlags = kLwColourShare;
     options.triangulationFlags = 0;
     std::unique_ptr<LwObjectDatabase, ObjectFree> object(lw_object_load(path.c_str(), &options));
-    if (!object)
+    if (!object || lw_layer_select_scene_number(object.get(), layer) != kLwOk)
         return false;
     SceneObject result;
     result.fileName = fileName;

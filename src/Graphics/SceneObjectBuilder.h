@@ -32,11 +32,12 @@ public:
     // `bones` are the bones the object owns, by ascending id.
     SceneObjectBuilder(LwObjectDatabase* object, std::vector<SceneObjectBone> bones);
 
-    // Reads the object at `path` (archive form, '\' separated) into `out`,
-    // named `fileName`; false when the file cannot be loaded (`out` is then
-    // left alone).
+    // Reads layer `layer` (a scene's 1-based number; 0 for the first) of the
+    // object at `path` (archive form, '\' separated) into `out`, named
+    // `fileName`; false when the file or the layer cannot be loaded (`out` is
+    // then left alone).
     static bool Load(const std::string& path, const std::string& fileName,
-                     const std::vector<SceneObjectBone>& bones, SceneObject& out);
+                     const std::vector<SceneObjectBone>& bones, SceneObject& out, int layer = 0);
 
     // Fills `out` from the object given to the constructor.
     void Build(SceneObject& out);

@@ -77,6 +77,16 @@ int lw_layer_select(LwObjectDatabase* o, int position) {
     return kLwOk;
 }
 
+int lw_layer_select_scene_number(LwObjectDatabase* o, int sceneLayer) {
+    if (sceneLayer <= 0)
+        return lw_layer_select(o, 0);
+    int position = 0;
+    for (LwLayer* l = o->firstLayer; l; l = l->next, ++position)
+        if (l->number + 1 == sceneLayer)
+            return lw_layer_select(o, position);
+    return kLwErrParam;
+}
+
 int lw_layer_get_pivot(LwObjectDatabase* o, double* xyz) {
     LwLayer* l = o->currentLayer;
     if (!l)

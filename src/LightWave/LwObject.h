@@ -343,6 +343,9 @@ LwLayer* lw_layer_next(LwObjectDatabase* o, LwLayer* layer);
 LwLayer* lw_layer_last(LwObjectDatabase* o);
 int lw_layer_count(LwObjectDatabase* o);
 int lw_layer_select(LwObjectDatabase* o, int position);
+// Selects the layer a scene names by its 1-based number (the file numbers layers from 0); a scene
+// layer of 0 or less means the first layer. kLwErrParam when the object has no such layer.
+int lw_layer_select_scene_number(LwObjectDatabase* o, int sceneLayer);
 LwLayer* lw_layer_get(LwObjectDatabase* o, int position);
 int lw_layer_get_pivot(LwObjectDatabase* o, double* xyz);
 int lw_layer_set_pivot(LwObjectDatabase* o, double x, double y, double z);

@@ -63,25 +63,13 @@ constexpr float kPlayDepth = 3.5f;
 // then taken off this list. A kind listed here that was measured within the bounds fails the test,
 // so the list only shrinks.
 const std::set<std::string> kNotYetScaled = {
-    // Stage index 2: the Knight's outline stands a few pixels out of its limbs' hit lines.
-    "EnemyBossKnight",
     // Stage index 4.
-    "EnemyFormationBeamerA",
-    "EnemyFormationFighterA",
-    "EnemyFormationFighterB",
-    "EnemyFormationFighterC",
-    "EnemyFormationFighterD",
     "EnemyFormationLauncher",
-    "EnemyFormationLeader",
     "EnemyHeavyGunship",
     // Stage index 5.
-    "EnemyCraftHatch",
-    "EnemyHatchCarrier",
     "EnemyMiddleEscortStage5",
     // Stage index 6.
     "EnemySlowTrap",
-    // Stage index 7.
-    "EnemyMiddlePodReleaser",
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
@@ -90,7 +78,7 @@ const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "deleg
 
 // Stages whose scenery still reaches in front of the play, mended in their turn; the list only
 // shrinks in the same way.
-const std::set<std::int32_t> kSceneryNotYetBehind = {4, 5, 6, 7};
+const std::set<std::int32_t> kSceneryNotYetBehind = {4, 5, 6};
 
 std::string KindOf(const Enemy& enemy) {
     const char* mangled = typeid(enemy).name();
@@ -317,6 +305,8 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
     EXPECT_GT(measured, 0) << "no enemy was measured";
 
     const std::string scenery = sceneryReport_.str();
+    if (!scenery.empty())
+        std::printf("scenery in front of the play:%s\n", scenery.c_str());
     if (kSceneryNotYetBehind.count(stage) != 0)
         EXPECT_FALSE(scenery.empty()) << "the scenery keeps behind the play now: take the stage off the list";
     else

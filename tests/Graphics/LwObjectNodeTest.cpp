@@ -477,6 +477,45 @@ TEST_F(LwObjectNodeTest, SceneItemsBecomeAnimatedNodesSharingOneObjectRead) {
     third->SetParent(first, false);
 }
 
+// A quad in layer 1 and a triangle in layer 2 of one file, each with its own surface.
+std::vector<uint8_t> TwoLayerObject() {
+    LwoWriter w;
+    w.Begin("TAGS").S0("Red").S0("Blue").End();
+    w.Begin("LAYR").U2(0).U2(0).Vec(0, 0, 0).S0("Hull").End();
+    w.Begin("PNTS").Vec(-1, -1, 0).Vec(-1, 1, 0).Vec(1, 1, 0).Vec(1, -1, 0).End();
+    w.Begin("POLS").Id("FACE").U2(4).Vx(0).Vx(1).Vx(2).Vx(3).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(0).End();
+    w.Begin("LAYR").U2(1).U2(0).Vec(0, 0, 0).S0("Door").End();
+    w.Begin("PNTS").Vec(0, 0, 0).Vec(0, 1, 0).Vec(1, 0, 0).End();
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(1).End();
+    for (const char* name : {"Red", "Blue"})
+        w.Begin("SURF").S0(name).S0("").BeginSub("COLR").Vec(1, 0, 0).Vx(0).End().End();
+    return LwoForm("LWO2", w.Bytes());
+}
+
+TEST_F(LwObjectNodeTest, SceneItemsDrawTheLayerTheyName) {
+    WriteFile("scenes/two.lwo", TwoLayerObject());
+    WriteText("scenes/layers.lws", "LWSC\n3\n\nLoadObjectLayer 1 two.lwo\n\nLoadObjectLayer 2 two.lwo\n\n"
+                                   "LoadObjectLayer 2 two.lwo\n\nLoadObjectLayer 3 two.lwo\n");
+    const int id = gGraphicsDevice.LoadModel("scenes\\layers.lws", "");
+    ASSERT_GE(id, 0);
+    const std::vector<SceneNode*>& items = Model(id)->GetChildren();
+    ASSERT_EQ(items.size(), 4u);
+    LwObjectNode* hull = QueryLwObjectNode(items[0]);
+    LwObjectNode* door = QueryLwObjectNode(items[1]);
+    LwObjectNode* again = QueryLwObjectNode(items[2]);
+    LwObjectNode* missing = QueryLwObjectNode(items[3]);
+    EXPECT_NE(door->GetDrawable(), hull) << "another layer of the same file is a mesh of its own";
+    EXPECT_EQ(again->GetDrawable(), door) << "the same layer again shares it";
+    EXPECT_EQ(gOpened["scenes\\two.lwo"], 3) << "one read per layer named, the missing one included";
+    if (!hasDevice)
+        GTEST_SKIP() << "vertices are inspected through the device mesh";
+    EXPECT_EQ(hull->Vertices().size(), 6u);
+    EXPECT_EQ(door->Vertices().size(), 3u);
+    EXPECT_TRUE(missing->Vertices().empty()) << "a layer the file lacks draws nothing";
+}
+
 TEST_F(LwObjectNodeTest, BrokenScenesCreateNothing) {
     WriteText("scenes/empty.lws", "");
     WriteText("scenes/bad.lws", "LWSC\n9\n");

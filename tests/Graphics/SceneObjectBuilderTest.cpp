@@ -337,6 +337,36 @@ TEST_F(SceneObjectFiles, PrimitivesGoToThePartOfTheirCornerCount) {
     EXPECT_FALSE(SceneObjectBuilder::Load("obj\\" + std::string(300, 'a') + ".lwo", "x", {}, untouched));
 }
 
+TEST_F(SceneObjectFiles, AScenesLayerNumberPicksThatLayerOfTheFile) {
+    LwoWriter w;
+    w.Begin("TAGS").S0("Hull").S0("Door").End();
+    w.Begin("LAYR").U2(0).U2(0).Vec(0, 0, 0).S0("").End();
+    w.Begin("PNTS").Vec(0, 0, 0).Vec(0, 1, 0).Vec(1, 1, 0).Vec(1, 0, 0).End();
+    w.Begin("POLS").Id("FACE").U2(4).Vx(0).Vx(1).Vx(2).Vx(3).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(0).End();
+    w.Begin("LAYR").U2(1).U2(0).Vec(0, 0, 0).S0("").End();
+    w.Begin("PNTS").Vec(0, 0, 0).Vec(0, 1, 0).Vec(1, 0, 0).End();
+    w.Begin("POLS").Id("FACE").U2(3).Vx(0).Vx(1).Vx(2).End();
+    w.Begin("PTAG").Id("SURF").Vx(0).U2(1).End();
+    Write("obj/layers.lwo", LwoForm("LWO2", w.Bytes()));
+
+    const struct {
+        int layer;
+        bool loads;
+        size_t vertices;
+        int material;
+    } cases[] = {{0, true, 4, 0}, {1, true, 4, 0}, {2, true, 3, 1}, {3, false, 0, 0}};
+    for (const auto& c : cases) {
+        SceneObject o;
+        ASSERT_EQ(SceneObjectBuilder::Load("obj\\layers.lwo", "layers.lwo", {}, o, c.layer), c.loads) << c.layer;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(o.triangles.vertices.size(), c.vertices) << c.layer;
+        ASSERT_EQ(o.triangles.materials.size(), 1u) << c.layer;
+        EXPECT_EQ(o.triangles.materials.begin()->first, c.material) << c.layer;
+    }
+}
+
 SceneObjectBone Bone(int id, const char* map, const char* item, float x0, float x1, int falloff = 1) {
     SceneObjectBone b;
     b.id = id;

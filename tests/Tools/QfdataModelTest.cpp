@@ -143,11 +143,12 @@ TEST_F(QfdataModelTest, RecipeReadsBackWithLayersSurfacesAndMaps) {
     ASSERT_EQ(2, lw_layer_count(o.get()));
     const LwLayer* body = o->firstLayer;
     const LwLayer* wings = body->next;
-    EXPECT_EQ(1, body->number);
+    // The file numbers layers from 0, one below the recipe's (and a scene's) numbers.
+    EXPECT_EQ(0, body->number);
     EXPECT_EQ(-1, body->parent);
-    EXPECT_EQ(5, wings->number);
+    EXPECT_EQ(4, wings->number);
     EXPECT_STREQ("Wings", wings->name);
-    EXPECT_EQ(1, wings->parent);
+    EXPECT_EQ(0, wings->parent);
     EXPECT_DOUBLE_EQ(2, wings->pivot[1]);
     ASSERT_EQ(16u, body->points.size());
     ASSERT_EQ(12u, body->kinds[0].polygons.size());

@@ -308,12 +308,13 @@ private:
         blockLine_ = in.Number();
     }
 
+    // A recipe numbers layers from 1, as a scene's LoadObjectLayer does; the file numbers them from 0.
     void AddLayer(int number, const std::string& name, const RecipeLineReader& in) {
         for (const auto& l : layers_)
-            if (l.layer.number == number)
+            if (l.layer.number + 1 == number)
                 in.Error("layer " + std::to_string(number) + " is defined twice");
         LayerEntry l;
-        l.layer.number = uint16_t(number);
+        l.layer.number = uint16_t(number - 1);
         l.layer.name = name;
         layers_.push_back(l);
     }
@@ -331,7 +332,7 @@ private:
         while (!in.AtEnd()) {
             const std::string option = in.Word("layer option");
             if (option == "parent") {
-                l.parent = in.Int("parent layer number", 1, 65535);
+                l.parent = in.Int("parent layer number", 1, 65535) - 1;
             } else if (option == "pivot") {
                 for (int k = 0; k < 3; ++k)
                     l.pivot[size_t(k)] = float(in.Real("pivot", -kMaxSize, kMaxSize));
