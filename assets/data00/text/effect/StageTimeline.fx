@@ -72,7 +72,8 @@ in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.y * 9.0 + PhaseAngle + TimelineDrift.x * 12.0);
     vec3 tint = vec3(0.55, 0.42, 1.0);
-    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
+    // The bands' troughs thin out, so the rift's rubble and dust show between them.
+    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * (0.2 + 0.4 * band) * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
