@@ -35,6 +35,9 @@ constexpr float kPanelBottom = 380.0f;
 constexpr float kSmallPanelLeft = 12.0f;
 constexpr float kSmallPanelRight = 236.0f;
 constexpr float kSmallHelpDrop = 30.0f;
+// Under the last row of the small layout's panel: three screen pixels on the smallest screen, so
+// that its letters stand clear of the border rather than on it.
+constexpr float kSmallRowsMargin = 6.0f;
 // The particulars are laid out on lines 8 pixels apart; a taller font is scaled down to that.
 constexpr float kLinePitch = 8.0f;
 constexpr float kGlowStep = 1.0f / 15.0f;
@@ -300,7 +303,7 @@ void VisualReplaySelect::DrawParticulars(VisualSystemBG* backdrop, const ReplayS
     if (small) {
         const float band = VisualSystemBG::CaptionBand();
         const float bottom = kPanelBottom + kSmallHelpDrop;
-        const float top = std::floor(bottom - 2.0f - rows.Height() - band - 2.0f);
+        const float top = std::floor(bottom - kSmallRowsMargin - rows.Height() - band - 2.0f);
         if (backdrop != nullptr) {
             backdrop->DrawPanel(kSmallPanelLeft, top, kSmallPanelRight, bottom,
                                 Txt(txt::VisualReplaySelectParticularsCaption), 1.0f, false);

@@ -42,6 +42,12 @@ constexpr std::uint32_t kLifeEdge[8] = {0xFFA00000u, 0xFFA05000u, 0xFFA0A000u, 0
                                         0xFF00A0A0u, 0xFF0000A0u, 0xFFA000A0u, 0xFFFFFFFFu};
 
 constexpr float kUnitWidth = 37.0f;
+constexpr float kScoreLeft = 415.0f;
+// Between the score's label and its first digit where the label goes before the score: three
+// screen pixels on the smallest screen, wider than the gaps between the label's own letters.
+constexpr float kLabelGap = 6.0f;
+// The readout's right end where it lies along the score's line, clear of the panel's edge.
+constexpr float kFpsRight = 636.0f;
 constexpr float kUnitsLeft = 440.0f;
 constexpr std::int32_t kUnit = 100000;
 // Units from the sixth on start beyond the right edge of the screen.
@@ -322,8 +328,8 @@ void VisualStatus::DrawScorePanel() {
     }
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kPanelLayer);
     const char* text = scoreText_.Of(Txt(txt::StatusScoreFormat), static_cast<long long>(score / 100));
-    Text(sprites.Get(), 415.0f, 3.0f, text, kScoreFont, alpha, kBlack);
-    Text(sprites.Get(), 415.0f, 2.0f, text, kScoreFont, alpha, kWhite);
+    Text(sprites.Get(), kScoreLeft, 3.0f, text, kScoreFont, alpha, kBlack);
+    Text(sprites.Get(), kScoreLeft, 2.0f, text, kScoreFont, alpha, kWhite);
     const float pen = TruncatedPenX();
     if (score % 100 != 0) {
         const float h = ReadableScale(kHundredthsFont);
@@ -332,18 +338,27 @@ void VisualStatus::DrawScorePanel() {
         Text(sprites.Get(), pen + 1.0f, 2.0f, text, kHundredthsFont, alpha * 0.5f, 0xFFFFFF00u, h);
     }
     const char* label = Txt(txt::StatusScoreLabel);
-    if (SmallBackBuffer()) {
+    const bool small = SmallBackBuffer();
+    if (small) {
         // Enlarged, the label under the score would run into the hit-point bar: it goes before the
-        // score on its line.
+        // score on its line, a word's space clear of its first digit.
         const float l = ReadableScale(kLabelFont);
-        Text(sprites.Get(), 412.0f - gFontSet.GetTextWidth(label, kLabelFont, l), 5.0f, label, kLabelFont, alpha,
-             0xFF00C0FFu, l);
+        Text(sprites.Get(), kScoreLeft - kLabelGap - gFontSet.GetTextWidth(label, kLabelFont, l), 5.0f, label,
+             kLabelFont, alpha, 0xFF00C0FFu, l);
     } else {
         Text(sprites.Get(), pen + 1.0f, 23.0f, label, kLabelFont, alpha, 0xFF00C0FFu);
     }
     text = std::isnan(fps) ? Txt(txt::StatusFpsNaN) : fpsText_.Of(Txt(txt::StatusFpsFormat), static_cast<double>(fps));
     const std::uint32_t fpsColour = fpsState == 1 ? 0xFFFFFF00u : fpsState == 2 ? 0xFFFF0000u : kWhite;
-    Text(sprites.Get(), 633.0f, 3.0f, text, kSmallFont, alpha, fpsColour, ReadableScale(kSmallFont), 0.5f);
+    const float fpsScale = ReadableScale(kSmallFont);
+    if (small) {
+        // Enlarged, the turned readout would run far below the panel: it lies at the end of the
+        // score's line instead, inside the panel's right edge.
+        Text(sprites.Get(), kFpsRight - gFontSet.GetTextWidth(text, kSmallFont, fpsScale), 5.0f, text, kSmallFont,
+             alpha, fpsColour, fpsScale);
+    } else {
+        Text(sprites.Get(), 633.0f, 3.0f, text, kSmallFont, alpha, fpsColour, fpsScale, 0.5f);
+    }
     FlushLayer(kPanelLayer, "lts");
     DrawHitPoints(alpha);
     DrawWeaponGauge(alpha);
@@ -508,11 +523,12 @@ void VisualStatus::DrawHitGauge(float alpha) {
     }
     RefPtr<TriangleBatch> triangles = gGraphicsDevice.GetTriangleBatch(kGaugeLayer);
     RefPtr<SpriteBatch> sprites = gGraphicsDevice.GetSpriteBatch(kGaugeLayer);
-    // The bar sits on the boss gauge or the bottom edge.
+    // The bar sits on the boss gauge or the bottom edge. A boss gauge sliding out still draws its
+    // name and number along the bottom row, so the bar stays on it until it has gone.
     const float nameScale = ReadableScale(kLabelFont);
     const float numberScale = ReadableScale(kSmallFont);
     const float barHeight = HitBarHeight();
-    const float base = (bossGaugeShown ? 465.0f : 479.0f) - barHeight;
+    const float base = (bossGaugeShown || BossGaugeDrawn() ? 465.0f : 479.0f) - barHeight;
     const float g = alpha * (gauge.timer <= 150 ? 1.0f : static_cast<float>(180 - gauge.timer) / 30.0f);
     const float width = gauge.maximum / 3 <= 638 ? static_cast<float>(gauge.hitPoints) / 3.0f
                                                  : static_cast<float>(gauge.hitPoints) /
@@ -543,8 +559,7 @@ void VisualStatus::DrawHitGauge(float alpha) {
 
 void VisualStatus::DrawBossGauge(float alpha) {
     const TargetGauge& gauge = bossGauge;
-    const bool drawn = bossGaugeShown ? gauge.timer >= 60 : gauge.timer > 0;
-    if (!drawn || !gauge.name) {
+    if (!BossGaugeDrawn()) {
         return;
     }
     RefPtr<TriangleBatch> triangles = gGraphicsDevice.GetTriangleBatch(kGaugeLayer);
@@ -592,6 +607,11 @@ float VisualStatus::ReadoutTextLeft() {
     }
     return ReadoutLeft() - kReadoutLabelGap -
            gFontSet.GetTextWidth(Txt(txt::StatusReadoutLabel), kLabelFont, ReadableScale(kLabelFont));
+}
+
+bool VisualStatus::BossGaugeDrawn() const {
+    const bool drawn = bossGaugeShown ? bossGauge.timer >= 60 : bossGauge.timer > 0;
+    return drawn && bossGauge.name.has_value();
 }
 
 bool VisualStatus::ReadoutShown() const {

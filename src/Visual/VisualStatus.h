@@ -136,6 +136,7 @@ private:
     void DrawBossGauge(float alpha);
     void DrawReadout(float alpha);
     bool ReadoutShown() const;
+    bool BossGaugeDrawn() const;
     static float ReadoutLeft();
     // The top of the replay and demonstration labels along the bottom.
     static float ModeLabelY();

@@ -99,12 +99,30 @@ std::vector<std::string> CheckRuns(const std::vector<TextRun>& all, const std::v
     }
     const std::string ticker = Txt(txt::VisualSystemBGTicker);
     std::vector<std::string> problems;
+    const auto isTicker = [&ticker](const TextRun& r) {
+        return !IsPicture(r) && (ticker.find(r.text) != std::string::npos || r.text.find(ticker) != std::string::npos);
+    };
+    const auto moving = [&scrolls](const TextRun& r) { return scrolls && scrolls(r); };
     for (size_t i = 0; i < runs.size(); ++i) {
         const TextRun& a = runs[i];
-        const bool marquee = (!IsPicture(a) && (ticker.find(a.text) != std::string::npos ||
-                                                a.text.find(ticker) != std::string::npos)) ||
-                             (scrolls && scrolls(a));
-        if (marquee) {
+        if (isTicker(a)) {
+            continue;
+        }
+        if (moving(a)) {
+            // A scrolling text may cross edges, but never the still texts beside it (a gauge's name
+            // runs up to its number and stops there) nor another scrolling line; the copies of one
+            // line follow each other on the same row in the same face.
+            for (size_t j = 0; j < runs.size(); ++j) {
+                const TextRun& b = runs[j];
+                if (isTicker(b) || (IsPicture(a) && IsPicture(b)) || !Overlap(a, b)) {
+                    continue;
+                }
+                if (!moving(b)) {
+                    problems.push_back("overlap: moving " + Describe(a) + " and " + Describe(b));
+                } else if (j > i && (a.font != b.font || std::fabs(a.top - b.top) > 0.5f) && !IsShadowPair(a, b)) {
+                    problems.push_back("overlap: moving " + Describe(a) + " and moving " + Describe(b));
+                }
+            }
             continue;
         }
         if (a.left < 0.0f || a.top < 0.0f || a.right > 640.0f || a.bottom > 480.0f) {
@@ -117,7 +135,7 @@ std::vector<std::string> CheckRuns(const std::vector<TextRun>& all, const std::v
         }
         for (size_t j = i + 1; j < runs.size(); ++j) {
             const TextRun& b = runs[j];
-            if (IsPicture(a) && IsPicture(b)) {
+            if (moving(b) || (IsPicture(a) && IsPicture(b))) {
                 continue;
             }
             if (stamps && ((IsPicture(a) && stamps(b)) || (IsPicture(b) && stamps(a)))) {

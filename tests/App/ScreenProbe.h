@@ -23,8 +23,8 @@ struct FrameTexts {
 FrameTexts CaptureTexts(ScreensRig& rig);
 
 // Problems of one frame's texts, one line each. Texts that `scrolls` accepts move across the
-// screen's edges and panels on purpose; texts that `stamps` accepts are set on pictures on purpose
-// (a badge on an item).
+// screen's edges and panels on purpose, but never over a text that stands still; texts that
+// `stamps` accepts are set on pictures on purpose (a badge on an item).
 std::vector<std::string> CheckRuns(const std::vector<TextRun>& runs, const std::vector<TextRun>& panels = {},
                                    const std::function<bool(const TextRun&)>& scrolls = nullptr,
                                    const std::function<bool(const TextRun&)>& stamps = nullptr);

@@ -182,6 +182,8 @@ protected:
     void Options(ScreensRig& rig);
     void ReplayAndResults(ScreensRig& rig);
     void InGameLayers(ScreensRig& rig);
+    void ExpectEnlargedPanelLine(ScreensRig& rig);
+    void ExpectRowsClearOfPanelBottom(ScreensRig& rig, const std::string& caption);
     void Endings(ScreensRig& rig);
 
     ScreensDevice screens_;
@@ -207,6 +209,18 @@ TEST(ScreenTextRules, ShadowsMayOverlapOtherTextsMayNot) {
     EXPECT_TRUE(CheckRuns({a, shadow, below, faint}).empty());
     EXPECT_EQ(1u, CheckRuns({a, other}).size());
     EXPECT_EQ(1u, CheckRuns({cut}).size());
+    // A gauge's name scrolls out past the screen's edge but stops short of its number.
+    const TextRun name{"Homing Battleship   ", 6, 0.6f, -30, 466, 62, 475};
+    const TextRun number{"301", 4, 1.0f, 60, 467, 75, 474};
+    const TextRun clear{"301", 4, 1.0f, 64, 467, 79, 474};
+    const auto names = [](const TextRun& r) { return r.font == 6; };
+    EXPECT_EQ(1u, CheckRuns({name, number}, {}, names).size());
+    EXPECT_TRUE(CheckRuns({name, clear}, {}, names).empty());
+    // Nor may it pass over another gauge's scrolling name; its own next copy follows on its row.
+    const TextRun otherName{"TRAIL CARRIER   -   ", 6, 0.6f, 20, 465, 135, 479};
+    const TextRun nextCopy{"Homing Battleship   ", 6, 0.6f, 61, 466, 153, 475};
+    EXPECT_EQ(1u, CheckRuns({name, otherName}, {}, [](const TextRun&) { return true; }).size());
+    EXPECT_TRUE(CheckRuns({name, nextCopy}, {}, names).empty());
 }
 
 TEST_P(ScreenTexts, EverySystemScreenKeepsItsTextsApartAndOnTheScreen) {
@@ -361,6 +375,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
         loaded.cursor = item;
         loaded.subState = item == 1 ? 2 : 1;
         Check(rig, "replay_loaded" + std::to_string(item), 10);
+        ExpectRowsClearOfPanelBottom(rig, Txt(txt::VisualReplaySelectParticularsCaption));
     }
     // Run settings away from the defaults: the tall panel with their lines too.
     loaded.replay.scoreRateA = 25000;
@@ -369,6 +384,7 @@ void ScreenTexts::ReplayAndResults(ScreensRig& rig) {
     ASSERT_TRUE(replays->RunSettingsChanged(loaded.replay));
     loaded.cursor = 0;
     Check(rig, "replay_changed_settings", 10);
+    ExpectRowsClearOfPanelBottom(rig, Txt(txt::VisualReplaySelectParticularsCaption));
     replays->source = nullptr;
     Leave(txt::VisualNameReplaySelect);
 
@@ -464,9 +480,16 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     status->ShowBossGauge(1);
     status->SetTargetGauge(1, &enemy);
     rig.Ticks(121);
-    // The gauges' names scroll along their bars, in from the left edge.
+    StatusGaugeTarget homing{"Homing Battleship", 301, 6000, 0};
+    // The gauges' names scroll along their bars, in from the left edge; a copy cut short at the
+    // bar's end or its number is the start of the name and its separator.
     const auto names = [&](const TextRun& r) {
-        return r.text.rfind(boss.name, 0) == 0 || r.text.rfind(enemy.name, 0) == 0;
+        const auto copy = [&r](const std::string& name, TextId separator) {
+            const std::string whole = name + Txt(separator);
+            return !r.text.empty() && (r.text.rfind(whole, 0) == 0 || whole.rfind(r.text, 0) == 0);
+        };
+        return copy(boss.name, txt::StatusBossGaugeSeparator) || copy(enemy.name, txt::StatusHitGaugeSeparator) ||
+               copy(homing.name, txt::StatusHitGaugeSeparator);
     };
     struct ModeCase {
         const char* name;
@@ -496,8 +519,28 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
             rig.Ticks(400);
         }
         Check(rig, "ingame_" + std::string(m.name), 2, names);
+        if (m.mode == GameMode::Play && GetParam().width < 640) {
+            ExpectEnlargedPanelLine(rig);
+        }
     }
     view.mode = static_cast<std::int32_t>(GameMode::Play);
+    status->ShowPrompt(0, 0);
+
+    // The enemy gauge's name scrolls up to its number on a long bar, a short one and one shorter
+    // than the number, over the boss gauge and alone, sampled as the name moves.
+    for (std::uint8_t bossShown : {1, 0}) {
+        status->ShowBossGauge(bossShown);
+        for (std::int32_t hitPoints : {1500, 301, 30}) {
+            homing.hitPoints = hitPoints;
+            for (int step = 0; step < (FullWalk() ? 6 : 2); ++step) {
+                status->SetTargetGauge(1, &homing);
+                Check(rig, "ingame_gauge" + std::to_string(bossShown) + "_" + std::to_string(hitPoints) + "_" +
+                               std::to_string(step),
+                      7 + step, names);
+            }
+        }
+    }
+    status->ShowBossGauge(1);
     status->Reset();
     status->SetScore(12345600);
     status->SetHitPoints(250000);
@@ -620,6 +663,51 @@ void ScreenTexts::InGameLayers(ScreensRig& rig) {
     }
     measureContrast_ = true;
     status->Deactivate();
+}
+
+// Enlarged on a small screen, the score panel's small texts keep to its top line: the label a
+// word's space (three screen pixels, more than between its own letters) before the score's first
+// digit, the frame meter inside the panel's picture (396, 0)-(640, 44).
+void ScreenTexts::ExpectEnlargedPanelLine(ScreensRig& rig) {
+    const FrameTexts frame = CaptureTexts(rig);
+    const float screenScale = static_cast<float>(GetParam().width) / 640.0f;
+    const TextRun* label = nullptr;
+    const TextRun* score = nullptr;
+    const TextRun* meter = nullptr;
+    for (const TextRun& r : frame.runs) {
+        if (r.text == Txt(txt::StatusScoreLabel)) {
+            label = &r;
+        } else if (r.text == "9876543210") {
+            score = &r;
+        } else if (r.text.find("FPS") != std::string::npos) {
+            meter = &r;
+        }
+    }
+    ASSERT_TRUE(label != nullptr && score != nullptr && meter != nullptr);
+    EXPECT_GE((score->left - label->right) * screenScale, 3.0f) << Describe(*label) << " " << Describe(*score);
+    EXPECT_TRUE(meter->left >= 396.0f && meter->right <= 640.0f && meter->top >= 0.0f && meter->bottom <= 44.0f)
+        << Describe(*meter);
+}
+
+// The lowest line of a panel's texts stands at least two screen pixels above its bottom border, so
+// that its letters do not sit on the line.
+void ScreenTexts::ExpectRowsClearOfPanelBottom(ScreensRig& rig, const std::string& caption) {
+    const FrameTexts frame = CaptureTexts(rig);
+    const float screenScale = static_cast<float>(GetParam().height) / 480.0f;
+    const TextRun* panel = nullptr;
+    for (const TextRun& p : frame.panels) {
+        if (p.text == caption && p.alpha >= kReadAlpha) {
+            panel = &p;
+        }
+    }
+    ASSERT_NE(panel, nullptr) << "no panel \"" << caption << "\"";
+    for (const TextRun& r : frame.runs) {
+        const bool inside = r.left >= panel->left && r.right <= panel->right && r.top >= panel->top &&
+                            r.bottom <= panel->bottom + 0.5f;
+        if (inside && r.alpha >= kReadAlpha) {
+            EXPECT_GE((panel->bottom - r.bottom) * screenScale, 2.0f) << Describe(r);
+        }
+    }
 }
 
 std::vector<ScreenCase> Cases() {

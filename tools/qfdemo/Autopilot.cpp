@@ -26,8 +26,6 @@ constexpr float kFullStep = 5.0f;
 constexpr float kChargingSlowdown = 1.0f / 3.0f;
 // A slow trap holding the ship halves its step.
 constexpr float kTrapSlowdown = 0.5f;
-// The hardest difficulty on which the charged shot is taken to a timed foe from close by.
-constexpr int kLastCloseDifficulty = 1;
 constexpr int kLookAhead = 24;
 // Past the look-ahead a plan's end is judged coarsely at these frames, going on in any one
 // direction: a slow wall that sweeps the field closes on a ship long before the look-ahead sees

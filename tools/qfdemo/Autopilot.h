@@ -28,6 +28,9 @@ class GameSession;
 class HitArea;
 class Player;
 
+// The hardest difficulty on which the charged shot is taken to a timed foe from close by.
+constexpr int kLastCloseDifficulty = 1;
+
 class Autopilot : public plat::Keyboard {
 public:
     // Something the ship must keep clear of. Each shape's points go on as they moved from

@@ -1,5 +1,6 @@
 #include "CensusRunner.h"
 
+#include "Autopilot.h"
 #include "Census.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kDifficulties = 4;
 // The first difficulty on which the autopilot keeps its distance from a timed foe unless told.
-constexpr int kFirstFarDifficulty = 2;
+constexpr int kFirstFarDifficulty = kLastCloseDifficulty + 1;
 
 struct Run {
     int difficulty = 0;
