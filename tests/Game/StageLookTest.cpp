@@ -8,7 +8,8 @@
 //   without; enemies riding on its nodes hidden in both), and what changed is its outline;
 // - nothing of the stage's scenery can cover the play: the scenery's visuals come before every layer
 //   that draws enemies, bullets, items or the ship, and every piece of 3-D scenery within its
-//   camera's view lies behind the play's plane (the first stage has a closer check of its own).
+//   camera's view lies behind the play's plane (the first stage has a closer check of its own; a
+//   backdrop that enemies ride is held only to drawing before the play).
 #include "Support/StageOneRun.h"
 
 #include "Data/TextIds.h"
