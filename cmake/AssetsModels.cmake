@@ -385,6 +385,7 @@ set(QF_MODEL_PICTURE_TABLE
     "plating-escortedboss-deck.recipe model"
     "plating-escortedboss-prow.recipe model"
     "plating-escortedboss-spar.recipe model"
+    "plating-escortedboss-stern.recipe model"
     "plating-knight-armour.recipe model"
     "plating-knight-trim.recipe model"
     "plating-knight-joint.recipe model"
