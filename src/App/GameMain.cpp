@@ -258,6 +258,10 @@ void GameMain::ShowSystemDataMessage(unsigned messageId) {
 }
 
 void GameMain::LoadSystemData() {
+    // The messages wait for the settings file: its language is the one the player just chose in the
+    // launch menu, and a new system data file holds none yet.
+    unsigned messages[2] = {};
+    int messageCount = 0;
     const int result = settings_->LoadSystemData();
     if (result == kSystemDataMissing) {
         settings_->ResetProgress();
@@ -266,7 +270,7 @@ void GameMain::LoadSystemData() {
         // Its flush to disk does not hold up the start.
         const int saved = settings_->CreateSystemData();
         if (saved == 0) {
-            ShowSystemDataMessage(115);
+            messages[messageCount++] = 115;
         } else {
             log_warning("the new system data file could not be written (%d)", saved);
         }
@@ -274,14 +278,17 @@ void GameMain::LoadSystemData() {
         settings_->ResetProgress();
     }
     if (settings_->fileVersion > kSystemDataVersion) {
-        ShowSystemDataMessage(121);
+        messages[messageCount++] = 121;
         settings_->fileVersion = kSystemDataVersion;
     } else if (settings_->fileVersion < kSystemDataVersion) {
-        ShowSystemDataMessage(122);
+        messages[messageCount++] = 122;
         settings_->fileVersion = kSystemDataVersion;
     }
     // Read after the system data so that the settings file's values win.
     settings_->ReadIni();
+    for (int i = 0; i < messageCount; ++i) {
+        ShowSystemDataMessage(messages[i]);
+    }
 }
 
 void GameMain::PrepareLoading() {

@@ -76,6 +76,24 @@ TEST_F(GameMainStart, TheNewFileExistsWhenTheMessageSaysItHasBeenCreated) {
     EXPECT_EQ(gFileAtBox, std::vector<bool>{true});
 }
 
+TEST_F(GameMainStart, TheCreationMessageSpeaksTheLanguageTheSettingsFileChose) {
+    for (const bool english : {false, true}) {
+        std::filesystem::remove(Txt(txt::SystemDataFileName));
+        {
+            Settings chosen;
+            chosen.english = english;
+            chosen.WriteIni();
+        }
+        gLogged.clear();
+        GameMainRig rig;
+        rig.game.Start();
+        const char* text =
+            plat::ResourceString(115, english ? plat::Language::English : plat::Language::Japanese);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(gLogged.find(text), std::string::npos) << "english " << english << ": " << gLogged;
+    }
+}
+
 TEST_F(GameMainStart, NoCreationMessageWhenTheFileCannotBeWritten) {
     // A folder in the file's place: nothing can be read from it or written to it.
     std::filesystem::create_directory(Txt(txt::SystemDataFileName));
