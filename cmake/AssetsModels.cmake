@@ -42,6 +42,7 @@ set(QF_MODEL_TABLE
     "scene beamfrigatesmall-scene.recipe model/beamfrigatesmall.lws"
     "model middleescort.recipe model/middleescort.lwo"
     "scene middleescort-scene.recipe model/middleescort.lws"
+    "scene middleescort5-scene.recipe model/middleescort5.lws"
     "model escortedboss.recipe model/escortedboss.lwo"
     "scene escortedboss-scene.recipe model/escortedboss.lws"
     "model knightgunner.recipe model/knightgunner.lwo"

@@ -67,18 +67,15 @@ const std::set<std::string> kNotYetScaled = {
     // name, reach as far as the guns' hit points on them, so the boss covers more than a third of
     // the field; it wants a smaller scene, hit points and all.
     "EnemyMiddleBossEscorted",
-    // Stage index 4.
-    "EnemyFormationLauncher",
-    "EnemyHeavyGunship",
-    // Stage index 5.
-    "EnemyMiddleEscortStage5",
-    // Stage index 6.
-    "EnemySlowTrap",
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
 // purpose: the middle boss's appear gate, the node markers and the Delegator's sphere.
 const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "delegatorsphere"};
+
+// Enemy kinds with no body to hold to a hit size: the slow trap is a hazard shots pass through,
+// drawn only as a ripple of sprite rings and a trailing ribbon, effects the size rule leaves out.
+const std::set<std::string> kDrawnAsEffectsOnly = {"EnemySlowTrap"};
 
 // Stages whose scenery still reaches in front of the play, mended in their turn; the list only
 // shrinks in the same way.
@@ -160,7 +157,7 @@ protected:
     // Measures each enemy on the field whose kind has measures left.
     void MeasureEnemies(const GameSession& session) {
         for (const Enemy* enemy : session.enemies) {
-            if (enemy == nullptr || enemy->IsDead())
+            if (enemy == nullptr || enemy->IsDead() || kDrawnAsEffectsOnly.count(KindOf(*enemy)) != 0)
                 continue;
             SceneNode* node = gGraphicsDevice.GetNode(enemy->GetNodeId());
             if (node == nullptr)
