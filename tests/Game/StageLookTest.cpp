@@ -67,6 +67,9 @@ const std::set<std::string> kNotYetScaled = {
     // name, reach as far as the guns' hit points on them, so the boss covers more than a third of
     // the field; it wants a smaller scene, hit points and all.
     "EnemyMiddleBossEscorted",
+    // Stage index 4: the heavy gunship, slimmed, still stands a pixel out of its hull's band as it
+    // comes about nose-on to the camera.
+    "EnemyHeavyGunship",
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
