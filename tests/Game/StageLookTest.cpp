@@ -63,10 +63,6 @@ constexpr float kPlayDepth = 3.5f;
 // then taken off this list. A kind listed here that was measured within the bounds fails the test,
 // so the list only shrinks.
 const std::set<std::string> kNotYetScaled = {
-    // Stage index 2: the escorted middle boss's arms, drawn since scene items draw the layer they
-    // name, reach as far as the guns' hit points on them, so the boss covers more than a third of
-    // the field; it wants a smaller scene, hit points and all.
-    "EnemyMiddleBossEscorted",
     // Stage index 4: the heavy gunship, slimmed, still stands a pixel out of its hull's band as it
     // comes about nose-on to the camera.
     "EnemyHeavyGunship",

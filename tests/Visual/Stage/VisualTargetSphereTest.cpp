@@ -1,6 +1,6 @@
 // The morphing sphere: its strip through all bands, the shape files (size check, vanishing normals
 // replaced, the others kept), the shape table, what clearing the target clears, and the shell drawn
-// round its target's node on the real device.
+// round its target's node on the real device, lit from one side by the shipped effect.
 #include "Visual/Stage/VisualTargetSphere.h"
 
 #include "Data/StringFormat.h"
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -145,6 +146,42 @@ TEST_F(TargetSphereDrawTest, TheShellShowsRoundItsTargetsNodeAndNotWithoutIt) {
     gGraphicsDevice.GetNode(target.node)->SetScreenXY(450.0f, 240.0f);
     EXPECT_EQ(Draw(sphere, 200, 240), 0u);
     EXPECT_NE(Draw(sphere, 450, 240), 0u);
+}
+
+// The shell is a lit machine, not a glow: with plain grey plates its side towards the key light
+// (upper left) is brighter than the opposite side, charged or not, and its far faces do not add to
+// its near ones (which once turned it white when charged).
+TEST_F(TargetSphereDrawTest, TheShellIsLitFromTheKeyLightsSide) {
+    AddShapes(static_cast<std::size_t>(Sphere::kFileBytes));
+    device.opener->AddTexture("data\\visual\\picture\\DelegatorShell.png", TestDds(8, 8, 1, false, 0xFF808080u));
+    Sphere sphere(VisualScriptLine{"t", "t"});
+    ASSERT_TRUE(sphere.OnDeviceReset());
+    sphere.SetTarget(&target);
+    sphere.SetAlpha(1.0f);
+    const auto luminance = [](std::uint32_t c) {
+        return static_cast<int>((c >> 16) & 0xFF) + static_cast<int>((c >> 8) & 0xFF) + static_cast<int>(c & 0xFF);
+    };
+    for (const float level : {0.0f, 1.0f}) {
+        SCOPED_TRACE(level);
+        sphere.SetLevel(level);
+        const std::vector<std::uint32_t> pixels = DrawTestFrame([&] { sphere.Draw(); });
+        int left = 640, right = -1, top = 480, bottom = -1;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if ((pixels[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFFu) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GT(right - left, 20) << "the shell is too small to judge";
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2, r = (right - left) / 2;
+        const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFFu; };
+        const std::uint32_t lit = at(cx - r * 2 / 5, cy - r * 2 / 5);
+        const std::uint32_t shaded = at(cx + r * 2 / 5, cy + r * 2 / 5);
+        EXPECT_GT(luminance(lit), luminance(shaded) * 3 / 2) << std::hex << lit << " against " << shaded;
+        EXPECT_LT(luminance(at(cx, cy)), 3 * 0xE0) << "the middle is washed out: " << std::hex << at(cx, cy);
+    }
 }
 
 TEST_F(TargetSphereDrawTest, ShortShapeFilesAreRefusedAndNothingIsDrawn) {

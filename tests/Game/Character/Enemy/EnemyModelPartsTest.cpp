@@ -170,7 +170,7 @@ TEST(EnemyModelParts, EveryShippedEnemyModelHasThePartsItsClassesUse) {
          {txt::FrigateHullPart1, txt::FrigateHullPart2, txt::FrigateHullPart3, txt::FrigateHullPart4,
           txt::FrigateHullPart5, txt::FrigateHullPart6, txt::FrigateCorePart, txt::FrigateMuzzlePart,
           txt::FrigateBarrelPart}},
-        {"data\\model\\beamfrigatesmall.lws",
+        {"data\\model\\escortfrigate.lws",
          {txt::FrigateHullPart1, txt::FrigateHullPart2, txt::FrigateHullPart3, txt::FrigateHullPart4,
           txt::FrigateHullPart5, txt::FrigateHullPart6, txt::FrigateCorePart, txt::FrigateMuzzlePart,
           txt::FrigateBarrelPart}},
