@@ -119,6 +119,9 @@ int Application::Run() {
     // A signal while a message box is open saves as the exit would; the settings record is not
     // changed while the main thread waits in a box.
     plat::InstallTerminationHandlers(SaveWhatTheMainThreadOwns);
+    // The normal ending below tears the game down in its one order; an exit that skips it (the
+    // display's connection lost) must not run the globals' destructors in their own.
+    const plat::ExitGuard exitGuard(SaveWhatTheMainThreadOwns);
     int exitCode = 0;
     if (!StartUpToWindow(exitCode)) {
         return exitCode;

@@ -40,6 +40,21 @@ int gBlockedWaits = 0;
 bool gTaken = false;
 bool gSaving = false;
 
+std::function<void()> gExitSave;
+std::atomic<bool> gExitGuarded{false};
+
+extern "C" void OnExitWhileGuarded() {
+    if (!gExitGuarded.exchange(false)) {
+        return;
+    }
+    log_error("the process is being ended from inside the program: the records are saved and nothing is torn down");
+    if (gExitSave) {
+        gExitSave();
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 void Wake() {
     const char byte = 1;
     [[maybe_unused]] const ssize_t wrote = ::write(gWakeWrite, &byte, 1);
@@ -201,6 +216,22 @@ BlockingWait::~BlockingWait() {
         }
     }
     --gBlockedWaits;
+}
+
+ExitGuard::ExitGuard(std::function<void()> save) {
+    gExitSave = std::move(save);
+    // Registered after every global is constructed, so the handler runs before any of them is
+    // destroyed.
+    static const bool registered = std::atexit(OnExitWhileGuarded) == 0;
+    if (!registered) {
+        log_warning("no guard against an exit from inside the program");
+    }
+    gExitGuarded.store(true);
+}
+
+ExitGuard::~ExitGuard() {
+    gExitGuarded.store(false);
+    gExitSave = nullptr;
 }
 
 } // namespace plat

@@ -33,4 +33,16 @@ public:
     BlockingWait& operator=(const BlockingWait&) = delete;
 };
 
+// Held while the program runs: a library that ends the process from inside it (Xlib calls exit
+// when the display's connection breaks) would otherwise run every global's destructor in the
+// middle of a frame, each finding the others half torn down. Instead `save` runs and the process
+// ends there with status 1. Exits after the guard has gone are left alone.
+class ExitGuard {
+public:
+    explicit ExitGuard(std::function<void()> save);
+    ~ExitGuard();
+    ExitGuard(const ExitGuard&) = delete;
+    ExitGuard& operator=(const ExitGuard&) = delete;
+};
+
 } // namespace plat

@@ -61,7 +61,8 @@ VisualStageTitle::VisualStageTitle() {
     groupMask = kVisualGroupInGame;
     const SettingsView* settings = TheAppView().ProgramSettings();
     const bool english = settings == nullptr || settings->English();
-    sheet = gGraphicsDevice.LoadTextureSharpAlpha(Txt(txt::VisualStageTitleSheet), true);
+    sheet = gGraphicsDevice.LoadTextureSharpAlpha(
+        Txt(english ? txt::VisualStageTitleSheetEn : txt::VisualStageTitleSheetJa), true);
     nameSheet = gGraphicsDevice.LoadTextureSharpAlpha(
         Txt(english ? txt::VisualStageTitleNamesEn : txt::VisualStageTitleNamesJa), true);
     Reset();

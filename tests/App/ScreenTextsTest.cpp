@@ -689,8 +689,8 @@ void ScreenTexts::ExpectEnlargedPanelLine(ScreensRig& rig) {
         << Describe(*meter);
 }
 
-// The lowest line of a panel's texts stands at least two screen pixels above its bottom border, so
-// that its letters do not sit on the line.
+// The lowest line of a panel's texts stands at least three screen pixels above its bottom border,
+// so that its letters do not sit on the line.
 void ScreenTexts::ExpectRowsClearOfPanelBottom(ScreensRig& rig, const std::string& caption) {
     const FrameTexts frame = CaptureTexts(rig);
     const float screenScale = static_cast<float>(GetParam().height) / 480.0f;
@@ -705,7 +705,7 @@ void ScreenTexts::ExpectRowsClearOfPanelBottom(ScreensRig& rig, const std::strin
         const bool inside = r.left >= panel->left && r.right <= panel->right && r.top >= panel->top &&
                             r.bottom <= panel->bottom + 0.5f;
         if (inside && r.alpha >= kReadAlpha) {
-            EXPECT_GE((panel->bottom - r.bottom) * screenScale, 2.0f) << Describe(r);
+            EXPECT_GE((panel->bottom - r.bottom) * screenScale, 3.0f) << Describe(r);
         }
     }
 }

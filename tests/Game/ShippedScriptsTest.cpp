@@ -142,10 +142,11 @@ TEST_F(ShippedScriptsTest, TheStagesRunOnToTheSixthWhoseEndEndsTheRunOrGoesOnToT
     for (const ScriptEvent& e : s8) {
         EXPECT_FALSE(e.time > ends[0] && e.time < 20000) << "line " << e.line;
         EXPECT_NE(e.kind, kScriptNextStage) << "line " << e.line;
-        if (e.kind == kScriptSetCounter)
+        if (e.kind == kScriptSetCounter) {
             EXPECT_TRUE(e.arguments[0] != Txt(txt::CounterFirstEnding) &&
                         e.arguments[0] != Txt(txt::CounterSecondEnding))
                 << "line " << e.line;
+        }
     }
 }
 
@@ -172,8 +173,9 @@ TEST_F(ShippedScriptsTest, TheEighthStageLeavesTheRivalAndThePodReleaserTheirTim
     EXPECT_LT(releaser, 2400);
     for (const ScriptEvent& e : eighth.Events()) {
         EXPECT_FALSE(e.time > rival && e.time <= 9450) << "line " << e.line << " at " << e.time;
-        if (e.kind == kScriptJump)
+        if (e.kind == kScriptJump) {
             EXPECT_FALSE(e.time >= releaser && e.time < 2400) << "line " << e.line << " at " << e.time;
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 //   without; enemies riding on its nodes hidden in both), and what changed is its outline;
 // - nothing of the stage's scenery can cover the play: the scenery's visuals come before every layer
 //   that draws enemies, bullets, items or the ship, and every piece of 3-D scenery within its
-//   camera's view lies behind the play's plane (the first stage has a closer check of its own).
+//   camera's view lies behind the play's plane (the first stage has a closer check of its own; a
+//   backdrop that enemies ride is held only to drawing before the play).
 #include "Support/StageOneRun.h"
 
 #include "Data/TextIds.h"
@@ -69,16 +70,19 @@ const std::set<std::string> kNotYetScaled = {
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
-// purpose: the middle boss's appear gate, the node markers and the Delegator's sphere.
-const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "delegatorsphere"};
+// purpose: the middle boss's appear gate, the node markers, the Delegator's sphere and the
+// three-form boss's aura (its rings, dial and aiming line follow the boss's own node).
+const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "delegatorsphere", "threeformsaura"};
 
 // Enemy kinds with no body to hold to a hit size: the slow trap is a hazard shots pass through,
 // drawn only as a ripple of sprite rings and a trailing ribbon, effects the size rule leaves out.
 const std::set<std::string> kDrawnAsEffectsOnly = {"EnemySlowTrap"};
 
-// Stages whose scenery still reaches in front of the play, mended in their turn; the list only
-// shrinks in the same way.
-const std::set<std::int32_t> kSceneryNotYetBehind = {4, 5, 6};
+// Backdrops that carry the play: enemies ride them and are drawn at their depth, so their depth is
+// the play's own; they are held only to drawing before it. The deck the laser gunships, twin rotors
+// and beam wheel ride rises to within 1.5 units of its camera (a gunship arms only once it has);
+// the twin-unit boss's units ride the timeline's rig, which its camera orbits two units off.
+const std::set<std::string> kBodyVisuals = {"trackedmodels", "stagetimeline"};
 
 std::string KindOf(const Enemy& enemy) {
     const char* mangled = typeid(enemy).name();
@@ -250,7 +254,7 @@ protected:
                                << session.scriptTime;
             CameraNode* camera =
                 visual->cameraIndex >= 0 ? gGraphicsDevice.GetCamera(visual->cameraIndex) : nullptr;
-            if (camera == nullptr)
+            if (camera == nullptr || kBodyVisuals.count(visual->name) != 0)
                 continue;
             // A scene view that has taken the ship over flies the play itself, not scenery.
             const auto* sceneCamera = dynamic_cast<const VisualSceneCamera*>(visual.get());
@@ -279,7 +283,9 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
     int result = -1;
     for (int frame = 0; frame < kMostFrames && result == -1 && run.session.stage == stage; ++frame) {
         result = run.Frame();
-        ProbeScenery(run.session, firstPlayLayer);
+        // The next stage's visuals, made on the frame it begins, are checked in that stage's run.
+        if (run.session.stage == stage)
+            ProbeScenery(run.session, firstPlayLayer);
         if (frame % kMeasureEvery == 0 && run.session.scriptTime > 0)
             MeasureEnemies(run.session);
     }
@@ -307,10 +313,7 @@ TEST_P(StageLook, EnemiesAreDrawnAtTheirHitSizeAndTheSceneryStaysBehindThePlay) 
     const std::string scenery = sceneryReport_.str();
     if (!scenery.empty())
         std::printf("scenery in front of the play:%s\n", scenery.c_str());
-    if (kSceneryNotYetBehind.count(stage) != 0)
-        EXPECT_FALSE(scenery.empty()) << "the scenery keeps behind the play now: take the stage off the list";
-    else
-        EXPECT_TRUE(scenery.empty()) << scenery;
+    EXPECT_TRUE(scenery.empty()) << scenery;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, StageLook, ::testing::Range<std::int32_t>(0, 8),

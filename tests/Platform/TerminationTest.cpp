@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -130,6 +131,31 @@ TEST(TerminationDeathTest, AnEndingThatHangsAfterARepeatedSignalIsForced) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(EndWhileSignalled({50}, 60000), ::testing::ExitedWithCode(128 + SIGTERM),
                 "again while ending(.|\n)*the ending did not finish");
+}
+
+// Stands for the program's globals: constructed before the guard, it would be destroyed by an
+// exit that tears down, and says so through the exit status.
+struct Global {
+    ~Global() { std::_Exit(2); }
+};
+
+TEST(TerminationDeathTest, AnExitFromInsideTheProgramSavesAndTearsNothingDown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static Global global;
+            const plat::ExitGuard guard([] { std::fputs("saved\n", stderr); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "saved");
+    // Once the program has ended its own way, an exit is an ordinary one.
+    EXPECT_EXIT(
+        {
+            { const plat::ExitGuard guard([] { std::fputs("saved\n", stderr); }); }
+            std::fputs("ended\n", stderr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "ended");
 }
 
 } // namespace

@@ -381,7 +381,7 @@ template <class Keep> std::multiset<std::vector<float>> PolygonsWithUvs(const Lw
         for (int i : p.points) {
             const LwPoint& q = l->points[size_t(i)];
             points.push_back(q);
-            corners.insert(corners.end(), {q.x, q.y, q.z});
+            corners.insert(corners.end(), {float(q.x), float(q.y), float(q.z)});
             if (uv != nullptr) {
                 const std::vector<float> v = MapValues(*uv, i);
                 corners.insert(corners.end(), v.begin(), v.end());

@@ -35,7 +35,8 @@ struct Picture {
 const Picture kPictures[] = {
     {txt::VisualScreenEffectsGlowPicture, 256, 256}, {txt::VisualScreenEffectsParticlePicture, 32, 32},
     {txt::VisualScreenEffectsRingPicture, 512, 64},  {txt::VisualScreenEffectsFlarePicture, 256, 256},
-    {txt::VisualWarningPicture, 512, 512},           {txt::VisualStageTitleSheet, 512, 512},
+    {txt::VisualWarningPicture, 512, 512},           {txt::VisualStageTitleSheetJa, 512, 512},
+    {txt::VisualStageTitleSheetEn, 512, 512},
     {txt::VisualStageTitleNamesJa, 256, 512},        {txt::VisualStageTitleNamesEn, 256, 512},
     {txt::VisualBannerPictureJa, 512, 64},           {txt::VisualBannerPictureEn, 512, 64},
     {txt::VisualCaptionSheetJa, 512, 512},           {txt::VisualCaptionSheetEn, 512, 512},

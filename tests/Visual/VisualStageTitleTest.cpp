@@ -1,15 +1,21 @@
 #include "Visual/VisualStageTitle.h"
 
+#include "Data/PackArchiveSet.h"
+#include "Data/PackFileSystem.h"
 #include "Data/TextIds.h"
 #include "Data/TextTable.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Platform/GlDevice.h"
+#include "Platform/Image.h"
 #include "Support/BatchTestDevice.h"
 #include "Support/FakeGameView.h"
+#include "Support/ShippedArchiveFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,7 +115,8 @@ protected:
         BatchTestDevice::SetUp();
         if (IsSkipped())
             return;
-        files->AddTexture(Txt(txt::VisualStageTitleSheet), TestDds(512, 512, 1, false, 0xFFFFFFFFu));
+        for (TextId sheet : {txt::VisualStageTitleSheetEn, txt::VisualStageTitleSheetJa})
+            files->AddTexture(Txt(sheet), TestDds(512, 512, 1, false, 0xFFFFFFFFu));
         // The name band's sheet is see-through here, so the number shows alone where they cross.
         for (TextId names : {txt::VisualStageTitleNamesEn, txt::VisualStageTitleNamesJa})
             files->AddTexture(Txt(names), TestDds(256, 512, 1, false, 0x00FFFFFFu));
@@ -133,6 +140,71 @@ TEST_F(VisualStageTitleDraw, TheNumberShowsReddenedAndOnlyForTheSevenStages) {
         // The word's last piece, opaque at 0.8.
         EXPECT_TRUE(RgbNear(Pixel(125, 250), 0xFFCCCCCCu, 3)) << std::hex << Pixel(125, 250);
         EXPECT_EQ(gGraphicsDevice.GetDevice()->GetRenderState(plat::GlRenderState::ZEnable), 1u);
+    }
+}
+
+// The shipped sheets of both languages: the card's word and numbers are the same pictures, each
+// stage's subtitle is written in the language's own words (so Japanese chosen shows no English
+// stage name under the Japanese band).
+TEST(VisualStageTitleShipped, EachLanguagesSheetWritesTheSubtitlesInItsOwnWords) {
+    ShippedArchiveFolder folder;
+    if (!folder.Available())
+        GTEST_SKIP() << "default archives not built";
+    TextTable::Unscramble();
+    PackArchiveSet set;
+    ASSERT_TRUE(set.Init(4));
+    const auto alphas = [&set](TextId name) {
+        std::vector<unsigned char> bytes;
+        std::vector<std::uint8_t> alpha;
+        PackFile* file = set.Open(Txt(name));
+        if (file == nullptr)
+            return alpha;
+        unsigned char chunk[4096];
+        for (std::int64_t got; (got = pack_read(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        pack_close(file);
+        plat::Image image;
+        if (!plat::image_decode(bytes.data(), bytes.size(), image) || image.Width() != 512 || image.Height() != 512)
+            return alpha;
+        for (size_t i = 3; i < image.levels[0].pixels.size(); i += 4)
+            alpha.push_back(image.levels[0].pixels[i]);
+        return alpha;
+    };
+    const std::vector<std::uint8_t> ja = alphas(txt::VisualStageTitleSheetJa);
+    const std::vector<std::uint8_t> en = alphas(txt::VisualStageTitleSheetEn);
+    ASSERT_EQ(ja.size(), 512u * 512u);
+    ASSERT_EQ(en.size(), 512u * 512u);
+    // Ink in each language, and whether the two differ, over a rectangle of the sheet.
+    struct Rect {
+        int left, top, right, bottom;
+    };
+    const auto inked = [](const std::vector<std::uint8_t>& a, Rect r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += a[static_cast<size_t>(y) * 512 + static_cast<size_t>(x)] > 128 ? 1 : 0;
+        return n;
+    };
+    const auto differing = [&ja, &en](Rect r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * 512 + static_cast<size_t>(x);
+                n += ja[i] != en[i] ? 1 : 0;
+            }
+        return n;
+    };
+    const Rect word{0, 244, 140, 274};
+    const Rect numbers{0, 309, 512, 382};
+    EXPECT_GT(inked(ja, word), 0);
+    EXPECT_EQ(differing(word), 0);
+    EXPECT_GT(inked(ja, numbers), 0);
+    EXPECT_EQ(differing(numbers), 0);
+    for (int c = 0; c < 8; ++c) {
+        const Rect subtitle{175, 160 + 17 * c, 375, 173 + 17 * c};
+        EXPECT_GT(inked(ja, subtitle), 0) << "stage " << c + 1;
+        EXPECT_GT(inked(en, subtitle), 0) << "stage " << c + 1;
+        EXPECT_GT(differing(subtitle), 0) << "stage " << c + 1;
     }
 }
 

@@ -81,8 +81,9 @@ TEST(VisualSceneLinkedJoin, TheFractionalFloorPhaseMustPassTheThresholdAndSetsTh
     for (const Case& c : cases) {
         float time = -1.0f;
         EXPECT_EQ(Linked::JoinTime(c.phase, speed, &time), c.joins) << c.phase;
-        if (c.joins)
+        if (c.joins) {
             EXPECT_NEAR(time, c.time, 1e-3f) << c.phase;
+        }
     }
 }
 

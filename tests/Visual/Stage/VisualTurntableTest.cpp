@@ -114,8 +114,9 @@ TEST(VisualTurntableNames, EachSeatHasItsModelAndANameThatModelHoldsOnce) {
     }
     for (int a = 0; a < Table::kSeats; ++a)
         for (int b = a + 1; b < Table::kSeats; ++b)
-            if (Table::SeatModel(a) == Table::SeatModel(b))
+            if (Table::SeatModel(a) == Table::SeatModel(b)) {
                 EXPECT_NE(Table::SeatName(a), Table::SeatName(b)) << a << " " << b;
+            }
     EXPECT_EQ(Table::ModelFile(2), FormatString(Txt(txt::TurntableModelFile), 'c'));
 }
 

@@ -72,7 +72,8 @@ in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.y * 9.0 + PhaseAngle + TimelineDrift.x * 12.0);
     vec3 tint = vec3(0.55, 0.42, 1.0);
-    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
+    // The bands' troughs thin out, so the rift's rubble and dust show between them.
+    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * (0.2 + 0.4 * band) * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -325,7 +326,8 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(length(vPos) * 5.0 - PhaseAngle * 2.0 + TimelineDrift.w * 12.0);
-    vec3 tint = vec3(1.0, 0.3, 0.35) * (1.0 + min(RampLevel, 10.0) * 0.05);
+    // A deep crimson, dark enough that the boss's red and orange shots stand out from it.
+    vec3 tint = vec3(0.6, 0.17, 0.22) * (1.0 + min(RampLevel, 10.0) * 0.05);
     vec4 c = vec4(vColor.rgb * tint * (0.5 + 0.5 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
@@ -350,7 +352,7 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(length(vPos) * 5.0 - PhaseAngle * 2.0);
-    vec4 c = vec4(vColor.rgb * vec3(1.0, 0.35, 0.4) * band * EchoAlpha * PhaseBlend * 0.15, 1.0);
+    vec4 c = vec4(vColor.rgb * vec3(1.0, 0.35, 0.4) * band * EchoAlpha * PhaseBlend * 0.08, 1.0);
     xelOutput(c);
 }
 END

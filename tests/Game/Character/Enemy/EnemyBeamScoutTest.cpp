@@ -75,8 +75,9 @@ TEST_F(BeamScoutTest, ItMakesItsBeamWhileCrawlingInAndFiresItForFiftyFrames) {
         int firedAt = 0;
         for (int f = 1; f <= 250 && !scout->IsDead(); ++f) {
             Frame(*scout);
-            if (f < c.made)
+            if (f < c.made) {
                 EXPECT_EQ(scout->GetBeam(), nullptr) << c.difficulty << " " << f;
+            }
             if (f == c.made) {
                 ASSERT_NE(scout->GetBeam(), nullptr) << c.difficulty;
                 EXPECT_FLOAT_EQ(scout->GetBeam()->GetWidth(), c.width);

@@ -531,8 +531,9 @@ TEST_F(EscortCarrierTest, TheEscortsItsDeathSendsByDifficultySideAndCounters) {
             }
         }
         EXPECT_EQ(sent, c.escorts) << c.what;
-        if (c.escorts.size() >= 4)
+        if (c.escorts.size() >= 4) {
             EXPECT_EQ(times[3] - times[0], c.difficulty == 3 ? 64 : 32) << c.what;
+        }
     }
 }
 

@@ -478,8 +478,9 @@ TEST_F(FighterHomingTest, ATrackersAttackByDifficulty) {
         ASSERT_EQ(bullets.size(), c.bullets) << c.difficulty;
         for (const EnemyBullet* b : bullets) {
             EXPECT_EQ(b->GetType(), c.type);
-            if (c.difficulty >= 2)
+            if (c.difficulty >= 2) {
                 EXPECT_FLOAT_EQ(b->GetHeading(), facing);
+            }
         }
         // It hops for 60 frames, then attacks again.
         for (int f = 0; f < 60; ++f)

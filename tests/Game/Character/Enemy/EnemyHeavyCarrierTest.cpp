@@ -51,8 +51,9 @@ TEST_F(HeavyCarrierTest, UntouchedItTakesShotsOnlyNearThePlaneLaunchesOnceAndLea
             EXPECT_LT(carrier->GetPlanarPosition().z, 50.0f);
             EXPECT_EQ(carrier->GetHitArea().Shapes().size(), 4u);
         }
-        if (frames == 549)
+        if (frames == 549) {
             EXPECT_TRUE(RecordedSpawns().empty());
+        }
     }
     EXPECT_GT(shootableFrom, 300);
     EXPECT_LT(shootableFrom, 550);

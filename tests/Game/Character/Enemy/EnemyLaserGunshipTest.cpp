@@ -181,8 +181,9 @@ TEST_F(LaserGunshipTest, TheGunFiresOnlyAtAPlayerFartherThan280WhileOnTheField) 
         ASSERT_NE(gunship, nullptr) << c.what;
         const std::vector<std::int32_t> frames = VolleyFrames(*gunship, 61);
         EXPECT_EQ(!frames.empty(), c.fires) << c.what;
-        if (c.fires)
+        if (c.fires) {
             EXPECT_EQ(frames, (std::vector<std::int32_t>{1, 31, 61})) << c.what;
+        }
     }
 }
 

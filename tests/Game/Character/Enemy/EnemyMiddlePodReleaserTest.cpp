@@ -111,8 +111,9 @@ TEST_F(PodReleaserTest, ItRunsTwoAttackCyclesAndLeaves) {
                                                               {5, 30}, {6, c.homingFrames}, {7, 30}};
         // States 1 and 3 hand over within their frame; the next state has counted it.
         for (const auto& [state, n] : perCycle)
-            if (state != 1 && state != 3 && state != 2 && state != 4)
+            if (state != 1 && state != 3 && state != 2 && state != 4) {
                 EXPECT_EQ(frames[state], 2 * n) << c.difficulty << " state " << state;
+            }
         EXPECT_EQ(frames[2] + frames[1], 2 * 181) << c.difficulty;
         EXPECT_EQ(frames[4] + frames[3], 2 * 121) << c.difficulty;
         EXPECT_GT(frames[9], 0);
@@ -192,8 +193,9 @@ TEST_F(PodReleaserTest, AKillSchedulesSeekerPodsEveryStepUntilScriptTime2400) {
         ASSERT_EQ(delays.size(), c.pods) << c.difficulty << " at " << c.scriptTime;
         for (std::size_t i = 0; i < delays.size(); ++i)
             EXPECT_EQ(delays[i], 10 + c.step * static_cast<std::int32_t>(i));
-        if (!delays.empty())
+        if (!delays.empty()) {
             EXPECT_LT(c.scriptTime + delays.back(), EnemyMiddlePodReleaser::kPodsUntil);
+        }
     }
 }
 

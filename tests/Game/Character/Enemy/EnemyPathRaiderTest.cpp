@@ -123,8 +123,9 @@ TEST_F(PathRaiderTest, TheHeavyRaiderFiresByItsAge) {
     for (int f = 1; f <= 200; ++f) {
         ClearFired();
         Step(*raider);
-        if (f == 90)
+        if (f == 90) {
             EXPECT_EQ(raider->GetState(), 1);
+        }
         for (const EnemyBullet* b : Bullets())
             shots.emplace_back(f, b->GetType());
     }

@@ -50,8 +50,9 @@ TEST_F(SeekerPodTest, TheCreatorTakesTheTagOrANameWhoseCounterIsOne) {
         SetCounter(c.last, c.counter);
         auto pod = Make(c.last);
         ASSERT_EQ(pod != nullptr, c.made) << c.last << " " << c.counter;
-        if (pod != nullptr)
+        if (pod != nullptr) {
             EXPECT_EQ(pod->Releases(), c.releases) << c.last;
+        }
     }
 }
 
