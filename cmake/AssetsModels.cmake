@@ -43,6 +43,7 @@ set(QF_MODEL_TABLE
     "scene escortfrigate-scene.recipe model/escortfrigate.lws"
     "model middleescort.recipe model/middleescort.lwo"
     "scene middleescort-scene.recipe model/middleescort.lws"
+    "scene middleescort5-scene.recipe model/middleescort5.lws"
     "model escortedboss.recipe model/escortedboss.lwo"
     "scene escortedboss-scene.recipe model/escortedboss.lws"
     "model knightgunner.recipe model/knightgunner.lwo"

@@ -64,19 +64,19 @@ constexpr float kPlayDepth = 3.5f;
 // then taken off this list. A kind listed here that was measured within the bounds fails the test,
 // so the list only shrinks.
 const std::set<std::string> kNotYetScaled = {
-    // Stage index 4.
-    "EnemyFormationLauncher",
+    // Stage index 4: the heavy gunship, slimmed, still stands a pixel out of its hull's band as it
+    // comes about nose-on to the camera.
     "EnemyHeavyGunship",
-    // Stage index 5.
-    "EnemyMiddleEscortStage5",
-    // Stage index 6.
-    "EnemySlowTrap",
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
 // purpose: the middle boss's appear gate, the node markers, the Delegator's sphere and the
 // three-form boss's aura (its rings, dial and aiming line follow the boss's own node).
 const std::set<std::string> kEffectVisuals = {"midbossappear", "markers", "delegatorsphere", "threeformsaura"};
+
+// Enemy kinds with no body to hold to a hit size: the slow trap is a hazard shots pass through,
+// drawn only as a ripple of sprite rings and a trailing ribbon, effects the size rule leaves out.
+const std::set<std::string> kDrawnAsEffectsOnly = {"EnemySlowTrap"};
 
 // Backdrops that carry the play: enemies ride them and are drawn at their depth, so their depth is
 // the play's own; they are held only to drawing before it. The deck the laser gunships, twin rotors
@@ -160,7 +160,7 @@ protected:
     // Measures each enemy on the field whose kind has measures left.
     void MeasureEnemies(const GameSession& session) {
         for (const Enemy* enemy : session.enemies) {
-            if (enemy == nullptr || enemy->IsDead())
+            if (enemy == nullptr || enemy->IsDead() || kDrawnAsEffectsOnly.count(KindOf(*enemy)) != 0)
                 continue;
             SceneNode* node = gGraphicsDevice.GetNode(enemy->GetNodeId());
             if (node == nullptr)
