@@ -64,9 +64,6 @@ constexpr float kPlayDepth = 3.5f;
 // then taken off this list. A kind listed here that was measured within the bounds fails the test,
 // so the list only shrinks.
 const std::set<std::string> kNotYetScaled = {
-    // Stage index 4: the heavy gunship, slimmed, still stands a pixel out of its hull's band as it
-    // comes about nose-on to the camera.
-    "EnemyHeavyGunship",
 };
 
 // The stage visuals that are effects of the play rather than scenery, drawn over the field on
