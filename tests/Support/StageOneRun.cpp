@@ -83,6 +83,10 @@ bool StageOneRun::Open() {
         ADD_FAILURE() << "the graphics device cannot be created on the test window: " << SDL_GetError();
         return false;
     }
+    // As the game starts: the visual passes' targets take the first two slots, and a model's
+    // texture must not land in slot 0, which draws as untextured.
+    gGraphicsDevice.CreateRenderTexture(-1);
+    gGraphicsDevice.CreateRenderTexture(-1);
     gTweakTables.ReloadAll();
     for (std::int32_t batch = kFirstInGameBatch; batch <= kLastBuiltInBatch; ++batch)
         gVisualManager.CreateBuiltIn(batch);

@@ -470,6 +470,10 @@ protected:
     void SetUp() override {
         SKIP_WITHOUT_SHIPPED_DATA(ShippedNeeds::ArchivesAndWindow);
         ASSERT_NO_FATAL_FAILURE(StartTestDevice(640, 480));
+        // As the game starts: its two pass targets fill slots 0 and 1 before any model loads, as a
+        // texture in slot 0 draws as untextured.
+        ASSERT_EQ(gGraphicsDevice.CreateRenderTexture(-1), 0);
+        ASSERT_EQ(gGraphicsDevice.CreateRenderTexture(-1), 1);
         timeline = std::make_unique<Timeline>(VisualScriptLine{Txt(txt::VisualTypeStageTimeline), "t"});
         ASSERT_NE(timeline->cameraIndex, -1);
         ASSERT_NE(timeline->sceneBCamera, -1);
@@ -660,6 +664,35 @@ TEST_F(ShippedTimelineTest, EveryLookDrawsTheRigInTheMiddleOverTheBackdropAndThe
     timeline->Deactivate();
     DrawFrame();
     EXPECT_FALSE(drew);
+}
+
+// The rig is plated machinery that the boss's shots must stand out on: its pictures show through
+// the light in every look, and the glow that covers it while the beam charges warms the plating
+// rather than washing the rig out to white.
+TEST_F(ShippedTimelineTest, TheRigWearsItsPlatingAndStaysDarkWhileTheBeamCharges) {
+    timeline->Activate();
+    timeline->time = 2000.0f;
+    game.player.x = 320.0f;
+    game.player.y = 240.0f;
+    for (std::int32_t state : {1, 3, 6, 9, 14}) {
+        for (float level : {0.0f, 1.0f}) {
+            timeline->SetStateFor(state, -1);
+            timeline->SetEffectLevel(level);
+            Run(3);
+            const std::vector<std::uint32_t> px = DrawFrame();
+            int rig = 0;
+            int white = 0;
+            for (std::uint32_t p : px) {
+                if ((p & 0xFFFFFFu) == 0)
+                    continue;
+                ++rig;
+                if (((p >> 16) & 0xFFu) >= 0xE0u && ((p >> 8) & 0xFFu) >= 0xE0u && (p & 0xFFu) >= 0xE0u)
+                    ++white;
+            }
+            ASSERT_GT(Lit(px, 300, 220, 340, 260), 0) << state;
+            EXPECT_LT(white, 640 * 480 / 200) << "state " << state << " level " << level << " of " << rig;
+        }
+    }
 }
 
 TEST_F(ShippedTimelineTest, LookDTintsByTheBoundNodeOnlyWhileThatNodeExists) {

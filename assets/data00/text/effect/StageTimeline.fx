@@ -1,7 +1,7 @@
 effect 1
 # The last normal stage's timeline background: five looks of its two scenes. Scene B, the backdrop,
 # is banded and turned by PhaseAngle (0..2 pi); its echo passes replay past views, additive, faded
-# by EchoAlpha. Scene A, the rig, is lit; the spin node glows additively. PhaseBlend is the look's
+# by EchoAlpha. Scene A, the rig, is lit and wears its plating; the spin node glows additively. PhaseBlend is the look's
 # cross-fade weight, TimelineFlash a decaying flash, TimelineLevel an effect strength, TimelineNoise
 # four fresh values each frame, TimelineDrift four slow drifts, RampLevel the rising glow of look D
 # and TintColor the bound node's colour in look D. xelTFactor adds its rgb and scales the opacity
@@ -43,6 +43,7 @@ out vec4 vColor;
 out vec4 vLit;
 out vec3 vPos;
 out float vLight;
+out vec2 vUv;
 void main() {
     vec4 p = vec4(aPos.xyz, 1.0);
     gl_Position = xelToClip(xelVSMatrix * p);
@@ -51,6 +52,7 @@ void main() {
     vColor = aColor;
     vLit = vec4(aColor.rgb * (xelAmbientColor.rgb + xelDiffuseColor.rgb * vLight), aColor.a);
     vPos = aPos.xyz;
+    vUv = aUv;
 }
 END
 
@@ -104,6 +106,8 @@ END
 
 shader FrontAFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -117,8 +121,13 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
-    vec4 c = vec4(0.75 * vLit.rgb * vec3(0.85, 0.8, 1.0), vLit.a * PhaseBlend);
+    // The plating's picture; a plain or alpha-only surface keeps its lit colour.
+    vec4 plate = texture(xelTexture, vUv);
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(1.0);
+    vec4 c = vec4(0.75 * vLit.rgb * plate.rgb * vec3(0.85, 0.8, 1.0), vLit.a * plate.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -127,6 +136,8 @@ END
 
 shader SpinAFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -140,9 +151,15 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
+    vec4 plate = texture(xelTexture, vUv);
+    // Lamps and cores have no plating: they glow about as much as a plate does, keeping their colour.
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(0.35);
     float pulse = 0.6 + 0.4 * sin(PhaseAngle * 4.0);
-    vec4 c = vec4(vColor.rgb * vec3(0.9, 0.6, 1.0) * pulse * 0.6 * PhaseBlend * xelTFactor.a, 1.0);
+    // The pass covers the whole rig, so the glow follows its plating rather than washing it white.
+    vec4 c = vec4(vColor.rgb * plate.rgb * vec3(0.9, 0.6, 1.0) * pulse * 0.6 * PhaseBlend * xelTFactor.a, 1.0);
     xelOutput(c);
 }
 END
@@ -196,6 +213,8 @@ END
 
 shader FrontBFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -209,8 +228,13 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
-    vec4 c = vec4(0.75 * vLit.rgb * vec3(1.0, 0.85, 0.7), vLit.a * PhaseBlend);
+    // The plating's picture; a plain or alpha-only surface keeps its lit colour.
+    vec4 plate = texture(xelTexture, vUv);
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(1.0);
+    vec4 c = vec4(0.75 * vLit.rgb * plate.rgb * vec3(1.0, 0.85, 0.7), vLit.a * plate.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -219,6 +243,8 @@ END
 
 shader SpinFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -232,9 +258,18 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
+    vec4 plate = texture(xelTexture, vUv);
+    // Lamps and cores have no plating: they glow about as much as a plate does, keeping their colour.
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(0.35);
     float pulse = 0.5 + 0.5 * sin(PhaseAngle * 4.0 + TimelineNoise.x * 0.5);
-    vec4 c = vec4(vColor.rgb * (0.25 + 0.25 * pulse + TimelineLevel) * PhaseBlend * xelTFactor.a, 1.0);
+    // The pass covers the whole rig: its plating warms as the beam charges (level 0..1) but stays
+    // dark enough that the boss's shots stand out on it.
+    float level = clamp(TimelineLevel, 0.0, 1.0);
+    vec3 glow = plate.rgb * mix(vec3(0.8, 0.7, 1.0), vec3(1.0, 0.75, 0.5), level);
+    vec4 c = vec4(vColor.rgb * glow * (0.25 + 0.25 * pulse + 0.4 * level) * PhaseBlend * xelTFactor.a, 1.0);
     xelOutput(c);
 }
 END
@@ -256,8 +291,9 @@ in vec3 vPos;
 in float vLight;
 void main() {
     float band = 0.5 + 0.5 * sin(vPos.z * 9.0 + PhaseAngle + TimelineDrift.z * 12.0);
-    vec3 tint = vec3(0.3, 0.85, 0.9);
-    vec4 c = vec4(vColor.rgb * tint * (0.55 + 0.45 * band) * 0.3, vColor.a * 0.6 * PhaseBlend);
+    // A deep teal: the boss's red shots must stand out from it as from the other looks.
+    vec3 tint = vec3(0.22, 0.72, 0.82);
+    vec4 c = vec4(vColor.rgb * tint * (0.45 + 0.55 * band) * 0.15, vColor.a * 0.6 * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -288,6 +324,8 @@ END
 
 shader FrontCFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -301,8 +339,13 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
-    vec4 c = vec4(0.75 * vLit.rgb * vec3(0.75, 0.95, 1.0), vLit.a * PhaseBlend);
+    // The plating's picture; a plain or alpha-only surface keeps its lit colour.
+    vec4 plate = texture(xelTexture, vUv);
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(1.0);
+    vec4 c = vec4(0.75 * vLit.rgb * plate.rgb * vec3(0.75, 0.95, 1.0), vLit.a * plate.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -359,6 +402,8 @@ END
 
 shader FrontDFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -372,9 +417,14 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
+    // The plating's picture; a plain or alpha-only surface keeps its lit colour.
+    vec4 plate = texture(xelTexture, vUv);
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(1.0);
     vec3 tint = mix(vec3(1.0), TintColor.rgb, 0.5);
-    vec4 c = vec4(0.75 * vLit.rgb * vec3(1.0, 0.8, 0.8) * tint, vLit.a * PhaseBlend);
+    vec4 c = vec4(0.75 * vLit.rgb * plate.rgb * vec3(1.0, 0.8, 0.8) * tint, vLit.a * plate.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -408,6 +458,8 @@ END
 
 shader FrontEFS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -421,8 +473,13 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
-    vec4 c = vec4(0.75 * vLit.rgb * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vLit.a * PhaseBlend);
+    // The plating's picture; a plain or alpha-only surface keeps its lit colour.
+    vec4 plate = texture(xelTexture, vUv);
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(1.0);
+    vec4 c = vec4(0.75 * vLit.rgb * plate.rgb * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vLit.a * plate.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
@@ -431,6 +488,8 @@ END
 
 shader FrontEDot3FS <<END
 uniform vec4 xelTFactor;
+uniform sampler2D xelTexture;
+uniform int xelTextureColorOp;
 uniform float PhaseAngle;
 uniform float PhaseBlend;
 uniform float EchoAlpha;
@@ -444,10 +503,15 @@ in vec4 vColor;
 in vec4 vLit;
 in vec3 vPos;
 in float vLight;
+in vec2 vUv;
 void main() {
+    // The plating's picture; a plain or alpha-only surface keeps its lit colour.
+    vec4 plate = texture(xelTexture, vUv);
+    if (xelTextureColorOp == 3)
+        plate.rgb = vec3(1.0);
     float shade = vLight * vLight;
-    vec3 lit = 0.75 * vColor.rgb * (0.35 + 0.9 * shade);
-    vec4 c = vec4(lit * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vColor.a * PhaseBlend);
+    vec3 lit = 0.75 * vColor.rgb * plate.rgb * (0.35 + 0.9 * shade);
+    vec4 c = vec4(lit * vec3(1.0, 0.95, 0.8) * (0.9 + 0.1 * TimelineNoise.z), vColor.a * plate.a * PhaseBlend);
     c.rgb += xelTFactor.rgb;
     c.a *= xelTFactor.a;
     xelOutput(c);
