@@ -63,8 +63,6 @@ const std::set<std::string> kEffectModels = {
 // that has come up to the line fails the test, so the list only shrinks.
 const std::set<std::string> kNotYetTextured = {
     "data\\scene\\stage1\\beacon.lwo",
-    "data\\model\\rivalshella.lwo",
-    "data\\model\\rivalshellb.lwo",
     "data\\model\\gridextra.lwo",
     "data\\model\\s1back.lwo",
     "data\\scene\\title\\ring.lwo",
