@@ -310,6 +310,11 @@ set(QF_MODEL_PICTURE_TABLE
     "rock-9ec7eb.recipe model"
     "slowtrap.recipe texture"
     "title-planet.recipe scene/title"
+    "s1back-streets.recipe model"
+    "s1back-land.recipe model"
+    "title-moon.recipe scene/title"
+    "title-ring.recipe scene/title"
+    "title-ringinner.recipe scene/title"
     # Hull plating in the colour of each plain surface of the machines and the stages' scenery; the
     # player's ship is also drawn from the first stage's scene, whose objects look in its folder.
     "plating-ship-hull.recipe model"
@@ -409,6 +414,7 @@ set(QF_MODEL_PICTURE_TABLE
     "plating-knightcharger-hull.recipe model"
     "plating-knightcharger-cannon.recipe model"
     "plating-knightcharger-wing.recipe model"
+    "plating-stage1beacon-mast.recipe scene/stage1"
     "plating-stage3girder-beam.recipe scene/stage3"
     "plating-stage3hulk-hull.recipe scene/stage3"
     "plating-pod-shell.recipe model"

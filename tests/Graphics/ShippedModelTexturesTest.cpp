@@ -62,11 +62,6 @@ const std::set<std::string> kEffectModels = {
 // Not yet textured: each is plated in its turn and then taken off this list. A model listed here
 // that has come up to the line fails the test, so the list only shrinks.
 const std::set<std::string> kNotYetTextured = {
-    "data\\scene\\stage1\\beacon.lwo",
-    "data\\model\\gridextra.lwo",
-    "data\\model\\s1back.lwo",
-    "data\\scene\\title\\ring.lwo",
-    "data\\scene\\title\\moon.lwo",
 };
 
 struct Cover {

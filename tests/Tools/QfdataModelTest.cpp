@@ -510,7 +510,7 @@ TEST_F(QfdataModelTest, ShippedModelsLoad) {
         {"model/ship.lwo", "Hull", true},           {"model/shipflame.lwo", "Flame", true},
         {"model/itema.lwo", "Gold", true},          {"model/itemb.lwo", "Capsule", true},
         {"scene/stage1/ship.lwo", "Hull", true},    {"scene/stage1/citya.lwo", "Facade", false},
-        {"scene/stage1/cityb.lwo", "Ground", false}, {"scene/stage1/beacon.lwo", "Mast", true},
+        {"scene/stage1/cityb.lwo", "Ground", false}, {"scene/stage1/beacon.lwo", "Mast", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
