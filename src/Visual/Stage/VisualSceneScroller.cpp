@@ -21,13 +21,6 @@ constexpr float kGroupDepth = 0.15f;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kFogStart = -0.5f;
 constexpr float kFogEnd = 0.5f;
-// The field's objects lie 0.5 to 0.8 from the camera, past the haze's fog range, where they would
-// fog to black and read as holes in the wall: they fog from the camera on towards the far
-// wall's own navy, which they match where the wall stands, so they read as lit rock and metal
-// sinking into the dark.
-constexpr float kFieldFogStart = 0.0f;
-constexpr float kFieldFogEnd = 1.55f;
-constexpr float kFieldFog[3] = {0.035f, 0.04f, 0.075f};
 constexpr float kTimeScale = 0.004166667f;
 constexpr float kStrength = 0.003f;
 
@@ -202,8 +195,7 @@ bool VisualSceneScroller::Draw() {
         first->SetVisible(false);
     }
     RenderPassSettings settings =
-        StageObjectPass(kFieldFogStart, kFieldFogEnd, static_cast<float>(frame) * kTimeScale, kStrength);
-    settings.fogColor = Color(kFieldFog[0], kFieldFog[1], kFieldFog[2], 0.0f);
+        StageObjectPass(kFogStart, kFogEnd, static_cast<float>(frame) * kTimeScale, kStrength);
     if (SceneNode* field = SceneNodeNamed(Txt(txt::ScrollerGroupNode))) {
         field->SetVisible(true);
         camera->RenderScene(&settings);
@@ -212,8 +204,6 @@ bool VisualSceneScroller::Draw() {
     if (SceneNode* overlay = SceneNodeNamed(Txt(txt::ScrollerOverlayNode))) {
         overlay->SetVisible(true);
         settings.techniqueName = Txt(txt::ScrollerOverlayTechnique);
-        settings.fogStart = kFogStart;
-        settings.fogEnd = kFogEnd;
         settings.fogColor = Color(0.0f, 0.0f, 0.25f, 0.3f);
         camera->RenderScene(&settings);
         overlay->SetVisible(false);
