@@ -272,7 +272,7 @@ set(QF_MODEL_PICTURE_TABLE
     "panelgrey.recipe scene/timeline"
     "foundrysky.recipe scene/stage5"
     "giantbands-1a4c52.recipe scene/stage5"
-    "panel-141724.recipe scene/drift"
+    "panel-2e3553.recipe scene/drift"
     "panel-1a2124.recipe model"
     "panel-1f2e33.recipe scene/stage5"
     "panel-241f1f.recipe model"
